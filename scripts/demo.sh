@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the client on its built-in demo content.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$here/scripts/setup.sh"
+bash "$here/scripts/build.sh" release
+exec "$here/build/release/ov_client" "$@"

@@ -1,0 +1,149 @@
+#include "common/log.hpp"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+namespace ov::log {
+namespace {
+
+spdlog::level::level_enum to_spd(Level level) {
+    switch (level) {
+    case Level::trace: return spdlog::level::trace;
+    case Level::debug: return spdlog::level::debug;
+    case Level::info: return spdlog::level::info;
+    case Level::warn: return spdlog::level::warn;
+    case Level::error: return spdlog::level::err;
+    case Level::off: return spdlog::level::off;
+    }
+    return spdlog::level::info;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// "ov_client::net" covers itself and "ov_client::net::..." but not "ov_client::network".
+bool covers(std::string_view rule, std::string_view target) {
+    if (target.size() < rule.size() || target.substr(0, rule.size()) != rule) return false;
+    return target.size() == rule.size() || target.substr(rule.size(), 2) == "::";
+}
+
+struct Registry {
+    std::mutex mutex;
+    Filter filter;
+    spdlog::sink_ptr sink;
+    std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> loggers;
+
+    Registry() { make_sink(spdlog::color_mode::automatic); }
+
+    void make_sink(spdlog::color_mode mode) {
+        sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>(mode);
+        sink->set_formatter(std::make_unique<spdlog::pattern_formatter>("%Y-%m-%dT%H:%M:%S.%eZ %^%-5l%$ %n: %v",
+                                                                        spdlog::pattern_time_type::utc));
+    }
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+std::optional<Level> parse_level(std::string_view word) {
+    std::string w(trim(word));
+    for (auto& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (w == "trace") return Level::trace;
+    if (w == "debug") return Level::debug;
+    if (w == "info") return Level::info;
+    if (w == "warn" || w == "warning") return Level::warn;
+    if (w == "error") return Level::error;
+    if (w == "off") return Level::off;
+    return std::nullopt;
+}
+
+Filter Filter::parse(std::string_view spec, std::vector<std::string>* rejected) {
+    Filter f;
+    while (!spec.empty()) {
+        auto comma = spec.find(',');
+        std::string_view item = trim(spec.substr(0, comma));
+        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+        if (item.empty()) continue;
+        auto eq = item.find('=');
+        if (eq == std::string_view::npos) {
+            if (auto level = parse_level(item)) {
+                f.default_ = *level;
+                continue;
+            }
+        } else {
+            auto target = trim(item.substr(0, eq));
+            if (auto level = parse_level(item.substr(eq + 1)); level && !target.empty()) {
+                f.rules_.emplace_back(std::string(target), *level);
+                continue;
+            }
+        }
+        if (rejected) rejected->emplace_back(item);
+    }
+    return f;
+}
+
+Level Filter::level_for(std::string_view target) const {
+    Level best = default_;
+    std::size_t best_len = 0;
+    bool found = false;
+    for (const auto& [rule, level] : rules_) {
+        // Longest matching rule wins; among equals, the later item.
+        if (covers(rule, target) && (!found || rule.size() >= best_len)) {
+            best = level;
+            best_len = rule.size();
+            found = true;
+        }
+    }
+    return best;
+}
+
+void set_filter(Filter filter) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.filter = std::move(filter);
+    for (auto& [name, logger] : r.loggers) logger->set_level(to_spd(r.filter.level_for(name)));
+}
+
+void init_from_env() {
+    auto& r = registry();
+    const char* style = std::getenv("OV_LOG_STYLE");
+    std::string_view s = style ? style : "auto";
+    {
+        std::lock_guard lock(r.mutex);
+        auto mode = s == "always" ? spdlog::color_mode::always
+                    : s == "never" ? spdlog::color_mode::never
+                                   : spdlog::color_mode::automatic;
+        r.make_sink(mode);
+        for (auto& [name, logger] : r.loggers) logger->sinks() = {r.sink};
+    }
+    const char* spec = std::getenv("OV_LOG");
+    std::vector<std::string> rejected;
+    set_filter(Filter::parse(spec ? spec : "", &rejected));
+    for (const auto& item : rejected) get("ov_client").warn("log: ignored filter item={}", item);
+}
+
+spdlog::logger& get(std::string_view target) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.loggers.find(target); it != r.loggers.end()) return *it->second;
+    auto logger = std::make_shared<spdlog::logger>(std::string(target), r.sink);
+    logger->set_level(to_spd(r.filter.level_for(target)));
+    logger->flush_on(spdlog::level::warn);
+    auto& ref = *logger;
+    r.loggers.emplace(std::string(target), std::move(logger));
+    return ref;
+}
+
+}  // namespace ov::log

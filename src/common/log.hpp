@@ -1,0 +1,45 @@
+// Logging: one facility, one logger per target (the module path, e.g. "ov_client::net").
+//
+// The level filter comes from OV_LOG: a comma-separated list of "level" (the default for
+// every target) and "target=level" items. A target's level also governs the targets below
+// it ("ov_client::net" covers "ov_client::net::x"); the most specific item wins.
+// OV_LOG_STYLE chooses colour: "auto" (default), "always" or "never".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <spdlog/logger.h>
+
+namespace ov::log {
+
+enum class Level { trace, debug, info, warn, error, off };
+
+std::optional<Level> parse_level(std::string_view word);
+
+class Filter {
+public:
+    /// Parses an OV_LOG value; unknown items are skipped (and listed in `rejected`).
+    static Filter parse(std::string_view spec, std::vector<std::string>* rejected = nullptr);
+
+    Level level_for(std::string_view target) const;
+    Level default_level() const { return default_; }
+
+private:
+    Level default_ = Level::info;
+    std::vector<std::pair<std::string, Level>> rules_;
+};
+
+/// Reads OV_LOG and OV_LOG_STYLE and applies them to every logger, existing and future.
+void init_from_env();
+
+/// Replaces the filter (tests, and init_from_env).
+void set_filter(Filter filter);
+
+/// The logger of one target, created on first use. The reference stays valid for the run.
+spdlog::logger& get(std::string_view target);
+
+}  // namespace ov::log
