@@ -4,4 +4,6 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
 bash "$here/scripts/build.sh" release
-exec "$here/build/release/ov_client" "$@"
+out="$here/build/release"
+"$out/tools/demo_content/ov_demo_content" "$out/assets"
+exec "$out/ov_client" "$@"
