@@ -1,0 +1,51 @@
+// The account's characters as the world server lists them (message 0x4513), and the body of
+// the delete-character request. The list is one fixed 1704-byte record of ten slots per
+// array; only slots 0..7 are read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ov::character_select {
+
+struct Character {
+    std::uint8_t slot = 0;  ///< 0..7, the list slot the character came from
+    std::string name;       ///< 1..63 ASCII letters, case as sent
+    std::uint8_t level = 0;
+    std::uint8_t class_id = 0;
+    std::uint32_t race = 0;
+    std::uint8_t gender = 0;
+    std::uint32_t zone = 0;
+    std::uint32_t deity = 0;
+    std::uint8_t face = 0;
+    std::uint8_t hair_color = 0;
+    std::uint8_t hair_style = 0;
+    std::uint8_t beard = 0;
+    std::uint8_t beard_color = 0;
+    std::array<std::uint8_t, 2> eye_color{};
+    std::array<std::uint32_t, 9> equipment{};
+    std::array<std::uint32_t, 9> tints{};
+    std::uint32_t primary_model = 0;
+    std::uint32_t secondary_model = 0;
+    bool go_home = false;
+    bool tutorial = false;
+
+    bool operator==(const Character&) const = default;
+};
+
+inline constexpr std::size_t kListSize = 1704;
+
+/// The characters in slot order (possibly none), or nothing when the record is not a valid
+/// list: wrong size, a name without NUL in its 64 bytes, a name that is not all ASCII
+/// letters, or a name repeated (ASCII case-insensitively).
+std::optional<std::vector<Character>> parse(std::span<const std::uint8_t> payload);
+
+/// The delete request body: the name and a NUL; nothing unless the name is 1..63 ASCII letters.
+std::optional<std::vector<std::uint8_t>> delete_packet(std::string_view name);
+
+}  // namespace ov::character_select

@@ -1,0 +1,32 @@
+#include "common/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ov::utf8 {
+namespace {
+
+TEST(Utf8, LossyReplacesEachMaximalInvalidSubpart) {
+    struct Case {
+        std::string in, out;
+        bool valid;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"plain", "plain", true},
+        {"caf\xC3\xA9", "caf\xC3\xA9", true},
+        {"\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82", true},
+        {"a\xFF" "b", "a" + r + "b", false},
+        {"\xC0\xAF", r + r, false},            // overlong lead byte
+        {"\xED\xA0\x80", r + r + r, false},    // surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r, false},  // above U+10FFFF
+        {"\xE2\x82", r, false},                // truncated sequence at the end
+        {"\xE2\x82" "A", r + "A", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lossy(c.in), c.out) << c.in;
+        EXPECT_EQ(valid(std::span(reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size())), c.valid) << c.in;
+    }
+}
+
+}  // namespace
+}  // namespace ov::utf8
