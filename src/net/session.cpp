@@ -1,0 +1,569 @@
+#include "net/session.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "common/log.hpp"
+
+namespace ov::net {
+namespace {
+
+constexpr std::uint8_t kOpRequest = 0x01;
+constexpr std::uint8_t kOpResponse = 0x02;
+constexpr std::uint8_t kOpCombined = 0x03;
+constexpr std::uint8_t kOpDisconnect = 0x05;
+constexpr std::uint8_t kOpKeepAlive = 0x06;
+constexpr std::uint8_t kOpSequenced = 0x09;
+constexpr std::uint8_t kOpFragment = 0x0d;
+constexpr std::uint8_t kOpAckOne = 0x11;
+constexpr std::uint8_t kOpAck = 0x15;
+
+constexpr std::uint8_t kFlagZlib = 0x5a;
+constexpr std::uint8_t kFlagPlain = 0xa5;
+
+spdlog::logger& logger() { return log::get("ov_client::net"); }
+
+Error errno_error(int err) { return fail(std::system_category().message(err)); }
+
+bool is_app_datagram(ByteSpan d) { return d[0] != 0 || d[1] == 0x00 || d[1] == 0x19; }
+
+/// Closes a descriptor on scope exit unless released.
+struct FdGuard {
+    int fd;
+    ~FdGuard() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
+
+/// Connects `fd` to "host:port", trying every address the host resolves to.
+Result<void> connect_to(int fd, std::string_view address) {
+    const auto colon = address.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == address.size())
+        return fail("invalid socket address: " + std::string(address));
+    const std::string host(address.substr(0, colon));
+    const std::string port(address.substr(colon + 1));
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
+        return fail(rc == EAI_SYSTEM ? std::system_category().message(errno) : std::string(::gai_strerror(rc)));
+    int last_err = EADDRNOTAVAIL;
+    bool connected = false;
+    for (addrinfo* a = found; a && !connected; a = a->ai_next) {
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+            connected = true;
+        else
+            last_err = errno;
+    }
+    ::freeaddrinfo(found);
+    if (!connected) return errno_error(last_err);
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> env_u32(const char* name) {
+    const char* raw = std::getenv(name);
+    if (!raw) return std::nullopt;
+    std::string_view text(raw);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int set_recv_buf(int fd) {
+    const std::uint32_t wanted = env_u32("OV_RCVBUF").value_or(kDefaultRecvBuf);
+    // The option takes an int; values past INT_MAX are passed as the largest int.
+    const int size = static_cast<int>(std::min<std::uint32_t>(wanted, 0x7fffffff));
+    return ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
+std::uint16_t session_crc(const std::array<std::uint8_t, 4>& key, ByteSpan data) {
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    crc = ::crc32(crc, key.data(), static_cast<uInt>(key.size()));
+    crc = ::crc32(crc, data.data(), static_cast<uInt>(data.size()));
+    return static_cast<std::uint16_t>(crc & 0xffff);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifetime
+
+Session::Session(int fd, std::uint32_t session_id, const Clock& clock)
+    : fd_(fd), clock_(&clock), session_id_(session_id), link_(Link::Requested), rx_buffer_(kRecvBufferSize) {}
+
+Session::Session(Session&& other) noexcept { *this = std::move(other); }
+
+Session& Session::operator=(Session&& other) noexcept {
+    if (this == &other) return *this;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    clock_ = other.clock_;
+    session_id_ = other.session_id_;
+    crc_key_ = other.crc_key_;
+    validating_ = other.validating_;
+    compressing_ = other.compressing_;
+    link_ = std::exchange(other.link_, Link::Closed);
+    nested_ = other.nested_;
+    out_seq_ = other.out_seq_;
+    in_seq_ = other.in_seq_;
+    base_seq_ = other.base_seq_;
+    seq_started_ = other.seq_started_;
+    resend_ = std::move(other.resend_);
+    hold_ = std::move(other.hold_);
+    held_bytes_ = std::exchange(other.held_bytes_, 0);
+    stats_ = other.stats_;
+    rx_buffer_ = std::move(other.rx_buffer_);
+    scratch_ = std::move(other.scratch_);
+    return *this;
+}
+
+Session::~Session() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<Session> Session::connect(std::string_view address, std::uint32_t session_id, const Clock& clock) {
+    FdGuard fd{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
+    if (fd.fd < 0) return errno_error(errno);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_port = 0;
+    if (::bind(fd.fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return errno_error(errno);
+    if (auto r = connect_to(fd.fd, address); !r) return fail(r.error());
+    (void)set_recv_buf(fd.fd);
+    const int flags = ::fcntl(fd.fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags | O_NONBLOCK) != 0) return errno_error(errno);
+
+    Session session(fd.release(), session_id, clock);
+    if (auto r = session.send_session_request(); !r) return fail(r.error());
+    return session;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+Result<void> Session::send_bytes(ByteSpan datagram) {
+    while (true) {
+        if (::send(fd_, datagram.data(), datagram.size(), 0) >= 0) return {};
+        if (errno != EINTR) return errno_error(errno);
+    }
+}
+
+void Session::append_crc(Bytes& datagram) const {
+    // With validation off the trailer is left out, the same as for every other datagram the
+    // client writes: the server then reads none.
+    if (!validating_) return;
+    const std::uint16_t crc = session_crc(crc_key_, datagram);
+    datagram.push_back(static_cast<std::uint8_t>(crc >> 8));
+    datagram.push_back(static_cast<std::uint8_t>(crc & 0xff));
+}
+
+Result<void> Session::send_session_request() {
+    const std::uint32_t max_packet =
+        std::clamp(env_u32("OV_MAX_PACKET").value_or(kMinMaxPacket), kMinMaxPacket, kMaxMaxPacket);
+    ByteWriter w(14);
+    w.u8(0).u8(kOpRequest).u32be(2).u32be(session_id_).u32be(max_packet);
+    return send_bytes(w.data());
+}
+
+Result<void> Session::send_raw(std::uint16_t opcode, ByteSpan payload) {
+    Bytes d;
+    d.reserve(payload.size() + 5);
+    d.push_back(static_cast<std::uint8_t>(opcode & 0xff));
+    if (compressing_) d.push_back(kFlagPlain);
+    d.push_back(static_cast<std::uint8_t>(opcode >> 8));
+    d.insert(d.end(), payload.begin(), payload.end());
+    append_crc(d);
+    return send_bytes(d);
+}
+
+Result<void> Session::send_app(std::uint16_t opcode, ByteSpan payload) {
+    const std::uint16_t seq = out_seq_++;
+    ByteWriter w(payload.size() + 9);
+    w.u8(0).u8(kOpSequenced);
+    if (compressing_) w.u8(kFlagPlain);
+    w.u16be(seq).u16(opcode).bytes(payload);
+    Bytes d = w.take();
+    append_crc(d);
+    Resend& entry = resend_[seq];
+    entry = Resend{d, clock_->now(), 0};
+    return send_bytes(entry.datagram);
+}
+
+Result<void> Session::send_seq_only(std::uint8_t op, std::uint16_t seq) {
+    ByteWriter w(7);
+    w.u8(0).u8(op);
+    if (compressing_) w.u8(kFlagPlain);
+    w.u16be(seq);
+    Bytes d = w.take();
+    append_crc(d);
+    return send_bytes(d);
+}
+
+Result<void> Session::send_ack(std::uint16_t seq) {
+    auto r = send_seq_only(kOpAck, seq);
+    if (r) ++stats_.tx_acks;
+    return r;
+}
+
+void Session::resend_cumulative_ack() {
+    if (!seq_started_ || in_seq_ == base_seq_) return;
+    std::uint16_t i = in_seq_;
+    while (hold_.contains(i)) ++i;
+    (void)send_ack(static_cast<std::uint16_t>(i - 1));
+}
+
+void Session::disconnect() {
+    ByteWriter w(8);
+    w.u8(0).u8(kOpDisconnect).u32be(session_id_);
+    Bytes d = w.take();
+    append_crc(d);
+    (void)send_bytes(d);
+    link_ = Link::Closed;
+}
+
+void Session::tick() {
+    if (resend_.empty()) return;
+    const Clock::time_point now = clock_->now();
+    for (auto it = resend_.begin(); it != resend_.end();) {
+        Resend& e = it->second;
+        const Clock::duration since = now > e.last_sent ? now - e.last_sent : Clock::duration::zero();
+        if (since < kResendInterval) {
+            ++it;
+        } else if (e.resends < kMaxResends) {
+            e.last_sent = now;
+            ++e.resends;
+            (void)send_bytes(e.datagram);
+            ++it;
+        } else {
+            logger().warn("session: sequenced packet {} unacknowledged after {} resends; link closed", it->first,
+                          kMaxResends);
+            link_ = Link::Closed;
+            it = resend_.erase(it);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receiving
+
+std::vector<AppPacket> Session::poll() {
+    tick();
+    std::vector<AppPacket> out;
+    for (int i = 0; i < kMaxDrainPerPoll; ++i) {
+        const ssize_t n = ::recv(fd_, rx_buffer_.data(), rx_buffer_.size(), 0);
+        if (n < 0) {
+            // A refused earlier datagram (ICMP port unreachable) is reported on a later receive;
+            // it says nothing about the datagrams still queued.
+            if (errno == ECONNREFUSED || errno == ECONNRESET || errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                logger().debug("session: receive failed: {}", std::system_category().message(errno));
+            break;
+        }
+        handle_datagram(ByteSpan(rx_buffer_.data(), static_cast<std::size_t>(n)), out);
+    }
+    return out;
+}
+
+std::pair<bool, std::size_t> Session::payload_end(ByteSpan d) const {
+    if (!validating_ || nested_) return {true, d.size()};
+    if (d.size() < 2) return {false, 0};
+    const std::size_t end = d.size() - 2;
+    const std::uint16_t want = static_cast<std::uint16_t>((d[end] << 8) | d[end + 1]);
+    return {session_crc(crc_key_, d.first(end)) == want, end};
+}
+
+void Session::handle_datagram(ByteSpan d, std::vector<AppPacket>& out) {
+    if (d.size() < 2) return;
+    const bool top = !nested_;
+    if (top) {
+        ++stats_.rx_dgrams;
+        stats_.rx_bytes += d.size();
+        stats_.max_dgram = std::max<std::uint64_t>(stats_.max_dgram, d.size());
+    }
+    if (is_app_datagram(d)) {
+        handle_app_datagram(d, out);
+        return;
+    }
+    const std::uint8_t op = d[1];
+    logger().debug("dgram op=0x{:04x} len={}", op, d.size());
+    switch (op) {
+        case kOpResponse:
+            apply_session_response(d);
+            break;
+        case kOpCombined:
+            if (top) ++stats_.rx_combined;
+            handle_combined(d, out);
+            break;
+        case kOpDisconnect:
+            link_ = Link::Closed;
+            break;
+        case kOpKeepAlive:
+            if (top) ++stats_.rx_keepalives;
+            (void)send_bytes(d);
+            break;
+        case kOpSequenced:
+        case kOpFragment:
+            if (top) ++(op == kOpSequenced ? stats_.rx_sequenced : stats_.rx_fragments);
+            handle_sequenced(op, d, out);
+            break;
+        case kOpAckOne:
+            if (auto sb = seq_body(d)) resend_.erase(sb->seq);
+            break;
+        case kOpAck:
+            handle_ack(d);
+            break;
+        default:  // 0x01 from a server, and every op the client does not know
+            break;
+    }
+}
+
+void Session::apply_session_response(ByteSpan d) {
+    if (d.size() < 17) return;
+    ByteReader r(d.subspan(2));
+    session_id_ = r.u32be();
+    std::copy_n(d.begin() + 6, 4, crc_key_.begin());
+    validating_ = (d[10] & 0x02) != 0;
+    compressing_ = (d[11] & 0x01) != 0;
+    link_ = Link::Up;
+    logger().info("session up: validating={} compressing={} crc_key=[{:02x}, {:02x}, {:02x}, {:02x}]", validating_,
+                  compressing_, crc_key_[0], crc_key_[1], crc_key_[2], crc_key_[3]);
+}
+
+void Session::deliver(ByteSpan data, std::vector<AppPacket>& out) {
+    const std::size_t before = out.size();
+    if (!decode_app_frames(data, out, 0)) {
+        out.resize(before);
+        ++stats_.undecodable;
+    }
+}
+
+void Session::handle_app_datagram(ByteSpan d, std::vector<AppPacket>& out) {
+    const bool top = !nested_;
+    const std::size_t prefix = d[0] != 0 ? 1 : 2;
+    std::size_t end = d.size();
+    if (top && validating_) {
+        const auto [ok, content_end] = payload_end(d);
+        if (!ok || content_end < prefix) {
+            ++stats_.undecodable;
+            return;
+        }
+        end = content_end;
+    }
+    if (!top || !compressing_) {
+        deliver(d.first(end), out);
+        return;
+    }
+    if (prefix >= end || (d[prefix] != kFlagPlain && d[prefix] != kFlagZlib)) {
+        ++stats_.undecodable;
+        return;
+    }
+    // The data is the prefix followed by the content after the flag byte.
+    scratch_.assign(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(prefix));
+    const ByteSpan rest = d.subspan(prefix + 1, end - prefix - 1);
+    if (d[prefix] == kFlagPlain) {
+        scratch_.insert(scratch_.end(), rest.begin(), rest.end());
+    } else {
+        Result<Bytes> inflated = inflate(rest);
+        if (!inflated) {
+            logger().debug("session: application datagram dropped: {}", inflated.error());
+            ++stats_.undecodable;
+            return;
+        }
+        scratch_.insert(scratch_.end(), inflated->begin(), inflated->end());
+    }
+    deliver(scratch_, out);
+}
+
+void Session::handle_combined(ByteSpan d, std::vector<AppPacket>& out) {
+    const bool top = !nested_;
+    const auto [ok, end] = payload_end(d);
+    if (!ok) {
+        ++stats_.undecodable;
+        return;
+    }
+    if (end < 2) return;
+    ByteSpan body = d.subspan(2, end - 2);
+    Bytes inflated;
+    if (top && compressing_ && end > 2) {
+        if (d[2] == kFlagZlib) {
+            Result<Bytes> r = inflate(d.subspan(3, end - 3));
+            if (!r) {  // dropped without counting, like the system this talks to
+                logger().debug("session: combined datagram dropped: {}", r.error());
+                return;
+            }
+            inflated = std::move(*r);
+            body = inflated;
+        } else if (d[2] == kFlagPlain) {
+            body = d.subspan(3, end - 3);
+        }  // any other byte: the body starts at byte 2
+    }
+    const bool saved = nested_;
+    nested_ = true;
+    std::size_t i = 0;
+    while (i < body.size()) {
+        const std::size_t n = body[i];
+        if (n == 0 || n > body.size() - i - 1) break;
+        handle_datagram(body.subspan(i + 1, n), out);
+        i += 1 + n;
+    }
+    nested_ = saved;
+}
+
+std::optional<Session::SeqBody> Session::seq_body(ByteSpan d) const {
+    const bool top = !nested_;
+    const auto [ok, end] = payload_end(d);
+    if (!ok) return std::nullopt;
+    const ByteSpan content = d.first(end);
+    if (content.size() < 4) return std::nullopt;
+    SeqBody sb;
+    ByteSpan rest = content.subspan(2);
+    if (top && compressing_) {
+        if (content[2] == kFlagPlain) {
+            rest = content.subspan(3);
+        } else if (content[2] == kFlagZlib) {
+            Result<Bytes> r = inflate(content.subspan(3));
+            if (!r) return std::nullopt;
+            sb.inflated = std::move(*r);
+            rest = sb.inflated;
+        }
+    }
+    if (rest.size() < 2) return std::nullopt;
+    sb.seq = static_cast<std::uint16_t>((rest[0] << 8) | rest[1]);
+    sb.body = rest.subspan(2);
+    return sb;
+}
+
+void Session::handle_ack(ByteSpan d) {
+    const auto sb = seq_body(d);
+    if (!sb) return;
+    for (auto it = resend_.begin(); it != resend_.end();) {
+        if (it->first == sb->seq || seq_before(it->first, sb->seq))
+            it = resend_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void Session::hold(std::uint16_t seq, std::uint8_t op, ByteSpan body) {
+    if (static_cast<std::uint16_t>(seq - in_seq_) >= kMaxHeldAhead) {
+        logger().debug("session: packet {} is too far ahead of {}; not held", seq, in_seq_);
+        return;
+    }
+    if (held_bytes_ + body.size() > kMaxHeldBytes) {
+        logger().warn("session: {} bytes already held; packet {} not held", held_bytes_, seq);
+        return;
+    }
+    held_bytes_ += body.size();
+    hold_.emplace(seq, Held{op, Bytes(body.begin(), body.end())});
+}
+
+void Session::handle_sequenced(std::uint8_t op, ByteSpan d, std::vector<AppPacket>& out) {
+    std::optional<SeqBody> sb = seq_body(d);
+    if (!sb) {
+        ++stats_.undecodable;
+        return;
+    }
+    const std::uint16_t s = sb->seq;
+    if (!seq_started_) {
+        in_seq_ = base_seq_ = s;
+        seq_started_ = true;
+    }
+    if (seq_before(s, in_seq_) || hold_.contains(s)) {
+        // A repeat of something delivered, or of something already held: the first body stays.
+    } else if (s == in_seq_ && op == kOpSequenced) {
+        // The common case, delivered without passing through the hold table.
+        deliver(sb->body, out);
+        ++in_seq_;
+    } else {
+        hold(s, op, sb->body);
+    }
+    deliver_held(out);
+    acknowledge(s);
+}
+
+void Session::deliver_held(std::vector<AppPacket>& out) {
+    while (true) {
+        auto it = hold_.find(in_seq_);
+        if (it == hold_.end()) return;
+        Held& first = it->second;
+        if (first.op == kOpSequenced || first.body.size() < 4) {
+            Held taken = std::move(first);
+            hold_.erase(it);
+            held_bytes_ -= taken.body.size();
+            if (taken.op == kOpSequenced) deliver(taken.body, out);
+            ++in_seq_;
+            continue;
+        }
+        const std::uint32_t total = static_cast<std::uint32_t>(
+            (first.body[0] << 24) | (first.body[1] << 16) | (first.body[2] << 8) | first.body[3]);
+        if (total > kMaxReassembly) {
+            logger().warn("session: fragment run {} announces {} bytes (limit {}); dropped", in_seq_, total,
+                          kMaxReassembly);
+            held_bytes_ -= first.body.size();
+            hold_.erase(it);
+            ++stats_.undecodable;
+            ++in_seq_;
+            continue;
+        }
+        std::uint64_t have = first.body.size() - 4;
+        std::uint16_t last = in_seq_;
+        while (have < total) {
+            auto next = hold_.find(static_cast<std::uint16_t>(last + 1));
+            if (next == hold_.end() || next->second.op != kOpFragment) return;  // incomplete: wait
+            have += next->second.body.size();
+            ++last;
+        }
+        Bytes packet;
+        packet.reserve(total);
+        const auto take = [&](std::uint16_t seq, std::size_t skip) {
+            auto e = hold_.find(seq);
+            const Bytes& b = e->second.body;
+            const std::size_t n = std::min<std::size_t>(b.size() - skip, total - packet.size());
+            packet.insert(packet.end(), b.begin() + static_cast<std::ptrdiff_t>(skip),
+                          b.begin() + static_cast<std::ptrdiff_t>(skip + n));
+            held_bytes_ -= b.size();
+            hold_.erase(e);
+        };
+        take(in_seq_, 4);
+        for (std::uint16_t j = static_cast<std::uint16_t>(in_seq_ + 1); j != static_cast<std::uint16_t>(last + 1); ++j)
+            take(j, 0);
+        deliver(packet, out);
+        in_seq_ = static_cast<std::uint16_t>(last + 1);
+    }
+}
+
+void Session::acknowledge(std::uint16_t s) {
+    std::uint16_t acked;
+    if (hold_.contains(in_seq_)) {
+        // An incomplete fragment run waits at in_seq: acknowledge the unbroken run held so far.
+        std::uint16_t k = in_seq_;
+        while (hold_.contains(static_cast<std::uint16_t>(k + 1))) ++k;
+        (void)send_ack(k);
+        acked = k;
+    } else {
+        acked = static_cast<std::uint16_t>(in_seq_ - 1);
+        if (in_seq_ != base_seq_) (void)send_ack(acked);
+    }
+    if (s != acked && hold_.contains(s)) (void)send_seq_only(kOpAckOne, s);
+}
+
+}  // namespace ov::net
