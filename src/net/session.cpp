@@ -231,6 +231,21 @@ void Session::resend_cumulative_ack() {
     (void)send_ack(static_cast<std::uint16_t>(i - 1));
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> Session::fragment_progress() const {
+    auto it = hold_.find(in_seq_);
+    if (it == hold_.end() || it->second.op != kOpFragment || it->second.body.size() < 4) return std::nullopt;
+    const Bytes& first = it->second.body;
+    const std::uint32_t total =
+        static_cast<std::uint32_t>((first[0] << 24) | (first[1] << 16) | (first[2] << 8) | first[3]);
+    std::uint64_t received = first.size() - 4;
+    for (std::uint16_t j = static_cast<std::uint16_t>(in_seq_ + 1); received < total; ++j) {
+        auto next = hold_.find(j);
+        if (next == hold_.end() || next->second.op != kOpFragment) break;
+        received += next->second.body.size();
+    }
+    return std::pair{static_cast<std::uint32_t>(std::min<std::uint64_t>(received, total)), total};
+}
+
 void Session::disconnect() {
     ByteWriter w(8);
     w.u8(0).u8(kOpDisconnect).u32be(session_id_);
