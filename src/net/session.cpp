@@ -421,7 +421,7 @@ void Session::handle_combined(ByteSpan d, std::vector<AppPacket>& out) {
     if (top && compressing_ && end > 2) {
         if (d[2] == kFlagZlib) {
             Result<Bytes> r = inflate(d.subspan(3, end - 3));
-            if (!r) {  // dropped without counting, like the system this talks to
+            if (!r) {  // a broken combined datagram is dropped without counting
                 logger().debug("session: combined datagram dropped: {}", r.error());
                 return;
             }

@@ -194,6 +194,17 @@ TEST_F(SessionTest, FlagByteOfApplicationDatagrams) {
     EXPECT_EQ(exchange(Bytes{0x01, 0xa5, 0x02, 0x07}), (std::vector<AppPacket>{{0xa501, {0x02, 0x07}}}));
 }
 
+TEST_F(SessionTest, CompressedDatagramInflatesUpToTheCap) {
+    open();
+    // The inflated bytes are the opcode's high byte and the payload.
+    const Bytes at_cap(kInflateLimit - 1, 0x33);
+    std::vector<AppPacket> got = exchange(peer.unsequenced(0x0101, at_cap, true));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].payload.size(), at_cap.size());
+    EXPECT_TRUE(exchange(peer.unsequenced(0x0101, Bytes(kInflateLimit, 0x33), true)).empty());
+    EXPECT_EQ(session->stats().undecodable, 1u);
+}
+
 TEST_F(SessionTest, MalformedApplicationDataDeliversNothingOfTheDatagram) {
     open();
     // The first entry is fine, the second runs past the end: neither is delivered.
