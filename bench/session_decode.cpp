@@ -54,6 +54,39 @@ Bytes session_datagram(std::uint8_t op, std::uint16_t seq, const Bytes& body, bo
     return d;
 }
 
+Bytes unsequenced(const Bytes& a, bool compress) {
+    Bytes d{a[0], static_cast<std::uint8_t>(compress ? 0x5a : 0xa5)};
+    const Bytes rest(a.begin() + 1, a.end());
+    const Bytes body = compress ? zlib(rest) : rest;
+    d.insert(d.end(), body.begin(), body.end());
+    sign(d);
+    return d;
+}
+
+/// The same kinds of content without sequencing, so nothing is acknowledged: the decoder's own
+/// cost without the acknowledgement sends.
+std::vector<Bytes> build_unsequenced_mix() {
+    std::mt19937 rng(8);
+    std::vector<Bytes> out;
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t kind = rng() % 10;
+        if (kind < 6) {
+            out.push_back(unsequenced(app(0x4100, 20 + rng() % 100, rng), false));
+        } else if (kind < 8) {
+            Bytes d{0x00, 0x03, 0xa5};
+            for (const Bytes& s : {app(0x4300, 12, rng), app(0x4400, 40, rng), app(0x4200, 30, rng)}) {
+                d.push_back(static_cast<std::uint8_t>(s.size()));
+                d.insert(d.end(), s.begin(), s.end());
+            }
+            sign(d);
+            out.push_back(d);
+        } else {
+            out.push_back(unsequenced(app(0x4500, 300 + rng() % 600, rng), true));
+        }
+    }
+    return out;
+}
+
 /// A stream of datagrams whose sequenced packets use every sequence number exactly once, so it
 /// can be replayed forever across the 16-bit wrap.
 std::vector<Bytes> build_mix() {
@@ -104,19 +137,17 @@ std::vector<Bytes> build_mix() {
                 at += n;
             }
         } else {  // unsequenced application datagram
-            Bytes a = app(0x4700, 16 + rng() % 40, rng);
-            Bytes d{a[0], 0xa5};
-            d.insert(d.end(), a.begin() + 1, a.end());
-            sign(d);
-            out.push_back(d);
+            out.push_back(unsequenced(app(0x4700, 16 + rng() % 40, rng), false));
         }
     }
     return out;
 }
 
-const std::vector<Bytes>& mix() {
-    static const std::vector<Bytes> m = build_mix();
-    return m;
+/// Mix 0: the realistic mix with sequencing and acknowledgements; mix 1: unsequenced only.
+const std::vector<Bytes>& mix(std::int64_t which) {
+    static const std::vector<Bytes> full = build_mix();
+    static const std::vector<Bytes> unseq = build_unsequenced_mix();
+    return which == 0 ? full : unseq;
 }
 
 struct Sink {  // a bound UDP socket nobody reads: the session's acknowledgements go there
@@ -137,7 +168,7 @@ struct Sink {  // a bound UDP socket nobody reads: the session's acknowledgement
 
 void BM_SessionDecodeMix(benchmark::State& state) {
     ov::log::set_filter(ov::log::Filter::parse("warn"));
-    const std::vector<Bytes>& m = mix();
+    const std::vector<Bytes>& m = mix(state.range(0));
     Sink sink;
     ov::ManualClock clock;
     ov::Result<ov::net::Session> r = ov::net::Session::connect("127.0.0.1:" + std::to_string(sink.port), 1, clock);
@@ -164,11 +195,11 @@ void BM_SessionDecodeMix(benchmark::State& state) {
     state.counters["packets_per_dgram"] =
         benchmark::Counter(static_cast<double>(packets) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_SessionDecodeMix);
+BENCHMARK(BM_SessionDecodeMix)->Arg(0)->Arg(1);
 
 /// The floor: copy each datagram and compute its CRC, nothing else.
 void BM_MemcpyCrcSameBytes(benchmark::State& state) {
-    const std::vector<Bytes>& m = mix();
+    const std::vector<Bytes>& m = mix(state.range(0));
     Bytes buffer(4096);
     std::size_t i = 0, bytes = 0;
     for (auto _ : state) {
@@ -182,7 +213,7 @@ void BM_MemcpyCrcSameBytes(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
-BENCHMARK(BM_MemcpyCrcSameBytes);
+BENCHMARK(BM_MemcpyCrcSameBytes)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -62,7 +62,9 @@ bool decode_app_frames(ByteSpan data, std::vector<AppPacket>& out, int depth) {
 
 Result<Bytes> inflate(ByteSpan compressed) {
     constexpr std::size_t kInputStep = 32768;
-    constexpr std::size_t kOutputStep = 16384;
+    // Output grows geometrically from a guess at the usual ratio, so a small datagram does not
+    // pay for clearing a large buffer.
+    std::size_t output_step = std::clamp<std::size_t>(compressed.size() * 4, 256, 65536);
 
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return fail("inflate: cannot start the inflater");
@@ -80,7 +82,8 @@ Result<Bytes> inflate(ByteSpan compressed) {
         }
         // Room for at most one byte past the limit: producing it proves the stream too large.
         const std::size_t produced = out.size();
-        const std::size_t room = std::min(kOutputStep, kInflateLimit + 1 - produced);
+        const std::size_t room = std::min(output_step, kInflateLimit + 1 - produced);
+        output_step = std::min<std::size_t>(output_step * 2, 262144);
         out.resize(produced + room);
         z.next_out = out.data() + produced;
         z.avail_out = static_cast<uInt>(room);
