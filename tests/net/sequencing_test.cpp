@@ -62,7 +62,7 @@ TEST_F(SessionTest, SequenceWrapsAround) {
     }
     EXPECT_EQ(got, (Packets{p(0xfe), p(0xff), p(0), p(1), p(2)}));
     EXPECT_EQ(session->in_seq(), 3);
-    peer.drain();
+    sent();
     // 65535 is now behind: a repeat, only acknowledged.
     EXPECT_TRUE(exchange(numbered(65535)).empty());
     EXPECT_EQ(acks(), (Acks{"a2"}));
@@ -132,7 +132,7 @@ TEST_F(SessionTest, MalformedSequencedDataStillAdvances) {
     EXPECT_EQ(session->in_seq(), 2);
     EXPECT_EQ(exchange(peer.sequenced(2, app(0x2222))), (Packets{{0x2222, {}}}));
     // Too short to hold a sequence, or a broken zlib body: counted, not acknowledged.
-    peer.drain();
+    sent();
     EXPECT_TRUE(exchange(peer.frame(0x09, Bytes{0x00})).empty());
     Bytes bad_zlib{0x00, 0x09, 0x5a, 0x78, 0x9c, 0x01, 0x02};
     peer.append_trailer(bad_zlib);
@@ -149,7 +149,7 @@ TEST_F(SessionTest, ResendsEveryIntervalAndGivesUpAfterEightResends) {
     for (int step = 0; step < 9; ++step) {
         clock.advance(kResendInterval - std::chrono::milliseconds(1));
         session->poll();
-        EXPECT_TRUE(peer.drain().empty()) << "resent early at step " << step;
+        EXPECT_TRUE(sent().empty()) << "resent early at step " << step;
         clock.advance(std::chrono::milliseconds(1));
         session->poll();
         if (step < 8) {
@@ -163,7 +163,7 @@ TEST_F(SessionTest, ResendsEveryIntervalAndGivesUpAfterEightResends) {
     EXPECT_EQ(sends, 9);
     EXPECT_EQ(session->link(), Link::Closed);
     EXPECT_EQ(session->unacked(), 0u);
-    EXPECT_TRUE(peer.drain().empty());
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(SessionTest, AcknowledgedAfterFiveResendsTheLinkStaysUp) {
@@ -174,7 +174,7 @@ TEST_F(SessionTest, AcknowledgedAfterFiveResendsTheLinkStaysUp) {
         clock.advance(kResendInterval);
         session->poll();
     }
-    EXPECT_EQ(peer.drain().size(), 2u + 10u);
+    EXPECT_EQ(sent().size(), 2u + 10u);
     exchange(peer.ack_one(1));  // acknowledges only sequence 1
     EXPECT_EQ(session->unacked(), 1u);
     exchange(peer.ack(0));
@@ -184,7 +184,7 @@ TEST_F(SessionTest, AcknowledgedAfterFiveResendsTheLinkStaysUp) {
         session->poll();
     }
     EXPECT_EQ(session->link(), Link::Up);
-    EXPECT_TRUE(peer.drain().empty());
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(SessionTest, CumulativeAckCoversWrappedSequences) {
@@ -206,14 +206,14 @@ TEST_F(SessionTest, RepeatedCumulativeAck) {
     open();
     session->resend_cumulative_ack();  // nothing received yet
     exchange(peer.sequenced(40, app(1)));
-    peer.drain();
+    sent();
     exchange(peer.sequenced(42, app(1)));
     exchange(peer.sequenced(43, app(1)));
-    peer.drain();
+    sent();
     session->resend_cumulative_ack();
     EXPECT_EQ(acks(), (Acks{"a40"}));  // in_seq 41 is missing: the held run does not start there
     exchange(peer.fragments(41, pattern(10, 1), 2)[0]);  // an incomplete run now waits at 41
-    peer.drain();
+    sent();
     session->resend_cumulative_ack();
     EXPECT_EQ(acks(), (Acks{"a43"}));
 }
@@ -222,7 +222,7 @@ TEST_F(SessionTest, HostileReassemblyIsBounded) {
     open();
     exchange(peer.sequenced(0, app(1)));
     // Too far ahead of the next expected sequence: not held, not acknowledged by itself.
-    peer.drain();
+    sent();
     exchange(peer.sequenced(static_cast<std::uint16_t>(1 + kMaxHeldAhead), app(2)));
     EXPECT_EQ(session->buffered(), 0u);
     EXPECT_EQ(acks(), (Acks{"a0"}));

@@ -36,11 +36,13 @@ protected:
         peer.send(datagram);
         return test::poll_when_readable(*session);
     }
+    /// Everything the client sent since the last look.
+    std::vector<test::ClientDatagram> sent() { return peer.collect(*session); }
     /// The sequence numbers of the acknowledgements (op 0x15 or 0x11) the client sent since the
     /// last call, in order, as "a7" / "o9" strings.
     std::vector<std::string> acks() {
         std::vector<std::string> out;
-        for (const test::ClientDatagram& d : peer.drain()) {
+        for (const test::ClientDatagram& d : sent()) {
             if (d.op == 0x15 && d.seq) out.push_back("a" + std::to_string(*d.seq));
             if (d.op == 0x11 && d.seq) out.push_back("o" + std::to_string(*d.seq));
         }

@@ -299,6 +299,20 @@ std::vector<ClientDatagram> LoopbackPeer::drain() {
     return out;
 }
 
+std::vector<ClientDatagram> LoopbackPeer::collect(net::Session& client, Wait wait) {
+    std::vector<ClientDatagram> out;
+    if (!client.send_raw(kMarkerOpcode, {})) {
+        ADD_FAILURE() << "loopback peer: the client could not send the marker";
+        return out;
+    }
+    while (std::optional<ClientDatagram> d = receive(wait)) {
+        if (d->op == 0 && d->app && d->app->opcode == kMarkerOpcode) return out;
+        out.push_back(std::move(*d));
+    }
+    ADD_FAILURE() << "loopback peer: the marker datagram never arrived";
+    return out;
+}
+
 std::optional<net::AppPacket> LoopbackPeer::expect_app(Wait wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (true) {

@@ -135,6 +135,12 @@ public:
     std::optional<ClientDatagram> receive(Wait wait = kDefaultWait);
     /// Every datagram the client has sent that is already here, without waiting.
     std::vector<ClientDatagram> drain();
+    /// Everything `client` has sent so far and not yet received here. Makes the client send a
+    /// marker datagram and reads up to it, so nothing still on its way is missed even when the
+    /// machine is busy; the marker itself is not returned (it stays in `received()`).
+    std::vector<ClientDatagram> collect(net::Session& client, Wait wait = kDefaultWait);
+    /// Opcode of that marker: an unsequenced application datagram the client sends.
+    static constexpr std::uint16_t kMarkerOpcode = 0x7e7f;
     /// Waits for the next sequenced application packet, acknowledges it and returns it;
     /// other datagrams on the way are recorded and skipped.
     std::optional<net::AppPacket> expect_app(Wait wait = kDefaultWait);
