@@ -53,13 +53,19 @@ Result<void> connect_to(int fd, std::string_view address) {
     if (colon == std::string_view::npos || colon == 0 || colon + 1 == address.size())
         return fail("invalid socket address: " + std::string(address));
     const std::string host(address.substr(0, colon));
-    const std::string port(address.substr(colon + 1));
+    const std::string_view port_text = address.substr(colon + 1);
+    // The port is a decimal u16; the resolver would take service names and wrap large numbers.
+    std::uint16_t port = 0;
+    const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    if (ec != std::errc() || end != port_text.data() + port_text.size() || port_text.front() == '+')
+        return fail("invalid port in socket address: " + std::string(address));
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
+    if (const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); rc != 0)
         return fail(rc == EAI_SYSTEM ? std::system_category().message(errno) : std::string(::gai_strerror(rc)));
     int last_err = EADDRNOTAVAIL;
     bool connected = false;

@@ -92,7 +92,8 @@ TEST(SessionEnv, ReceiveBufferFollowsEnvironment) {
 }
 
 TEST_F(SessionTest, ConnectReportsUnusableAddresses) {
-    for (const char* address : {"127.0.0.1", "127.0.0.1:", ":5998", "no-such-host.invalid:5998", "127.0.0.1:x"}) {
+    // No name lookup that would go to the network: a test must not wait on a resolver.
+    for (const char* address : {"127.0.0.1", "127.0.0.1:", ":5998", "127.0.0.1:x", "127.0.0.1:99999"}) {
         Result<Session> s = Session::connect(address, 1, clock);
         EXPECT_FALSE(s) << address;
         if (!s) {
