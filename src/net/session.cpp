@@ -369,11 +369,16 @@ void Session::apply_session_response(ByteSpan d) {
                   compressing_, crc_key_[0], crc_key_[1], crc_key_[2], crc_key_[3]);
 }
 
+void Session::drop(const char* why) {
+    ++stats_.undecodable;
+    logger().debug("session: dropped {}", why);
+}
+
 void Session::deliver(ByteSpan data, std::vector<AppPacket>& out) {
     const std::size_t before = out.size();
     if (!decode_app_frames(data, out, 0)) {
         out.resize(before);
-        ++stats_.undecodable;
+        drop("malformed application data");
     }
 }
 
@@ -384,7 +389,7 @@ void Session::handle_app_datagram(ByteSpan d, std::vector<AppPacket>& out) {
     if (top && validating_) {
         const auto [ok, content_end] = payload_end(d);
         if (!ok || content_end < prefix) {
-            ++stats_.undecodable;
+            drop(ok ? "application datagram too short" : "application datagram with a bad trailer");
             return;
         }
         end = content_end;
@@ -394,7 +399,7 @@ void Session::handle_app_datagram(ByteSpan d, std::vector<AppPacket>& out) {
         return;
     }
     if (prefix >= end || (d[prefix] != kFlagPlain && d[prefix] != kFlagZlib)) {
-        ++stats_.undecodable;
+        drop("application datagram without a valid flag byte");
         return;
     }
     // The data is the prefix followed by the content after the flag byte.
@@ -405,8 +410,7 @@ void Session::handle_app_datagram(ByteSpan d, std::vector<AppPacket>& out) {
     } else {
         Result<Bytes> inflated = inflate(rest);
         if (!inflated) {
-            logger().debug("session: application datagram dropped: {}", inflated.error());
-            ++stats_.undecodable;
+            drop(inflated.error().c_str());
             return;
         }
         scratch_.insert(scratch_.end(), inflated->begin(), inflated->end());
@@ -418,7 +422,7 @@ void Session::handle_combined(ByteSpan d, std::vector<AppPacket>& out) {
     const bool top = !nested_;
     const auto [ok, end] = payload_end(d);
     if (!ok) {
-        ++stats_.undecodable;
+        drop("combined datagram with a bad trailer");
         return;
     }
     if (end < 2) return;
@@ -500,7 +504,7 @@ void Session::hold(std::uint16_t seq, std::uint8_t op, ByteSpan body) {
 void Session::handle_sequenced(std::uint8_t op, ByteSpan d, std::vector<AppPacket>& out) {
     std::optional<SeqBody> sb = seq_body(d);
     if (!sb) {
-        ++stats_.undecodable;
+        drop("sequenced datagram with a bad trailer, flag byte or zlib stream, or too short");
         return;
     }
     const std::uint16_t s = sb->seq;
@@ -541,7 +545,7 @@ void Session::deliver_held(std::vector<AppPacket>& out) {
                           kMaxReassembly);
             held_bytes_ -= first.body.size();
             hold_.erase(it);
-            ++stats_.undecodable;
+            ++stats_.undecodable;  // logged above
             ++in_seq_;
             continue;
         }

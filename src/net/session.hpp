@@ -183,6 +183,8 @@ private:
     void hold(std::uint16_t seq, std::uint8_t op, ByteSpan body);
     void deliver_held(std::vector<AppPacket>& out);
     void deliver(ByteSpan data, std::vector<AppPacket>& out);
+    /// Counts an undecodable datagram or packet and says why at debug level.
+    void drop(const char* why);
     void acknowledge(std::uint16_t received);
     /// 00 op [flag] u16 seq [crc]: the two kinds of acknowledgement.
     Result<void> send_seq_only(std::uint8_t op, std::uint16_t seq);
