@@ -247,3 +247,30 @@ TEST_F(SessionTest, HostileReassemblyIsBounded) {
 
 }  // namespace
 }  // namespace ov::net
+
+namespace ov::net {
+namespace {
+
+TEST_F(SessionTest, RoundTripWithThePeersOwnSequencing) {
+    open();
+    // Client to server: the peer acknowledges, and the client forgets the packet.
+    ASSERT_TRUE(session->send_app(0x2001, Bytes{0x01, 0x02}));
+    EXPECT_EQ(peer.expect_app(), (AppPacket{0x2001, {0x01, 0x02}}));
+    test::poll_when_readable(*session);
+    EXPECT_EQ(session->unacked(), 0u);
+
+    // Server to client: a small packet, then one large enough to be fragmented.
+    peer.set_next_seq(65535);
+    peer.send_app(0x3001, Bytes{0x07});
+    EXPECT_EQ(test::poll_when_readable(*session), (Packets{{0x3001, {0x07}}}));
+    const Bytes big = pattern(5000, 9);
+    const std::uint16_t first = peer.send_app(0x3002, big);
+    EXPECT_EQ(first, 0);
+    Packets got;
+    for (int i = 0; i < 20 && got.empty(); ++i) got = test::poll_when_readable(*session);
+    EXPECT_EQ(got, (Packets{{0x3002, big}}));
+    EXPECT_EQ(session->in_seq(), peer.next_seq());
+}
+
+}  // namespace
+}  // namespace ov::net
