@@ -1,0 +1,95 @@
+#include "game/character_select.hpp"
+
+#include <algorithm>
+
+#include "common/bytes.hpp"
+
+namespace ov::character_select {
+namespace {
+
+constexpr std::size_t kSlotsRead = 8;
+constexpr std::size_t kNameField = 64;
+constexpr std::size_t kMaxName = 63;
+
+bool is_letter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Slot i of a per-slot array of `width`-byte elements starting at `offset`.
+struct Slots {
+    std::span<const std::uint8_t> p;
+    std::size_t i;
+    std::uint32_t u32(std::size_t offset) const {
+        ByteReader r(p);
+        r.seek(offset + 4 * i);
+        return r.u32();
+    }
+    std::uint8_t u8(std::size_t offset) const { return p[offset + i]; }
+    std::array<std::uint32_t, 9> nine(std::size_t offset) const {
+        ByteReader r(p);
+        r.seek(offset + 36 * i);
+        std::array<std::uint32_t, 9> out{};
+        for (auto& v : out) v = r.u32();
+        return out;
+    }
+};
+
+}  // namespace
+
+std::optional<std::vector<Character>> parse(std::span<const std::uint8_t> payload) {
+    if (payload.size() != kListSize) return std::nullopt;
+    std::vector<Character> out;
+    for (std::size_t i = 0; i < kSlotsRead; ++i) {
+        auto field = payload.subspan(1024 + kNameField * i, kNameField);
+        auto nul = std::find(field.begin(), field.end(), std::uint8_t{0});
+        if (nul == field.end()) return std::nullopt;
+        const std::string name(field.begin(), nul);
+        if (name.empty() || name == "<none>") continue;
+        if (!std::all_of(name.begin(), name.end(), [](char c) { return is_letter(static_cast<std::uint8_t>(c)); })) {
+            return std::nullopt;
+        }
+        for (const auto& earlier : out) {
+            if (same_ignoring_case(earlier.name, name)) return std::nullopt;
+        }
+        const Slots s{payload, i};
+        Character c;
+        c.slot = static_cast<std::uint8_t>(i);
+        c.name = name;
+        c.race = s.u32(0);
+        c.tints = s.nine(40);
+        c.beard_color = s.u8(400);
+        c.hair_style = s.u8(410);
+        c.equipment = s.nine(420);
+        c.secondary_model = s.u32(780);
+        c.deity = s.u32(832);
+        c.go_home = s.u8(872) != 0;
+        c.tutorial = s.u8(882) != 0;
+        c.beard = s.u8(892);
+        c.primary_model = s.u32(912);
+        c.hair_color = s.u8(952);
+        c.zone = s.u32(964);
+        c.class_id = s.u8(1004);
+        c.face = s.u8(1014);
+        c.gender = s.u8(1664);
+        c.eye_color = {s.u8(1674), s.u8(1684)};
+        c.level = s.u8(1694);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> delete_packet(std::string_view name) {
+    if (name.empty() || name.size() > kMaxName ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return is_letter(static_cast<std::uint8_t>(c)); })) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> out(name.begin(), name.end());
+    out.push_back(0);
+    return out;
+}
+
+}  // namespace ov::character_select
