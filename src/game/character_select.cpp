@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "common/bytes.hpp"
 
 namespace ov::character_select {
@@ -19,7 +21,8 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Slot i of a per-slot array of `width`-byte elements starting at `offset`.
+// Reads slot i of the record's per-slot arrays: u8 arrays have a stride of 1, u32 arrays of 4
+// and the nine-word arrays of 36.
 struct Slots {
     std::span<const std::uint8_t> p;
     std::size_t i;
@@ -90,6 +93,35 @@ std::optional<std::vector<std::uint8_t>> delete_packet(std::string_view name) {
     std::vector<std::uint8_t> out(name.begin(), name.end());
     out.push_back(0);
     return out;
+}
+
+std::string to_json(std::span<const Character> characters) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& c : characters) {
+        list.push_back({
+            {"slot", c.slot},
+            {"name", c.name},
+            {"level", c.level},
+            {"class", c.class_id},
+            {"race", c.race},
+            {"gender", c.gender},
+            {"zone", c.zone},
+            {"deity", c.deity},
+            {"face", c.face},
+            {"hair_color", c.hair_color},
+            {"hair_style", c.hair_style},
+            {"beard", c.beard},
+            {"beard_color", c.beard_color},
+            {"eye_color", c.eye_color},
+            {"equipment", c.equipment},
+            {"tints", c.tints},
+            {"primary_model", c.primary_model},
+            {"secondary_model", c.secondary_model},
+            {"go_home", c.go_home},
+            {"tutorial", c.tutorial},
+        });
+    }
+    return list.dump();
 }
 
 }  // namespace ov::character_select

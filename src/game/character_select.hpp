@@ -48,4 +48,8 @@ std::optional<std::vector<Character>> parse(std::span<const std::uint8_t> payloa
 /// The delete request body: the name and a NUL; nothing unless the name is 1..63 ASCII letters.
 std::optional<std::vector<std::uint8_t>> delete_packet(std::string_view name);
 
+/// The list as compact JSON (for the debug log): an array of objects with the keys in field
+/// order, "class" for class_id.
+std::string to_json(std::span<const Character> characters);
+
 }  // namespace ov::character_select

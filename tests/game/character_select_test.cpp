@@ -112,5 +112,23 @@ TEST(CharacterDelete, BodyIsTheNameAndANul) {
     }
 }
 
+TEST(CharacterList, CompactJson) {
+    Character c;
+    c.slot = 2;
+    c.name = "Ann";
+    c.level = 5;
+    c.class_id = 1;
+    c.race = 128;
+    c.eye_color = {1, 2};
+    c.equipment[8] = 9;
+    c.go_home = true;
+    EXPECT_EQ(to_json(std::vector<Character>{c}),
+              R"([{"slot":2,"name":"Ann","level":5,"class":1,"race":128,"gender":0,"zone":0,"deity":0,"face":0,)"
+              R"("hair_color":0,"hair_style":0,"beard":0,"beard_color":0,"eye_color":[1,2],)"
+              R"("equipment":[0,0,0,0,0,0,0,0,9],"tints":[0,0,0,0,0,0,0,0,0],"primary_model":0,)"
+              R"("secondary_model":0,"go_home":true,"tutorial":false}])");
+    EXPECT_EQ(to_json({}), "[]");
+}
+
 }  // namespace
 }  // namespace ov::character_select
