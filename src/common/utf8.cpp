@@ -1,5 +1,7 @@
 #include "common/utf8.hpp"
 
+#include <algorithm>
+
 namespace ov::utf8 {
 namespace {
 
@@ -36,7 +38,42 @@ std::size_t sequence(std::span<const std::uint8_t> b, std::size_t i, bool& ok) {
     return n;
 }
 
+bool is_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point of a well-formed sequence of n bytes.
+char32_t decode(const unsigned char* s, std::size_t n) {
+    if (n == 1) return s[0];
+    if (n > 4) return 0xFFFD;  // not well-formed; treated as a non-space character
+    char32_t c = s[0] & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (s[k] & 0x3F);
+    return c;
+}
+
+std::size_t sequence_length(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 }  // namespace
+
+std::string_view trim(std::string_view text) {
+    auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t begin = 0, end = text.size();
+    while (begin < end) {
+        const std::size_t n = std::min(sequence_length(bytes[begin]), end - begin);
+        if (!is_space(decode(bytes + begin, n))) break;
+        begin += n;
+    }
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (bytes[start] & 0xC0) == 0x80) --start;
+        if (!is_space(decode(bytes + start, end - start))) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
 
 std::string lossy(std::span<const std::uint8_t> bytes) {
     std::string out;

@@ -18,4 +18,8 @@ inline std::string lossy(std::string_view text) {
 /// True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
 bool valid(std::span<const std::uint8_t> bytes);
 
+/// The text without leading and trailing white space (the Unicode White_Space characters, so
+/// a no-break space counts too). The text must be valid UTF-8, e.g. the result of lossy().
+std::string_view trim(std::string_view text);
+
 }  // namespace ov::utf8

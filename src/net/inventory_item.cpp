@@ -45,13 +45,6 @@ std::uint8_t clamp_u8(std::optional<std::uint32_t> v, std::uint32_t max) {
     return static_cast<std::uint8_t>(std::min(v.value_or(0), max));
 }
 
-std::string_view trim(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // The item's own fields from its header and body; nothing when a required field is malformed.
 std::optional<InvItem> item_from_fields(std::span<const std::string_view> header, std::span<const std::string_view> body,
                                         std::optional<std::uint32_t> forced_slot) {
@@ -176,15 +169,15 @@ std::optional<ItemPacketHeader> parse_item_packet(std::span<const std::uint8_t> 
     const std::string_view all(text);
     const auto head = split(all.substr(0, quote_at), '|');
     if (head.size() < 3) return std::nullopt;
-    auto slot = parse_decimal<std::uint32_t>(trim(head[2]));
+    auto slot = parse_decimal<std::uint32_t>(utf8::trim(head[2]));
     if (!slot) return std::nullopt;
     h.slot = *slot;
-    h.header0 = parse_decimal<std::uint32_t>(trim(head[0])).value_or(0);
-    if (head.size() > 3) h.header3 = parse_decimal<std::int64_t>(trim(head[3])).value_or(0);
+    h.header0 = parse_decimal<std::uint32_t>(utf8::trim(head[0])).value_or(0);
+    if (head.size() > 3) h.header3 = parse_decimal<std::int64_t>(utf8::trim(head[3])).value_or(0);
 
     const auto body = split(all.substr(quote_at + 1), '|');
     if (body.size() < 5) return std::nullopt;
-    auto item_id = parse_decimal<std::uint32_t>(trim(body[4]));
+    auto item_id = parse_decimal<std::uint32_t>(utf8::trim(body[4]));
     if (!item_id) return std::nullopt;
     h.item_id = *item_id;
     return h;

@@ -40,8 +40,6 @@ float f32_at(Payload p, std::size_t offset) {
     return r.f32();
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 std::string read_cstr(Payload payload, std::size_t offset, std::size_t max_len) {
@@ -216,7 +214,7 @@ std::optional<RandomReply> parse_random_reply(Payload p) {
 std::optional<std::string> parse_special_mesg(Payload p) {
     if (p.size() < 16) return std::nullopt;
     std::string text = trailing_text(p, 15);
-    if (std::all_of(text.begin(), text.end(), is_space)) return std::nullopt;
+    if (utf8::trim(text).empty()) return std::nullopt;
     return text;
 }
 

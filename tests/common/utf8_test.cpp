@@ -28,5 +28,14 @@ TEST(Utf8, LossyReplacesEachMaximalInvalidSubpart) {
     }
 }
 
+TEST(Utf8, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
+    EXPECT_EQ(trim(" \t a b \r\n"), "a b");
+    EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");  // no-break space, ideographic space
+    EXPECT_EQ(trim("\xC3\xA9"), "\xC3\xA9");           // a letter ending in a continuation byte stays
+    EXPECT_EQ(trim("  "), "");
+    EXPECT_EQ(trim(""), "");
+    EXPECT_EQ(trim("\x80\x80\x80\x80\x80\x80 "), "\x80\x80\x80\x80\x80\x80");  // malformed input stays safe
+}
+
 }  // namespace
 }  // namespace ov::utf8

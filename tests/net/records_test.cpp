@@ -281,6 +281,9 @@ TEST(RecordDecoders, MinimumSizesAndFieldOffsets) {
         Msg spaces(20);
         spaces.text(15, "  \t ");
         EXPECT_FALSE(parse_special_mesg(spaces));
+        Msg nbsp(20);
+        nbsp.text(15, "\xC2\xA0 ");
+        EXPECT_FALSE(parse_special_mesg(nbsp));
         EXPECT_FALSE(parse_special_mesg(Msg(16)));
         EXPECT_FALSE(parse_special_mesg(Msg(15)));
     }
