@@ -15,6 +15,10 @@ constexpr std::array<std::string_view, Event::kKinds> names_of(std::index_sequen
 }
 constexpr auto kNames = names_of(std::make_index_sequence<Event::kKinds>{});
 
+// Events are moved through the inbox in bursts (a zone's spawns); a large fixed-size payload
+// belongs on the heap (a vector) so that it does not grow every event.
+static_assert(sizeof(Event) <= 128, "a payload made every event larger: move its bulk to the heap");
+
 constexpr std::size_t kEnvMinSize = 520;
 constexpr std::size_t kEnvNameMinSize = 636;
 constexpr std::size_t kEnvNameOffset = 604;

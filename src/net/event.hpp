@@ -44,8 +44,9 @@ struct Event {
     struct SpellGemAck { static constexpr std::string_view kName = "SpellGemAck"; std::uint32_t slot = 0, spell_id = 0, action = 0; };
     /// [0..4] group, [8..12] word2, [4..8] word1.
     struct LinkedSpellReuse { static constexpr std::string_view kName = "LinkedSpellReuse"; std::uint32_t group = 0, word2 = 0, word1 = 0; };
-    /// [0..400] 100 ids; 0xFFFF and 0xFFFFFFFF are replaced by 0.
-    struct DisciplineList { static constexpr std::string_view kName = "DisciplineList"; std::array<std::uint32_t, 100> ids{}; };
+    /// [0..400] 100 ids; 0xFFFF and 0xFFFFFFFF are replaced by 0. Always kCount entries, kept on
+    /// the heap so that this rare kind does not make every event 400 bytes larger.
+    struct DisciplineList { static constexpr std::string_view kName = "DisciplineList"; static constexpr std::size_t kCount = 100; std::vector<std::uint32_t> ids; };
     /// [0..4] group (at most 19), [4..8] seconds.
     struct DisciplineReuse { static constexpr std::string_view kName = "DisciplineReuse"; std::uint32_t group = 0, seconds = 0; };
     /// [0..4], [4..8] book slots, both at most 399 and different.

@@ -221,6 +221,7 @@ std::optional<std::string> parse_special_mesg(Payload p) {
 std::optional<InspectAnswer> parse_inspect_answer(Payload p) {
     if (p.size() != InspectAnswer::kSize) return std::nullopt;
     InspectAnswer a;
+    a.items.resize(InspectAnswer::kSlots);
     for (std::size_t s = 0; s < InspectAnswer::kSlots; ++s) {
         a.items[s].name = read_cstr(p, 8 + 64 * s, 64);
         a.items[s].icon = u32_at(p, 1416 + 4 * s);

@@ -153,7 +153,7 @@ struct InspectItem {
 struct InspectAnswer {
     static constexpr std::size_t kSlots = 22;
     static constexpr std::size_t kSize = 1792;
-    std::array<InspectItem, kSlots> items;
+    std::vector<InspectItem> items;  ///< always kSlots entries; on the heap to keep events small
     std::uint32_t spawn_id = 0;
     std::string message;
     bool operator==(const InspectAnswer&) const = default;
