@@ -1,0 +1,19 @@
+// Runs the update check the way start-up does, then says it carried on.
+//   OV_TEST_UPDATE_URL  base address handed to the check
+//   OV_TEST_UPDATE_CA   PEM file of the test certificate authority (optional)
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/log.hpp"
+#include "net/update.hpp"
+
+int main() {
+    ov::log::init_from_env();
+    const char* base = std::getenv("OV_TEST_UPDATE_URL");
+    ov::update::CheckOptions options;
+    if (const char* ca = std::getenv("OV_TEST_UPDATE_CA")) options.http.ca_file = ca;
+    ov::update::check_and_update(base ? base : "", options);
+    std::fflush(stderr);
+    std::printf("harness: continued\n");
+    return 3;
+}
