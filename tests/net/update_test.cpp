@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -29,7 +28,9 @@ std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.en
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return std::move(out).str();
 }
 
 void write_file(const fs::path& p, std::string_view content) {
@@ -388,6 +389,19 @@ TEST_F(UpdateCheck, DownloadFailuresKeepTheRunningBuild) {
         EXPECT_THAT(r.output, HasSubstr(c.line));
         EXPECT_FALSE(fs::exists(app / "ov-client.old"));
     }
+}
+
+TEST_F(UpdateCheck, UnwritableStagedFileKeepsTheRunningBuild) {
+    const std::string body(100000, 'b');
+    serve_manifest(kBuild + "1", sha256_hex(bytes_of(body)), body.size());
+    serve("/client/ov-client", body);
+    fs::create_directories(app / "ov-client.new" / "in-the-way");
+
+    auto r = run(https_base());
+    EXPECT_EQ(r.exit_code, 3) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("update: cannot write staged executable, keeping " + kBuild));
+    EXPECT_EQ(read_file(exe), harness);
+    EXPECT_FALSE(fs::exists(app / "ov-client.old"));
 }
 
 std::string upper(std::string s) {
