@@ -1,0 +1,194 @@
+#include "settings/settings.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "common/convert.hpp"
+#include "common/log.hpp"
+#include "settings/settings_internal.hpp"
+
+namespace ov::settings {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Even with many characters' hot bars the file stays well under a megabyte; the cap bounds what
+// a hostile or damaged file can make the loader allocate.
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+constexpr std::pair<std::uint32_t, std::uint32_t> kResolutions[] = {
+    {1280, 720}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160},
+};
+constexpr std::uint32_t kSampleCounts[] = {1, 2, 4, 8};
+
+spdlog::logger& logger() { return log::get("ov_client::settings"); }
+
+/// The whole file, or nothing when it is missing, unreadable or larger than the cap.
+std::optional<std::string> read_file(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad() || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;  // grew while read
+    return text;
+}
+
+std::string error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+std::uint32_t table_index(float value, std::size_t entries) {
+    // Truncates toward zero; negative and NaN give 0.
+    return std::min(saturate_cast<std::uint32_t>(value), static_cast<std::uint32_t>(entries - 1));
+}
+
+/// Writes the whole buffer to a new file that no other process can have open, flushed to the
+/// storage device. Returns the error text, or nothing.
+std::optional<std::string> write_new_file(const std::string& path, const std::string& bytes, bool& created) {
+    created = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return error_text(errno);
+    created = true;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return error_text(err);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return error_text(err);
+    }
+    if (::close(fd) != 0) return error_text(errno);
+    return std::nullopt;
+}
+
+/// An existing settings file that does not read back as settings would be lost by the save, so
+/// it is moved aside first. Returns the name it was kept under, if it was.
+std::optional<std::string> keep_unreadable(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    if (auto text = read_file(path); text && detail::parse_text(*text).record) return std::nullopt;
+    const std::string kept = path + kBadSuffix;
+    if (::rename(path.c_str(), kept.c_str()) != 0) {
+        logger().warn("The unreadable settings file {} could not be kept as {}: {}", path, kept, error_text(errno));
+        return std::nullopt;
+    }
+    logger().warn("The settings file {} could not be read; it is kept as {} and replaced", path, kept);
+    return kept;
+}
+
+}  // namespace
+
+std::array<camera_cycle::Preset, 2> Settings::default_presets() {
+    return {camera_cycle::Preset{30.0f, 5.0f, 192.0f, 0.0f, true}, camera_cycle::Preset{82.0f, 18.0f, 277.0f, 0.0f, true}};
+}
+
+JsonText Settings::default_tracking_options() { return {R"({"sort":"Normal","players":"On","hidden_colors":0})"}; }
+
+Settings Settings::load(const std::string& path) {
+    Settings s;
+    if (auto text = read_file(path)) {
+        const auto parsed = detail::parse_text(*text);
+        if (parsed.record) s = *parsed.record;
+        // A file from before the bindings were versioned (even one that failed as a record, as
+        // long as it is JSON) gets its bindings migrated once; the next save records the version.
+        if (parsed.is_json && !parsed.has_controls_version) {
+            if (parsed.keybinds_object_lacks_crouch) s.keybinds.crouch = "Z";
+            s.keybinds.migrate_legacy();
+            s.controls_version = 1;
+        }
+    }
+    // Both speeds are reset together, so a pair that was valid before stays consistent.
+    const bool speeds_ok = s.run_speed >= 12.0f && s.run_speed <= 60.0f && s.walk_speed >= 4.0f && s.walk_speed <= 30.0f;
+    if (!speeds_ok) {
+        s.walk_speed = kDefaultWalkSpeed;
+        s.run_speed = kDefaultRunSpeed;
+    }
+    // The old on/off switch meant four samples.
+    if (s.msaa && s.msaa_level < 1.0f) {
+        s.msaa_level = 2.0f;
+        s.msaa = false;
+    }
+    return s;
+}
+
+Result<void> Settings::try_save(const std::string& path) const {
+    auto text = detail::write_text(*this);
+    if (!text) return fail(text.error());
+
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto nanos = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    const std::string name = ".settings-" + std::to_string(::getpid()) + "-" + std::to_string(nanos) + ".tmp";
+    const fs::path parent = fs::path(path).parent_path();
+    const std::string temp = (parent.empty() ? fs::path(name) : parent / name).string();
+
+    bool created = false;
+    if (auto err = write_new_file(temp, *text, created)) {
+        if (created) ::unlink(temp.c_str());
+        return fail(*err);
+    }
+    const auto kept = keep_unreadable(path);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        if (kept) ::rename(kept->c_str(), path.c_str());  // put the old file back where it was
+        return fail(error_text(err));
+    }
+    return {};
+}
+
+void Settings::save(const std::string& path) const {
+    if (auto r = try_save(path); !r) logger().error("Unable to save client settings: {}", r.error());
+}
+
+std::pair<std::uint32_t, std::uint32_t> Settings::resolution() const {
+    return kResolutions[table_index(res_index, std::size(kResolutions))];
+}
+
+std::uint32_t Settings::msaa_samples() const { return kSampleCounts[table_index(msaa_level, std::size(kSampleCounts))]; }
+
+std::string settings_path_for(const std::string& exe_path) {
+    const fs::path parent = fs::path(exe_path).parent_path();
+    return parent.empty() ? std::string(kFileName) : (parent / kFileName).string();
+}
+
+std::string settings_path() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return settings_path_for(ec ? std::string() : exe.string());
+}
+
+Result<void> try_save_with_presets(const Settings& live, const std::array<camera_cycle::Preset, 2>& presets,
+                                   const std::string& path) {
+    Settings copy = live;
+    copy.camera_custom = presets;
+    return copy.try_save(path);
+}
+
+void save_with_presets(const Settings& live, const std::array<camera_cycle::Preset, 2>& presets,
+                       const std::string& path) {
+    Settings copy = live;
+    copy.camera_custom = presets;
+    copy.save(path);
+}
+
+}  // namespace ov::settings

@@ -1,0 +1,123 @@
+// The client's persisted configuration ("settings.json" beside the executable): display and
+// quality options, camera, mouse and movement values, sound levels, interface toggles, the two
+// custom camera presets, per-character records and the key bindings.
+//
+// Loading never fails (anything wrong gives the defaults) and never writes; saving replaces the
+// file atomically, so the file on disk is always a whole old or a whole new version. This module
+// knows nothing of the window, the camera or the game state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "common/result.hpp"
+#include "settings/camera_cycle.hpp"
+#include "settings/keybinds.hpp"
+
+namespace ov::settings {
+
+/// A JSON value this module carries through load and save without interpreting it, written
+/// compactly. Used for the records whose readers live in other modules.
+struct JsonText {
+    std::string text;
+    bool operator==(const JsonText&) const = default;
+};
+
+/// The name of the settings file in the executable's directory.
+inline constexpr const char* kFileName = "settings.json";
+
+/// Where an unreadable settings file is kept (the target path with this suffix) before the
+/// first save replaces it.
+inline constexpr const char* kBadSuffix = ".bad";
+
+/// Members in file order; every number is an f32 except `controls_version`.
+struct Settings {
+    float fov_deg = 55.0f;          ///< vertical field of view, degrees, when vantrel_framing is off
+    bool vantrel_framing = true;    ///< fixed classic framing instead of fov_deg
+    float draw_distance = 20000.0f; ///< world units
+    float brightness = 1.0f;
+    float max_fps = 60.0f;
+    float res_index = 0.0f;         ///< index into the window sizes, see resolution()
+    bool target_ring = true;
+    bool fullscreen = false;
+    bool fog = true;
+    bool vsync = true;
+    bool msaa = false;              ///< former multisampling switch, only migrated at load
+    float msaa_level = 0.0f;        ///< index into the sample counts, see msaa_samples()
+    float quality = 2.0f;           ///< preset 0..3: Low, Medium, High, Ultra
+    bool shadows = true;
+    bool ssao = true;
+    bool postfx = true;
+    float bloom = 55.0f;
+    float saturation = 108.0f;
+    float render_scale = 100.0f;    ///< percent of the window size
+    float cam_distance = 3.2f;
+    std::array<camera_cycle::Preset, 2> camera_custom = default_presets();
+    float mouse_sens = 1.0f;
+    bool invert_pitch = false;
+    float walk_speed = 9.5f;
+    float run_speed = 22.0f;
+    bool run_mode = true;           ///< whether the run toggle starts on
+    std::uint32_t controls_version = 1;  ///< present in a file whose bindings are migrated
+    float master_vol = 80.0f;       ///< percent
+    float music_vol = 60.0f;
+    float sfx_vol = 80.0f;
+    float ambient_vol = 70.0f;
+    float ui_scale = 1.0f;
+    bool show_radar = true;
+    bool show_fps = true;
+    bool show_pc_names = true;
+    bool show_npc_names = true;
+    /// Per character ("endpoint/account/name", lower case): the reply to another player's
+    /// inspection. Never changed by the client.
+    std::map<std::string, std::string> inspection_notes;
+    /// Per character key: hot bars, socials, ability and discipline slots (an object each).
+    std::map<std::string, JsonText> character_actions;
+    /// The tracking window's options (an object).
+    JsonText tracking_options = default_tracking_options();
+    Keybinds keybinds = Keybinds::defaults();
+
+    static constexpr float kDefaultWalkSpeed = 9.5f;
+    static constexpr float kDefaultRunSpeed = 22.0f;
+
+    static Settings defaults() { return Settings{}; }
+    static std::array<camera_cycle::Preset, 2> default_presets();
+    static JsonText default_tracking_options();
+
+    /// Reads the file at `path`; whatever is wrong with it gives the defaults. Never logs, never writes.
+    static Settings load(const std::string& path);
+
+    /// Writes the record to `path` atomically (private temporary file, flushed, renamed over the
+    /// target). An existing target that does not read back as settings is first kept beside it
+    /// under the suffix kBadSuffix. Returns the I/O error that stopped it.
+    Result<void> try_save(const std::string& path) const;
+    /// try_save, with a failure logged.
+    void save(const std::string& path) const;
+
+    /// The window size (width, height) for res_index.
+    std::pair<std::uint32_t, std::uint32_t> resolution() const;
+    /// The multisample count for msaa_level.
+    std::uint32_t msaa_samples() const;
+
+    bool operator==(const Settings&) const = default;
+};
+
+/// The settings path for an executable at `exe_path`: its directory joined with kFileName, or the
+/// bare file name (the working directory) when the path is empty or has no parent.
+std::string settings_path_for(const std::string& exe_path);
+
+/// The settings path of the running executable (from /proc/self/exe), by settings_path_for.
+std::string settings_path();
+
+/// Saves `live` with the camera presets the camera holds now in place of the ones it was loaded
+/// with; every save of the live settings goes through here so the file follows the camera.
+Result<void> try_save_with_presets(const Settings& live, const std::array<camera_cycle::Preset, 2>& presets,
+                                   const std::string& path);
+/// try_save_with_presets, with a failure logged.
+void save_with_presets(const Settings& live, const std::array<camera_cycle::Preset, 2>& presets,
+                       const std::string& path);
+
+}  // namespace ov::settings

@@ -1,0 +1,451 @@
+#include "settings/settings.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include "common/log.hpp"
+#include "settings/settings_internal.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ov::settings {
+
+// Failures show the record as its file text.
+void PrintTo(const Settings& s, std::ostream* os) {
+    auto text = detail::write_text(s);
+    *os << (text ? *text : text.error());
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The default record as the file holds it.
+constexpr const char* kDefaultText = R"({
+  "fov_deg": 55.0,
+  "vantrel_framing": true,
+  "draw_distance": 20000.0,
+  "brightness": 1.0,
+  "max_fps": 60.0,
+  "res_index": 0.0,
+  "target_ring": true,
+  "fullscreen": false,
+  "fog": true,
+  "vsync": true,
+  "msaa": false,
+  "msaa_level": 0.0,
+  "quality": 2.0,
+  "shadows": true,
+  "ssao": true,
+  "postfx": true,
+  "bloom": 55.0,
+  "saturation": 108.0,
+  "render_scale": 100.0,
+  "cam_distance": 3.2,
+  "camera_custom": [
+    {
+      "distance": 30.0,
+      "elevation": 5.0,
+      "bearing": 192.0,
+      "pitch": 0.0,
+      "auto_pitch": true
+    },
+    {
+      "distance": 82.0,
+      "elevation": 18.0,
+      "bearing": 277.0,
+      "pitch": 0.0,
+      "auto_pitch": true
+    }
+  ],
+  "mouse_sens": 1.0,
+  "invert_pitch": false,
+  "walk_speed": 9.5,
+  "run_speed": 22.0,
+  "run_mode": true,
+  "controls_version": 1,
+  "master_vol": 80.0,
+  "music_vol": 60.0,
+  "sfx_vol": 80.0,
+  "ambient_vol": 70.0,
+  "ui_scale": 1.0,
+  "show_radar": true,
+  "show_fps": true,
+  "show_pc_names": true,
+  "show_npc_names": true,
+  "inspection_notes": {},
+  "character_actions": {},
+  "tracking_options": {
+    "sort": "Normal",
+    "players": "On",
+    "hidden_colors": 0
+  },
+  "keybinds": {
+    "forward": "Up",
+    "back": "Down",
+    "turn_left": "Left",
+    "turn_right": "Right",
+    "strafe_left": "",
+    "strafe_right": "",
+    "run": "Ctrl+R",
+    "inventory": "I",
+    "spellbook": "Ctrl+B",
+    "merchant": "",
+    "charsheet": "",
+    "loot": "",
+    "bank": "",
+    "trade": "",
+    "skills": "Ctrl+A",
+    "map": "M",
+    "friends": "Alt+F",
+    "item": "",
+    "target": "Tab",
+    "clear_target": "",
+    "first_person": "F9",
+    "crouch": "D",
+    "autorun": "NumLock",
+    "jump": "Space",
+    "attack": "Q",
+    "hail": "H",
+    "consider": "C",
+    "sit": "Ctrl+S",
+    "use_center": "U",
+    "options": "Alt+O"
+  }
+})";
+
+// The first 22 bindings of the old single-key layout, as an old file wrote them (no "crouch").
+constexpr const char* kLegacyKeybinds =
+    R"("keybinds": {"forward": "W", "back": "S", "turn_left": "A", "turn_right": "D", "strafe_left": "Q",
+        "strafe_right": "E", "run": "Shift", "inventory": "I", "spellbook": "B", "merchant": "V",
+        "charsheet": "C", "loot": "G", "bank": "K", "trade": "T", "skills": "L", "map": "M",
+        "friends": "Y", "item": "X", "target": "Tab", "clear_target": "R", "first_person": "F"})";
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_all(const fs::path& p, std::string_view text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Collects what the settings module logs while it lives.
+class LogCapture {
+public:
+    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_st>(text_)) {
+        sink_->set_pattern("%l %v");
+        log::get("ov_client::settings").sinks().push_back(sink_);
+    }
+    ~LogCapture() {
+        auto& sinks = log::get("ov_client::settings").sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+    }
+    std::string text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::shared_ptr<spdlog::sinks::ostream_sink_st> sink_;
+};
+
+Settings load_text(std::string_view text) {
+    test::TempDir dir("settings");
+    write_all(dir / "settings.json", text);
+    return Settings::load((dir / "settings.json").string());
+}
+
+TEST(SettingsFile, DefaultsSaveAsTheExactTextWithPrivateModeAndReadBack) {
+    test::TempDir dir("settings");
+    const auto path = (dir / "settings.json").string();
+    const auto old_mask = ::umask(022);
+    const auto saved = Settings::defaults().try_save(path);
+    ::umask(old_mask);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+
+    EXPECT_EQ(read_all(path), kDefaultText);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(Settings::load(path), Settings::defaults());
+}
+
+TEST(SettingsFile, AChangedRecordReadsBackEqual) {
+    Settings s;
+    s.fov_deg = 0.3f;
+    s.draw_distance = 1e-7f;
+    s.brightness = std::numeric_limits<float>::max();
+    s.res_index = -2.5f;
+    s.fullscreen = true;
+    s.camera_custom[1] = {12.5f, -3.0f, 359.75f, -128.0f, false};
+    s.run_mode = false;
+    s.walk_speed = 4.0f;
+    s.run_speed = 60.0f;
+    s.inspection_notes = {{"host:5998/bob/zed", "line \"one\"\n\ttwo \\ ünï"}, {"a/b/c", ""}};
+    s.character_actions = {{R"(["host","bob","zed"])", JsonText{R"({"page":3,"slots":[null,{"Spell":2}]})"}}};
+    s.tracking_options = JsonText{R"({"sort":"Distance","players":"Group","hidden_colors":17})"};
+    s.keybinds = Keybinds::wasd();
+    s.keybinds.options = "Ctrl+Alt+Shift+F1";
+
+    test::TempDir dir("settings");
+    const auto path = (dir / "settings.json").string();
+    ASSERT_TRUE(s.try_save(path).ok());
+    EXPECT_EQ(Settings::load(path), s);
+    const auto text = read_all(path);
+    EXPECT_NE(text.find(R"("fov_deg": 0.3,)"), std::string::npos);
+    // Map keys in ascending byte order.
+    EXPECT_LT(text.find(R"("a/b/c")"), text.find(R"("host:5998/bob/zed")"));
+}
+
+struct LoadCase {
+    const char* name;
+    const char* text;  // null: no file
+    std::function<void(Settings&)> expect;  // turns the defaults into the expected record
+};
+
+void keep_defaults(Settings&) {}
+
+TEST(SettingsFile, LoadCases) {
+    const std::string legacy_file = std::string("{") + kLegacyKeybinds + "}";
+    const std::string legacy_versioned = std::string(R"({"controls_version": 1, )") + kLegacyKeybinds + "}";
+    const std::string full_array =
+        "[1, true, 1, 1, 1, 1, true, true, true, true, true, 1, 1, true, true, true, 1, 1, 1, 1,"
+        " [[1, 1, 1, 1, true], [1, 1, 1, 1, true]], 1, true, 10, 30, true, 1, 1, 1, 1, 1, 1, true, true, true, true,"
+        " {}, {}, {}, {}]";
+    const std::string too_long_array = full_array.substr(0, full_array.size() - 1) + ", 0]";
+    const std::string legacy_broken = std::string(R"({"fov_deg": "wide", )") + kLegacyKeybinds + "}";
+
+    const LoadCase cases[] = {
+        {"missing file", nullptr, keep_defaults},
+        {"empty object", "{}", keep_defaults},
+        {"empty file", "", keep_defaults},
+        {"not JSON", "fov_deg = 70", keep_defaults},
+        {"text after the value", R"({"fov_deg": 70} x)", keep_defaults},
+        {"byte-order mark", "\xEF\xBB\xBF{\"fov_deg\": 70}", keep_defaults},
+        {"top level not a record", "42", keep_defaults},
+        {"one key given", R"({"fov_deg": 70})", [](Settings& s) { s.fov_deg = 70.0f; }},
+        {"integer and exponent numbers", R"({"fov_deg": 7e1, "bloom": -0})",
+         [](Settings& s) { s.fov_deg = 70.0f; s.bloom = 0.0f; }},
+        {"largest f32", R"({"bloom": 3.4028235e38})", [](Settings& s) { s.bloom = 3.4028235e38f; }},
+        {"wrong type", R"({"fov_deg": "70", "bloom": 1})", keep_defaults},
+        {"null number", R"({"bloom": 1, "draw_distance": null})", keep_defaults},
+        {"number too large for f32", R"({"bloom": 1, "fov_deg": 1e39})", keep_defaults},
+        {"bool as number", R"({"bloom": 1, "fog": 0})", keep_defaults},
+        {"float controls_version", R"({"bloom": 1, "controls_version": 1.0})", keep_defaults},
+        {"controls_version past 32 bits", R"({"bloom": 1, "controls_version": 4294967296})", keep_defaults},
+        {"negative controls_version", R"({"bloom": 1, "controls_version": -1})", keep_defaults},
+        {"largest controls_version", R"({"controls_version": 4294967295})",
+         [](Settings& s) { s.controls_version = 4294967295u; }},
+        {"unknown keys skipped whatever their value", R"({"zzz": {"a": 1, "a": 2}, "bloom": 1, "old": null})",
+         [](Settings& s) { s.bloom = 1.0f; }},
+        {"repeated key", R"({"bloom": 1, "bloom": 2})", keep_defaults},
+        {"repeated key in the bindings", R"({"controls_version": 1, "keybinds": {"map": "M", "map": "N"}})", keep_defaults},
+        {"repeated key in a kept record", R"({"bloom": 1, "tracking_options": {"sort": "Normal", "sort": "Normal"}})",
+         keep_defaults},
+        {"repeated key in the notes", R"({"bloom": 1, "inspection_notes": {"a": "x", "a": "y"}})", keep_defaults},
+        {"record as an array", R"([70, false])", [](Settings& s) { s.fov_deg = 70.0f; s.vantrel_framing = false; }},
+        {"record as an array of every value", full_array.c_str(),
+         [](Settings& s) {
+             s = Settings{1, true, 1, 1, 1, 1, true, true, true, true, true, 1, 1, true, true, true, 1, 1, 1, 1,
+                          {camera_cycle::Preset{1, 1, 1, 1, true}, {1, 1, 1, 1, true}},
+                          1, true, 10, 30, true, 1, 1, 1, 1, 1, 1, true, true, true, true, {}, {}, JsonText{"{}"},
+                          Keybinds::defaults()};
+         }},
+        {"array with too many values", too_long_array.c_str(),
+         keep_defaults},
+        {"presets as objects and arrays",
+         R"({"camera_custom": [{"auto_pitch": false, "pitch": 1, "bearing": 2, "elevation": 3, "distance": 4},
+                               [5, 6, 7, 8, true]]})",
+         [](Settings& s) { s.camera_custom = {camera_cycle::Preset{4, 3, 2, 1, false}, {5, 6, 7, 8, true}}; }},
+        {"preset missing a key",
+         R"({"bloom": 1, "camera_custom": [{"distance": 4, "elevation": 3, "bearing": 2, "pitch": 1},
+                                           [5, 6, 7, 8, true]]})",
+         keep_defaults},
+        {"preset array too short", R"({"bloom": 1, "camera_custom": [[1, 2, 3, 4, true], [5, 6, 7, 8]]})",
+         keep_defaults},
+        {"one preset", R"({"bloom": 1, "camera_custom": [[1, 2, 3, 4, true]]})", keep_defaults},
+        {"binding not a string", R"({"controls_version": 1, "keybinds": {"map": 7}})", keep_defaults},
+        {"bindings name only forward (versioned file)", R"({"controls_version": 1, "keybinds": {"forward": "W"}})",
+         [](Settings& s) { s.keybinds.forward = "W"; }},
+        {"notes map", R"({"inspection_notes": {"b": "2", "a": "1"}})",
+         [](Settings& s) { s.inspection_notes = {{"a", "1"}, {"b", "2"}}; }},
+        {"notes not a map", R"({"bloom": 1, "inspection_notes": ["a"]})", keep_defaults},
+        {"kept records pass through", R"({"character_actions": {"k": {"page": 2}}, "tracking_options": {"x": [1]}})",
+         [](Settings& s) {
+             s.character_actions = {{"k", JsonText{R"({"page":2})"}}};
+             s.tracking_options = JsonText{R"({"x":[1]})"};
+         }},
+        {"character records not a map", R"({"bloom": 1, "character_actions": 5})", keep_defaults},
+        // Walk and run speeds are checked together, bounds included.
+        {"slowest speeds", R"({"walk_speed": 4.0, "run_speed": 12.0})",
+         [](Settings& s) { s.walk_speed = 4.0f; s.run_speed = 12.0f; }},
+        {"fastest speeds", R"({"walk_speed": 30.0, "run_speed": 60.0})",
+         [](Settings& s) { s.walk_speed = 30.0f; s.run_speed = 60.0f; }},
+        {"walk too slow resets both", R"({"walk_speed": 3.5, "run_speed": 22.0})", keep_defaults},
+        {"run too slow resets both", R"({"walk_speed": 9.5, "run_speed": 11.5})", keep_defaults},
+        {"run too fast resets both", R"({"walk_speed": 20, "run_speed": 60.5})", keep_defaults},
+        // The old multisampling switch.
+        {"old switch on", R"({"msaa": true, "msaa_level": 0.0})", [](Settings& s) { s.msaa_level = 2.0f; }},
+        {"old switch on with a level", R"({"msaa": true, "msaa_level": 3.0})",
+         [](Settings& s) { s.msaa = true; s.msaa_level = 3.0f; }},
+        // Bindings of files from before "controls_version".
+        {"old layout becomes the defaults", legacy_file.c_str(), keep_defaults},
+        {"versioned file keeps its bindings", legacy_versioned.c_str(),
+         [](Settings& s) {
+             s.keybinds = Keybinds{"W", "S", "A", "D", "Q", "E", "Shift", "I", "B", "V", "C", "G", "K", "T", "L", "M",
+                                   "Y", "X", "Tab", "R", "F", "D", "NumLock", "Space", "Q", "H", "C", "Ctrl+S",
+                                   "U", "Alt+O"};
+         }},
+        {"broken old file still gets crouch Z", legacy_broken.c_str(), [](Settings& s) { s.keybinds.crouch = "Z"; }},
+        {"old file with a null version is versioned", R"({"controls_version": null})", keep_defaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings want;
+        c.expect(want);
+        Settings got;
+        if (c.text) {
+            got = load_text(c.text);
+        } else {
+            test::TempDir dir("settings");
+            got = Settings::load((dir / "settings.json").string());
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(SettingsFile, WindowSizesAndSampleCountsFromTheirIndices) {
+    struct Case {
+        float index;
+        std::pair<std::uint32_t, std::uint32_t> size;
+        std::uint32_t samples;
+    };
+    const Case cases[] = {
+        {0.0f, {1280, 720}, 1},  {1.0f, {1600, 900}, 2},  {2.9f, {1920, 1080}, 4},
+        {3.0f, {2560, 1440}, 8}, {-1.0f, {1280, 720}, 1}, {7.0f, {3840, 2160}, 8},
+        {5.0f, {3840, 2160}, 8}, {std::nanf(""), {1280, 720}, 1},
+        {std::numeric_limits<float>::infinity(), {3840, 2160}, 8},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.res_index = c.index;
+        s.msaa_level = c.index;
+        EXPECT_EQ(s.resolution(), c.size) << c.index;
+        EXPECT_EQ(s.msaa_samples(), c.samples) << c.index;
+    }
+}
+
+TEST(SettingsFile, NonFiniteValuesAreNeverWritten) {
+    Settings s;
+    s.fov_deg = std::numeric_limits<float>::infinity();
+    s.bloom = 12.0f;
+    s.camera_custom[1].pitch = std::nanf("");
+    s.camera_custom[1].distance = 40.0f;
+    test::TempDir dir("settings");
+    const auto path = (dir / "settings.json").string();
+    ASSERT_TRUE(s.try_save(path).ok());
+    EXPECT_EQ(read_all(path).find("null"), std::string::npos);
+
+    Settings want;
+    want.bloom = 12.0f;
+    want.camera_custom[1].distance = 40.0f;
+    EXPECT_EQ(Settings::load(path), want);
+}
+
+TEST(SettingsFile, SaveIntoAMissingOrReadOnlyDirectoryFailsAndLeavesNothing) {
+    test::TempDir dir("settings");
+    LogCapture log;
+    Settings::defaults().save((dir / "absent" / "settings.json").string());
+    EXPECT_NE(log.text().find("error Unable to save client settings: No such file or directory"), std::string::npos)
+        << log.text();
+
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    const auto path = dir / "settings.json";
+    write_all(path, "{\"bloom\": 1}");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto r = Settings::defaults().try_save(path.string());
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Permission denied");
+    EXPECT_EQ(read_all(path), "{\"bloom\": 1}");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
+}
+
+TEST(SettingsFile, SaveOverADirectoryFailsAtTheRenameAndRemovesItsTemporaryFile) {
+    test::TempDir dir("settings");
+    const auto target = dir / "settings.json";
+    fs::create_directory(target);
+    write_all(target / "inside", "x");
+    LogCapture log;
+    Settings::defaults().save(target.string());
+    EXPECT_NE(log.text().find("error Unable to save client settings: Is a directory"), std::string::npos)
+        << log.text();
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(names_in(target), std::vector<std::string>{"inside"});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
+}
+
+TEST(SettingsFile, AnUnreadableFileIsKeptAsBadBeforeTheFirstSaveReplacesIt) {
+    test::TempDir dir("settings");
+    const auto path = dir / "settings.json";
+    const auto bad = dir / "settings.json.bad";
+    write_all(bad, "an older bad file");
+    write_all(path, R"({"fov_deg": "wide"})");
+
+    const Settings loaded = Settings::load(path.string());
+    EXPECT_EQ(loaded, Settings::defaults());
+    EXPECT_EQ(read_all(path), R"({"fov_deg": "wide"})");  // loading never writes
+
+    LogCapture log;
+    ASSERT_TRUE(loaded.try_save(path.string()).ok());
+    EXPECT_EQ(read_all(bad), R"({"fov_deg": "wide"})");
+    EXPECT_EQ(read_all(path), kDefaultText);
+    EXPECT_NE(log.text().find("warning"), std::string::npos);
+    EXPECT_NE(log.text().find("settings.json.bad"), std::string::npos);
+
+    // The next save replaces a readable file and leaves the kept one alone.
+    Settings changed = loaded;
+    changed.bloom = 1.0f;
+    ASSERT_TRUE(changed.try_save(path.string()).ok());
+    EXPECT_EQ(read_all(bad), R"({"fov_deg": "wide"})");
+    EXPECT_EQ(Settings::load(path.string()), changed);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"settings.json", "settings.json.bad"}));
+}
+
+TEST(SettingsFile, SavingWithTheCameraPresetsWritesThoseAndLeavesTheLiveRecord) {
+    test::TempDir dir("settings");
+    const auto path = (dir / "settings.json").string();
+    const Settings live;
+    const std::array<camera_cycle::Preset, 2> now = {camera_cycle::Preset{10, 1, 90, 5, false}, {20, 2, 180, -5, true}};
+    ASSERT_TRUE(try_save_with_presets(live, now, path).ok());
+    EXPECT_EQ(Settings::load(path).camera_custom, now);
+    EXPECT_EQ(live.camera_custom, Settings::default_presets());
+}
+
+TEST(SettingsFile, PathBesideTheExecutable) {
+    EXPECT_EQ(settings_path_for("/opt/ov/bin/ov_client"), "/opt/ov/bin/settings.json");
+    EXPECT_EQ(settings_path_for("ov_client"), "settings.json");
+    EXPECT_EQ(settings_path_for(""), "settings.json");
+    EXPECT_TRUE(settings_path().ends_with("/settings.json"));
+}
+
+}  // namespace
+}  // namespace ov::settings
