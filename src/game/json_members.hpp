@@ -1,0 +1,30 @@
+// Member-by-member reading of a large JSON object (the item and spell tables). Include only from
+// loader .cpp files: it pulls in nlohmann/json.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.hpp"
+
+namespace ov::json_members {
+
+/// A member's value. Unlike `json::Json` its objects are sorted maps: a record's key order does
+/// not matter, and lookups and inserts stay logarithmic for hostile files with huge objects.
+using Value = nlohmann::json;
+
+using Visit = std::function<Result<void>(const std::string& key, Value&& value)>;
+
+/// Reads `text`, whose top level must be one JSON object, and hands each member to `visit` in
+/// file order with its value built in full. Only one member's value is held at a time: building
+/// the whole document would cost memory and, with the insertion-ordered `json::Json`, whose
+/// objects find keys by linear search, time quadratic in the number of members.
+///
+/// Fails on invalid JSON (the text names the byte position), a top level that is not an object,
+/// a key given twice in any object (the top level included), or the first error `visit` returns.
+Result<void> read(std::string_view text, const Visit& visit);
+
+}  // namespace ov::json_members
