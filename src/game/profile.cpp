@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "game/text_rules.hpp"
+#include "common/utf8.hpp"
 
 namespace ov::profile {
 namespace {
@@ -50,7 +50,7 @@ std::optional<Profile> Profile::parse(ByteSpan bytes) {
     }
 
     r.seek(kName);
-    p.name = text_rules::lossy_utf8(r.fixed_string(kNameBytes));
+    p.name = utf8::lossy(r.fixed_string(kNameBytes));
 
     p.gender = u32_at(r, kGender);
     p.race = u32_at(r, kRace);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/utf8.hpp"
 #include "game/read_file.hpp"
 #include "game/text_rules.hpp"
 
@@ -56,7 +57,7 @@ std::string str(std::uint64_t v) { return std::to_string(v); }
 Result<std::string> read_table(const std::string& path, const char* too_big) {
     auto bytes = read_file::whole(path, spell_tables::kMaxFileBytes, too_big);
     if (!bytes) return fail(bytes.error());
-    return text_rules::lossy_utf8(*bytes);
+    return utf8::lossy(*bytes);
 }
 
 }  // namespace

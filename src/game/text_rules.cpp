@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <limits>
+#include <span>
 #include <type_traits>
+
+#include "common/utf8.hpp"
 
 namespace ov::text_rules {
 namespace {
@@ -31,36 +34,6 @@ std::optional<T> parse_digits(std::string_view digits, bool negative) {
     }
     if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
     return static_cast<T>(v);
-}
-
-/// Length of the well-formed UTF-8 sequence at s[i], or the length of its maximal ill-formed
-/// subpart (at least 1) negated.
-int sequence_at(std::string_view s, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = byte(i);
-    if (b0 < 0x80) return 1;
-    int len;
-    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        if (b0 == 0xE0) lo = 0xA0;        // no overlong forms
-        if (b0 == 0xED) hi = 0x9F;        // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        if (b0 == 0xF0) lo = 0x90;        // no overlong forms
-        if (b0 == 0xF4) hi = 0x8F;        // nothing past U+10FFFF
-    } else {
-        return -1;
-    }
-    for (int k = 1; k < len; ++k) {
-        if (i + k >= s.size()) return -k;
-        unsigned char b = byte(i + k);
-        unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-        if (b < l || b > h) return -k;
-    }
-    return len;
 }
 
 /// Length of the white-space character at the start of s, 0 when there is none.
@@ -104,28 +77,7 @@ std::optional<std::int32_t> parse_i32(std::string_view s) {
 }
 
 bool valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        int n = sequence_at(s, i);
-        if (n < 0) return false;
-        i += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string lossy_utf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        int n = sequence_at(s, i);
-        if (n > 0) {
-            out.append(s.substr(i, static_cast<std::size_t>(n)));
-            i += static_cast<std::size_t>(n);
-        } else {
-            out.append("\xEF\xBF\xBD");
-            i += static_cast<std::size_t>(-n);
-        }
-    }
-    return out;
+    return utf8::valid(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
 }
 
 std::string_view trim(std::string_view s) {

@@ -1,5 +1,5 @@
 // Text rules shared by the client's own data files: the strict number rule of their ids and
-// fields, UTF-8 checking and repair, and white-space trimming.
+// fields, and white-space trimming.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +16,8 @@ std::optional<std::uint32_t> parse_u32(std::string_view s);
 /// ASCII digits with one optional leading "+" or "-": no white space, no overflow.
 std::optional<std::int32_t> parse_i32(std::string_view s);
 
-/// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+/// True when `s` is well-formed UTF-8 (`utf8::valid` for text).
 bool valid_utf8(std::string_view s);
-
-/// `s` with each maximal ill-formed subpart replaced by U+FFFD.
-std::string lossy_utf8(std::string_view s);
 
 /// `s` without the Unicode white space at both ends (ASCII space, tab, line breaks, and the
 /// wider White_Space set such as U+00A0 and U+3000). `s` must be valid UTF-8.

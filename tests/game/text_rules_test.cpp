@@ -28,24 +28,6 @@ TEST(NumberRule, SignedCases) {
     for (const auto& c : cases) EXPECT_EQ(parse_i32(c.text), c.want) << "'" << c.text << "'";
 }
 
-TEST(Utf8, ValidityAndRepair) {
-    struct Case { std::string_view in; bool valid; std::string_view repaired; };
-    const Case cases[] = {
-        {"plain", true, "plain"},
-        {"\xC3\xA9t\xC3\xA9", true, "\xC3\xA9t\xC3\xA9"},
-        {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
-        {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong: two stray bytes
-        {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-        {"\xE2\x82", false, "\xEF\xBF\xBD"},                       // one truncated sequence, one mark
-        {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
-        {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(valid_utf8(c.in), c.valid) << c.in;
-        EXPECT_EQ(lossy_utf8(c.in), c.repaired) << c.in;
-    }
-}
-
 TEST(Trim, UnicodeWhiteSpaceAtBothEnds) {
     EXPECT_EQ(trim(" \t 1002 \r\n"), "1002");
     EXPECT_EQ(trim("\xC2\xA0" "7" "\xE3\x80\x80"), "7");  // no-break space, ideographic space
