@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/decimal.hpp"
 #include "common/log.hpp"
 #include "game/json_members.hpp"
 #include "game/read_file.hpp"
@@ -16,6 +17,17 @@ namespace {
 using json_members::Value;
 
 spdlog::logger& logger() { return log::get("ov_client::db"); }
+
+/// The data files are read whole; anything larger than this is not a real table (the item table
+/// of a full game is a few tens of MB) and is refused rather than held in memory.
+constexpr std::uint64_t kMaxFileBytes = 256u * 1024 * 1024;
+constexpr const char* kTooBig = "file exceeds size bound";
+
+/// A value for an error text, cut short: a bad value may be a whole nested document.
+std::string shown(const Value& v) {
+    std::string s = v.dump(-1, ' ', false, Value::error_handler_t::replace);
+    return s.size() <= 40 ? s : s.substr(0, 37) + "...";
+}
 
 // ---- typed record fields -------------------------------------------------------------------
 
@@ -31,18 +43,18 @@ Result<void> read_int(const Value& v, T& out, const char* type_name) {
         fits = i >= std::numeric_limits<T>::min() && i <= std::numeric_limits<T>::max();
         if (fits) out = static_cast<T>(i);
     }
-    if (!fits) return fail(std::string("expected an ") + type_name + ", got " + v.dump());
+    if (!fits) return fail(std::string("expected an ") + type_name + ", got " + shown(v));
     return {};
 }
 
 Result<void> read_text(const Value& v, std::string& out) {
-    if (!v.is_string()) return fail("expected a text, got " + v.dump());
+    if (!v.is_string()) return fail("expected a text, got " + shown(v));
     out = v.get<std::string>();
     return {};
 }
 
 Result<void> read_i32_list(const Value& v, std::vector<std::int32_t>& out) {
-    if (!v.is_array()) return fail("expected a list of i32, got " + v.dump());
+    if (!v.is_array()) return fail("expected a list of i32, got " + shown(v));
     out.clear();
     out.reserve(v.size());
     for (const Value& e : v) {
@@ -94,7 +106,7 @@ Result<R> decode(const std::string& member, const Value& v, const std::array<Fie
         for (std::size_t i = 0; i < v.size(); ++i)
             if (auto r = fields[i].read(rec, v[i]); !r) return bad(std::string("\"") + fields[i].key + "\": " + r.error());
     } else {
-        return bad("not a record: " + v.dump());
+        return bad("not a record: " + shown(v));
     }
     return rec;
 }
@@ -103,7 +115,7 @@ Result<R> decode(const std::string& member, const Value& v, const std::array<Fie
 /// false on any failure.
 template <class R, std::size_t N, class Take>
 bool load_table(const std::string& path, const std::array<Field<R>, N>& fields, Take&& take) {
-    auto text = read_file::whole(path);
+    auto text = read_file::whole(path, kMaxFileBytes, kTooBig);
     if (!text) {
         logger().warn("db open {}: {}", path, text.error());
         return false;
@@ -133,18 +145,18 @@ std::optional<Db> Db::load(const std::string& items_path, const std::string& spe
     Db db;
     bool items_ok = load_table(items_path, kItemFields, [&](const std::string& key, Item&& item) {
         // Keys such as " 7", "7" and "+7" name the same id; the later record wins there.
-        if (auto id = text_rules::parse_u32(text_rules::trim(key))) db.items_by_id[*id] = item;
+        if (auto id = parse_decimal<std::uint32_t>(text_rules::trim(key))) db.items_by_id[*id] = item;
         db.items.try_emplace(item.n, std::move(item));
     });
     if (!items_ok) return std::nullopt;
 
     bool spells_ok = load_table(spells_path, kSpellFields, [&](const std::string& key, Spell&& spell) {
-        if (auto id = text_rules::parse_u32(key)) db.spells_by_id[*id] = spell;
+        if (auto id = parse_decimal<std::uint32_t>(key)) db.spells_by_id[*id] = spell;
         db.spells.push_back(std::move(spell));
     });
     if (!spells_ok) return std::nullopt;
 
-    auto strings = read_file::whole(strings_path);
+    auto strings = read_file::whole(strings_path, kMaxFileBytes, kTooBig);
     if (!strings) {
         logger().warn("db open {}: {}", strings_path, strings.error());
     } else if (!text_rules::valid_utf8(*strings)) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/decimal.hpp"
 #include "game/db.hpp"
-#include "game/text_rules.hpp"
 
 namespace ov::db {
 namespace {
@@ -27,7 +27,7 @@ Strings parse_ov_strings(std::string_view text) {
         // "<id> <text>": the text is everything after the first space, kept exactly.
         std::size_t space = line.find(' ');
         if (space == std::string_view::npos) continue;
-        if (auto id = text_rules::parse_u32(line.substr(0, space)))
+        if (auto id = parse_decimal<std::uint32_t>(line.substr(0, space)))
             out.insert_or_assign(*id, std::string(line.substr(space + 1)));
     }
     return out;
@@ -90,7 +90,7 @@ std::string Db::expand_ov_string(std::uint32_t id, std::span<const std::string> 
             out += sel;
         } else if (!reference) {
             out += args[n];
-        } else if (auto ref = text_rules::parse_u32(args[n])) {
+        } else if (auto ref = parse_decimal<std::uint32_t>(args[n])) {
             out += expand_ov_string(*ref, args, chain);
         } else {
             out += bracketed(args[n]);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/decimal.hpp"
 #include "common/utf8.hpp"
 #include "game/read_file.hpp"
 #include "game/text_rules.hpp"
@@ -44,11 +45,11 @@ Result<void> for_each_row(std::string_view text, Fn&& fn) {
 }
 
 std::optional<std::uint32_t> unsigned_or_zero(std::string_view f) {
-    return f.empty() ? std::optional<std::uint32_t>(0) : text_rules::parse_u32(f);
+    return f.empty() ? std::optional<std::uint32_t>(0) : parse_decimal<std::uint32_t>(f);
 }
 
 std::optional<std::int32_t> signed_or_zero(std::string_view f) {
-    return f.empty() ? std::optional<std::int32_t>(0) : text_rules::parse_i32(f);
+    return f.empty() ? std::optional<std::int32_t>(0) : parse_decimal<std::int32_t>(f);
 }
 
 std::string str(std::uint64_t v) { return std::to_string(v); }
@@ -76,7 +77,7 @@ Result<Timings> Timings::parse(std::string_view text) {
     auto r = for_each_row(text, [&](std::size_t line, const std::vector<std::string_view>& f) -> Result<void> {
         if (f.size() < kMinFields) return fail("short spell timing row " + str(line));
         auto bad = [&](std::size_t field) { return fail("invalid spell timing row " + str(line) + " field " + str(field)); };
-        auto id = text_rules::parse_u32(f[0]);
+        auto id = parse_decimal<std::uint32_t>(f[0]);
         if (!id) return bad(0);
         auto recovery = unsigned_or_zero(f[14]);
         if (!recovery) return bad(14);
@@ -113,7 +114,7 @@ Result<SpellEffects> SpellEffects::parse(std::string_view text) {
     SpellEffects t;
     auto r = for_each_row(text, [&](std::size_t line, const std::vector<std::string_view>& f) -> Result<void> {
         if (f.size() < kMinFields) return fail("short spell row " + str(line));
-        auto id = text_rules::parse_u32(f[0]);
+        auto id = parse_decimal<std::uint32_t>(f[0]);
         if (!id) return fail("invalid spell id at " + str(line));
         EffectSlots slots{};
         for (std::size_t k = 0; k < kEffectSlots; ++k) {

@@ -1,40 +1,12 @@
 #include "game/text_rules.hpp"
 
-#include <charconv>
-#include <limits>
+#include <cstdint>
 #include <span>
-#include <type_traits>
 
 #include "common/utf8.hpp"
 
 namespace ov::text_rules {
 namespace {
-
-bool all_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-template <class T>
-std::optional<T> parse_digits(std::string_view digits, bool negative) {
-    if (!all_digits(digits)) return std::nullopt;
-    // Parse the magnitude in 64 bits, then range-check, so "-2147483648" fits an i32.
-    std::uint64_t v = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-    if (negative) {
-        if constexpr (std::is_signed_v<T>) {
-            constexpr auto limit = static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + 1;
-            if (v > limit) return std::nullopt;
-            return static_cast<T>(-static_cast<std::int64_t>(v));
-        }
-        return std::nullopt;
-    }
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
-    return static_cast<T>(v);
-}
 
 /// Length of the white-space character at the start of s, 0 when there is none.
 std::size_t space_prefix(std::string_view s) {
@@ -61,20 +33,6 @@ std::size_t space_suffix(std::string_view s) {
 }
 
 }  // namespace
-
-std::optional<std::uint32_t> parse_u32(std::string_view s) {
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    return parse_digits<std::uint32_t>(s, false);
-}
-
-std::optional<std::int32_t> parse_i32(std::string_view s) {
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    return parse_digits<std::int32_t>(s, negative);
-}
 
 bool valid_utf8(std::string_view s) {
     return utf8::valid(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));

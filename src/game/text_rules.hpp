@@ -1,20 +1,10 @@
-// Text rules shared by the client's own data files: the strict number rule of their ids and
-// fields, and white-space trimming.
+// Text helpers of the client's own data files: UTF-8 checking of text and white-space trimming.
+// (Their numbers follow `parse_decimal` of common/decimal.hpp.)
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace ov::text_rules {
-
-/// ASCII digits with one optional leading "+": no "-", no white space, no overflow, at least
-/// one digit.
-std::optional<std::uint32_t> parse_u32(std::string_view s);
-
-/// ASCII digits with one optional leading "+" or "-": no white space, no overflow.
-std::optional<std::int32_t> parse_i32(std::string_view s);
 
 /// True when `s` is well-formed UTF-8 (`utf8::valid` for text).
 bool valid_utf8(std::string_view s);

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "log_capture.hpp"
+#include "support/log_capture.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ov::db {
 namespace {
+
+std::string log_text(const test::LogCapture& log) {
+    std::string out;
+    for (const auto& line : log.lines()) out += line + "\n";
+    return out;
+}
 
 // A minimal spell data line: 168 fields, id in field 0.
 std::string spell_line(int id) {
@@ -112,7 +119,7 @@ TEST_F(DbFiles, BadItemFilesRejectEverything) {
     for (auto text : bad_items) {
         test::LogCapture log("ov_client::db");
         EXPECT_FALSE(load(text)) << text;
-        EXPECT_NE(log.text().find("db parse " + path("items.json") + ": "), std::string::npos) << log.text();
+        EXPECT_NE(log_text(log).find("db parse " + path("items.json") + ": "), std::string::npos) << log_text(log);
     }
 }
 
@@ -130,8 +137,8 @@ TEST_F(DbFiles, MissingFiles) {
     {
         test::LogCapture log("ov_client::db");
         EXPECT_FALSE(Db::load(path("none.json"), path("spells.json"), path("s.txt"), path("d.txt")));
-        EXPECT_NE(log.text().find("db open " + path("none.json") + ": No such file or directory"), std::string::npos)
-            << log.text();
+        EXPECT_NE(log_text(log).find("db open " + path("none.json") + ": No such file or directory"), std::string::npos)
+            << log_text(log);
     }
     write("items.json", "{}");
     EXPECT_FALSE(Db::load(path("items.json"), path("none.json"), path("s.txt"), path("d.txt")));
@@ -144,12 +151,26 @@ TEST_F(DbFiles, MissingFiles) {
     EXPECT_FALSE(db->timings);
     EXPECT_FALSE(db->spell_effects);
     EXPECT_EQ(db->format_ov_string(100, {}), "[OV string 100]");
-    const std::string text = log.text();
-    EXPECT_NE(text.find("warning db open " + path("clientdata/ovstr_us.txt") + ": No such file"), std::string::npos);
-    EXPECT_NE(text.find("warning breath spell effects " + path("spells_us.txt") + ": No such file"), std::string::npos);
-    EXPECT_NE(text.find("warning spell readiness timings " + path("spells_us.txt") + ": No such file"),
+    const std::string all = log_text(log);
+    EXPECT_NE(all.find("warning: db open " + path("clientdata/ovstr_us.txt") + ": No such file"), std::string::npos);
+    EXPECT_NE(all.find("warning: breath spell effects " + path("spells_us.txt") + ": No such file"), std::string::npos);
+    EXPECT_NE(all.find("warning: spell readiness timings " + path("spells_us.txt") + ": No such file"),
               std::string::npos);
-    EXPECT_NE(text.find("info db: 1 items (1 by id), 0 spells, 0 Vantrel strings"), std::string::npos) << text;
+    EXPECT_NE(all.find("info: db: 1 items (1 by id), 0 spells, 0 Vantrel strings"), std::string::npos) << all;
+}
+
+TEST_F(DbFiles, OversizedFilesAreRefusedUnread) {
+    {
+        std::ofstream out(dir / "items.json", std::ios::binary);
+        out << "{}";
+        out.seekp(256ll * 1024 * 1024);  // sparse: 256 MiB + 1 byte
+        out << " ";
+    }
+    write("spells.json", "{}");
+    test::LogCapture log("ov_client::db");
+    EXPECT_FALSE(Db::load(path("items.json"), path("spells.json"), path("s.txt"), path("d.txt")));
+    EXPECT_NE(log_text(log).find("db open " + path("items.json") + ": file exceeds size bound"), std::string::npos)
+        << log_text(log);
 }
 
 TEST_F(DbFiles, StringsThatAreNotUtf8AreDropped) {
@@ -158,7 +179,7 @@ TEST_F(DbFiles, StringsThatAreNotUtf8AreDropped) {
     auto db = load("{}");
     ASSERT_TRUE(db);
     EXPECT_TRUE(db->strings.empty());
-    EXPECT_NE(log.text().find("db open " + path("clientdata/ovstr_us.txt")), std::string::npos);
+    EXPECT_NE(log_text(log).find("db open " + path("clientdata/ovstr_us.txt")), std::string::npos);
 }
 
 TEST_F(DbFiles, LoadsEveryTableOfADirectory) {
@@ -166,11 +187,11 @@ TEST_F(DbFiles, LoadsEveryTableOfADirectory) {
     write("spells.json", R"({"2": {"n": "Zap", "ic": 4}})");
     write("clientdata/ovstr_us.txt", "3 hello %1\n");
     write("spells_us.txt", spell_line(2) + "\n");
-    unsetenv("OV_SPELL_EFFECTS");
+    test::ScopedEnv no_override("OV_SPELL_EFFECTS", nullptr);
     test::LogCapture log("ov_client::db");
     auto db = Db::load_dir(dir.path().string());
     ASSERT_TRUE(db);
-    EXPECT_EQ(log.text().find("warning"), std::string::npos) << log.text();
+    EXPECT_EQ(log_text(log).find("warning"), std::string::npos) << log_text(log);
     EXPECT_EQ(db->format_ov_string(3, std::vector<std::string>{"you"}), "hello you");
     ASSERT_TRUE(db->timings);
     ASSERT_TRUE(db->spell_effects);

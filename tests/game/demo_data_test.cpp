@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "game/db.hpp"
-#include "log_capture.hpp"
+#include "support/log_capture.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ov::db {
 namespace {
+
+std::string log_text(const test::LogCapture& log) {
+    std::string out;
+    for (const auto& line : log.lines()) out += line + "\n";
+    return out;
+}
 
 TEST(DemoData, LoadsWithoutWarnings) {
     const std::filesystem::path tool = OV_DEMO_CONTENT_TOOL;
@@ -16,11 +23,11 @@ TEST(DemoData, LoadsWithoutWarnings) {
     std::string cmd = "'" + tool.string() + "' '" + dir.path().string() + "' > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 
-    unsetenv("OV_SPELL_EFFECTS");
+    test::ScopedEnv no_override("OV_SPELL_EFFECTS", nullptr);
     test::LogCapture log("ov_client::db");
     auto db = Db::load_dir(dir.path().string());
     ASSERT_TRUE(db);
-    EXPECT_EQ(log.text().find("warning"), std::string::npos) << log.text();
+    EXPECT_EQ(log_text(log).find("warning"), std::string::npos) << log_text(log);
     EXPECT_EQ(db->items.size(), db->items_by_id.size());
     EXPECT_EQ(db->spells.size(), db->spells_by_id.size());
     ASSERT_TRUE(db->timings);
