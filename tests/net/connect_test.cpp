@@ -522,6 +522,26 @@ TEST_F(ConnectionTest, ServerCloseByPhase) {
     }
 }
 
+TEST_F(ConnectionTest, AcknowledgementRepeatedEveryTwentiethFrameWhileConnecting) {
+    open();
+    login.send_app(0x0016, {});
+    step_when_readable();
+    login.drain();  // the acknowledgement of the greeting
+    auto acks = [&] {
+        auto sent = login.drain();
+        return std::count_if(sent.begin(), sent.end(), [](const auto& d) { return d.op == 0x15; });
+    };
+    const std::uint32_t before = conn.ack_ticks;
+    while (conn.ack_ticks + 1 < (before / kAckEveryFrames + 1) * kAckEveryFrames) conn.step();
+    EXPECT_EQ(acks(), 0);
+    conn.step();
+    EXPECT_EQ(acks(), 1);
+
+    conn.phase = Phase::InWorld;  // settled: no repeats
+    for (std::uint32_t i = 0; i < kAckEveryFrames; ++i) conn.step();
+    EXPECT_EQ(acks(), 0);
+}
+
 TEST_F(ConnectionTest, ProgressAndPeriodicDiagnostics) {
     EXPECT_FALSE(conn.progress().diagnostic);
     open();
