@@ -28,12 +28,19 @@ std::vector<std::string> statuses(const std::vector<Event>& events) {
     return out;
 }
 
-/// The application packets the client sent that are already at the peer, sequenced or not.
-std::vector<net::AppPacket> sent_apps(LoopbackPeer& peer) {
+/// The application packets the connection's session sent to the peer so far, sequenced or not.
+std::vector<net::AppPacket> sent_apps(LoopbackPeer& peer, Connection& conn) {
     std::vector<net::AppPacket> out;
-    for (const auto& d : peer.drain())
+    for (const auto& d : peer.collect(*conn.session))
         if (d.app) out.push_back(*d.app);
     return out;
+}
+
+/// Whether a session that is gone sent the peer its disconnect datagram.
+bool saw_disconnect(LoopbackPeer& peer) {
+    while (auto d = peer.receive())
+        if (d->op == 0x05) return true;
+    return false;
 }
 
 class ConnectionTest : public ::testing::Test {
@@ -133,8 +140,7 @@ TEST_F(ConnectionTest, LoginSessionOpensAndSendsItsFirstRequest) {
     // Server messages reach the dispatch seam in order.
     login.send_app(0x0016, {});
     login.send_app(0x0017, Bytes{1, 2, 3});
-    step_when_readable();
-    if (dispatched.size() < 2) step_when_readable();
+    for (int i = 0; i < 10 && dispatched.size() < 2; ++i) step_when_readable();
     EXPECT_EQ(dispatched, (std::vector<net::AppPacket>{{0x0016, {}}, {0x0017, {1, 2, 3}}}));
 }
 
@@ -162,8 +168,7 @@ TEST_F(ConnectionTest, EachNewSessionSendsItsHandshakeRequest) {
     EXPECT_EQ(statuses(events).back(), "world: sent login info");
     EXPECT_EQ(conn.server_addr, world.address());
     // Leaving the login server told it so.
-    auto goodbye = login.drain();
-    EXPECT_TRUE(std::any_of(goodbye.begin(), goodbye.end(), [](const auto& d) { return d.op == 0x05; }));
+    EXPECT_TRUE(saw_disconnect(login));
 
     LoopbackPeer world2;
     conn.zoning = true;
@@ -212,7 +217,7 @@ TEST_F(ConnectionTest, ServerPickAndCharacterRequests) {
     conn.pending_delete.reset();
 
     EXPECT_FALSE(conn.delete_character("bob"));  // the roster is matched byte for byte
-    EXPECT_TRUE(sent_apps(login).empty());
+    EXPECT_TRUE(sent_apps(login, conn).empty());
     EXPECT_TRUE(conn.delete_character("Bob"));
     EXPECT_EQ(login.expect_app(), (net::AppPacket{op::kDeleteCharacter, text_bytes(std::string("Bob\0", 4))}));
     ASSERT_TRUE(conn.pending_delete);
@@ -256,7 +261,7 @@ TEST_F(ConnectionTest, CharacterCreationChecksThenAsksForTheName) {
         EXPECT_EQ(statuses(conn.step()), std::vector<std::string>{r.text}) << r.what;
         EXPECT_FALSE(conn.pending_create) << r.what;
     }
-    EXPECT_TRUE(sent_apps(login).empty());
+    EXPECT_TRUE(sent_apps(login, conn).empty());
 
     conn.roster = {"Carla"};
     conn.expansions = 1;
@@ -306,7 +311,7 @@ TEST_F(ConnectionTest, InWorldRequestsAndTheirRefusals) {
     }
     conn.phase = Phase::ZoneAwaitNewZone;
     EXPECT_FALSE(conn.request_zone(1, 0, 0, 0));
-    EXPECT_TRUE(sent_apps(zone).empty());
+    EXPECT_TRUE(sent_apps(zone, conn).empty());
 
     conn.phase = Phase::InWorld;
     conn.bind_requested_at.reset();
@@ -326,13 +331,13 @@ TEST_F(ConnectionTest, InWorldRequestsAndTheirRefusals) {
     EXPECT_EQ(*raw->app, (net::AppPacket{op::kZoneChange, zreq.data()}));
 
     EXPECT_TRUE(conn.select_target(0, true));  // id 0: the plain message, confirmed at once
-    EXPECT_EQ(sent_apps(zone), (std::vector<net::AppPacket>{{op::kTarget, Bytes(4, 0)}}));
+    EXPECT_EQ(sent_apps(zone, conn), (std::vector<net::AppPacket>{{op::kTarget, Bytes(4, 0)}}));
     auto events = conn.step();
     ASSERT_EQ(events.size(), 1u);
     ASSERT_TRUE(events[0].is<Event::TargetConfirmed>());
     EXPECT_EQ(events[0].get_if<Event::TargetConfirmed>()->target_id, 0);
     EXPECT_TRUE(conn.select_target(0x1234, true));
-    EXPECT_EQ(sent_apps(zone), (std::vector<net::AppPacket>{{op::kTargetConfirm, Bytes{0x34, 0x12, 0, 0}}}));
+    EXPECT_EQ(sent_apps(zone, conn), (std::vector<net::AppPacket>{{op::kTargetConfirm, Bytes{0x34, 0x12, 0, 0}}}));
     EXPECT_EQ(conn.pending_target, 0x1234);
     EXPECT_TRUE(conn.step().empty());
 
@@ -404,8 +409,7 @@ TEST_F(ConnectionTest, RejectedZoneAssetsDropTheSession) {
     EXPECT_FALSE(conn.session);
     EXPECT_FALSE(conn.session_up);
     EXPECT_EQ(statuses(conn.inbox), std::vector<std::string>{"FAILED: " + text});
-    auto sent = zone.drain();
-    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const auto& d) { return d.op == 0x05; }));
+    EXPECT_TRUE(saw_disconnect(zone));
 }
 
 TEST_F(ConnectionTest, TimeOutsUnderAManualClock) {
@@ -505,12 +509,19 @@ TEST_F(ConnectionTest, ServerCloseByPhase) {
         fresh.linkdead = c.linkdead;
         fresh.zone_change_approved = c.zone_change;
 
-        if (c.confirm_camp) peer.send_app(op::kLogoutConfirmed, {});
-        peer.send(peer.disconnect());
-        for (int i = 0; i < 2 && fresh.session->link() != net::Link::Closed; ++i) {
-            ::poll(&p, 1, 2000);
-            if (fresh.phase != Phase::Failed) fresh.step();
+        if (c.confirm_camp) {
+            // The confirmation and the close in one datagram, so they land in the same frame.
+            const std::uint16_t seq = peer.next_seq();
+            peer.set_next_seq(static_cast<std::uint16_t>(seq + 1));
+            const Bytes confirmation{0x00, 0x09, static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq),
+                                     0xdc, 0x3c};
+            peer.send(peer.combined({confirmation, Bytes{0x00, 0x05, 0, 0, 0, 0}}));
+        } else {
+            peer.send(peer.disconnect());
         }
+        ::poll(&p, 1, 2000);
+        fresh.step();
+        ASSERT_EQ(fresh.session->link(), net::Link::Closed);
         if (c.text.empty()) {
             EXPECT_NE(fresh.phase, Phase::Failed) << fresh.phase.debug_name();
             if (c.confirm_camp) EXPECT_EQ(seen, std::vector<std::uint16_t>{op::kLogoutConfirmed});
@@ -526,9 +537,9 @@ TEST_F(ConnectionTest, AcknowledgementRepeatedEveryTwentiethFrameWhileConnecting
     open();
     login.send_app(0x0016, {});
     step_when_readable();
-    login.drain();  // the acknowledgement of the greeting
+    login.collect(*conn.session);  // the acknowledgement of the greeting
     auto acks = [&] {
-        auto sent = login.drain();
+        auto sent = login.collect(*conn.session);
         return std::count_if(sent.begin(), sent.end(), [](const auto& d) { return d.op == 0x15; });
     };
     const std::uint32_t before = conn.ack_ticks;
