@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "common/log.hpp"
+#include "game/character_select.hpp"
 #include "game/creation.hpp"
 #include "net/login.hpp"
 
@@ -41,17 +42,6 @@ std::int64_t whole_seconds(Clock::time_point since, Clock::time_point now) {
 /// Connecting phases: the stall watch, the repeated acknowledgement and the diagnostics run
 /// in them; a server close in them fails the connection.
 bool is_handshake(Phase::Kind k) { return k >= Phase::LoginConnecting && k <= Phase::ZoneAwaitExpZonein; }
-
-// The delete request body: the name (1 to 63 ASCII letters) and a zero byte.
-// TODO(#7): use character_select::delete_packet once its definition lands.
-std::optional<Bytes> delete_packet(std::string_view name) {
-    if (name.empty() || name.size() >= kNameField) return std::nullopt;
-    if (!std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
-        return std::nullopt;
-    ByteWriter w(name.size() + 1);
-    w.c_string(name);
-    return w.take();
-}
 
 }  // namespace
 
@@ -347,7 +337,7 @@ void Connection::enter_character(std::string_view name) {
 bool Connection::delete_character(std::string_view name) {
     if (phase != Phase::WorldCharSelect || pending_create || pending_delete) return false;
     if (std::find(roster.begin(), roster.end(), name) == roster.end()) return false;
-    auto body = delete_packet(name);
+    auto body = character_select::delete_packet(name);
     if (!body) return false;
     pending_delete = PendingDelete{std::string(name), now()};
     send(op::kDeleteCharacter, *body);
