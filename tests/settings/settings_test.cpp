@@ -231,6 +231,9 @@ TEST(SettingsFile, LoadCases) {
         " [[1, 1, 1, 1, true], [1, 1, 1, 1, true]], 1, true, 10, 30, true, 1, 1, 1, 1, 1, 1, true, true, true, true,"
         " {}, {}, {}, {}]";
     const std::string too_long_array = full_array.substr(0, full_array.size() - 1) + ", 0]";
+    // Nesting past the reader's limit, even inside a value that would be skipped.
+    const std::string too_deep = R"({"bloom": 1, "zzz": )" + std::string(200, '[') + std::string(200, ']') + "}";
+    const std::string deep_enough = R"({"bloom": 1, "zzz": )" + std::string(100, '[') + std::string(100, ']') + "}";
     const std::string legacy_broken = std::string(R"({"fov_deg": "wide", )") + kLegacyKeybinds + "}";
 
     const LoadCase cases[] = {
@@ -256,6 +259,8 @@ TEST(SettingsFile, LoadCases) {
          [](Settings& s) { s.controls_version = 4294967295u; }},
         {"unknown keys skipped whatever their value", R"({"zzz": {"a": 1, "a": 2}, "bloom": 1, "old": null})",
          [](Settings& s) { s.bloom = 1.0f; }},
+        {"nesting too deep", too_deep.c_str(), keep_defaults},
+        {"nesting within the limit", deep_enough.c_str(), [](Settings& s) { s.bloom = 1.0f; }},
         {"repeated key", R"({"bloom": 1, "bloom": 2})", keep_defaults},
         {"repeated key in the bindings", R"({"controls_version": 1, "keybinds": {"map": "M", "map": "N"}})", keep_defaults},
         {"repeated key in a kept record", R"({"bloom": 1, "tracking_options": {"sort": "Normal", "sort": "Normal"}})",
