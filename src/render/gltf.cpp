@@ -1,0 +1,472 @@
+// The one translation unit that sees the glTF reader library. It parses the document, reads
+// buffers through our own file reader (so every buffer URI, "data:" ones included, names a
+// file), never decodes images (textures are decoded by the program, and a DDS image would
+// otherwise fail the whole load), and copies what the loaders use into gltf::Document.
+#define TINYGLTF_IMPLEMENTATION
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <tiny_gltf.h>
+
+#include "render/gltf.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace ov::gltf {
+namespace {
+
+// Accessors without a buffer view allocate their zeros; this bounds that allocation.
+constexpr std::size_t kMaxViewlessElements = std::size_t{1} << 24;
+
+std::string system_error_text(int err) { return std::generic_category().message(err); }
+
+struct ReadFailure {
+    std::optional<std::pair<std::string, std::string>> first;  // path, error text
+};
+
+bool no_image_load(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+                   void*) {
+    return true;
+}
+
+bool fs_exists(const std::string&, void*) { return true; }  // the read reports a missing file
+std::string fs_expand(const std::string& path, void*) { return path; }
+bool fs_write(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
+bool fs_read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+    auto bytes = read_file(path);
+    if (!bytes) {
+        auto* failure = static_cast<ReadFailure*>(user);
+        if (!failure->first) failure->first = std::make_pair(path, bytes.error());
+        if (err) *err = bytes.error();
+        return false;
+    }
+    *out = std::move(bytes.value());
+    return true;
+}
+
+std::string trim_message(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    for (char& c : s)
+        if (c == '\n') c = ';';
+    return s;
+}
+
+std::optional<std::string> extras_text(const std::string& stored) {
+    if (stored.empty()) return std::nullopt;
+    return stored;
+}
+
+Document convert(tinygltf::Model& m) {
+    Document d;
+    d.buffers.reserve(m.buffers.size());
+    for (auto& b : m.buffers) d.buffers.push_back(std::move(b.data));
+    for (const auto& v : m.bufferViews)
+        d.buffer_views.push_back({v.buffer, v.byteOffset, v.byteLength, v.byteStride});
+    for (const auto& a : m.accessors) {
+        Accessor out;
+        out.buffer_view = a.bufferView;
+        out.byte_offset = a.byteOffset;
+        out.component_type = a.componentType;
+        out.normalized = a.normalized;
+        out.count = a.count;
+        switch (a.type) {
+            case TINYGLTF_TYPE_SCALAR: out.components = 1; break;
+            case TINYGLTF_TYPE_VEC2: out.components = 2; break;
+            case TINYGLTF_TYPE_VEC3: out.components = 3; break;
+            case TINYGLTF_TYPE_VEC4: out.components = 4; break;
+            default: out.components = 0; break;
+        }
+        if (a.sparse.isSparse && a.sparse.count > 0) {
+            out.sparse.count = static_cast<std::size_t>(a.sparse.count);
+            out.sparse.indices_view = a.sparse.indices.bufferView;
+            out.sparse.indices_offset = a.sparse.indices.byteOffset < 0 ? SIZE_MAX : std::size_t(a.sparse.indices.byteOffset);
+            out.sparse.indices_component_type = a.sparse.indices.componentType;
+            out.sparse.values_view = a.sparse.values.bufferView;
+            out.sparse.values_offset = a.sparse.values.byteOffset < 0 ? SIZE_MAX : std::size_t(a.sparse.values.byteOffset);
+        }
+        d.accessors.push_back(out);
+    }
+    for (const auto& img : m.images) d.images.push_back({img.uri, img.bufferView});
+    auto image_of = [&](int texture) -> int {
+        if (texture < 0 || static_cast<std::size_t>(texture) >= m.textures.size()) return -1;
+        return m.textures[static_cast<std::size_t>(texture)].source;
+    };
+    for (const auto& mat : m.materials) {
+        Material out;
+        out.name = mat.name;
+        out.alpha_mode = mat.alphaMode;
+        out.alpha_cutoff = mat.alphaCutoff;
+        out.double_sided = mat.doubleSided;
+        const auto& f = mat.pbrMetallicRoughness.baseColorFactor;
+        if (f.size() == 4) out.base_color = {f[0], f[1], f[2], f[3]};
+        out.base_color_image = image_of(mat.pbrMetallicRoughness.baseColorTexture.index);
+        out.has_normal_texture = mat.normalTexture.index >= 0;
+        out.normal_image = image_of(mat.normalTexture.index);
+        out.unlit = mat.extensions.count("KHR_materials_unlit") > 0;
+        out.extras = extras_text(mat.extras_json_string);
+        d.materials.push_back(std::move(out));
+    }
+    for (const auto& mesh : m.meshes) {
+        Mesh out;
+        out.name = mesh.name;
+        out.weights = mesh.weights;
+        for (const auto& p : mesh.primitives) {
+            Primitive prim;
+            prim.attributes.insert(p.attributes.begin(), p.attributes.end());
+            prim.indices = p.indices;
+            prim.material = p.material;
+            for (const auto& t : p.targets) prim.targets.emplace_back(t.begin(), t.end());
+            out.primitives.push_back(std::move(prim));
+        }
+        d.meshes.push_back(std::move(out));
+    }
+    for (const auto& n : m.nodes)
+        d.nodes.push_back({n.name, n.mesh, n.children, n.matrix, n.translation, n.rotation, n.scale, n.weights});
+    for (const auto& a : m.animations) {
+        Animation out;
+        out.name = a.name;
+        for (const auto& c : a.channels) out.channels.push_back({c.sampler, c.target_node, c.target_path});
+        for (const auto& s : a.samplers) out.samplers.push_back({s.input, s.output, s.interpolation});
+        d.animations.push_back(std::move(out));
+    }
+    for (const auto& s : m.scenes) d.scenes.push_back({s.nodes});
+    d.default_scene = m.defaultScene;
+    return d;
+}
+
+bool is_data_uri(std::string_view uri) { return uri.size() >= 5 && uri.substr(0, 5) == "data:"; }
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail(system_error_text(EISDIR));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(system_error_text(errno ? errno : ENOENT));
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) return fail(system_error_text(EIO));
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (!in) return fail(system_error_text(EIO));
+    return bytes;
+}
+
+Result<Document> load(const std::string& path) {
+    auto file = read_file(path);
+    if (!file) return fail("open gltf: " + file.error());
+    if (file->size() >= std::numeric_limits<unsigned int>::max()) return fail("open gltf: file too large");
+
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) parent = ".";
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::canonical(parent, ec);
+    if (ec) return fail("resolve glTF directory " + path + ": " + ec.message());
+
+    ReadFailure failure;
+    tinygltf::TinyGLTF reader;
+    reader.SetImageLoader(no_image_load, nullptr);
+    reader.SetFsCallbacks({fs_exists, fs_expand, fs_read, fs_write, &failure});
+    reader.SetStoreOriginalJSONForExtrasAndExtensions(true);
+
+    tinygltf::Model model;
+    std::string err, warn;
+    const auto& bytes = file.value();
+    bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    bool ok = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
+                                                   static_cast<unsigned int>(bytes.size()), base.string())
+                     : reader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<unsigned int>(bytes.size()), base.string());
+    if (!ok) {
+        if (failure.first) return fail("read " + debug_quoted(failure.first->first) + ": " + failure.first->second);
+        if (err.find("'uri' is missing") != std::string::npos || err.find("empty BIN chunk") != std::string::npos)
+            return fail("glb has no blob");
+        return fail("open gltf: " + trim_message(err));
+    }
+    // The reader decodes "data:" buffers itself; this program takes every buffer URI as a
+    // file name instead.
+    for (auto& b : model.buffers) {
+        if (!is_data_uri(b.uri)) continue;
+        std::filesystem::path joined = base / percent_decode(b.uri);
+        auto data = read_file(joined);
+        if (!data) return fail("read " + debug_quoted(joined.string()) + ": " + data.error());
+        b.data = std::move(data.value());
+    }
+    Document doc = convert(model);
+    doc.base_dir = std::move(base);
+    return doc;
+}
+
+// ---------------------------------------------------------------------------------------
+// Accessor reading
+
+namespace {
+
+std::size_t component_size(int type) {
+    switch (type) {
+        case kByte: case kUnsignedByte: return 1;
+        case kShort: case kUnsignedShort: return 2;
+        case kUnsignedInt: case kFloat: return 4;
+        default: return 0;
+    }
+}
+
+double fetch(const std::uint8_t* p, int type, bool normalized) {
+    switch (type) {
+        case kFloat: { float f; std::memcpy(&f, p, 4); return f; }
+        case kUnsignedByte: return normalized ? p[0] / 255.0 : p[0];
+        case kByte: {
+            auto v = static_cast<std::int8_t>(p[0]);
+            return normalized ? std::max(v / 127.0, -1.0) : v;
+        }
+        case kUnsignedShort: {
+            std::uint16_t v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+            return normalized ? v / 65535.0 : v;
+        }
+        case kShort: {
+            auto v = static_cast<std::int16_t>(p[0] | (p[1] << 8));
+            return normalized ? std::max(v / 32767.0, -1.0) : v;
+        }
+        case kUnsignedInt: {
+            std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                              std::uint32_t(p[3]) << 24;
+            return normalized ? v / 4294967295.0 : v;
+        }
+        default: return 0.0;
+    }
+}
+
+/// Where `count` elements of `elem_size` bytes, `stride` apart, start inside a buffer view;
+/// nullptr when they do not fit.
+const std::uint8_t* view_span(const Document& doc, int view_index, std::size_t offset, std::size_t count,
+                              std::size_t elem_size, std::size_t* stride) {
+    if (view_index < 0 || static_cast<std::size_t>(view_index) >= doc.buffer_views.size()) return nullptr;
+    const BufferView& v = doc.buffer_views[static_cast<std::size_t>(view_index)];
+    if (v.buffer < 0 || static_cast<std::size_t>(v.buffer) >= doc.buffers.size()) return nullptr;
+    const auto& buf = doc.buffers[static_cast<std::size_t>(v.buffer)];
+    if (v.byte_offset > buf.size() || v.byte_length > buf.size() - v.byte_offset) return nullptr;
+    std::size_t s = v.byte_stride ? v.byte_stride : elem_size;
+    if (stride) *stride = s;
+    if (count == 0) return buf.data() + v.byte_offset;
+    if (offset > v.byte_length) return nullptr;
+    std::size_t avail = v.byte_length - offset;
+    // the last element starts at (count - 1) * s and needs elem_size bytes
+    unsigned __int128 need = static_cast<unsigned __int128>(count - 1) * s + elem_size;
+    if (need > avail) return nullptr;
+    return buf.data() + v.byte_offset + offset;
+}
+
+/// The accessor's values as doubles, `components` per element, or nothing.
+std::optional<std::vector<double>> read_values(const Document& doc, int index, int components,
+                                               std::initializer_list<int> types, bool need_normalized_ints) {
+    if (index < 0 || static_cast<std::size_t>(index) >= doc.accessors.size()) return std::nullopt;
+    const Accessor& a = doc.accessors[static_cast<std::size_t>(index)];
+    if (a.components != components) return std::nullopt;
+    bool type_ok = false;
+    for (int t : types) type_ok |= (t == a.component_type);
+    if (!type_ok) return std::nullopt;
+    if (need_normalized_ints && a.component_type != kFloat && !a.normalized) return std::nullopt;
+    std::size_t csize = component_size(a.component_type);
+    std::size_t elem = csize * std::size_t(components);
+    std::size_t n = static_cast<std::size_t>(components);
+
+    std::vector<double> out;
+    if (a.buffer_view < 0) {
+        if (a.count > kMaxViewlessElements) return std::nullopt;
+        out.assign(a.count * n, 0.0);
+    } else {
+        std::size_t stride = 0;
+        const std::uint8_t* p = view_span(doc, a.buffer_view, a.byte_offset, a.count, elem, &stride);
+        if (!p) return std::nullopt;
+        out.resize(a.count * n);
+        for (std::size_t i = 0; i < a.count; ++i)
+            for (std::size_t c = 0; c < n; ++c) out[i * n + c] = fetch(p + i * stride + c * csize, a.component_type, a.normalized);
+    }
+    if (a.sparse.count > 0) {
+        std::size_t isize = component_size(a.sparse.indices_component_type);
+        if (isize == 0 || a.sparse.indices_component_type == kFloat || a.sparse.indices_component_type == kByte ||
+            a.sparse.indices_component_type == kShort)
+            return std::nullopt;
+        if (a.sparse.count > a.count) return std::nullopt;
+        const std::uint8_t* ip =
+            view_span(doc, a.sparse.indices_view, a.sparse.indices_offset, a.sparse.count, isize, nullptr);
+        const std::uint8_t* vp = view_span(doc, a.sparse.values_view, a.sparse.values_offset, a.sparse.count, elem, nullptr);
+        if (!ip || !vp) return std::nullopt;
+        for (std::size_t k = 0; k < a.sparse.count; ++k) {
+            auto target = static_cast<std::size_t>(fetch(ip + k * isize, a.sparse.indices_component_type, false));
+            if (target >= a.count) return std::nullopt;
+            for (std::size_t c = 0; c < n; ++c)
+                out[target * n + c] = fetch(vp + k * elem + c * csize, a.component_type, a.normalized);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::array<float, 3>>> read_vec3(const Document& doc, int accessor) {
+    auto v = read_values(doc, accessor, 3, {kFloat}, false);
+    if (!v) return std::nullopt;
+    std::vector<std::array<float, 3>> out(v->size() / 3);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = {float((*v)[3 * i]), float((*v)[3 * i + 1]), float((*v)[3 * i + 2])};
+    return out;
+}
+
+std::optional<std::vector<std::array<float, 2>>> read_uv(const Document& doc, int accessor) {
+    auto v = read_values(doc, accessor, 2, {kFloat, kUnsignedByte, kUnsignedShort}, true);
+    if (!v) return std::nullopt;
+    std::vector<std::array<float, 2>> out(v->size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {float((*v)[2 * i]), float((*v)[2 * i + 1])};
+    return out;
+}
+
+std::optional<std::vector<std::array<float, 4>>> read_color(const Document& doc, int accessor) {
+    if (accessor < 0 || static_cast<std::size_t>(accessor) >= doc.accessors.size()) return std::nullopt;
+    int comps = doc.accessors[static_cast<std::size_t>(accessor)].components;
+    if (comps != 3 && comps != 4) return std::nullopt;
+    auto v = read_values(doc, accessor, comps, {kFloat, kUnsignedByte, kUnsignedShort}, true);
+    if (!v) return std::nullopt;
+    std::size_t n = std::size_t(comps);
+    std::vector<std::array<float, 4>> out(v->size() / n);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = {float((*v)[n * i]), float((*v)[n * i + 1]), float((*v)[n * i + 2]), comps == 4 ? float((*v)[n * i + 3]) : 1.0f};
+    return out;
+}
+
+std::optional<std::vector<std::uint32_t>> read_indices(const Document& doc, int accessor) {
+    if (accessor < 0 || static_cast<std::size_t>(accessor) >= doc.accessors.size()) return std::nullopt;
+    const Accessor& a = doc.accessors[static_cast<std::size_t>(accessor)];
+    // Fast path for the common case: tightly packed, no sparse storage.
+    if (a.components == 1 && a.sparse.count == 0 && a.buffer_view >= 0 &&
+        (a.component_type == kUnsignedInt || a.component_type == kUnsignedShort || a.component_type == kUnsignedByte)) {
+        std::size_t csize = component_size(a.component_type);
+        std::size_t stride = 0;
+        const std::uint8_t* p = view_span(doc, a.buffer_view, a.byte_offset, a.count, csize, &stride);
+        if (!p) return std::nullopt;
+        std::vector<std::uint32_t> out(a.count);
+        for (std::size_t i = 0; i < a.count; ++i) {
+            const std::uint8_t* e = p + i * stride;
+            if (csize == 4) out[i] = std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8 | std::uint32_t(e[2]) << 16 | std::uint32_t(e[3]) << 24;
+            else if (csize == 2) out[i] = std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8;
+            else out[i] = e[0];
+        }
+        return out;
+    }
+    auto v = read_values(doc, accessor, 1, {kUnsignedByte, kUnsignedShort, kUnsignedInt}, false);
+    if (!v) return std::nullopt;
+    std::vector<std::uint32_t> out(v->size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint32_t>((*v)[i]);
+    return out;
+}
+
+std::optional<std::vector<float>> read_scalars(const Document& doc, int accessor) {
+    auto v = read_values(doc, accessor, 1, {kFloat, kByte, kUnsignedByte, kShort, kUnsignedShort, kUnsignedInt}, false);
+    if (!v) return std::nullopt;
+    return std::vector<float>(v->begin(), v->end());
+}
+
+// ---------------------------------------------------------------------------------------
+// Text helpers
+
+namespace {
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// Replaces invalid UTF-8 sequences with U+FFFD.
+std::string utf8_lossy(const std::string& in) {
+    std::string out;
+    out.reserve(in.size());
+    std::size_t i = 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    while (i < in.size()) {
+        unsigned char c = s[i];
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) { out.push_back(char(c)); ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        bool ok = len > 0 && i + len <= in.size();
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (ok) {
+            ok = !((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                   (cp >= 0xD800 && cp <= 0xDFFF));
+        }
+        if (ok) {
+            out.append(in, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::string percent_decode(std::string_view uri) {
+    std::string raw;
+    raw.reserve(uri.size());
+    for (std::size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size()) {
+            int h = hex_value(uri[i + 1]), l = hex_value(uri[i + 2]);
+            if (h >= 0 && l >= 0) {
+                raw.push_back(static_cast<char>(h * 16 + l));
+                i += 2;
+                continue;
+            }
+        }
+        raw.push_back(uri[i]);
+    }
+    return utf8_lossy(raw);
+}
+
+std::filesystem::path join_uri(const std::filesystem::path& dir, std::string_view uri) {
+    return dir / percent_decode(uri);
+}
+
+bool usable_file_uri(std::string_view uri, const std::filesystem::path& joined) {
+    if (uri.substr(0, std::min<std::size_t>(uri.size(), 5)) == "data:") return false;
+    if (uri.find("://") != std::string_view::npos) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(joined, ec);
+}
+
+std::string debug_quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+                    out += buf;
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+}  // namespace ov::gltf

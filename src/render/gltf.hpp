@@ -1,0 +1,168 @@
+// A glTF 2.0 document as the loaders of this program read it: the parts they use, copied out
+// of the glTF reader into plain types, plus bounds-checked accessor reading. Only gltf.cpp
+// sees the reader library itself, so this header stays light.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace ov::gltf {
+
+// glTF component type codes.
+inline constexpr int kByte = 5120;
+inline constexpr int kUnsignedByte = 5121;
+inline constexpr int kShort = 5122;
+inline constexpr int kUnsignedShort = 5123;
+inline constexpr int kUnsignedInt = 5125;
+inline constexpr int kFloat = 5126;
+
+struct BufferView {
+    int buffer = -1;
+    std::size_t byte_offset = 0;
+    std::size_t byte_length = 0;
+    std::size_t byte_stride = 0;  ///< 0: tightly packed
+};
+
+struct Accessor {
+    int buffer_view = -1;  ///< -1: all zeros (before sparse values)
+    std::size_t byte_offset = 0;
+    int component_type = 0;
+    bool normalized = false;
+    std::size_t count = 0;
+    int components = 0;  ///< 1 scalar, 2, 3, 4 vectors; 0 for matrices (never read here)
+    struct Sparse {
+        std::size_t count = 0;  ///< 0: no sparse storage
+        int indices_view = -1;
+        std::size_t indices_offset = 0;
+        int indices_component_type = 0;
+        int values_view = -1;
+        std::size_t values_offset = 0;
+    } sparse;
+};
+
+struct Image {
+    std::string uri;  ///< empty when the image lives in a buffer view
+    int buffer_view = -1;
+};
+
+struct Material {
+    std::string name;
+    std::string alpha_mode = "OPAQUE";
+    double alpha_cutoff = 0.5;
+    bool double_sided = false;
+    std::array<double, 4> base_color{1.0, 1.0, 1.0, 1.0};
+    int base_color_image = -1;  ///< image index of the base-colour texture, -1 none
+    int normal_image = -1;      ///< image index of the normal texture, -1 none
+    bool has_normal_texture = false;
+    bool unlit = false;  ///< KHR_materials_unlit present
+    std::optional<std::string> extras;  ///< the extras as JSON text, when given
+};
+
+struct Primitive {
+    std::map<std::string, int> attributes;
+    int indices = -1;
+    int material = -1;
+    std::vector<std::map<std::string, int>> targets;
+};
+
+struct Mesh {
+    std::string name;
+    std::vector<Primitive> primitives;
+    std::vector<double> weights;
+};
+
+struct Node {
+    std::string name;
+    int mesh = -1;
+    std::vector<int> children;
+    std::vector<double> matrix;       ///< 16 values column-major, or empty
+    std::vector<double> translation;  ///< 3 or empty
+    std::vector<double> rotation;     ///< 4 (x, y, z, w) or empty
+    std::vector<double> scale;        ///< 3 or empty
+    std::vector<double> weights;
+};
+
+struct AnimationChannel {
+    int sampler = -1;
+    int target_node = -1;
+    std::string target_path;
+};
+
+struct AnimationSampler {
+    int input = -1;
+    int output = -1;
+    std::string interpolation = "LINEAR";
+};
+
+struct Animation {
+    std::string name;
+    std::vector<AnimationChannel> channels;
+    std::vector<AnimationSampler> samplers;
+};
+
+struct Scene {
+    std::vector<int> nodes;
+};
+
+struct Document {
+    std::vector<std::vector<std::uint8_t>> buffers;
+    std::vector<BufferView> buffer_views;
+    std::vector<Accessor> accessors;
+    std::vector<Image> images;
+    std::vector<Material> materials;
+    std::vector<Mesh> meshes;
+    std::vector<Node> nodes;
+    std::vector<Animation> animations;
+    std::vector<Scene> scenes;
+    int default_scene = -1;
+    std::filesystem::path base_dir;  ///< canonical directory of the file
+};
+
+/// Reads a ".gltf" or ".glb" file (chosen by its first bytes) with its buffers. Error texts:
+/// "open gltf: {}", "resolve glTF directory {}: {}", "read {:?}: {}", "glb has no blob".
+/// Buffers given as "data:" URIs are treated as file names, like every other buffer URI.
+/// Images are never opened.
+Result<Document> load(const std::string& path);
+
+/// Accessor reads. Each gives nothing when the accessor is missing, has a component type or
+/// count not in the accepted set, or points outside its buffer. Normalized integer types
+/// convert to [0, 1]; sparse values are applied.
+std::optional<std::vector<std::array<float, 3>>> read_vec3(const Document& doc, int accessor);
+/// Texture coordinates: float, normalized u8 or u16, 2 components.
+std::optional<std::vector<std::array<float, 2>>> read_uv(const Document& doc, int accessor);
+/// Colours: float, normalized u8 or u16, 3 components (alpha 1) or 4.
+std::optional<std::vector<std::array<float, 4>>> read_color(const Document& doc, int accessor);
+/// Index data: u8, u16 or u32 scalars.
+std::optional<std::vector<std::uint32_t>> read_indices(const Document& doc, int accessor);
+/// Scalars as floats: float, or any integer type (normalized or not); used for key times
+/// and morph weights.
+std::optional<std::vector<float>> read_scalars(const Document& doc, int accessor);
+
+/// Percent-decodes URI text (RFC 3986); the bytes are then taken as UTF-8 with invalid
+/// sequences replaced by U+FFFD.
+std::string percent_decode(std::string_view uri);
+
+/// The URI percent-decoded and joined to `dir`.
+std::filesystem::path join_uri(const std::filesystem::path& dir, std::string_view uri);
+
+/// Whether a URI from material extras may be used as a file: it does not begin with "data:"
+/// holds no "://", and `joined` is an existing regular file.
+bool usable_file_uri(std::string_view uri, const std::filesystem::path& joined);
+
+/// A text in double quotes with '"', '\' and control characters escaped, as logs and error
+/// texts show paths.
+std::string debug_quoted(std::string_view text);
+
+/// Reads a whole file; the error text is the system's message.
+Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path);
+
+}  // namespace ov::gltf

@@ -1,0 +1,35 @@
+// Flip-book texture animation of a material (water, fire, flickering signs), read from the
+// glTF material extras.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace ov::gltf {
+struct Material;
+}
+
+namespace ov::material_animation {
+
+struct TextureAnimation {
+    std::vector<std::filesystem::path> frames;  ///< 2..512 frame images in display order
+    std::uint32_t delay_ms = 1;                 ///< at least 1
+
+    /// The frame shown at `time_ms`.
+    std::size_t frame_at(std::uint64_t time_ms) const {
+        return frames.empty() ? 0 : static_cast<std::size_t>((time_ms / delay_ms) % frames.size());
+    }
+
+    /// Nothing when the material has no animation; an error text when the animation data is
+    /// unusable. `dir` is the canonical directory of the glTF file.
+    static Result<std::optional<TextureAnimation>> from_material(const gltf::Material& material,
+                                                                 const std::filesystem::path& dir);
+
+    bool operator==(const TextureAnimation&) const = default;
+};
+
+}  // namespace ov::material_animation

@@ -1,0 +1,142 @@
+// zone::ZoneMesh: the one static-mesh type of the world (zone terrain, merged doors, merged
+// ground objects), in the form the world renderer uploads, with draw ranges, materials,
+// morph primitives, optional BSP regions and a lazily built collision index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/result.hpp"
+#include "render/material_animation.hpp"
+#include "render/morph.hpp"
+#include "render/vertex.hpp"
+#include "render/zvf_shading.hpp"
+#include "world/zone_bsp.hpp"
+
+namespace ov::gltf {
+struct Document;
+struct Material;
+struct Node;
+}  // namespace ov::gltf
+
+namespace ov::zone {
+
+struct FloorIndex;  // the collision index, built by the first collision query
+
+/// One draw range over a mesh's indices.
+struct SubMesh {
+    std::vector<std::uint32_t> region_ids;  ///< BSP regions of the range (from the glTF mesh name)
+    std::size_t material = 0;               ///< position in ZoneMesh::materials
+    std::uint32_t index_start = 0;
+    std::uint32_t index_count = 0;
+    bool collision_solid = true;  ///< false: collision queries skip these triangles
+
+    bool operator==(const SubMesh&) const = default;
+};
+
+/// One material of a zone mesh or skinned model.
+struct MaterialDef {
+    std::optional<zvf_shading::Material> zvf;
+    std::optional<material_animation::TextureAnimation> texture_animation;
+    std::optional<std::filesystem::path> texture;  ///< base-colour texture file
+    std::array<float, 4> base_color{0.8f, 0.8f, 0.8f, 1.0f};
+    float alpha_cutoff = 0.5f;  ///< 0 for opaque materials
+    bool double_sided = true;
+    bool unlit = false;
+    bool water = false;
+    bool translucent = false;
+
+    /// Entry 0 of a glTF-loaded mesh.
+    static MaterialDef gltf_default() { return {}; }
+    /// Entry 0 of a legacy JSON mesh.
+    static MaterialDef legacy_default() {
+        MaterialDef m;
+        m.base_color = {0.42f, 0.45f, 0.30f, 1.0f};
+        return m;
+    }
+
+    bool operator==(const MaterialDef&) const = default;
+};
+
+class ZoneMesh {
+public:
+    std::vector<render::Vertex> vertices;
+    std::vector<std::uint32_t> indices;  ///< triangle list over `vertices`
+    std::vector<SubMesh> sub_meshes;
+    std::vector<MaterialDef> materials;  ///< entry 0 exists after every load
+    std::vector<morph::MorphPrimitive> morph_primitives;
+    std::optional<BspVisibility> bsp;
+    /// The collision index: empty until the first collision query builds it; shared (not
+    /// rebuilt) by clones taken after that; emptied by merge and refresh_geometry.
+    std::shared_ptr<const FloorIndex> floor_index;
+    std::array<float, 3> bounds_min{0.0f, 0.0f, 0.0f};
+    std::array<float, 3> bounds_max{0.0f, 0.0f, 0.0f};
+
+    ZoneMesh() = default;
+    ZoneMesh(ZoneMesh&&) = default;
+    ZoneMesh& operator=(ZoneMesh&&) = default;
+
+    /// Loads ".gltf"/".glb" files (extension compared in ASCII lower case) with load_gltf,
+    /// any other path with load_json.
+    static Result<ZoneMesh> load(const std::string& path);
+    /// glTF terrain, door or object model; also reads the BSP files of the file's folder.
+    static Result<ZoneMesh> load_gltf(const std::string& path);
+    /// The legacy JSON mesh ({"verts": [x, y, z, ...] z up, "inds": [...]}).
+    static Result<ZoneMesh> load_json(const std::string& path);
+
+    /// An independent deep copy; a built collision index is shared, not rebuilt.
+    ZoneMesh clone() const { return ZoneMesh(*this); }
+
+    /// Appends `other` (its materials, ranges, morph primitives and geometry, re-based); the
+    /// result has no BSP data and an empty collision index.
+    void merge(ZoneMesh other);
+    /// After vertices were moved in place: empties the collision index, recomputes bounds.
+    void refresh_geometry();
+    /// Bounds over all vertex positions (NaN components never replace a bound).
+    void compute_bounds();
+
+    /// Region queries on the BSP data. Nothing without BSP data, for a non-finite point,
+    /// or when the point lies in no region.
+    std::optional<std::pair<std::uint32_t, std::span<const std::uint32_t>>> visible_regions_at(
+        const std::array<float, 3>& point) const;
+    std::optional<bool> water_region_at(const std::array<float, 3>& point) const;
+    std::optional<ZoneLine> zone_line_at(const std::array<float, 3>& point) const;
+
+private:
+    ZoneMesh(const ZoneMesh&) = default;
+    ZoneMesh& operator=(const ZoneMesh&) = default;
+};
+
+/// Whether a material name marks a legacy translucent material ("t25_", "t50_", "t75_",
+/// compared in ASCII lower case).
+bool is_legacy_translucent_material(const std::optional<std::string>& name);
+
+/// Whether a material's name or texture file name marks water.
+bool is_water_texture(std::string_view file_name);
+
+/// BSP region ids from a mesh name beginning "region_" ("region_12_0_7_floor" gives 12, 7).
+std::vector<std::uint32_t> parse_region_ids(std::string_view mesh_name);
+
+/// The collision flag from a material's extras (`quorvane_collision_solid`); true without
+/// extras or without the key.
+Result<bool> material_collision_solid(const gltf::Material* material);
+
+/// Appends one node's primitives to the mesh arrays (vertices under transform `m`, column-
+/// major 4x4), with one sub-mesh per primitive that has indices and one morph primitive per
+/// primitive with morph targets.
+Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, const std::array<float, 16>& m,
+                           const morph::Tracks& tracks, ZoneMesh& mesh);
+
+/// Vertices from positions and their accumulated face normals: each normal is normalized,
+/// or (0, 1, 0) when too short.
+std::vector<render::Vertex> with_computed_normals(const std::vector<std::array<float, 3>>& positions,
+                                                  const std::vector<std::array<float, 3>>& normals);
+
+}  // namespace ov::zone
