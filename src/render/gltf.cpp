@@ -10,6 +10,8 @@
 
 #include "render/gltf.hpp"
 
+#include "common/utf8.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -383,39 +385,6 @@ int hex_value(char c) {
     return -1;
 }
 
-/// Replaces invalid UTF-8 sequences with U+FFFD.
-std::string utf8_lossy(const std::string& in) {
-    std::string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-    while (i < in.size()) {
-        unsigned char c = s[i];
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) { out.push_back(char(c)); ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        bool ok = len > 0 && i + len <= in.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (ok) {
-            ok = !((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                   (cp >= 0xD800 && cp <= 0xDFFF));
-        }
-        if (ok) {
-            out.append(in, i, len);
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
 }  // namespace
 
 std::string percent_decode(std::string_view uri) {
@@ -432,7 +401,7 @@ std::string percent_decode(std::string_view uri) {
         }
         raw.push_back(uri[i]);
     }
-    return utf8_lossy(raw);
+    return utf8::lossy(raw);
 }
 
 std::filesystem::path join_uri(const std::filesystem::path& dir, std::string_view uri) {

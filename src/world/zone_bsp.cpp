@@ -9,6 +9,7 @@
 
 #include "common/json.hpp"
 #include "common/log.hpp"
+#include "common/utf8.hpp"
 #include "render/gltf.hpp"
 
 namespace ov::zone {
@@ -62,26 +63,6 @@ std::optional<Int> parse_int(std::string_view s) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
     return v;
-}
-
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
-    while (i < s.size()) {
-        const unsigned char c = b[i];
-        std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((b[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b[i + k] & 0x3Fu);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
 }
 
 // ---- the region table ----
@@ -237,7 +218,7 @@ std::optional<std::string> read_text(const std::filesystem::path& path, std::str
         return std::nullopt;
     }
     std::string text(bytes->begin(), bytes->end());
-    if (!valid_utf8(text)) {
+    if (!utf8::valid(*bytes)) {
         *error = "stream did not contain valid UTF-8";
         return std::nullopt;
     }

@@ -1,0 +1,140 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "support/gltf_builder.hpp"
+#include "support/temp_dir.hpp"
+#include "world/zone_mesh.hpp"
+
+namespace ov::zone {
+namespace {
+
+Result<ZoneMesh> load_json_text(const test::TempDir& dir, const std::string& text) {
+    test::write_bytes(dir / "mesh.json", text);
+    return ZoneMesh::load((dir / "mesh.json").string());
+}
+
+using P = std::array<float, 3>;
+
+TEST(LegacyMesh, ConvertsAxesAndComputesNormals) {
+    test::TempDir dir;
+    auto mesh = load_json_text(dir, R"({"verts": [0, 0, 0, 1, 0, 0, 0, 1, 0, 5], "inds": [0, 1, 2], "extra": 1})");
+    ASSERT_TRUE(mesh) << mesh.error();
+    ASSERT_EQ(mesh->vertices.size(), 3u);  // the 10th number is ignored
+    EXPECT_EQ(mesh->vertices[1].position, (P{1, 0, 0}));
+    EXPECT_EQ(mesh->vertices[2].position, (P{0, 0, 1}));  // file z becomes y
+    for (const auto& v : mesh->vertices) {
+        EXPECT_EQ(v.normal, (P{0, -1, 0}));
+        EXPECT_EQ(v.color, (std::array<float, 4>{0, 0, 0, 1}));
+    }
+    ASSERT_EQ(mesh->sub_meshes.size(), 1u);
+    EXPECT_EQ(mesh->sub_meshes[0], (SubMesh{{}, 0, 0, 3, true}));
+    EXPECT_EQ(mesh->materials, std::vector<MaterialDef>{MaterialDef::legacy_default()});
+    EXPECT_FALSE(mesh->bsp);
+    EXPECT_EQ(mesh->bounds_max, (P{1, 0, 1}));
+}
+
+TEST(LegacyMesh, EdgeShapes) {
+    test::TempDir dir;
+    auto unused = load_json_text(dir, R"([[0, 0, 0, 1, 0, 0, 0, 1, 0, 4, 4, 4], [0, 1, 2]])");
+    ASSERT_TRUE(unused) << unused.error();
+    EXPECT_EQ(unused->vertices[3].normal, (P{0, 1, 0}));  // used by no triangle
+
+    auto empty = load_json_text(dir, R"({"verts": [], "inds": []})");
+    ASSERT_TRUE(empty) << empty.error();
+    EXPECT_TRUE(empty->vertices.empty());
+    EXPECT_EQ(empty->sub_meshes[0].index_count, 0u);
+    EXPECT_EQ(empty->bounds_min, (P{0, 0, 0}));
+    EXPECT_EQ(empty->bounds_max, (P{1, 1, 1}));
+}
+
+TEST(LegacyMesh, Errors) {
+    test::TempDir dir;
+    struct Case {
+        const char* text;
+        const char* contains;
+    } cases[] = {
+        {R"({"verts": [0, 0, 0, 1, 0, 0, 0, 1, 0], "inds": [0, 1, 3]})", "index 3 at position 2 is beyond the 3 vertices"},
+        {R"({"verts": [0, 0, 0]})", "missing field `inds`"},
+        {R"({"verts": [0, 0, 0], "inds": [-1]})", "inds"},
+        {R"({"verts": [0], "inds": [4294967296]})", "u32"},
+        {R"({"verts": [], "inds": [], "verts": []})", "duplicate field `verts`"},
+        {R"("mesh")", "struct RawMesh"},
+        {R"({"verts": [], "inds": []} x)", "invalid JSON"},
+    };
+    for (const auto& c : cases) {
+        auto mesh = load_json_text(dir, c.text);
+        ASSERT_FALSE(mesh) << c.text;
+        EXPECT_NE(mesh.error().find(c.contains), std::string::npos) << c.text << " -> " << mesh.error();
+    }
+    auto missing = ZoneMesh::load((dir / "none.json").string());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+ZoneMesh sized_mesh(std::size_t vertices, std::size_t materials, std::size_t indices) {
+    ZoneMesh m;
+    m.vertices.resize(vertices);
+    for (std::size_t i = 0; i < vertices; ++i) m.vertices[i].position = {float(i), 0, 0};
+    m.materials.resize(materials);
+    m.indices.assign(indices, 0);
+    return m;
+}
+
+TEST(ZoneMeshMerge, RebasesTheMergedMesh) {
+    ZoneMesh a = sized_mesh(100, 3, 300);
+    a.sub_meshes.push_back({{}, 2, 0, 300, true});
+    a.bsp.emplace();
+    ZoneMesh b = sized_mesh(10, 2, 30);
+    b.sub_meshes.push_back({{7}, 1, 6, 24, false});
+    b.morph_primitives.emplace_back().first_vertex = 4;
+    a.merge(std::move(b));
+    EXPECT_EQ(a.vertices.size(), 110u);
+    EXPECT_EQ(a.materials.size(), 5u);
+    EXPECT_EQ(a.indices.size(), 330u);
+    EXPECT_EQ(a.indices[300], 100u);
+    EXPECT_EQ(a.sub_meshes.back(), (SubMesh{{7}, 4, 306, 24, false}));
+    EXPECT_EQ(a.morph_primitives[0].first_vertex, 104u);
+    EXPECT_FALSE(a.bsp);
+    EXPECT_EQ(a.bounds_max[0], 99.0f);  // the merged vertices hold x = 0..9
+}
+
+TEST(ZoneMeshMerge, WrapsLooseIndicesAndKeepsEmptyBounds) {
+    ZoneMesh a = sized_mesh(3, 1, 3);
+    ZoneMesh b = sized_mesh(3, 1, 6);
+    a.merge(std::move(b));
+    ASSERT_EQ(a.sub_meshes.size(), 2u);
+    EXPECT_EQ(a.sub_meshes[0], (SubMesh{{}, 0, 0, 3, true}));
+    EXPECT_EQ(a.sub_meshes[1], (SubMesh{{}, 1, 3, 6, true}));
+
+    ZoneMesh e;
+    e.bounds_min = {1, 2, 3};
+    e.merge(ZoneMesh{});
+    EXPECT_TRUE(e.vertices.empty() && e.sub_meshes.empty());
+    EXPECT_EQ(e.bounds_min, (P{1, 2, 3}));
+}
+
+TEST(ZoneMesh, BoundsIgnoreNaNAndFollowMovedVertices) {
+    ZoneMesh m = sized_mesh(3, 1, 0);
+    m.vertices[1].position = {std::nanf(""), -5, 2};
+    m.compute_bounds();
+    EXPECT_EQ(m.bounds_min, (P{0, -5, 0}));
+    EXPECT_EQ(m.bounds_max, (P{2, 0, 2}));
+    m.vertices[2].position = {9, 9, 9};
+    m.refresh_geometry();
+    EXPECT_EQ(m.bounds_max, (P{9, 9, 9}));
+}
+
+TEST(ZoneMesh, CloneIsADeepCopy) {
+    ZoneMesh m = sized_mesh(3, 1, 3);
+    m.sub_meshes.push_back({{5}, 0, 0, 3, true});
+    ZoneMesh c = m.clone();
+    c.sub_meshes[0].region_ids.push_back(6);
+    c.vertices[0].position[0] = 42;
+    EXPECT_EQ(m.sub_meshes[0].region_ids, (std::vector<std::uint32_t>{5}));
+    EXPECT_EQ(m.vertices[0].position[0], 0.0f);
+    EXPECT_FALSE(c.floor_index);
+}
+
+}  // namespace
+}  // namespace ov::zone
