@@ -46,18 +46,23 @@ FloorIndex build_node(std::vector<FloorTriangle> tris, std::span<const render::V
 
     // Split at the median of the vertex-coordinate sums along the wider axis (ties: x).
     const std::size_t axis = (node.bounds[2] - node.bounds[0]) >= (node.bounds[3] - node.bounds[1]) ? 0 : 2;
-    auto key = [&](const FloorTriangle& t) {
-        const float sum = (pos(verts, t.vertices[0])[axis] + pos(verts, t.vertices[1])[axis]) +
-                          pos(verts, t.vertices[2])[axis];
-        return total_order_key(sum);
-    };
+    // Keys are computed once per node; the selection then moves small (key, position) pairs.
+    std::vector<std::pair<std::int32_t, std::uint32_t>> keyed(tris.size());
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+        const auto& v = tris[i].vertices;
+        const float sum = (pos(verts, v[0])[axis] + pos(verts, v[1])[axis]) + pos(verts, v[2])[axis];
+        keyed[i] = {total_order_key(sum), static_cast<std::uint32_t>(i)};
+    }
     const std::size_t half = tris.size() / 2;
-    std::nth_element(tris.begin(), tris.begin() + static_cast<std::ptrdiff_t>(half), tris.end(),
-                     [&](const FloorTriangle& a, const FloorTriangle& b) { return key(a) < key(b); });
-    std::vector<FloorTriangle> upper(tris.begin() + static_cast<std::ptrdiff_t>(half), tris.end());
-    tris.resize(half);
-    tris.shrink_to_fit();
-    node.children = std::make_unique<std::pair<FloorIndex, FloorIndex>>(build_node(std::move(tris), verts),
+    std::nth_element(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(half), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<FloorTriangle> lower, upper;
+    lower.reserve(half);
+    upper.reserve(tris.size() - half);
+    for (std::size_t i = 0; i < keyed.size(); ++i) (i < half ? lower : upper).push_back(tris[keyed[i].second]);
+    keyed = {};
+    tris = {};
+    node.children = std::make_unique<std::pair<FloorIndex, FloorIndex>>(build_node(std::move(lower), verts),
                                                                          build_node(std::move(upper), verts));
     return node;
 }
