@@ -23,47 +23,50 @@ std::int32_t total_order_key(float f) {
     return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
 }
 
-FloorIndex build_node(std::vector<FloorTriangle> tris, std::span<const render::Vertex> verts) {
+// A triangle with what the build reads of it, computed once: its plan box and the sums of its
+// vertices' x and z coordinates.
+struct BuildItem {
+    FloorTriangle tri;
+    std::array<float, 4> box;  // min x, min z, max x, max z (NaN coordinates ignored)
+    std::array<float, 2> sum;  // (a + b) + c on x and on z
+};
+
+FloorIndex build_node(std::vector<BuildItem> items) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     float min_x = inf, min_z = inf, max_x = -inf, max_z = -inf;
-    for (const auto& t : tris)
-        for (std::uint32_t i : t.vertices) {
-            const auto& p = pos(verts, i);
-            min_x = min_num(min_x, p[0]);
-            max_x = max_num(max_x, p[0]);
-            min_z = min_num(min_z, p[2]);
-            max_z = max_num(max_z, p[2]);
-        }
+    for (const auto& it : items) {
+        min_x = min_num(min_x, it.box[0]);
+        min_z = min_num(min_z, it.box[1]);
+        max_x = max_num(max_x, it.box[2]);
+        max_z = max_num(max_z, it.box[3]);
+    }
     const float mx = std::fabs(max_x - min_x) * 0.003f + 0.0001f;
     const float mz = std::fabs(max_z - min_z) * 0.003f + 0.0001f;
 
     FloorIndex node;
     node.bounds = {min_x - mx, min_z - mz, max_x + mx, max_z + mz};
-    if (tris.size() <= FloorIndex::kLeafSize) {
-        node.triangles = std::move(tris);
+    if (items.size() <= FloorIndex::kLeafSize) {
+        node.triangles.reserve(items.size());
+        for (const auto& it : items) node.triangles.push_back(it.tri);
         return node;
     }
 
     // Split at the median of the vertex-coordinate sums along the wider axis (ties: x).
-    const std::size_t axis = (node.bounds[2] - node.bounds[0]) >= (node.bounds[3] - node.bounds[1]) ? 0 : 2;
-    // Keys are computed once per node; the selection then moves small (key, position) pairs.
-    std::vector<std::pair<std::int32_t, std::uint32_t>> keyed(tris.size());
-    for (std::size_t i = 0; i < tris.size(); ++i) {
-        const auto& v = tris[i].vertices;
-        const float sum = (pos(verts, v[0])[axis] + pos(verts, v[1])[axis]) + pos(verts, v[2])[axis];
-        keyed[i] = {total_order_key(sum), static_cast<std::uint32_t>(i)};
-    }
-    const std::size_t half = tris.size() / 2;
+    const std::size_t axis = (node.bounds[2] - node.bounds[0]) >= (node.bounds[3] - node.bounds[1]) ? 0 : 1;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> keyed(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keyed[i] = {total_order_key(items[i].sum[axis]), static_cast<std::uint32_t>(i)};
+    const std::size_t half = items.size() / 2;
     std::nth_element(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(half), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<FloorTriangle> lower, upper;
+    std::vector<BuildItem> lower, upper;
     lower.reserve(half);
-    upper.reserve(tris.size() - half);
-    for (std::size_t i = 0; i < keyed.size(); ++i) (i < half ? lower : upper).push_back(tris[keyed[i].second]);
+    upper.reserve(items.size() - half);
+    for (std::size_t i = 0; i < keyed.size(); ++i) (i < half ? lower : upper).push_back(items[keyed[i].second]);
     keyed = {};
-    tris = {};
-    node.children = std::make_unique<std::pair<FloorIndex, FloorIndex>>(build_node(std::move(lower), verts),
-                                                                         build_node(std::move(upper), verts));
+    items = {};
+    node.children = std::make_unique<std::pair<FloorIndex, FloorIndex>>(build_node(std::move(lower)),
+                                                                         build_node(std::move(upper)));
     return node;
 }
 
@@ -94,10 +97,19 @@ std::vector<FloorTriangle> mesh_triangles(const ZoneMesh& mesh) {
 
 FloorIndex FloorIndex::build(std::vector<FloorTriangle> triangles, std::span<const render::Vertex> vertices) {
     const auto n = vertices.size();
-    std::erase_if(triangles, [n](const FloorTriangle& t) {
-        return t.vertices[0] >= n || t.vertices[1] >= n || t.vertices[2] >= n;
-    });
-    return build_node(std::move(triangles), vertices);
+    std::vector<BuildItem> items;
+    items.reserve(triangles.size());
+    for (const auto& t : triangles) {
+        const auto& v = t.vertices;
+        if (v[0] >= n || v[1] >= n || v[2] >= n) continue;
+        const auto &a = pos(vertices, v[0]), &b = pos(vertices, v[1]), &c = pos(vertices, v[2]);
+        items.push_back({t,
+                         {min_num(min_num(a[0], b[0]), c[0]), min_num(min_num(a[2], b[2]), c[2]),
+                          max_num(max_num(a[0], b[0]), c[0]), max_num(max_num(a[2], b[2]), c[2])},
+                         {(a[0] + b[0]) + c[0], (a[2] + b[2]) + c[2]}});
+    }
+    triangles = {};
+    return build_node(std::move(items));
 }
 
 void FloorIndex::query(const PlanRect& r, std::vector<FloorTriangle>& out) const {

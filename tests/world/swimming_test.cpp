@@ -157,6 +157,22 @@ TEST(Swimming, EnteringWhileFallingKeepsTheFallSpeedBriefly) {
     EXPECT_GT(pool.motion.vertical_speed, -1.0f);
 }
 
+TEST(Swimming, ClimbingStrokeTowardADryBank) {
+    // Water where the player's y is below 5 (mesh x < 5), a dry bank beyond.
+    float rise[2];
+    for (int facing = 0; facing < 2; ++facing) {
+        Pool pool;
+        pool.mesh.bsp = zone::test::two_regions({1, 0, 0, -5}, false, {1});
+        pool.motion = {.y = 3, .z = 5, .heading = facing == 0 ? 0.0f : 3.1415927f};
+        pool.p.pitch = 0.3f;
+        pool.input = {.forward = true};
+        pool.frames(1, 0.01f);
+        rise[facing] = pool.motion.z - 5;
+    }
+    // Toward the bank the first stroke lifts by 3 x 4 per tick (damped to 2.4 in the step).
+    EXPECT_NEAR(rise[0] - rise[1], 12.0f * 0.2f * 0.2f, 1e-4f);
+}
+
 TEST(Swimming, LedgesAboveHalfAUnitBlockTheSwimmer) {
     struct Case {
         float ledge;
