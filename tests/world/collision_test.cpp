@@ -282,7 +282,9 @@ TEST(Sight, SweptSphereFaceVertexAndEdgeContacts) {
     for (const auto& k : cases) {
         const auto t = swept_eye_triangle_hit(k.start, k.d, a, b, c, 1.0f);
         ASSERT_EQ(t.has_value(), k.t.has_value()) << k.start[0] << "," << k.start[1] << "," << k.start[2];
-        if (t) EXPECT_NEAR(*t, *k.t, 1e-5f);
+        if (t) {
+            EXPECT_NEAR(*t, *k.t, 1e-5f);
+        }
     }
     // Segments: hits inside, misses past the end and beside the triangle.
     EXPECT_NEAR(*segment_triangle_hit({-1, 2, 0}, {0, -4, 0}, a, b, c), 0.5f, 1e-6f);
