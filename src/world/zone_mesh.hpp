@@ -18,6 +18,7 @@
 #include "render/morph.hpp"
 #include "render/vertex.hpp"
 #include "render/zvf_shading.hpp"
+#include "world/floor_index.hpp"
 #include "world/zone_bsp.hpp"
 
 namespace ov::gltf {
@@ -27,8 +28,6 @@ struct Node;
 }  // namespace ov::gltf
 
 namespace ov::zone {
-
-struct FloorIndex;  // the collision index, built by the first collision query
 
 /// One draw range over a mesh's indices.
 struct SubMesh {
@@ -75,7 +74,7 @@ public:
     std::optional<BspVisibility> bsp;
     /// The collision index: empty until the first collision query builds it; shared (not
     /// rebuilt) by clones taken after that; emptied by merge and refresh_geometry.
-    std::shared_ptr<const FloorIndex> floor_index;
+    mutable std::shared_ptr<const FloorIndex> floor_index;
     std::array<float, 3> bounds_min{0.0f, 0.0f, 0.0f};
     std::array<float, 3> bounds_max{0.0f, 0.0f, 0.0f};
 
@@ -108,6 +107,40 @@ public:
         const std::array<float, 3>& point) const;
     std::optional<bool> water_region_at(const std::array<float, 3>& point) const;
     std::optional<ZoneLine> zone_line_at(const std::array<float, 3>& point) const;
+
+    // Collision queries (mesh axes: x and z horizontal, y up). The first one builds the
+    // collision index; all are otherwise read-only.
+
+    /// The index, built now if it is not yet.
+    const FloorIndex& collision_index() const;
+    /// Copies of the triangles of every index leaf overlapping the rectangle (min x, min z,
+    /// max x, max z); may include triangles outside it.
+    std::vector<FloorTriangle> collision_candidates(const PlanRect& rect) const;
+    /// The highest collision surface at or under y + 6, else the lowest one above; counts
+    /// triangles without a draw range and collision-solid water.
+    std::optional<float> floor_at(float x, float z, float y) const;
+    /// Solid non-water surfaces (at or under `limit`, and the lowest) and the highest water
+    /// surface at (x, z); triangles without a draw range are not considered.
+    SurfaceHeights surfaces_below(float x, float z, float limit) const;
+    /// The floor rule of floor_at over surfaces_below(x, z, y + 6), and the water height.
+    std::pair<std::optional<float>, std::optional<float>> floor_and_water(float x, float z, float y) const;
+
+    /// Whether a solid, non-water surface cuts the segment (ignoring contact within 0.001 of
+    /// `from` and 0.05 of `to`).
+    bool segment_occluded(const std::array<float, 3>& from, const std::array<float, 3>& to) const;
+    /// How far along the boom from `anchor` toward `camera` a camera of `radius` may go
+    /// without entering walls, unsupported space or the outside of the BSP regions.
+    std::array<float, 3> clip_camera_segment(const std::array<float, 3>& anchor, const std::array<float, 3>& camera,
+                                             float radius) const;
+    /// Where a sphere of radius 1 moving from `from` toward `eye` stops, 0.001 before touching
+    /// a surface; `eye` itself when nothing is hit or an input is not finite.
+    std::array<float, 3> clip_first_person_eye(const std::array<float, 3>& from, const std::array<float, 3>& eye) const;
+
+    /// Whether a body of radius 1.75 moving on the plan from `from` to `to` (mesh x, z) hits a
+    /// wall (a surface steeper than 60 degrees) cut by the slice 6 units above `feet`.
+    bool wall_blocked(std::array<float, 2> from, std::array<float, 2> to, float feet) const;
+    /// Lifts an actor whose feet (`origin` − `offset`) sank into a floor to rest 0.001 above it.
+    float supported_actor_origin(float x, float z, float origin, float offset) const;
 
 private:
     ZoneMesh(const ZoneMesh&) = default;

@@ -1,0 +1,27 @@
+// The player's fixed-step ground movement record: what the movement carries from step to
+// step and frame to frame, and what the drawn position is blended from.
+#pragma once
+
+#include <array>
+#include <optional>
+
+namespace ov::ground_motion {
+
+struct State {
+    /// The player's position before the latest 0.01 s movement step; absent until one ran.
+    std::optional<std::array<float, 3>> previous_position;
+    /// Smoothed horizontal velocity on x and y, carried between steps.
+    std::array<float, 2> velocity{0.0f, 0.0f};
+    /// Seconds not yet simulated, below one step.
+    double leftover = 0.0;
+    /// Turning speed, -12..12.
+    float turn_rate = 0.0f;
+    /// A jump started during the current frame.
+    bool jump_started = false;
+    /// The jump input of the previous step (for edge detection).
+    bool jump_was_held = false;
+
+    void clear() { *this = State{}; }
+};
+
+}  // namespace ov::ground_motion

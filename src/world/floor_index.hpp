@@ -1,0 +1,62 @@
+// The collision index of a zone mesh: a two-dimensional (x, z) tree over the mesh's triangles
+// whose leaves hold at most 16 triangles. It only answers which triangles may lie over or
+// under a rectangle; the queries decide heights triangle by triangle.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "render/vertex.hpp"
+
+namespace ov::zone {
+
+/// One collision candidate: three vertex indices (in index-list order) and the draw range
+/// they came from (absent for a mesh without draw ranges).
+struct FloorTriangle {
+    std::optional<std::size_t> sub_mesh;
+    std::array<std::uint32_t, 3> vertices{0, 0, 0};
+
+    bool operator==(const FloorTriangle&) const = default;
+};
+
+/// A rectangle on the mesh's horizontal plane: min x, min z, max x, max z.
+using PlanRect = std::array<float, 4>;
+
+/// A node of the tree; the root is the whole index. Immutable once built.
+struct FloorIndex {
+    static constexpr std::size_t kLeafSize = 16;
+
+    std::vector<FloorTriangle> triangles;  ///< only in leaves
+    PlanRect bounds{0, 0, 0, 0};           ///< the node's extent with a small margin
+    std::unique_ptr<std::pair<FloorIndex, FloorIndex>> children;  ///< absent in a leaf
+
+    /// Builds the tree over `triangles`. Triangles naming a vertex outside `vertices` are
+    /// left out, so neither the build nor a query ever reads past the vertex list.
+    static FloorIndex build(std::vector<FloorTriangle> triangles, std::span<const render::Vertex> vertices);
+
+    /// Appends the triangles of every leaf whose bounds overlap `rect` (touching counts).
+    void query(const PlanRect& rect, std::vector<FloorTriangle>& out) const;
+};
+
+/// What lies at a horizontal point (see ZoneMesh::surfaces_below).
+struct SurfaceHeights {
+    std::optional<float> below;   ///< highest solid, non-water surface at or under the limit
+    std::optional<float> lowest;  ///< lowest solid, non-water surface at any height
+    std::optional<float> water;   ///< highest water surface at any height
+
+    bool operator==(const SurfaceHeights&) const = default;
+};
+
+/// Height of triangle (a, b, c) at the horizontal point (x, z), or nothing when the point is
+/// not over it (with 0.001 of slack on the barycentric weights, so points on a shared edge hit
+/// both neighbours) or the triangle is vertical or degenerate in plan.
+std::optional<float> height_on_triangle(const std::array<float, 3>& a, const std::array<float, 3>& b,
+                                        const std::array<float, 3>& c, float x, float z);
+
+}  // namespace ov::zone
