@@ -3,8 +3,6 @@
 //    (wall clock, including process start, zone load, GPU device and surface creation);
 //  - EmptyFrame: one provisional frame (acquire, clear pass, submit, present) with presentation
 //    not waiting for vertical sync.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +14,10 @@
 #include "platform/window.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+
+// Last: Xlib defines macros (None, Status) that clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
