@@ -120,7 +120,10 @@ Xvfb::Xvfb(int width, int height) {
     posix_spawn_file_actions_addclose(&fa, fds[0]);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
+                                     // Without this the server resets when its last client leaves, and a
+                                     // client connecting during the reset is refused.
+                                     "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
