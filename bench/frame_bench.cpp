@@ -1,0 +1,118 @@
+// Start-up and frame costs of the client on its demo content, under a private X server:
+//  - ProcessStartToFirstFrame: from spawning ov_client to its clear colour showing in the window
+//    (wall clock, including process start, zone load, GPU device and surface creation);
+//  - EmptyFrame: one provisional frame (acquire, clear pass, submit, present) with presentation
+//    not waiting for vertical sync.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "app/gpu_state.hpp"
+#include "app/state.hpp"
+#include "platform/window.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+// Last: Xlib defines macros (None, Status) that clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+fs::path build_dir() {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path();  // <build>/bench/bench_frame_bench
+}
+
+struct Env {
+    ov::test::Xvfb x;
+    ov::test::TempDir assets{"bench_assets"};
+    bool ok = false;
+    Env() {
+        ov::test::Process gen(build_dir() / "tools" / "demo_content" / "ov_demo_content", {assets.path().string()});
+        ok = x.ok() && gen.wait(60s) == 0;
+        setenv("DISPLAY", x.display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    std::string zone() const { return (assets.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
+};
+
+Env& env() {
+    static Env e;
+    return e;
+}
+
+std::optional<Window> client_window(Display* d) {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    std::optional<Window> found;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return found;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(d, children[i], &hint)) {
+            if (hint.res_class && std::string(hint.res_class) == "ov_client") found = children[i];
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+bool shows_clear_colour(Display* d, Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
+    XImage* img = XGetImage(d, w, a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return false;
+    unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return ((p >> 16) & 0xFF) == 92 && ((p >> 8) & 0xFF) == 143 && (p & 0xFF) == 214;
+}
+
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+    Env& e = env();
+    if (!e.ok) return state.SkipWithError("no X server or demo content");
+    Display* d = XOpenDisplay(e.x.display().c_str());
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        ov::test::Process client(build_dir() / "ov_client", {e.zone()}, {"NO_UPDATE=1"});
+        bool seen = false;
+        while (!seen && client.running() && std::chrono::steady_clock::now() - start < 60s) {
+            auto w = client_window(d);
+            seen = w && shows_clear_colour(d, *w);
+            if (!seen) std::this_thread::sleep_for(1ms);
+        }
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        if (!seen) return state.SkipWithError("no frame");
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    XCloseDisplay(d);
+}
+BENCHMARK(BM_ProcessStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyFrame(benchmark::State& state) {
+    Env& e = env();
+    if (!e.ok) return state.SkipWithError("no X server or demo content");
+    auto loop = ov::platform::EventLoop::create();
+    if (!loop) return state.SkipWithError(loop.error().c_str());
+    auto window = (*loop)->create_window({"bench", 1280, 720, 800, 480});
+    if (!window) return state.SkipWithError(window.error().c_str());
+    auto app = ov::app::State::create(*window, e.zone(), std::nullopt);
+    if (!app) return state.SkipWithError(app.error().c_str());
+    auto& gpu = *(*app)->gpu;
+    gpu.surface_config.presentMode = ov::gpu::choose_present_mode(gpu.present_modes, /*vsync=*/false);
+    wgpuSurfaceConfigure(gpu.surface.get(), &gpu.surface_config);
+    for (auto _ : state) {
+        if ((*app)->render()) return state.SkipWithError("surface error");
+    }
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

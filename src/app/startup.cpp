@@ -1,0 +1,136 @@
+#include "app/startup.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/event_handler.hpp"
+#include "app/state.hpp"
+#include "common/build_info.hpp"
+#include "common/log.hpp"
+#include "net/update.hpp"
+#include "platform/window.hpp"
+#include "world/asset_path.hpp"
+
+namespace ov::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWindowTitle = "Quorvane — native client";
+constexpr std::uint32_t kWindowWidth = 1280, kWindowHeight = 720;
+constexpr std::uint32_t kWindowMinWidth = 800, kWindowMinHeight = 480;
+
+// A start-up failure: its word (and the reason) on stderr, and a non-zero status.
+int fatal(const std::string& what) {
+    std::fprintf(stderr, "ov_client: %s\n", what.c_str());
+    return 1;
+}
+
+// Paths become text with invalid byte sequences replaced by U+FFFD.
+std::string lossy_text(const fs::path& p) {
+    const std::string& in = p.native();
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size();) {
+        auto c = static_cast<unsigned char>(in[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 && c >= 0xC2 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E && c <= 0xF4 ? 4 : 0;
+        bool ok = len != 0 && i + len <= in.size();
+        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            out.append(in, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::optional<fs::path> executable_path() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || p.empty()) return std::nullopt;
+    return p;
+}
+
+}  // namespace
+
+EnvReader process_env() {
+    return [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        if (!v) return std::nullopt;
+        return std::string(v);
+    };
+}
+
+std::string update_base(const EnvReader& env) {
+    auto v = env("UPDATE_URL");
+    return v ? *v : std::string(kDefaultUpdateBase);
+}
+
+bool update_check_wanted(const EnvReader& env) { return !env("NO_UPDATE").has_value(); }
+
+fs::path asset_root(const std::optional<fs::path>& executable) {
+    if (!executable || !executable->has_parent_path()) return "assets";
+    return executable->parent_path() / "assets";
+}
+
+StartupFiles startup_files(const fs::path& root, std::span<const std::string> args) {
+    auto defaults = asset_path::startup_models(root);
+    StartupFiles f;
+    f.zone = args.size() >= 2 ? args[1] : lossy_text(defaults.zone);
+    if (args.size() >= 3)
+        f.model = args[2];
+    else if (defaults.player)
+        f.model = lossy_text(*defaults.player);
+    return f;
+}
+
+bool apply_auto_login(State& state, const EnvReader& env) {
+    if (!env("AUTO_LOGIN")) return false;
+    state.auto_enter = true;
+    if (state.character.empty()) {
+        auto ch = env("OV_CHAR");
+        state.character = ch ? *ch : std::string(kDefaultCharacter);
+    }
+    state.enter_world();
+    return true;
+}
+
+int run(int argc, char** argv) {
+    log::init_from_env();
+    auto& out = log::get("ov_client");
+    EnvReader env = process_env();
+
+    std::string base = update_base(env);
+    if (update_check_wanted(env)) update::check_and_update(base);
+
+    out.info("ov-client build {}", kBuildId);
+
+    fs::path root = asset_root(executable_path());
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    StartupFiles files = startup_files(root, args);
+
+    auto loop = platform::EventLoop::create();
+    if (!loop) return fatal("event loop: " + loop.error());
+    auto window = (*loop)->create_window(
+        {kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
+    if (!window) return fatal("window: " + window.error());
+
+    auto state = State::create(*window, files.zone, files.model);
+    if (!state) return fatal(state.error());
+
+    apply_auto_login(**state, env);
+    // The start-up options and test modes join here, before and after the fullscreen setting.
+    (*state)->apply_fullscreen((*state)->settings.fullscreen, **window);
+
+    std::shared_ptr<platform::Window> handle = *window;
+    EventHandler handler(std::move(*state), handle->id(), [handle] { handle->request_redraw(); });
+    auto ran = (*loop)->run(handler);
+    if (!ran) return fatal("event loop: " + ran.error());
+    return 0;
+}
+
+}  // namespace ov::app

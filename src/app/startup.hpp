@@ -1,0 +1,49 @@
+// Program start-up, in its fixed order: logging, the optional self-update, the build line, the
+// asset root and start-up models, the command line, the event loop and window, the application
+// object, the automatic login, the fullscreen setting, and the event loop's run.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ov::app {
+
+/// Reads one environment variable; absent when unset or not valid text.
+using EnvReader = std::function<std::optional<std::string>(const char* name)>;
+EnvReader process_env();
+
+/// The update server's base address when UPDATE_URL is unset.
+inline constexpr const char* kDefaultUpdateBase = "https://upd.quorvane.net/client/linux";
+/// The character the automatic login enters when neither the record nor OV_CHAR names one.
+inline constexpr const char* kDefaultCharacter = "Brannoc";
+
+/// UPDATE_URL when set (unchanged), else the built-in address.
+std::string update_base(const EnvReader& env);
+/// Whether the update check runs: NO_UPDATE set to anything, even empty, skips it.
+bool update_check_wanted(const EnvReader& env);
+
+/// The executable's folder joined with "assets"; the relative "assets" when the path is unknown.
+std::filesystem::path asset_root(const std::optional<std::filesystem::path>& executable);
+
+struct StartupFiles {
+    std::string zone;
+    std::optional<std::string> model;
+};
+
+/// The start-up files from the defaults and the command line (`args[0]` is the program name):
+/// the first argument replaces the zone, the second the model; further arguments are ignored.
+StartupFiles startup_files(const std::filesystem::path& asset_root, std::span<const std::string> args);
+
+struct State;
+/// The automatic login: with AUTO_LOGIN set (to anything), sets `auto_enter`, fills an empty
+/// `character` from OV_CHAR (when set, even empty) or the built-in name, and starts the login.
+/// Returns whether it did.
+bool apply_auto_login(State& state, const EnvReader& env);
+
+/// The whole start-up and run; the process exit status.
+int run(int argc, char** argv);
+
+}  // namespace ov::app

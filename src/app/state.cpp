@@ -1,0 +1,130 @@
+#include "app/state.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/gpu_state.hpp"
+#include "app/startup_zone.hpp"
+#include "common/log.hpp"
+#include "platform/window.hpp"
+
+namespace ov::app {
+namespace {
+
+spdlog::logger& app_log() { return log::get("ov_client"); }
+
+// The colour of the empty frame: the default fog colour (sRGB 92, 143, 214), given in linear
+// terms so that an sRGB swap chain shows exactly those bytes.
+double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+const WGPUColor kClearColor = {srgb_to_linear(92 / 255.0), srgb_to_linear(143 / 255.0), srgb_to_linear(214 / 255.0),
+                               1.0};
+
+}  // namespace
+
+State::State() = default;
+State::~State() = default;
+
+Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
+                                             const std::optional<std::string>& model_file) {
+    auto state = std::make_unique<State>();
+
+    // The start-up zone first: without it there is nothing to show.
+    auto zone = load_startup_zone_provisional(zone_file);
+    if (!zone) return fail("load zone mesh: " + zone.error());
+    app_log().info("zone {} verts / {} tris", zone->vertices, zone->triangles);
+
+    state->window = std::move(window);
+    state->size = state->window->inner_size();
+
+    auto gpu = std::make_unique<GpuState>();
+    auto instance = gpu::create_instance();
+    if (!instance) return fail("surface: " + instance.error());
+    gpu->instance = std::move(*instance);
+    auto xlib = state->window->xlib();
+    if (!xlib) return fail("surface: the window is not an X11 window");
+    auto surface = gpu::create_surface(gpu->instance.get(), *xlib);
+    if (!surface) return fail("surface: " + surface.error());
+    gpu->surface = std::move(*surface);
+
+    auto adapter = gpu::request_adapter(gpu->instance.get(), gpu->surface.get());
+    if (!adapter) {
+        app_log().error("gpu adapter: {}", adapter.error());
+        return fail("no GPU adapter");
+    }
+    gpu->adapter = std::move(*adapter);
+    app_log().info("adapter: \"{}\"", gpu->adapter.description);
+
+    auto device = gpu::request_device(gpu->instance.get(), gpu->adapter);
+    if (!device) return fail("device: " + device.error());
+    gpu->device = std::move(*device);
+
+    auto setup = gpu::plan_surface(gpu->surface.get(), gpu->adapter.adapter.get(), gpu->device.device.get(),
+                                   state->size.first, state->size.second, state->settings.vsync);
+    if (!setup) return fail("surface: " + setup.error());
+    gpu->surface_config = setup->config;
+    gpu->present_modes = std::move(setup->present_modes);
+    wgpuSurfaceConfigure(gpu->surface.get(), &gpu->surface_config);
+    state->gpu = std::move(gpu);
+
+    if (model_file) app_log().debug("player model file: {}", *model_file);
+
+    state->started = state->clock->now();
+    state->last_frame = state->started;
+    return state;
+}
+
+void State::resize(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return;
+    size = {width, height};
+    if (!gpu) return;
+    gpu->surface_config.width = width;
+    gpu->surface_config.height = height;
+    wgpuSurfaceConfigure(gpu->surface.get(), &gpu->surface_config);
+}
+
+void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on); }
+
+std::optional<gpu::SurfaceError> State::render() {
+    // Provisional frame: measure, step the simulation, clear the swap-chain image.
+    auto now = clock->now();
+    double dt = std::chrono::duration<double>(now - last_frame).count();
+    last_frame = now;
+    last_frame_seconds = dt;
+    update(static_cast<float>(std::min(dt, 0.1)), static_cast<float>(dt));
+    if (!gpu) return std::nullopt;
+
+    WGPUSurfaceTexture frame{};
+    wgpuSurfaceGetCurrentTexture(gpu->surface.get(), &frame);
+    gpu::Texture texture(frame.texture);
+    if (auto err = gpu::surface_error(frame.status)) return err;
+
+    gpu::TextureView view(wgpuTextureCreateView(texture.get(), nullptr));
+    WGPURenderPassColorAttachment color{};
+    color.view = view.get();
+    color.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+    color.loadOp = WGPULoadOp_Clear;
+    color.storeOp = WGPUStoreOp_Store;
+    color.clearValue = kClearColor;
+    WGPURenderPassDescriptor pass_desc{};
+    pass_desc.label = gpu::sv("world pass");
+    pass_desc.colorAttachmentCount = 1;
+    pass_desc.colorAttachments = &color;
+    WGPUDevice device = gpu->device.device.get();
+    gpu::CommandEncoder encoder(wgpuDeviceCreateCommandEncoder(device, nullptr));
+    gpu::RenderPassEncoder pass(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_desc));
+    wgpuRenderPassEncoderEnd(pass.get());
+    pass.reset();
+    gpu::CommandBuffer commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
+    WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(gpu->device.queue.get(), 1, &raw);
+    wgpuSurfacePresent(gpu->surface.get());
+    return std::nullopt;
+}
+
+void State::update(float /*dt*/, float /*raw_dt*/) {
+    // The per-frame step (network, timers, movement) joins here.
+}
+
+double State::seconds_since_start() const { return std::chrono::duration<double>(clock->now() - started).count(); }
+
+}  // namespace ov::app

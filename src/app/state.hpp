@@ -1,0 +1,183 @@
+// The application object: the one owner of every long-lived object of the client, built once at
+// start-up and handed to the window event handler, which calls its methods for every event and
+// frame. Other subsystems add their members here as they arrive; keep this header light: GPU,
+// window-library and other heavy types stay behind forward declarations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "common/clock.hpp"
+#include "common/result.hpp"
+
+namespace ov::platform {
+class Window;
+}
+namespace ov::gpu {
+enum class SurfaceError : std::uint8_t;
+}
+
+namespace ov::app {
+
+struct GpuState;  // app/gpu_state.hpp
+
+/// The display settings the frame loop reads. Replaced by the persisted settings record.
+struct DisplaySettings {
+    float max_fps = 60.0f;  ///< frame-rate cap, limited to 15..240 when used
+    bool vsync = true;
+    bool fullscreen = false;
+    float mouse_sens = 1.0f;
+    bool invert_pitch = false;
+};
+
+/// A press that may turn into a click in the world.
+struct Press {
+    bool over_world = false;
+    std::array<float, 2> position{};
+    double distance = 0.0;  ///< pixels dragged since the press; infinite once it can no longer click
+};
+
+enum class ClickKind : std::uint8_t { Left = 0, Right = 1, None = 2 };
+
+/// A click in the world waiting for the frame to pick what is under it.
+struct WorldClick {
+    std::array<float, 2> position{};
+    ClickKind kind = ClickKind::None;
+};
+
+/// The pointer as the interface sees it: its position and the clicks waiting for the next frame's
+/// widgets. (Moves into the interface renderer when it exists.)
+struct UiPointer {
+    std::array<float, 2> position{};
+    std::optional<std::array<float, 2>> left_click;
+    std::optional<std::array<float, 2>> right_click;
+    void clear_clicks() {
+        left_click.reset();
+        right_click.reset();
+    }
+};
+
+/// Application phases.
+inline constexpr std::uint8_t kPhaseLogin = 0;
+inline constexpr std::uint8_t kPhaseServerSelect = 1;
+inline constexpr std::uint8_t kPhaseCharacterSelect = 2;
+inline constexpr std::uint8_t kPhaseInWorld = 3;
+
+struct State {
+    State();
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    /// Builds the application object for the window and the start-up zone and model files. The
+    /// error text starts with the start-up failure's word ("load zone mesh", "surface",
+    /// "no GPU adapter", "device").
+    static Result<std::unique_ptr<State>> create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
+                                                 const std::optional<std::string>& model_file);
+
+    // ---- Window and GPU (released before the window: members die in reverse order) ----------
+    std::shared_ptr<platform::Window> window;
+    std::unique_ptr<GpuState> gpu;  ///< absent only in tests that run without a display
+    std::pair<std::uint32_t, std::uint32_t> size{0, 0};  ///< physical inner size last applied
+
+    DisplaySettings settings;
+
+    // ---- Phase and front-end flags -----------------------------------------------------------
+    std::uint8_t phase = kPhaseLogin;
+    bool creation_open = false;
+    std::uint8_t open_window = 0;
+    bool options_open = false;
+    std::uint8_t options_drag_row = 255;
+    bool ui_hidden = false;
+    bool quit = false;
+    bool first_person = false;
+
+    // ---- Login ----------------------------------------------------------------------------
+    std::string character;    ///< the character to enter (OV_CHAR)
+    bool auto_enter = false;  ///< the login started automatically and enters without asking
+
+    // ---- Input and pointer -------------------------------------------------------------------
+    std::uint32_t modifiers = 0;
+    std::array<float, 2> cursor{};
+    UiPointer ui;
+    bool cursor_captured = false;
+    float wheel_lines = 0.0f;  ///< kept within -32767..32767
+    bool mouse_look = false;
+    bool left_held = false;
+    bool right_held = false;
+    Press left_press;
+    Press right_press;
+    WorldClick world_click;
+    std::optional<std::string> spectate_target;
+
+    // ---- Camera and player -------------------------------------------------------------------
+    float look_pitch = 0.22f;
+    float player_heading = 0.0f;
+
+    // ---- Clocks ------------------------------------------------------------------------------
+    const Clock* clock = &Clock::steady();
+    Clock::time_point started{};
+    Clock::time_point last_frame{};
+    double last_frame_seconds = 0.0;  ///< the raw elapsed time of the last frame
+
+    // ---- Entry points from the event loop ----------------------------------------------------
+
+    /// Reconfigures the surface and the size-dependent targets; a zero side is ignored.
+    void resize(std::uint32_t width, std::uint32_t height);
+    /// Borderless fullscreen on the window's monitor, or windowed.
+    void apply_fullscreen(bool on, platform::Window& w);
+    /// Draws one frame; the error is the swap-chain image's, for the handler to treat.
+    std::optional<gpu::SurfaceError> render();
+    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one.
+    void update(float dt, float raw_dt);
+
+    // ---- Player actions (provisional bodies until the key dispatcher and actions exist) ------
+    /// The login action: builds the connection and starts the login.
+    void enter_world();
+    void on_key(std::uint8_t code, bool pressed, const std::optional<std::string>& text);
+    bool on_escape();
+    void cancel_input();
+    bool hotbar_pointer(bool pressed);
+    void drop_hotbar();
+    bool hotbar_drag_active() const;
+    bool hotbar_button_dragged() const;
+    void cancel_hotbar_drag();
+    std::optional<std::uint32_t> hot_source_at(std::array<float, 2> pointer) const;
+    void open_hotbar_picker(std::uint32_t slot);
+    /// The inventory slot under the pointer, when it names one.
+    std::optional<std::uint32_t> inventory_source_at_pointer() const;
+    bool inventory_slot_has_item(std::uint32_t slot) const;
+    void inspect_inventory_item(std::uint32_t slot);
+    bool cursor_item_present() const;
+    bool item_press_active() const;
+    bool item_left_press_active() const;
+    void start_item_press(std::uint32_t slot, std::array<float, 2> at, double seconds);
+    void start_item_left_press(std::uint32_t slot, std::array<float, 2> at, double seconds);
+    void tick_item_press(bool released);
+    void tick_item_left_press(bool released);
+    void end_stack_slider_drag();
+
+    // ---- Pointer capture and camera (provisional until the camera modules exist) -------------
+    bool world_pointer_available() const;
+    bool mouse_looking() const;
+    void sync_mouse_capture();
+    bool text_entry_active() const;
+    /// Whether the frame is loading (mouse look is off then).
+    bool loading() const;
+    bool connection_present() const;
+    void logout();
+    void on_modifiers(std::uint32_t bits);
+    std::uint8_t camera_mode() const;
+    bool camera_orbit(float yaw);
+    bool camera_pitch(float delta);
+    float orbit_pitch(bool invert, float pitch, float delta, float scale) const;
+    float wheel_orbit_pitch(bool invert, float pitch, float delta, float scale) const;
+
+    double seconds_since_start() const;
+};
+
+}  // namespace ov::app

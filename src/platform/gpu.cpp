@@ -1,0 +1,168 @@
+#include "platform/gpu.hpp"
+
+#include <cstring>
+
+#include "common/log.hpp"
+
+namespace ov::gpu {
+namespace {
+
+// The library allows up to 64 futures per timed wait; we never wait on more than one.
+constexpr std::size_t kTimedWaitMaxCount = 64;
+
+spdlog::logger& gpu_log() { return log::get("ov_client::render"); }
+
+const char* backend_name(WGPUBackendType b) {
+    switch (b) {
+        case WGPUBackendType_Null: return "Null";
+        case WGPUBackendType_Vulkan: return "Vulkan";
+        case WGPUBackendType_OpenGL: return "OpenGL";
+        case WGPUBackendType_OpenGLES: return "OpenGLES";
+        default: return "other";
+    }
+}
+
+struct AdapterReply {
+    WGPURequestAdapterStatus status = WGPURequestAdapterStatus_Error;
+    WGPUAdapter adapter = nullptr;
+    std::string message;
+};
+
+void on_adapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, WGPUStringView message, void* u1, void*) {
+    auto* r = static_cast<AdapterReply*>(u1);
+    r->status = status;
+    r->adapter = adapter;
+    r->message = to_string(message);
+}
+
+Result<AdapterChoice> try_backend(WGPUInstance instance, WGPUSurface surface, WGPUBackendType backend,
+                                  WGPUFeatureLevel level) {
+    WGPURequestAdapterOptions opts{};
+    opts.featureLevel = level;
+    opts.powerPreference = WGPUPowerPreference_HighPerformance;
+    opts.forceFallbackAdapter = 0;
+    opts.backendType = backend;
+    opts.compatibleSurface = surface;
+    AdapterReply reply;
+    WGPURequestAdapterCallbackInfo cb{};
+    cb.mode = WGPUCallbackMode_WaitAnyOnly;
+    cb.callback = on_adapter;
+    cb.userdata1 = &reply;
+    if (!wait(instance, wgpuInstanceRequestAdapter(instance, &opts, cb)))
+        return fail("adapter request did not complete");
+    Adapter adapter(reply.adapter);
+    if (reply.status != WGPURequestAdapterStatus_Success || !adapter)
+        return fail(std::string(backend_name(backend)) + ": " + reply.message);
+
+    WGPUAdapterInfo info{};
+    if (wgpuAdapterGetInfo(adapter.get(), &info) != WGPUStatus_Success)
+        return fail(std::string(backend_name(backend)) + ": no adapter info");
+    AdapterChoice choice;
+    choice.backend = info.backendType;
+    choice.level = level;
+    choice.description = to_string(info.device) + " (" + to_string(info.description) + ", " +
+                         backend_name(info.backendType) + ")";
+    wgpuAdapterInfoFreeMembers(info);
+    // The library hands out its Null backend when nothing else works; it renders nothing.
+    if (choice.backend != backend) return fail(std::string("got the ") + backend_name(choice.backend) + " backend");
+    choice.adapter = std::move(adapter);
+    return choice;
+}
+
+struct DeviceReply {
+    WGPURequestDeviceStatus status = WGPURequestDeviceStatus_Error;
+    WGPUDevice device = nullptr;
+    std::string message;
+};
+
+void on_device(WGPURequestDeviceStatus status, WGPUDevice device, WGPUStringView message, void* u1, void*) {
+    auto* r = static_cast<DeviceReply*>(u1);
+    r->status = status;
+    r->device = device;
+    r->message = to_string(message);
+}
+
+void on_uncaptured_error(const WGPUDevice*, WGPUErrorType type, WGPUStringView message, void* u1, void*) {
+    auto* ev = static_cast<DeviceEvents*>(u1);
+    ev->uncaptured_errors++;
+    ev->last_error = to_string(message);
+    gpu_log().error("gpu error: type={} {}", static_cast<int>(type), ev->last_error);
+}
+
+void on_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringView message, void* u1, void*) {
+    auto* ev = static_cast<DeviceEvents*>(u1);
+    ev->lost = true;
+    ev->lost_reason = reason;
+    // Destroying the device at shutdown reports itself as a loss too; only others are errors.
+    if (reason == WGPUDeviceLostReason_Destroyed || reason == WGPUDeviceLostReason_CallbackCancelled)
+        gpu_log().debug("gpu device released: reason={}", static_cast<int>(reason));
+    else
+        gpu_log().error("gpu device lost: reason={} {}", static_cast<int>(reason), to_string(message));
+}
+
+}  // namespace
+
+Result<Instance> create_instance() {
+    WGPUInstanceDescriptor desc{};
+    desc.capabilities.timedWaitAnyEnable = 1;
+    desc.capabilities.timedWaitAnyMaxCount = kTimedWaitMaxCount;
+    Instance instance(wgpuCreateInstance(&desc));
+    if (!instance) return fail("cannot create the GPU instance");
+    return instance;
+}
+
+bool wait(WGPUInstance instance, WGPUFuture future) {
+    WGPUFutureWaitInfo info{future, 0};
+    WGPUWaitStatus s = wgpuInstanceWaitAny(instance, 1, &info, UINT64_MAX);
+    return s == WGPUWaitStatus_Success && info.completed;
+}
+
+Result<AdapterChoice> request_adapter(WGPUInstance instance, WGPUSurface surface) {
+    auto vulkan = try_backend(instance, surface, WGPUBackendType_Vulkan, WGPUFeatureLevel_Core);
+    if (vulkan) return vulkan;
+    gpu_log().info("gpu: no Vulkan adapter ({}); trying OpenGL ES", vulkan.error());
+    auto gles = try_backend(instance, surface, WGPUBackendType_OpenGLES, WGPUFeatureLevel_Compatibility);
+    if (gles) return gles;
+    return fail(vulkan.error() + "; " + gles.error());
+}
+
+Result<DeviceBundle> request_device(WGPUInstance instance, const AdapterChoice& adapter) {
+    DeviceBundle bundle;
+    bundle.events = std::make_unique<DeviceEvents>();
+
+    WGPUDeviceDescriptor desc{};
+    desc.label = sv("device");
+    desc.defaultQueue.label = sv("queue");
+    desc.deviceLostCallbackInfo.mode = WGPUCallbackMode_AllowSpontaneous;
+    desc.deviceLostCallbackInfo.callback = on_device_lost;
+    desc.deviceLostCallbackInfo.userdata1 = bundle.events.get();
+    desc.uncapturedErrorCallbackInfo.callback = on_uncaptured_error;
+    desc.uncapturedErrorCallbackInfo.userdata1 = bundle.events.get();
+
+    // Compatibility mode's default limits allow no storage buffer in the vertex stage and
+    // 4096-texel textures: ask for what the adapter really has, through the compat chain.
+    WGPULimits limits{};
+    WGPUCompatibilityModeLimits compat{};
+    if (adapter.level == WGPUFeatureLevel_Compatibility) {
+        compat.chain.sType = WGPUSType_CompatibilityModeLimits;
+        limits.nextInChain = &compat.chain;
+        if (wgpuAdapterGetLimits(adapter.adapter.get(), &limits) != WGPUStatus_Success)
+            return fail("cannot read the adapter's limits");
+        desc.requiredLimits = &limits;
+    }
+
+    DeviceReply reply;
+    WGPURequestDeviceCallbackInfo cb{};
+    cb.mode = WGPUCallbackMode_WaitAnyOnly;
+    cb.callback = on_device;
+    cb.userdata1 = &reply;
+    if (!wait(instance, wgpuAdapterRequestDevice(adapter.adapter.get(), &desc, cb)))
+        return fail("device request did not complete");
+    bundle.device.adopt(reply.device);
+    if (reply.status != WGPURequestDeviceStatus_Success || !bundle.device)
+        return fail(reply.message.empty() ? std::string("device request failed") : reply.message);
+    bundle.queue.adopt(wgpuDeviceGetQueue(bundle.device.get()));
+    return bundle;
+}
+
+}  // namespace ov::gpu

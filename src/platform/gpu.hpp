@@ -1,0 +1,119 @@
+// GPU objects: move-only owners of the library's handles, and the creation of the instance,
+// adapter and device the renderers share.
+//
+// Adapter choice: the library silently falls back to a "Null" backend that renders nothing, so
+// the backend is always forced and checked: Vulkan at the core feature level first, else the
+// OpenGL ES backend in compatibility mode (with the adapter's limits requested, since the compat
+// defaults are too small for the renderers), else no adapter at all.
+//
+// Include from .cpp files only: it pulls in the C interface header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "common/result.hpp"
+#include "platform/webgpu.h"
+
+namespace ov::gpu {
+
+/// Owner of one library handle; releases it when dropped. Move-only: a renderer owns its objects.
+template <class T, void (*ReleaseFn)(T)>
+class Handle {
+public:
+    Handle() = default;
+    /// Adopts a freshly created handle (no reference is added).
+    explicit Handle(T raw) : raw_(raw) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& o) noexcept : raw_(std::exchange(o.raw_, nullptr)) {}
+    Handle& operator=(Handle&& o) noexcept {
+        if (this != &o) {
+            reset();
+            raw_ = std::exchange(o.raw_, nullptr);
+        }
+        return *this;
+    }
+
+    explicit operator bool() const { return raw_ != nullptr; }
+    T get() const { return raw_; }
+    /// Gives ownership away: the caller releases the returned handle.
+    [[nodiscard]] T release() { return std::exchange(raw_, nullptr); }
+    void adopt(T raw) {
+        reset();
+        raw_ = raw;
+    }
+    void reset() {
+        if (raw_) ReleaseFn(std::exchange(raw_, nullptr));
+    }
+
+private:
+    T raw_ = nullptr;
+};
+
+using Instance = Handle<WGPUInstance, wgpuInstanceRelease>;
+using Adapter = Handle<WGPUAdapter, wgpuAdapterRelease>;
+using Device = Handle<WGPUDevice, wgpuDeviceRelease>;
+using Queue = Handle<WGPUQueue, wgpuQueueRelease>;
+using Buffer = Handle<WGPUBuffer, wgpuBufferRelease>;
+using Texture = Handle<WGPUTexture, wgpuTextureRelease>;
+using TextureView = Handle<WGPUTextureView, wgpuTextureViewRelease>;
+using Sampler = Handle<WGPUSampler, wgpuSamplerRelease>;
+using ShaderModule = Handle<WGPUShaderModule, wgpuShaderModuleRelease>;
+using BindGroupLayout = Handle<WGPUBindGroupLayout, wgpuBindGroupLayoutRelease>;
+using BindGroup = Handle<WGPUBindGroup, wgpuBindGroupRelease>;
+using PipelineLayout = Handle<WGPUPipelineLayout, wgpuPipelineLayoutRelease>;
+using RenderPipeline = Handle<WGPURenderPipeline, wgpuRenderPipelineRelease>;
+using CommandEncoder = Handle<WGPUCommandEncoder, wgpuCommandEncoderRelease>;
+using CommandBuffer = Handle<WGPUCommandBuffer, wgpuCommandBufferRelease>;
+using RenderPassEncoder = Handle<WGPURenderPassEncoder, wgpuRenderPassEncoderRelease>;
+using Surface = Handle<WGPUSurface, wgpuSurfaceRelease>;
+
+/// A string view of a NUL-terminated or sized text ({NULL, 0} would be the empty string).
+inline WGPUStringView sv(const char* text) { return WGPUStringView{text, WGPU_STRLEN}; }
+inline std::string to_string(WGPUStringView v) {
+    if (!v.data) return {};
+    return v.length == WGPU_STRLEN ? std::string(v.data) : std::string(v.data, v.length);
+}
+
+/// An instance with timed waits enabled, so that asynchronous requests can be awaited.
+Result<Instance> create_instance();
+
+/// Blocks until `future` has completed (its callback has then run).
+bool wait(WGPUInstance instance, WGPUFuture future);
+
+struct AdapterChoice {
+    Adapter adapter;
+    WGPUBackendType backend = WGPUBackendType_Undefined;
+    WGPUFeatureLevel level = WGPUFeatureLevel_Core;
+    std::string description;  ///< vendor, device and driver text for the log
+};
+
+/// Vulkan at the core level, else OpenGL ES in compatibility mode; never the Null backend.
+/// `surface` may be null (offscreen use).
+Result<AdapterChoice> request_adapter(WGPUInstance instance, WGPUSurface surface);
+
+/// What the device reports outside of any call's return value. Lives at a fixed address for the
+/// device's whole life because the library's callbacks point at it.
+struct DeviceEvents {
+    std::uint32_t uncaptured_errors = 0;
+    std::string last_error;
+    bool lost = false;
+    WGPUDeviceLostReason lost_reason = WGPUDeviceLostReason_Unknown;
+};
+
+struct DeviceBundle {
+    std::unique_ptr<DeviceEvents> events;  ///< declared first: dropped after the device
+    Device device;
+    Queue queue;
+};
+
+/// The device (label "device") and its queue. Uncaptured errors and device loss are logged under
+/// `ov_client::render` and counted in `events`. In compatibility mode the adapter's own limits
+/// are requested.
+Result<DeviceBundle> request_device(WGPUInstance instance, const AdapterChoice& adapter);
+
+}  // namespace ov::gpu

@@ -1,0 +1,136 @@
+#include "platform/window.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/sdl_events.hpp"
+
+namespace ov::platform {
+namespace {
+
+SDL_Window* sdl(void* h) { return static_cast<SDL_Window*>(h); }
+
+// Pull at most this many events per batch; the rest wait for the next batch.
+constexpr int kMaxBatch = 256;
+
+}  // namespace
+
+// ---- Window ----------------------------------------------------------------------------------
+
+Window::~Window() {
+    if (handle_) SDL_DestroyWindow(sdl(handle_));
+}
+
+std::pair<std::uint32_t, std::uint32_t> Window::inner_size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(sdl(handle_), &w, &h);
+    return {static_cast<std::uint32_t>(std::max(0, w)), static_cast<std::uint32_t>(std::max(0, h))};
+}
+
+std::optional<XlibHandles> Window::xlib() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl(handle_), &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    return XlibHandles{info.info.x11.display, static_cast<std::uint64_t>(info.info.x11.window)};
+}
+
+void Window::request_redraw() {
+    if (!loop_) return;
+    loop_->redraw_pending_ = true;
+    loop_->redraw_window_ = id_;
+}
+
+void Window::set_fullscreen(bool on) { SDL_SetWindowFullscreen(sdl(handle_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+// ---- EventLoop -------------------------------------------------------------------------------
+
+class EventLoop::Target final : public LoopTarget {
+public:
+    void exit() override { exit_ = true; }
+    void wait_until(time_point t) override { deadline_ = t; }
+    bool exit_ = false;
+    std::optional<time_point> deadline_;
+};
+
+Result<std::unique_ptr<EventLoop>> EventLoop::create() {
+    // One loop per process: the library's event state is process-wide.
+    if (SDL_WasInit(SDL_INIT_EVENTS)) return fail("an event loop already exists");
+    // Let Ctrl+C in a terminal end the program as usual instead of becoming a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
+    return std::unique_ptr<EventLoop>(new EventLoop());
+}
+
+EventLoop::~EventLoop() {
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+Result<std::shared_ptr<Window>> EventLoop::create_window(const WindowOptions& o) {
+    if (!video_) {
+        // X11 first; without any display the library would quietly pick a driver that has no
+        // native window, which cannot carry a GPU surface.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+        video_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name != "x11" && name != "wayland") return fail("no display (video driver '" + name + "')");
+    }
+    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     static_cast<int>(o.width), static_cast<int>(o.height),
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!w) return fail(SDL_GetError());
+    SDL_SetWindowMinimumSize(w, static_cast<int>(o.min_width), static_cast<int>(o.min_height));
+    return std::shared_ptr<Window>(new Window(w, SDL_GetWindowID(w), this));
+}
+
+Result<void> EventLoop::run(EventHandler& handler) {
+    Target target;
+    SdlTranslator translator;
+    std::vector<SDL_Event> batch;
+    std::vector<Event> events;
+    batch.reserve(kMaxBatch);
+    events.reserve(kMaxBatch * 2);
+    while (!target.exit_) {
+        batch.clear();
+        SDL_Event e;
+        bool got = false;
+        if (redraw_pending_) {
+            got = SDL_PollEvent(&e) == 1;
+        } else if (target.deadline_) {
+            auto now = std::chrono::steady_clock::now();
+            auto left = *target.deadline_ - now;
+            // Timed waits are whole milliseconds: round up so that the loop does not wake early
+            // and spin until the deadline.
+            auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            got = ms <= 0 ? SDL_PollEvent(&e) == 1 : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, 1'000'000))) == 1;
+        } else {
+            if (SDL_WaitEvent(&e) != 1) return fail(SDL_GetError());
+            got = true;
+        }
+        if (got) {
+            batch.push_back(e);
+            while (batch.size() < kMaxBatch && SDL_PollEvent(&e) == 1) batch.push_back(e);
+        }
+        events.clear();
+        translator.translate(batch, events);
+        for (const Event& ev : events) {
+            handler.on_event(ev, target);
+            if (target.exit_) return {};
+        }
+        if (redraw_pending_) {
+            redraw_pending_ = false;
+            handler.on_event(WindowEvent{redraw_window_, RedrawRequested{}}, target);
+            if (target.exit_) return {};
+        }
+        handler.about_to_wait(target);
+    }
+    return {};
+}
+
+}  // namespace ov::platform

@@ -1,0 +1,80 @@
+// The window and its event loop, through SDL2 on X11. The loop translates the library's events
+// into platform::Event (key scancodes into standard key codes, the text of a key press attached to
+// the press, modifier changes as events of their own) and calls the handler; it sleeps in timed
+// waits of whole milliseconds between batches.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "common/result.hpp"
+#include "platform/events.hpp"
+
+namespace ov::platform {
+
+struct WindowOptions {
+    std::string title;
+    std::uint32_t width = 0, height = 0;          ///< logical inner size
+    std::uint32_t min_width = 0, min_height = 0;  ///< logical minimum inner size
+};
+
+/// The native handles a GPU surface needs.
+struct XlibHandles {
+    void* display = nullptr;  ///< Display*
+    std::uint64_t window = 0;
+};
+
+class EventLoop;
+
+class Window {
+public:
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    std::uint32_t id() const { return id_; }
+    /// Inner size in physical pixels.
+    std::pair<std::uint32_t, std::uint32_t> inner_size() const;
+    /// The Xlib display and window; absent when the window system is not X11.
+    std::optional<XlibHandles> xlib() const;
+    /// Delivers a RedrawRequested event in the loop's next iteration, without waiting.
+    void request_redraw();
+    /// Borderless fullscreen on the window's monitor, or back to windowed.
+    void set_fullscreen(bool on);
+
+private:
+    friend class EventLoop;
+    Window(void* handle, std::uint32_t id, EventLoop* loop) : handle_(handle), id_(id), loop_(loop) {}
+    void* handle_;  ///< SDL_Window*
+    std::uint32_t id_;
+    EventLoop* loop_;
+};
+
+class EventLoop {
+public:
+    /// Fails when the library cannot start its event handling, or when a loop already exists in
+    /// this process.
+    static Result<std::unique_ptr<EventLoop>> create();
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    /// Opens the window (resizable, decorated, visible). Fails without a usable display.
+    Result<std::shared_ptr<Window>> create_window(const WindowOptions& options);
+
+    /// Runs until the handler asks to exit. Errors end the loop with a message.
+    Result<void> run(EventHandler& handler);
+
+private:
+    EventLoop() = default;
+    friend class Window;
+    class Target;
+    bool redraw_pending_ = false;
+    std::uint32_t redraw_window_ = 0;
+    bool video_ = false;
+};
+
+}  // namespace ov::platform

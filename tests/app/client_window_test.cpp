@@ -1,0 +1,163 @@
+// Runs the real client under a private X server: it must open its window, present frames of its
+// clear colour, close through the window manager protocol with exit status 0, and end start-up
+// with the right word when something is missing.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using namespace ov;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The build tree: from the environment CTest sets, else three levels above this test program
+// (<build>/tests/app/ov_tests_app).
+fs::path binary_dir() {
+    if (const char* d = std::getenv("OV_BINARY_DIR")) return d;
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
+}
+
+// Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
+constexpr auto kStartTimeout = 60s;
+constexpr auto kExitTimeout = 20s;
+
+// The client's top-level window, by its class name (the title property's encoding depends on the
+// locale).
+std::optional<Window> find_window(Display* d, const std::string& class_name) {
+    Window root_ret, parent;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(d, children[i], &hint)) {
+            if (hint.res_class && class_name == hint.res_class) found = children[i];
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+std::optional<Rgb> pixel_at_window_centre(Display* d, Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return std::nullopt;
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), a.width / 2, a.height / 2, &x, &y, &child);
+    XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return std::nullopt;
+    unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return Rgb{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+}
+
+void close_window(Display* d, Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+struct DemoAssets {
+    test::TempDir dir{"client_assets"};
+    bool ok = false;
+    DemoAssets() {
+        test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
+        ok = gen.wait(60s) == 0;
+    }
+    std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
+    std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
+};
+
+TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1"}, {"WAYLAND_DISPLAY"});
+    ASSERT_TRUE(client.started());
+
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Rgb> seen;
+    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        if (!w) w = find_window(d, "ov_client");
+        if (w) {
+            seen = pixel_at_window_centre(d, *w);
+            if (seen && std::abs(seen->r - 92) <= 2 && std::abs(seen->g - 143) <= 2 && std::abs(seen->b - 214) <= 2)
+                break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(w.has_value()) << client.stderr_text();
+    XWindowAttributes a;
+    XGetWindowAttributes(d, *w, &a);
+    EXPECT_EQ(a.width, 1280);
+    EXPECT_EQ(a.height, 720);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_NEAR(seen->r, 92, 2);
+    EXPECT_NEAR(seen->g, 143, 2);
+    EXPECT_NEAR(seen->b, 214, 2);
+
+    close_window(d, *w);
+    auto status = client.wait(kExitTimeout);
+    XCloseDisplay(d);
+    EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
+    EXPECT_NE(client.stderr_text().find("ov-client build 20261001-260000"), std::string::npos);
+}
+
+TEST(ClientWindow, StartupFailuresEndWithTheirWord) {
+    test::TempDir empty("client_empty");
+    {
+        // No display at all: the build line is logged, then the window fails.
+        test::Process client(binary_dir() / "ov_client", {(empty / "none.gltf").string()}, {"NO_UPDATE=1"},
+                             {"DISPLAY", "WAYLAND_DISPLAY"});
+        auto status = client.wait(kExitTimeout);
+        ASSERT_TRUE(status.has_value()) << client.stderr_text();
+        EXPECT_NE(*status, 0);
+        std::string err = client.stderr_text();
+        auto build = err.find("ov-client build 20261001-260000");
+        auto word = err.find("ov_client: window");
+        EXPECT_NE(build, std::string::npos) << err;
+        EXPECT_NE(word, std::string::npos) << err;
+        EXPECT_LT(build, word);
+    }
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    std::ofstream(empty / "broken.gltf") << "{";
+    for (const char* zone : {"none.gltf", "broken.gltf"}) {
+        test::Process client(binary_dir() / "ov_client", {(empty / zone).string()},
+                             {"DISPLAY=" + x.display(), "NO_UPDATE=1"});
+        auto status = client.wait(kExitTimeout);
+        ASSERT_TRUE(status.has_value()) << client.stderr_text();
+        EXPECT_NE(*status, 0);
+        EXPECT_NE(client.stderr_text().find("ov_client: load zone mesh"), std::string::npos) << client.stderr_text();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "app/event_handler.hpp"
+
+namespace {
+
+using namespace ov;
+using namespace ov::app;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kWindow = 1;
+
+struct FakeLoop final : platform::LoopTarget {
+    bool exited = false;
+    std::optional<time_point> deadline;
+    void exit() override { exited = true; }
+    void wait_until(time_point t) override { deadline = t; }
+};
+
+// The handler over a State with no window or GPU, on a manual clock.
+struct Fixture {
+    ManualClock clock;
+    int redraws = 0;
+    FakeLoop loop;
+    std::unique_ptr<EventHandler> handler;
+
+    explicit Fixture(std::uint8_t phase = kPhaseInWorld) {
+        auto s = std::make_unique<State>();
+        s->clock = &clock;
+        s->started = s->last_frame = clock.now();
+        s->phase = phase;
+        handler = std::make_unique<EventHandler>(std::move(s), kWindow, [this] { ++redraws; });
+    }
+    State& s() { return handler->state(); }
+    template <class Kind>
+    void send(const Kind& k, std::uint32_t window = kWindow) {
+        platform::Event e{platform::WindowEvent{window, platform::WindowEventKind{k}}};
+        handler->on_event(e, loop);
+    }
+    void motion(double dx, double dy) { handler->on_event(platform::RawMotion{dx, dy}, loop); }
+    void key(keys::Code code, bool pressed, bool repeat = false) {
+        send(platform::KeyInput{code, pressed, repeat, std::nullopt});
+    }
+    void button(platform::MouseButton b, bool pressed) { send(platform::MouseInput{b, pressed}); }
+    void cursor(double x, double y) { send(platform::CursorMoved{x, y}); }
+};
+
+TEST(FramePacing, PeriodIsOneOverTheCapLimitedTo15To240) {
+    struct Case {
+        float max_fps;
+        double period;
+    };
+    for (auto c : {Case{1000.0f, 1.0 / 240}, Case{5.0f, 1.0 / 15}, Case{60.0f, 1.0 / 60}, Case{240.0f, 1.0 / 240},
+                   Case{15.0f, 1.0 / 15}, Case{std::nanf(""), 1.0 / 15},
+                   Case{std::numeric_limits<float>::infinity(), 1.0 / 240}})
+        EXPECT_DOUBLE_EQ(frame_period_seconds(c.max_fps), c.period) << c.max_fps;
+}
+
+TEST(FramePacing, RedrawIsRequestedOnlyOnceTheFrameIsDue) {
+    Fixture f;
+    f.s().settings.max_fps = 50.0f;  // 20 ms
+    auto start = f.clock.now();
+    f.clock.advance(10ms);
+    f.handler->about_to_wait(f.loop);
+    EXPECT_EQ(f.redraws, 0);
+    EXPECT_EQ(f.loop.deadline, start + 20ms);
+
+    f.clock.advance(10ms);
+    f.handler->about_to_wait(f.loop);
+    EXPECT_EQ(f.redraws, 1);
+
+    // The frame starts now; the next one is due a whole period later.
+    f.send(platform::RedrawRequested{});
+    EXPECT_EQ(f.s().last_frame, start + 20ms);
+    f.handler->about_to_wait(f.loop);
+    EXPECT_EQ(f.redraws, 1);
+    EXPECT_EQ(f.loop.deadline, start + 40ms);
+}
+
+TEST(KeyRepeat, FilterByKeyAndScreen) {
+    struct Case {
+        keys::Code code;
+        RepeatContext ctx;
+        bool passes;
+    };
+    const RepeatContext world{false, false, kPhaseInWorld};
+    const RepeatContext chat{true, false, kPhaseInWorld};
+    const RepeatContext options{false, true, kPhaseInWorld};
+    const RepeatContext server_list{false, false, kPhaseServerSelect};
+    const RepeatContext char_select{false, false, kPhaseCharacterSelect};
+    const auto letter = *keys::from_name("KeyW");
+    const Case cases[] = {
+        {keys::kArrowUp, world, false},       {keys::kArrowUp, chat, true},
+        {keys::kArrowDown, options, true},    {keys::kArrowLeft, server_list, true},
+        {keys::kArrowRight, char_select, true},
+        {letter, world, false},               {letter, chat, true},
+        {letter, server_list, false},         {letter, options, false},
+        {keys::kEnter, chat, false},          {keys::kEscape, chat, false},
+        {keys::kTab, chat, false},            {keys::kNumpadEnter, chat, false},
+        {keys::kF11, chat, false},            {keys::kUnidentified, chat, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(repeat_passes(c.code, c.ctx), c.passes)
+            << keys::name(c.code) << " text=" << c.ctx.text_entry << " options=" << c.ctx.options_open
+            << " phase=" << int(c.ctx.phase);
+}
+
+TEST(KeyRepeat, TextEntryFollowsThePhase) {
+    Fixture login(kPhaseLogin), world(kPhaseInWorld), creation(kPhaseCharacterSelect);
+    creation.s().creation_open = true;
+    EXPECT_TRUE(login.s().text_entry_active());
+    EXPECT_FALSE(world.s().text_entry_active());
+    EXPECT_TRUE(creation.s().text_entry_active());
+}
+
+TEST(EscapeKey, EndsTheProgramOnlyOnTheLoginScreenWithNothingOpen) {
+    Fixture login(kPhaseLogin);
+    login.s().options_open = true;
+    login.key(keys::kEscape, true);
+    EXPECT_FALSE(login.loop.exited);  // the first Escape closes the options window
+    EXPECT_FALSE(login.s().options_open);
+    login.key(keys::kEscape, true, /*repeat=*/true);
+    EXPECT_FALSE(login.loop.exited);  // repeats of Escape are dropped
+    login.key(keys::kEscape, true);
+    EXPECT_TRUE(login.loop.exited);
+
+    Fixture world(kPhaseInWorld);
+    world.key(keys::kEscape, true);
+    EXPECT_FALSE(world.loop.exited);
+}
+
+TEST(WorldClicks, ShortDragClicksAndLongerDragDoesNot) {
+    struct Case {
+        platform::MouseButton button;
+        double drag;
+        ClickKind expected;
+    };
+    for (auto c : {Case{platform::MouseButton::Left, 4.0, ClickKind::Left},
+                   Case{platform::MouseButton::Left, 5.0, ClickKind::None},
+                   Case{platform::MouseButton::Right, 4.9, ClickKind::Right},
+                   Case{platform::MouseButton::Right, 5.0, ClickKind::None}}) {
+        Fixture f;
+        f.cursor(100, 200);
+        f.button(c.button, true);
+        f.motion(c.drag * 0.6, c.drag * 0.8);  // length = drag
+        f.cursor(103, 204);                    // the press position is what counts
+        f.button(c.button, false);
+        EXPECT_EQ(f.s().world_click.kind, c.expected) << "drag " << c.drag;
+        if (c.expected != ClickKind::None) {
+            EXPECT_EQ(f.s().world_click.position[0], 100.0f);
+            EXPECT_EQ(f.s().world_click.position[1], 200.0f);
+        }
+    }
+}
+
+TEST(WorldClicks, RightPressWhileLeftHeldCancelsBothClicks) {
+    Fixture f;
+    f.cursor(50, 50);
+    f.button(platform::MouseButton::Left, true);
+    f.button(platform::MouseButton::Right, true);
+    f.button(platform::MouseButton::Right, false);
+    EXPECT_EQ(f.s().world_click.kind, ClickKind::None);
+    f.button(platform::MouseButton::Left, false);
+    EXPECT_EQ(f.s().world_click.kind, ClickKind::None);
+}
+
+TEST(WorldClicks, PressesOutsideTheWorldPostInterfaceClicksOnly) {
+    Fixture f(kPhaseLogin);
+    f.cursor(10, 20);
+    f.button(platform::MouseButton::Left, true);
+    ASSERT_TRUE(f.s().ui.left_click.has_value());
+    EXPECT_EQ(f.s().ui.left_click->at(0), 10.0f);
+    f.button(platform::MouseButton::Left, false);
+    EXPECT_EQ(f.s().world_click.kind, ClickKind::None);
+    f.button(platform::MouseButton::Middle, true);  // other buttons are ignored
+    EXPECT_FALSE(f.s().ui.right_click.has_value());
+}
+
+TEST(MouseLook, RightDragInWorldTurnsThePlayerAndNoPressClicks) {
+    Fixture f;
+    f.button(platform::MouseButton::Right, true);
+    f.motion(-100, 0);
+    EXPECT_NEAR(f.s().player_heading, 100 * 0.0035f, 1e-6f);
+    // A left press while looking posts no interface click and cannot click the world.
+    f.button(platform::MouseButton::Left, true);
+    EXPECT_FALSE(f.s().ui.left_click.has_value());
+    f.button(platform::MouseButton::Left, false);
+    EXPECT_EQ(f.s().world_click.kind, ClickKind::None);
+}
+
+TEST(MouseLook, VerticalMotionMovesTheWheelCameraPitchWithinItsRange) {
+    Fixture f;
+    f.s().mouse_look = true;
+    f.motion(0, 1e6);
+    EXPECT_NEAR(f.s().look_pitch, 0.22f + 1.4726216f, 1e-5f);
+    Fixture login(kPhaseLogin);
+    login.s().mouse_look = true;
+    login.motion(50, 50);
+    EXPECT_EQ(login.s().player_heading, 0.0f);  // no mouse look outside the world
+}
+
+TEST(Wheel, StepsAccumulateInLinesOnlyOverTheWorld) {
+    Fixture f;
+    f.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 2});
+    f.send(platform::Wheel{platform::Wheel::Unit::Pixels, 0, -40});
+    f.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, std::nanf("")});
+    EXPECT_FLOAT_EQ(f.s().wheel_lines, 1.0f);
+    f.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 1e9f});
+    EXPECT_FLOAT_EQ(f.s().wheel_lines, 32767.0f);
+
+    Fixture observing;
+    observing.s().spectate_target = "Someone";
+    observing.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 3});
+    EXPECT_EQ(observing.s().wheel_lines, 0.0f);
+    Fixture options;
+    options.s().options_open = true;
+    options.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 3});
+    EXPECT_EQ(options.s().wheel_lines, 0.0f);
+}
+
+TEST(WindowEvents, CloseQuitResizeFocusAndForeignWindows) {
+    Fixture f;
+    f.send(platform::Resized{640, 480});
+    f.send(platform::Resized{0, 480});  // minimised: keeps the last size
+    EXPECT_EQ(f.s().size, (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
+
+    f.send(platform::ModifiersChanged{platform::kModShift});
+    f.button(platform::MouseButton::Left, true);
+    f.send(platform::Focus{false});
+    EXPECT_EQ(f.s().modifiers, 0u);
+    EXPECT_FALSE(f.s().left_held);
+
+    f.send(platform::CloseRequested{}, kWindow + 1);
+    EXPECT_FALSE(f.loop.exited);
+    f.s().quit = true;
+    f.send(platform::RedrawRequested{});
+    EXPECT_TRUE(f.loop.exited);
+
+    Fixture g;
+    g.send(platform::CloseRequested{});
+    EXPECT_TRUE(g.loop.exited);
+}
+
+TEST(WindowEvents, CursorIsNotRecordedWhileCaptured) {
+    Fixture f;
+    f.cursor(5, 6);
+    f.s().cursor_captured = true;
+    f.cursor(50, 60);
+    EXPECT_EQ(f.s().cursor[0], 5.0f);
+    EXPECT_EQ(f.s().ui.position[1], 6.0f);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "app/startup.hpp"
+#include "app/state.hpp"
+#include "app/startup_zone.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using namespace ov;
+using namespace ov::app;
+namespace fs = std::filesystem;
+
+EnvReader env_of(std::map<std::string, std::string> vars) {
+    return [vars](const char* name) -> std::optional<std::string> {
+        auto it = vars.find(name);
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+TEST(Startup, UpdateBaseAndSkip) {
+    EXPECT_EQ(update_base(env_of({})), kDefaultUpdateBase);
+    EXPECT_EQ(std::string(kDefaultUpdateBase).size(), 37u);
+    EXPECT_EQ(std::string(kDefaultUpdateBase).rfind("https://", 0), 0u);
+    EXPECT_TRUE(std::string(kDefaultUpdateBase).ends_with("/client/linux"));
+    EXPECT_EQ(update_base(env_of({{"UPDATE_URL", "http://localhost:8000/x"}})), "http://localhost:8000/x");
+
+    EXPECT_TRUE(update_check_wanted(env_of({})));
+    EXPECT_FALSE(update_check_wanted(env_of({{"NO_UPDATE", ""}})));
+    EXPECT_FALSE(update_check_wanted(env_of({{"NO_UPDATE", "0"}})));
+}
+
+TEST(Startup, AssetRootBesideTheExecutable) {
+    EXPECT_EQ(asset_root(fs::path("/opt/ov/ov_client")), fs::path("/opt/ov/assets"));
+    EXPECT_EQ(asset_root(std::nullopt), fs::path("assets"));
+    EXPECT_EQ(asset_root(fs::path("ov_client")), fs::path("assets"));
+}
+
+TEST(Startup, CommandLineReplacesZoneThenModel) {
+    test::TempDir root("startup");
+    fs::create_directories(root / "chars");
+    std::ofstream(root / "chars" / "hum.gltf") << "{}";
+    const std::string zone = (root / "zone.gltf").string(), model = (root / "chars" / "hum.gltf").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string zone;
+        std::optional<std::string> model;
+    };
+    const Case cases[] = {
+        {{"ov_client"}, zone, model},
+        {{"ov_client", "z.gltf"}, "z.gltf", model},
+        {{"ov_client", "z.gltf", "m.gltf"}, "z.gltf", "m.gltf"},
+        {{"ov_client", "z.gltf", "m.gltf", "ignored"}, "z.gltf", "m.gltf"},
+    };
+    for (const auto& c : cases) {
+        auto f = startup_files(root.path(), c.args);
+        EXPECT_EQ(f.zone, c.zone);
+        EXPECT_EQ(f.model, c.model);
+    }
+    // Without a default model and without an argument, there is no model.
+    test::TempDir empty("startup_empty");
+    EXPECT_FALSE(startup_files(empty.path(), std::vector<std::string>{"ov_client"}).model.has_value());
+}
+
+TEST(Startup, AutoLoginFillsTheCharacter) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        bool started;
+        std::string character;
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{{"OV_CHAR", "Iselle"}}, false, ""},
+        {{{"AUTO_LOGIN", ""}, {"OV_CHAR", "Iselle"}}, true, "Iselle"},
+        {{{"AUTO_LOGIN", "1"}, {"OV_CHAR", ""}}, true, ""},
+        {{{"AUTO_LOGIN", "1"}}, true, kDefaultCharacter},
+    };
+    for (const auto& c : cases) {
+        State s;
+        EXPECT_EQ(apply_auto_login(s, env_of(c.env)), c.started);
+        EXPECT_EQ(s.auto_enter, c.started);
+        EXPECT_EQ(s.character, c.character);
+    }
+    EXPECT_EQ(std::string(kDefaultCharacter).size(), 7u);
+}
+
+// A one-triangle glTF with its buffer in a side file.
+void write_triangle(const fs::path& dir) {
+    const float pos[9] = {0, 0, 0, 2, 0, 0, 0, 1, 3};
+    std::ofstream(dir / "t.bin", std::ios::binary).write(reinterpret_cast<const char*>(pos), sizeof pos);
+    std::ofstream(dir / "t.gltf") << R"({"asset":{"version":"2.0"},"buffers":[{"uri":"t.bin","byteLength":36}],
+        "bufferViews":[{"buffer":0,"byteLength":36}],
+        "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[2,1,3]}],
+        "meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"nodes":[{"mesh":0}],"scenes":[{"nodes":[0]}]})";
+}
+
+TEST(StartupZone, ReadsSizeAndBounds) {
+    test::TempDir dir("zone");
+    write_triangle(dir.path());
+    auto z = load_startup_zone_provisional((dir / "t.gltf").string());
+    ASSERT_TRUE(z.ok()) << z.error();
+    EXPECT_EQ(z->vertices, 3u);
+    EXPECT_EQ(z->triangles, 1u);
+    EXPECT_EQ(z->max[2], 3.0f);
+}
+
+TEST(StartupZone, MissingOrBrokenFilesFail) {
+    test::TempDir dir("zone_bad");
+    write_triangle(dir.path());
+    std::ofstream(dir / "garbage.gltf") << "not json";
+    fs::remove(dir / "t.bin");
+    for (const char* name : {"missing.gltf", "garbage.gltf", "t.gltf"}) {
+        auto z = load_startup_zone_provisional((dir / name).string());
+        EXPECT_FALSE(z.ok()) << name;
+    }
+}
+
+}  // namespace
