@@ -635,6 +635,7 @@ bool Dispatch::common() {
     case 0x7180:
         if (n == 400) {
             Event::DisciplineList list;
+            list.ids.resize(Event::DisciplineList::kCount);
             for (std::size_t i = 0; i < list.ids.size(); ++i) {
                 const std::uint32_t id = a.u32(4 * i);
                 list.ids[i] = (id == 0xffffu || id == 0xffffffffu) ? 0 : id;
