@@ -69,12 +69,12 @@ std::optional<Level> parse_level(std::string_view word) {
     return std::nullopt;
 }
 
-Filter Filter::parse(std::string_view spec, std::vector<std::string>* rejected) {
+Filter Filter::parse(std::string_view text, std::vector<std::string>* rejected) {
     Filter f;
-    while (!spec.empty()) {
-        auto comma = spec.find(',');
-        std::string_view item = trim(spec.substr(0, comma));
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    while (!text.empty()) {
+        auto comma = text.find(',');
+        std::string_view item = trim(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         if (item.empty()) continue;
         auto eq = item.find('=');
         if (eq == std::string_view::npos) {
@@ -128,9 +128,9 @@ void init_from_env() {
         r.make_sink(mode);
         for (auto& [name, logger] : r.loggers) logger->sinks() = {r.sink};
     }
-    const char* spec = std::getenv("OV_LOG");
+    const char* filter_text = std::getenv("OV_LOG");
     std::vector<std::string> rejected;
-    set_filter(Filter::parse(spec ? spec : "", &rejected));
+    set_filter(Filter::parse(filter_text ? filter_text : "", &rejected));
     for (const auto& item : rejected) get("ov_client").warn("log: ignored filter item={}", item);
 }
 

@@ -23,7 +23,7 @@ std::optional<Level> parse_level(std::string_view word);
 class Filter {
 public:
     /// Parses an OV_LOG value; unknown items are skipped (and listed in `rejected`).
-    static Filter parse(std::string_view spec, std::vector<std::string>* rejected = nullptr);
+    static Filter parse(std::string_view text, std::vector<std::string>* rejected = nullptr);
 
     Level level_for(std::string_view target) const;
     Level default_level() const { return default_; }

@@ -92,6 +92,9 @@ public:
     /// An idle connection. `clock` must outlive it (its sessions use it too).
     explicit Connection(Config config, const Clock& clock = Clock::steady());
 
+    /// The connection's clock.
+    Instant now() const { return clock_->now(); }
+
     Config config;
     std::vector<Event> inbox;  ///< gathered since the last step
     Phase phase;
@@ -179,7 +182,6 @@ public:
     void reject_zone_assets(std::string_view zone, std::string_view reason);
 
 private:
-    Instant now() const { return clock_->now(); }
     /// Sequenced send that reports whether it went out.
     bool send_checked(std::uint16_t opcode, ByteSpan payload);
     void on_session_up();

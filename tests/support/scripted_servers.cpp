@@ -1,0 +1,166 @@
+#include "support/scripted_servers.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "net/crypto.hpp"
+
+namespace ov::test {
+namespace {
+
+constexpr std::size_t kNameField = 64;
+constexpr std::size_t kCharacterListSize = 1704;
+constexpr std::size_t kCharacterNames = 1024;
+constexpr std::size_t kNewZoneSize = 636;
+
+void put_text(Bytes& b, std::size_t at, std::string_view s, std::size_t max) {
+    std::memcpy(b.data() + at, s.data(), std::min(s.size(), max));
+}
+
+}  // namespace
+
+ScriptedServers::ScriptedServers(Scenario scenario)
+    : scenario_(std::move(scenario)),
+      login_(scenario_.login_port),
+      world_(scenario_.world_port),
+      zone_(scenario_.zone_port) {
+    servers_.push_back({login_, Role::Login, {}});
+    servers_.push_back({world_, Role::World, {}});
+    servers_.push_back({zone_, Role::Zone, {}});
+}
+
+std::size_t ScriptedServers::pump(LoopbackPeer::Wait wait) {
+    if (wait.count() > 0) {
+        // Look at the three sockets in turn until one has something (bounded by `wait`).
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        std::size_t n = 0;
+        while (n == 0 && std::chrono::steady_clock::now() < deadline) {
+            n = pump(LoopbackPeer::Wait{0});
+            if (n == 0) {
+                pollfd none{};
+                ::poll(&none, 0, 1);
+            }
+        }
+        return n;
+    }
+    std::size_t n = 0;
+    for (Server& s : servers_) {
+        for (const ClientDatagram& d : s.peer.drain()) {
+            ++n;
+            handle(s, d);
+        }
+    }
+    return n;
+}
+
+void ScriptedServers::handle(Server& s, const ClientDatagram& d) {
+    if (d.op == 0x01) {  // a new session from the client (again after a server switch)
+        s.peer.send(LoopbackPeer::session_response(s.peer.framing()));
+        s.peer.set_next_seq(0);
+        s.handled.clear();
+        return;
+    }
+    if (d.op == 0x09 && d.seq) {
+        s.peer.send(s.peer.ack(*d.seq));
+        if (!s.handled.insert(*d.seq).second) return;  // a resend
+    }
+    if (!d.app || (d.op != 0x09 && d.op != 0)) return;
+    if (d.app->opcode == LoopbackPeer::kMarkerOpcode) return;
+    requests_.push_back({s.role, *d.app, d.op == 0x09});
+    answer(s, *d.app);
+}
+
+void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
+    LoopbackPeer& peer = s.peer;
+    switch (s.role) {
+    case Role::Login:
+        switch (p.opcode) {
+        case 0x0001: peer.send_app(0x0016, {}); break;                 // greeting
+        case 0x0002: peer.send_app(0x0017, login_accepted()); break;  // credentials
+        case 0x0004: peer.send_app(0x0018, server_list()); break;
+        case 0x000d: peer.send_app(0x0021, Bytes(8, 0)); break;       // play request
+        default: break;
+        }
+        break;
+    case Role::World:
+        switch (p.opcode) {
+        case 0x4dd0: {
+            const bool zoning = p.payload.size() > 188 && p.payload[188] == 1;
+            if (!zoning) {
+                peer.send_app(0x4513, character_list());
+                break;
+            }
+            // Zoning: confirm the character named in the login (the one last entered).
+            Bytes confirm(72, 0);
+            put_text(confirm, 0, entered_, kNameField - 1);
+            peer.send_app(0x7cba, confirm);
+            break;
+        }
+        case 0x7cba: {
+            entered_ = std::string(reinterpret_cast<const char*>(p.payload.data()),
+                                   strnlen(reinterpret_cast<const char*>(p.payload.data()),
+                                           std::min(p.payload.size(), kNameField)));
+            Bytes info(130, 0);
+            put_text(info, 0, "127.0.0.1", 127);
+            info[128] = static_cast<std::uint8_t>(zone_.port() & 0xff);
+            info[129] = static_cast<std::uint8_t>(zone_.port() >> 8);
+            peer.send_app(0x61b6, info);
+            break;
+        }
+        default: break;
+        }
+        break;
+    case Role::Zone:
+        switch (p.opcode) {
+        case 0x7213: peer.send_app(0x75df, Bytes(64, 0x5a)); break;  // zone entry: the profile
+        case 0x7ac5: peer.send_app(0x0920, new_zone()); break;
+        case 0x0322: peer.send_app(0x0587, {}); break;
+        case 0x5dd8: {  // zone change request: echo it with the result at 84
+            Bytes reply = p.payload;
+            reply.resize(88, 0);
+            const std::uint8_t ok = scenario_.approve_zone_change ? 1 : 0;
+            reply[84] = ok;
+            peer.send_app(0x5dd8, reply);
+            break;
+        }
+        case 0x61ff: peer.send_app(0x3cdc, {}); break;  // logout after the camp
+        default: break;
+        }
+        break;
+    }
+}
+
+Bytes ScriptedServers::login_accepted() const {
+    ByteWriter plain;
+    plain.u8(1).zeros(4).c_string("ok").zeros(2).u32(scenario_.account_id).c_string(scenario_.session_key);
+    ByteWriter w;
+    w.zeros(10).bytes(crypto::encrypt(plain.data()));
+    return w.take();
+}
+
+Bytes ScriptedServers::server_list() const {
+    ByteWriter w;
+    w.zeros(15).c_string("scripted").u32(2);
+    w.c_string("127.0.0.2").u32(0).u32(3).c_string("Elsewhere").c_string("").c_string("").u32(0).u32(1);
+    w.c_string(world_.address()).u32(0).u32(7).c_string(scenario_.server_name).c_string("").c_string("").u32(0).u32(12);
+    return w.take();
+}
+
+Bytes ScriptedServers::character_list() const {
+    Bytes b(kCharacterListSize, 0);
+    for (std::size_t i = 0; i < scenario_.characters.size() && i < 8; ++i)
+        put_text(b, kCharacterNames + kNameField * i, scenario_.characters[i], kNameField - 1);
+    return b;
+}
+
+Bytes ScriptedServers::new_zone() const {
+    Bytes b(kNewZoneSize, 0);
+    put_text(b, 64, scenario_.zone_short, 31);
+    put_text(b, 96, scenario_.zone_long, 277);
+    put_text(b, 604, scenario_.zone_short, 31);
+    return b;
+}
+
+}  // namespace ov::test

@@ -1,0 +1,81 @@
+// A scripted login, world and zone server on loopback, built on the session-layer test peer.
+//
+// Each `pump` reads what the client sent to any of the three servers, acknowledges it, and
+// answers by the scenario: greeting, login reply and server list from the login server;
+// character list, zoning confirmation and zone hand-off from the world server; profile, new
+// zone, zone entry, zone change approval and camp confirmation from the zone server. Every
+// application request received is kept in order for assertions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/bytes.hpp"
+#include "net/frames.hpp"
+#include "support/loopback_peer.hpp"
+
+namespace ov::test {
+
+struct Scenario {
+    std::string server_name = "Quorvane Test";
+    std::vector<std::string> characters{"Bob", "Carla"};
+    std::uint32_t account_id = 424242;
+    std::string session_key = "SK12345";
+    std::string zone_short = "meadow";
+    std::string zone_long = "The Quiet Meadow";
+    /// Whether zone change requests are approved.
+    bool approve_zone_change = true;
+    /// Ports to bind (0: any free port).
+    std::uint16_t login_port = 0, world_port = 0, zone_port = 0;
+};
+
+enum class Role : std::uint8_t { Login, World, Zone };
+
+struct Request {
+    Role role;
+    net::AppPacket packet;
+    bool sequenced = true;
+};
+
+class ScriptedServers {
+public:
+    explicit ScriptedServers(Scenario scenario = {});
+
+    std::string login_address() const { return login_.address(); }
+    std::string world_address() const { return world_.address(); }
+    std::string zone_address() const { return zone_.address(); }
+    const Scenario& scenario() const { return scenario_; }
+
+    /// Answers everything the client has sent so far. Waits up to `wait` for the first
+    /// datagram; returns how many datagrams were read.
+    std::size_t pump(LoopbackPeer::Wait wait = LoopbackPeer::Wait{0});
+    /// Every application request received, in order (the peer's marker left out).
+    const std::vector<Request>& requests() const { return requests_; }
+
+    // Payloads the servers send, public for tests that check single answers.
+    Bytes login_accepted() const;
+    Bytes server_list() const;
+    Bytes character_list() const;
+    Bytes new_zone() const;
+
+private:
+    struct Server {
+        LoopbackPeer& peer;
+        Role role;
+        std::set<std::uint16_t> handled;  ///< sequences answered in the current session
+    };
+    void handle(Server& server, const ClientDatagram& datagram);
+    void answer(Server& server, const net::AppPacket& packet);
+
+    Scenario scenario_;
+    LoopbackPeer login_, world_, zone_;
+    std::vector<Server> servers_;
+    std::vector<Request> requests_;
+    std::string entered_;  ///< the character the client last entered the world with
+};
+
+}  // namespace ov::test
