@@ -16,7 +16,7 @@ TEST(LogFilter, TargetLevelGovernsTargetsBelowIt) {
 
 TEST(LogFilter, Cases) {
     struct Case {
-        const char* spec;
+        const char* filter;
         const char* target;
         Level want;
     };
@@ -32,7 +32,7 @@ TEST(LogFilter, Cases) {
         {"info,error", "x", Level::error},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Filter::parse(c.spec).level_for(c.target), c.want) << c.spec << " / " << c.target;
+        EXPECT_EQ(Filter::parse(c.filter).level_for(c.target), c.want) << c.filter << " / " << c.target;
     }
 }
 
