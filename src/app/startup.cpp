@@ -119,7 +119,8 @@ int run(int argc, char** argv) {
         {kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
     if (!window) return fatal("window: " + window.error());
 
-    auto state = State::create(*window, files.zone, files.model);
+    auto icons = env("ICONS_DIR");
+    auto state = State::create(*window, files.zone, files.model, icons ? *icons : lossy_text(root));
     if (!state) return fatal(state.error());
 
     apply_auto_login(**state, env);

@@ -5,8 +5,11 @@
 
 #include "app/gpu_state.hpp"
 #include "app/startup_zone.hpp"
+#include "common/build_info.hpp"
 #include "common/log.hpp"
+#include "frame/time_step.hpp"
 #include "platform/window.hpp"
+#include "ui/ui.hpp"
 
 namespace ov::app {
 namespace {
@@ -25,7 +28,8 @@ State::State() = default;
 State::~State() = default;
 
 Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
-                                             const std::optional<std::string>& model_file) {
+                                             const std::optional<std::string>& model_file,
+                                             const std::string& icons_dir) {
     auto state = std::make_unique<State>();
 
     // The start-up zone first: without it there is nothing to show.
@@ -66,6 +70,11 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     wgpuSurfaceConfigure(gpu->surface.get(), &gpu->surface_config);
     state->gpu = std::move(gpu);
 
+    auto ui = ui::UiRenderer::create(state->gpu->device.device.get(), state->gpu->device.queue.get(),
+                                     state->gpu->surface_config, icons_dir);
+    if (!ui) return fail(ui.error());
+    state->ui_renderer = std::move(*ui);
+
     if (model_file) app_log().debug("player model file: {}", *model_file);
 
     state->started = state->clock->now();
@@ -85,20 +94,33 @@ void State::resize(std::uint32_t width, std::uint32_t height) {
 void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on); }
 
 std::optional<gpu::SurfaceError> State::render() {
-    // Provisional frame: measure, step the simulation, clear the swap-chain image.
-    auto now = clock->now();
-    double dt = std::chrono::duration<double>(now - last_frame).count();
-    last_frame = now;
-    last_frame_seconds = dt;
-    update(static_cast<float>(std::min(dt, 0.1)), static_cast<float>(dt));
-    if (!gpu) return std::nullopt;
+    // 1. Time step: one measure of the elapsed time, the world clock, the simulation step.
+    const auto step = frame::step_time(last_frame, clock->now(), world_clock);
+    last_frame_seconds = step.raw;
+    // The audio engine learns the world time here once it exists.
+    update(step.clamped, step.raw);
 
+    // 2-6. Camera, environment, renderer state, actors and the texture clock join here; they run
+    // whether or not the image below can be acquired.
+
+    // 7. GPU stage: without an image the frame ends; nothing is drawn and no click is used.
+    if (forced_surface_error) return forced_surface_error;
+    if (!gpu) {
+        if (ui_renderer) draw_and_flush_interface(nullptr, nullptr);
+        return std::nullopt;
+    }
     WGPUSurfaceTexture frame{};
     wgpuSurfaceGetCurrentTexture(gpu->surface.get(), &frame);
     gpu::Texture texture(frame.texture);
     if (auto err = gpu::surface_error(frame.status)) return err;
 
     gpu::TextureView view(wgpuTextureCreateView(texture.get(), nullptr));
+    WGPUDevice device = gpu->device.device.get();
+    WGPUCommandEncoderDescriptor ed{};
+    ed.label = gpu::sv("frame");
+    gpu::CommandEncoder encoder(wgpuDeviceCreateCommandEncoder(device, &ed));
+
+    // The world pass: outside the world it only clears.
     WGPURenderPassColorAttachment color{};
     color.view = view.get();
     color.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
@@ -109,16 +131,40 @@ std::optional<gpu::SurfaceError> State::render() {
     pass_desc.label = gpu::sv("world pass");
     pass_desc.colorAttachmentCount = 1;
     pass_desc.colorAttachments = &color;
-    WGPUDevice device = gpu->device.device.get();
-    gpu::CommandEncoder encoder(wgpuDeviceCreateCommandEncoder(device, nullptr));
     gpu::RenderPassEncoder pass(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_desc));
     wgpuRenderPassEncoderEnd(pass.get());
     pass.reset();
+
+    // 8-9. Interface over the picture, then submit and present.
+    draw_and_flush_interface(encoder.get(), view.get());
     gpu::CommandBuffer commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
     WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(gpu->device.queue.get(), 1, &raw);
     wgpuSurfacePresent(gpu->surface.get());
     return std::nullopt;
+}
+
+void State::draw_and_flush_interface(WGPUCommandEncoderImpl* encoder, WGPUTextureViewImpl* target) {
+    ui::UiRenderer& r = *ui_renderer;
+    // The event handler keeps the pointer and the pending clicks; the widgets take them here.
+    r.mouse = ui.position;
+    r.left_click = ui.left_click;
+    r.right_click = ui.right_click;
+    r.begin(size.first, size.second);
+    draw_interface(r);
+    r.flush(gpu ? gpu->device.device.get() : nullptr, encoder, target);
+    // A click lives for one presented frame, taken or not.
+    r.left_click.reset();
+    r.right_click.reset();
+    ui.clear_clicks();
+}
+
+void State::draw_interface(ui::UiRenderer& r) {
+    // The screens of each phase join here; until then the client names itself in both faces.
+    const ui::Color gold{0.784f, 0.659f, 0.306f, 1.0f};
+    const ui::Color cream{0.961f, 0.929f, 0.863f, 1.0f};
+    r.text_serif(gold, "Quorvane", 24.0f, 20.0f, 40.0f);
+    r.text(cream, std::string("build ") + std::string(kBuildId), 24.0f, 70.0f, 18.0f);
 }
 
 void State::update(float /*dt*/, float /*raw_dt*/) {

@@ -20,6 +20,11 @@ class Window;
 namespace ov::gpu {
 enum class SurfaceError : std::uint8_t;
 }
+namespace ov::ui {
+class UiRenderer;
+}
+struct WGPUCommandEncoderImpl;
+struct WGPUTextureViewImpl;
 
 namespace ov::app {
 
@@ -75,9 +80,12 @@ struct State {
 
     /// Builds the application object for the window and the start-up zone and model files. The
     /// error text starts with the start-up failure's word ("load zone mesh", "surface",
-    /// "no GPU adapter", "device").
+    /// "no GPU adapter", "device",
+    /// "font" when a stored interface face cannot be parsed). `icons_dir` holds the icon sheets
+    /// and the skin atlas; empty reads no file.
     static Result<std::unique_ptr<State>> create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
-                                                 const std::optional<std::string>& model_file);
+                                                 const std::optional<std::string>& model_file,
+                                                 const std::string& icons_dir = {});
 
     // ---- Window and GPU (released before the window: members die in reverse order) ----------
     std::shared_ptr<platform::Window> window;
@@ -85,6 +93,9 @@ struct State {
     std::pair<std::uint32_t, std::uint32_t> size{0, 0};  ///< physical inner size last applied
 
     DisplaySettings settings;
+
+    /// The interface renderer (built with the GPU; tests may give it a drawing-only one).
+    std::unique_ptr<ui::UiRenderer> ui_renderer;
 
     // ---- Phase and front-end flags -----------------------------------------------------------
     std::uint8_t phase = kPhaseLogin;
@@ -123,6 +134,10 @@ struct State {
     Clock::time_point started{};
     Clock::time_point last_frame{};
     double last_frame_seconds = 0.0;  ///< the raw elapsed time of the last frame
+    /// Minute of the game day (0 <= m < 1440) once the server has sent the time of day.
+    std::optional<float> world_clock;
+    /// Tests without a display: every swap-chain acquisition fails with this error.
+    std::optional<gpu::SurfaceError> forced_surface_error;
 
     // ---- Entry points from the event loop ----------------------------------------------------
 
@@ -130,8 +145,14 @@ struct State {
     void resize(std::uint32_t width, std::uint32_t height);
     /// Borderless fullscreen on the window's monitor, or windowed.
     void apply_fullscreen(bool on, platform::Window& w);
-    /// Draws one frame; the error is the swap-chain image's, for the handler to treat.
+    /// Draws one frame: time step and simulation, the world stages, then (when the swap-chain
+    /// image is acquired) the passes, the interface, submit and present. The error is the
+    /// acquisition's, for the handler to treat; pending clicks then stay for the next frame.
     std::optional<gpu::SurfaceError> render();
+    /// The interface of the current phase, drawn between `begin` and `flush`.
+    void draw_interface(ui::UiRenderer& ui);
+    /// Interface stage and flush; the pending clicks are cleared afterwards.
+    void draw_and_flush_interface(WGPUCommandEncoderImpl* encoder, WGPUTextureViewImpl* target);
     /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one.
     void update(float dt, float raw_dt);
 

@@ -1,0 +1,285 @@
+// The GPU half of the interface renderer: atlases and named textures, the one pipeline, and the
+// "ui pass" that draws the batches of a frame.
+#include <stb_image.h>
+
+#include <cstring>
+
+#include "common/log.hpp"
+#include "platform/gpu.hpp"
+#include "ui/ui.hpp"
+#include "ui/ui_gpu.hpp"
+
+namespace ov::ui {
+
+namespace {
+
+spdlog::logger& ui_log() { return log::get("ov_client::ui"); }
+
+constexpr const char* kShader = R"(
+@group(0) @binding(0) var tex: texture_2d<f32>;
+@group(0) @binding(1) var samp: sampler;
+
+struct VsOut {
+    @builtin(position) clip: vec4<f32>,
+    @location(0) uv: vec2<f32>,
+    @location(1) color: vec4<f32>,
+};
+
+@vertex
+fn vs_main(@location(0) pos: vec2<f32>, @location(1) uv: vec2<f32>, @location(2) color: vec4<f32>) -> VsOut {
+    var out: VsOut;
+    out.clip = vec4<f32>(pos, 0.0, 1.0);
+    out.uv = uv;
+    out.color = color;
+    return out;
+}
+
+@fragment
+fn fs_main(in: VsOut) -> @location(0) vec4<f32> {
+    let texel = textureSample(tex, samp, in.uv);
+    return vec4<f32>(in.color.rgb * texel.rgb, in.color.a * texel.a);
+}
+)";
+
+gpu::BindGroup make_bind_group(WGPUDevice device, WGPUBindGroupLayout layout, WGPUSampler sampler,
+                               WGPUTextureView view) {
+    WGPUBindGroupEntry entries[2]{};
+    entries[0].binding = 0;
+    entries[0].textureView = view;
+    entries[1].binding = 1;
+    entries[1].sampler = sampler;
+    WGPUBindGroupDescriptor d{};
+    d.label = gpu::sv("ui tex bg");
+    d.layout = layout;
+    d.entryCount = 2;
+    d.entries = entries;
+    return gpu::BindGroup(wgpuDeviceCreateBindGroup(device, &d));
+}
+
+}  // namespace
+
+std::uint32_t max_texture_side(WGPUDevice device) {
+    WGPULimits limits{};
+    if (wgpuDeviceGetLimits(device, &limits) != WGPUStatus_Success) return 0;
+    return limits.maxTextureDimension2D;
+}
+
+std::optional<gpu::TextureView> upload_texture(WGPUDevice device, WGPUQueue queue, std::uint32_t width,
+                                               std::uint32_t height, std::span<const std::uint8_t> rgba) {
+    if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4) {
+        ui_log().warn("ui: texture {}x{} with {} bytes skipped", width, height, rgba.size());
+        return std::nullopt;
+    }
+    if (const std::uint32_t side = max_texture_side(device); width > side || height > side) {
+        ui_log().warn("ui: texture {}x{} exceeds the device's maximum side {}; skipped", width, height, side);
+        return std::nullopt;
+    }
+    WGPUTextureDescriptor td{};
+    td.label = gpu::sv("ui tex");
+    td.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
+    td.dimension = WGPUTextureDimension_2D;
+    td.size = {width, height, 1};
+    td.format = WGPUTextureFormat_RGBA8UnormSrgb;
+    td.mipLevelCount = 1;
+    td.sampleCount = 1;
+    gpu::Texture texture(wgpuDeviceCreateTexture(device, &td));
+    if (!texture) return std::nullopt;
+    WGPUTexelCopyTextureInfo dst{};
+    dst.texture = texture.get();
+    dst.aspect = WGPUTextureAspect_All;
+    WGPUTexelCopyBufferLayout layout{};
+    layout.bytesPerRow = 4 * width;
+    layout.rowsPerImage = height;
+    WGPUExtent3D extent{width, height, 1};
+    wgpuQueueWriteTexture(queue, &dst, rgba.data(), rgba.size(), &layout, &extent);
+    // The view keeps the texture alive after the texture handle is dropped.
+    return gpu::TextureView(wgpuTextureCreateView(texture.get(), nullptr));
+}
+
+std::optional<gpu::TextureView> load_png(WGPUDevice device, WGPUQueue queue, const std::string& path) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) return std::nullopt;
+    std::unique_ptr<stbi_uc, void (*)(void*)> owner(pixels, stbi_image_free);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    const auto uw = static_cast<std::uint32_t>(w), uh = static_cast<std::uint32_t>(h);
+    return upload_texture(device, queue, uw, uh, {pixels, std::size_t{uw} * uh * 4});
+}
+
+UiRenderer::UiRenderer() = default;
+UiRenderer::~UiRenderer() = default;
+
+Result<std::unique_ptr<UiRenderer>> UiRenderer::create(WGPUDevice device, WGPUQueue queue,
+                                                       const WGPUSurfaceConfiguration& config,
+                                                       const std::string& icons_dir) {
+    auto sans = build_atlas(sans_font());
+    if (!sans) return fail(sans.error());
+    auto serif = build_atlas(serif_font());
+    if (!serif) return fail(serif.error());
+    std::unique_ptr<UiRenderer> ui(new UiRenderer());
+    auto& r = *ui;
+    r.adopt_fonts(*sans, *serif);
+    r.gpu_ = std::make_unique<UiGpu>();
+    UiGpu& g = *r.gpu_;
+
+    WGPUBindGroupLayoutEntry entries[2]{};
+    entries[0].binding = 0;
+    entries[0].visibility = WGPUShaderStage_Fragment;
+    entries[0].texture.sampleType = WGPUTextureSampleType_Float;
+    entries[0].texture.viewDimension = WGPUTextureViewDimension_2D;
+    entries[1].binding = 1;
+    entries[1].visibility = WGPUShaderStage_Fragment;
+    entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
+    WGPUBindGroupLayoutDescriptor bld{};
+    bld.label = gpu::sv("ui bgl");
+    bld.entryCount = 2;
+    bld.entries = entries;
+    g.layout = gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &bld));
+
+    WGPUSamplerDescriptor sd{};
+    sd.label = gpu::sv("ui sampler");
+    sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_ClampToEdge;
+    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
+    sd.mipmapFilter = WGPUMipmapFilterMode_Nearest;
+    sd.lodMinClamp = 0.0f;
+    sd.lodMaxClamp = 32.0f;
+    sd.maxAnisotropy = 1;
+    g.sampler = gpu::Sampler(wgpuDeviceCreateSampler(device, &sd));
+
+    auto sans_view = upload_texture(device, queue, kAtlasSize, kAtlasSize, sans->rgba);
+    auto serif_view = upload_texture(device, queue, kAtlasSize, kAtlasSize, serif->rgba);
+    if (!sans_view || !serif_view) return fail("font: atlas upload");
+    g.atlas_bind_group = make_bind_group(device, g.layout.get(), g.sampler.get(), sans_view->get());
+    g.serif_bind_group = make_bind_group(device, g.layout.get(), g.sampler.get(), serif_view->get());
+
+    if (!icons_dir.empty()) {
+        auto load = [&](const std::string& key, const std::string& file) {
+            if (auto view = load_png(device, queue, icons_dir + "/" + file)) r.register_texture(device, key, view->get());
+        };
+        for (int n = 1; n <= 34; ++n) load("item:" + std::to_string(n), "dragitem" + std::to_string(n) + ".png");
+        for (int n = 1; n <= 7; ++n) load("spell:" + std::to_string(n), fmt::format("spells{:02}.png", n));
+        ui_log().info("ui: loaded {} icon sheets", r.textures.size());
+        load("ui:atlas", "uiatlas.png");
+        if (r.has_texture("ui:atlas")) ui_log().info("ui: loaded skin atlas");
+    }
+
+    WGPUShaderSourceWGSL src{};
+    src.chain.sType = WGPUSType_ShaderSourceWGSL;
+    src.code = gpu::sv(kShader);
+    WGPUShaderModuleDescriptor smd{};
+    smd.nextInChain = &src.chain;
+    smd.label = gpu::sv("ui shader");
+    gpu::ShaderModule module(wgpuDeviceCreateShaderModule(device, &smd));
+
+    WGPUBindGroupLayout bgl = g.layout.get();
+    WGPUPipelineLayoutDescriptor pld{};
+    pld.label = gpu::sv("ui pl");
+    pld.bindGroupLayoutCount = 1;
+    pld.bindGroupLayouts = &bgl;
+    gpu::PipelineLayout pipeline_layout(wgpuDeviceCreatePipelineLayout(device, &pld));
+
+    WGPUVertexAttribute attrs[3]{};
+    attrs[0] = {nullptr, WGPUVertexFormat_Float32x2, 0, 0};
+    attrs[1] = {nullptr, WGPUVertexFormat_Float32x2, 8, 1};
+    attrs[2] = {nullptr, WGPUVertexFormat_Float32x4, 16, 2};
+    WGPUVertexBufferLayout vbl{};
+    vbl.stepMode = WGPUVertexStepMode_Vertex;
+    vbl.arrayStride = sizeof(UiVertex);
+    vbl.attributeCount = 3;
+    vbl.attributes = attrs;
+    WGPUBlendState blend{};
+    blend.color = {WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha};
+    blend.alpha = {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha};
+    WGPUColorTargetState target{};
+    target.format = config.format;
+    target.blend = &blend;
+    target.writeMask = WGPUColorWriteMask_All;
+    WGPUFragmentState frag{};
+    frag.module = module.get();
+    frag.entryPoint = gpu::sv("fs_main");
+    frag.targetCount = 1;
+    frag.targets = &target;
+    WGPURenderPipelineDescriptor pd{};
+    pd.label = gpu::sv("ui pipeline");
+    pd.layout = pipeline_layout.get();
+    pd.vertex.module = module.get();
+    pd.vertex.entryPoint = gpu::sv("vs_main");
+    pd.vertex.bufferCount = 1;
+    pd.vertex.buffers = &vbl;
+    pd.primitive.topology = WGPUPrimitiveTopology_TriangleList;
+    pd.primitive.frontFace = WGPUFrontFace_CCW;
+    pd.primitive.cullMode = WGPUCullMode_None;
+    pd.multisample.count = 1;
+    pd.multisample.mask = 0xFFFFFFFFu;
+    pd.fragment = &frag;
+    g.pipeline = gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
+    if (!g.pipeline) return fail("ui pipeline");
+    return ui;
+}
+
+void UiRenderer::register_texture(WGPUDevice device, const std::string& key, WGPUTextureView view) {
+    auto binding = std::make_shared<TextureBinding>();
+    if (gpu_ && device && view)
+        binding->bind_group = make_bind_group(device, gpu_->layout.get(), gpu_->sampler.get(), view);
+    textures[key] = std::move(binding);  // an earlier binding of the key is released here
+}
+
+bool UiRenderer::flush(WGPUDevice device, WGPUCommandEncoder encoder, WGPUTextureView target) {
+    const auto draws = collect_draws();
+    if (draws.empty() || !gpu_ || !device || !encoder || !target) return false;
+
+    struct Prepared {
+        WGPUBindGroup group;
+        gpu::Buffer buffer;
+        std::uint32_t count;
+    };
+    std::vector<Prepared> prepared;
+    prepared.reserve(draws.size());
+    for (const auto& d : draws) {
+        WGPUBindGroup group = nullptr;
+        switch (d.texture) {
+            case DrawTexture::Sans: group = gpu_->atlas_bind_group.get(); break;
+            case DrawTexture::Serif: group = gpu_->serif_bind_group.get(); break;
+            case DrawTexture::Skin:
+            case DrawTexture::Named: {
+                auto it = textures.find(d.key);
+                if (it != textures.end() && it->second) group = it->second->bind_group.get();
+                break;
+            }
+        }
+        if (!group) continue;
+        const std::size_t bytes = d.verts->size() * sizeof(UiVertex);
+        WGPUBufferDescriptor bd{};
+        bd.label = gpu::sv("ui verts");
+        bd.usage = WGPUBufferUsage_Vertex;
+        bd.size = bytes;
+        bd.mappedAtCreation = 1;
+        gpu::Buffer buffer(wgpuDeviceCreateBuffer(device, &bd));
+        if (!buffer) continue;
+        if (void* p = wgpuBufferGetMappedRange(buffer.get(), 0, bytes)) std::memcpy(p, d.verts->data(), bytes);
+        wgpuBufferUnmap(buffer.get());
+        prepared.push_back({group, std::move(buffer), static_cast<std::uint32_t>(d.verts->size())});
+    }
+    if (prepared.empty()) return false;
+
+    WGPURenderPassColorAttachment color{};
+    color.view = target;
+    color.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+    color.loadOp = WGPULoadOp_Load;
+    color.storeOp = WGPUStoreOp_Store;
+    WGPURenderPassDescriptor rp{};
+    rp.label = gpu::sv("ui pass");
+    rp.colorAttachmentCount = 1;
+    rp.colorAttachments = &color;
+    gpu::RenderPassEncoder pass(wgpuCommandEncoderBeginRenderPass(encoder, &rp));
+    wgpuRenderPassEncoderSetPipeline(pass.get(), gpu_->pipeline.get());
+    for (const auto& p : prepared) {
+        wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, p.group, 0, nullptr);
+        wgpuRenderPassEncoderSetVertexBuffer(pass.get(), 0, p.buffer.get(), 0, p.count * sizeof(UiVertex));
+        wgpuRenderPassEncoderDraw(pass.get(), p.count, 1, 0, 0);
+    }
+    wgpuRenderPassEncoderEnd(pass.get());
+    return true;
+}
+
+}  // namespace ov::ui

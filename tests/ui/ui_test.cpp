@@ -1,0 +1,298 @@
+// The interface renderer's drawing half: font atlases and text, batches and painter's order,
+// shapes by their quads, and click routing. No GPU is needed for any of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ov::ui;
+
+constexpr Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color kHalf{0.5f, 0.5f, 0.5f, 0.8f};
+
+class Ui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto r = UiRenderer::create_cpu_only();
+        ASSERT_TRUE(r) << r.error();
+        ui = std::move(*r);
+        ui->begin(800, 600);
+    }
+    // Pixel coordinates of vertex i of a list (inverse of the clip mapping).
+    std::array<float, 2> px(const VertexList& v, std::size_t i) const {
+        return {(v[i].pos[0] + 1.0f) * ui->surface[0] / 2.0f, (1.0f - v[i].pos[1]) * ui->surface[1] / 2.0f};
+    }
+    std::unique_ptr<UiRenderer> ui;
+};
+
+// ---- Fonts ---------------------------------------------------------------------------------------
+
+TEST(FontAtlas, BothFacesHoldThePrintableCharactersAndAWhiteCorner) {
+    for (auto font : {sans_font(), serif_font()}) {
+        auto atlas = build_atlas(font);
+        ASSERT_TRUE(atlas) << atlas.error();
+        EXPECT_EQ(atlas->glyphs.size(), 95u);
+        EXPECT_TRUE(atlas->glyphs.contains(U' ') && atlas->glyphs.contains(U'~'));
+        EXPECT_FALSE(atlas->glyphs.contains(U'\n') || atlas->glyphs.contains(U'\u00e9'));
+        ASSERT_EQ(atlas->rgba.size(), 512u * 512u * 4u);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const std::uint8_t* t = &atlas->rgba[(std::size_t(y) * 512 + std::size_t(x)) * 4];
+                const bool corner = x < 4 && y < 4;
+                EXPECT_EQ(t[3], corner ? 255 : 0) << x << "," << y;
+                if (corner) {
+                    EXPECT_EQ(t[0], 255);
+                }
+            }
+        EXPECT_GT(atlas->ascent, 20.0f);
+        EXPECT_LT(atlas->ascent, 40.0f);
+        const Glyph& space = atlas->glyphs.at(U' ');
+        EXPECT_EQ(space.size[0], 0.0f);
+        EXPECT_GT(space.advance, 0.0f);
+    }
+}
+
+TEST(FontAtlas, GlyphsArePackedFromTheWhiteBlockAndHoldCoverage) {
+    auto atlas = build_atlas(sans_font());
+    ASSERT_TRUE(atlas);
+    const Glyph& bang = atlas->glyphs.at(U'!');
+    EXPECT_FLOAT_EQ(bang.uv_rect[0], 6.0f / 512.0f);
+    EXPECT_FLOAT_EQ(bang.uv_rect[1], 0.0f);
+    EXPECT_LT(bang.offset[1], 0.0f);  // above the baseline
+    // The rectangle spans the bitmap plus one texel, and some texel inside it is covered.
+    EXPECT_FLOAT_EQ((bang.uv_rect[2] - bang.uv_rect[0]) * 512.0f, bang.size[0]);
+    bool covered = false;
+    for (int y = 0; y < int(bang.size[1]); ++y)
+        for (int x = 6; x < 6 + int(bang.size[0]); ++x) covered |= atlas->rgba[(std::size_t(y) * 512 + x) * 4 + 3] > 200;
+    EXPECT_TRUE(covered);
+}
+
+TEST(FontAtlas, BytesThatAreNoFontFailWithFont) {
+    std::vector<std::uint8_t> junk(4096, 0x5A);
+    for (std::span<const std::uint8_t> bytes : {std::span<const std::uint8_t>(junk), std::span<const std::uint8_t>()}) {
+        auto atlas = build_atlas(bytes);
+        ASSERT_FALSE(atlas);
+        EXPECT_EQ(atlas.error(), "font");
+    }
+}
+
+// ---- Text ----------------------------------------------------------------------------------------
+
+TEST_F(Ui, TextDrawsAShadowUnderEachGlyphAndReturnsItsMeasure) {
+    const float w = ui->text(kHalf, "A", 10.0f, 20.0f, 40.0f);
+    EXPECT_FLOAT_EQ(w, ui->measure("A", 40.0f));
+    ASSERT_EQ(ui->fg_verts.size(), 12u);
+    auto shadow = px(ui->fg_verts, 0), body = px(ui->fg_verts, 6);
+    EXPECT_NEAR(shadow[0] - body[0], 1.2f, 1e-3f);
+    EXPECT_NEAR(shadow[1] - body[1], 1.2f, 1e-3f);
+    EXPECT_FLOAT_EQ(ui->fg_verts[0].color[3], 0.8f * 0.55f);
+    EXPECT_EQ(ui->fg_verts[0].color[0], 0.0f);
+    EXPECT_EQ(ui->fg_verts[6].color, kHalf);
+    // The glyph sits on the baseline at y + ascent.
+    const Glyph& g = ui->glyphs.at(U'A');
+    EXPECT_NEAR(body[0], 10.0f + g.offset[0], 1e-3f);
+    EXPECT_NEAR(body[1], 20.0f + ui->ascent + g.offset[1], 1e-3f);
+}
+
+TEST_F(Ui, MeasureScalesWithSizeAndSkipsCharactersWithoutGlyphs) {
+    EXPECT_EQ(ui->measure("", 20.0f), 0.0f);
+    EXPECT_FLOAT_EQ(ui->measure("Hello", 20.0f) * 2.0f, ui->measure("Hello", 40.0f));
+    EXPECT_FLOAT_EQ(ui->measure("a\u00e9\n\tb", 20.0f), ui->measure("ab", 20.0f));
+    EXPECT_FLOAT_EQ(ui->measure_serif("Title", 20.0f) * 2.0f, ui->measure_serif("Title", 40.0f));
+    // Accents and controls draw nothing either; a space moves the pen without vertices.
+    ui->text(kRed, "\u00e9\n ", 0.0f, 0.0f, 20.0f);
+    EXPECT_TRUE(ui->fg_verts.empty());
+    EXPECT_FLOAT_EQ(ui->text(kRed, "a b", 0.0f, 0.0f, 13.0f), ui->measure("a b", 13.0f));
+    EXPECT_EQ(ui->fg_verts.size(), 24u);
+}
+
+TEST_F(Ui, SerifTextHasNoShadowAndGoesToItsOwnBatch) {
+    const float w = ui->text_serif(kRed, "Ab", 0.0f, 0.0f, 30.0f);
+    EXPECT_FLOAT_EQ(w, ui->measure_serif("Ab", 30.0f));
+    EXPECT_EQ(ui->serif_verts.size(), 12u);
+    EXPECT_TRUE(ui->fg_verts.empty());
+}
+
+// ---- Quads, layers, painter's order -------------------------------------------------------------
+
+TEST_F(Ui, ARectIsSixVerticesInClipSpaceWithTheWhiteTexel) {
+    ui->begin(200, 100);
+    ui->rect(kRed, 50.0f, 25.0f, 100.0f, 50.0f);
+    ASSERT_EQ(ui->base_verts.size(), 6u);
+    // top-left, bottom-left, top-right, top-right, bottom-left, bottom-right
+    const float expect[6][2] = {{-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+    for (int i = 0; i < 6; ++i) {
+        float bytes[8];
+        std::memcpy(bytes, &ui->base_verts[std::size_t(i)], 32);
+        const float want[8] = {expect[i][0], expect[i][1], 1.0f / 256, 1.0f / 256, 1, 0, 0, 1};
+        for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(bytes[k], want[k]) << "vertex " << i << " float " << k;
+    }
+}
+
+TEST_F(Ui, AZeroSurfaceIsTakenAsOnePixel) {
+    ui->begin(0, 0);
+    EXPECT_EQ(ui->surface, (std::array<float, 2>{1.0f, 1.0f}));
+    ui->rect(kRed, 0.0f, 0.0f, 1.0f, 1.0f);
+    for (const auto& v : ui->base_verts) EXPECT_TRUE(std::isfinite(v.pos[0]) && std::isfinite(v.pos[1]));
+}
+
+TEST_F(Ui, DrawsFollowPainterOrderWithinAndAcrossLayers) {
+    EXPECT_TRUE(ui->collect_draws().empty());
+    ui->textures["item:1"] = nullptr;
+    ui->text_serif(kRed, "T", 0, 0, 20);  // serif first, still drawn last in its layer
+    ui->text(kRed, "t", 0, 0, 20);
+    ui->item_icon(500, 0, 0, 40);
+    ui->icon("spell:1", 0, 0, 0, 40);  // not registered: nothing
+    ui->rect(kRed, 0, 0, 10, 10);
+    ui->skin_verts.resize(6);  // no skin atlas registered: skipped
+    ui->begin_window(5, 5, 50, 50);
+    ui->rect(kRed, 5, 5, 50, 50);
+    const auto draws = ui->collect_draws();
+    ASSERT_EQ(draws.size(), 5u);
+    EXPECT_EQ(draws[0].verts, &ui->layers[0].base_verts);
+    EXPECT_EQ(draws[1].texture, DrawTexture::Named);
+    EXPECT_EQ(draws[1].key, "item:1");
+    EXPECT_EQ(draws[2].verts, &ui->layers[0].fg_verts);
+    EXPECT_EQ(draws[3].texture, DrawTexture::Serif);
+    EXPECT_EQ(draws[4].verts, &ui->base_verts);
+    EXPECT_EQ(ui->windows.at(0).layer, 1u);
+    ui->textures["ui:atlas"] = nullptr;
+    EXPECT_EQ(ui->collect_draws().front().texture, DrawTexture::Skin);
+}
+
+TEST_F(Ui, ImageStretchesTheWholeNamedTexture) {
+    ui->image("char:preview", 0, 0, 10, 10);
+    EXPECT_TRUE(ui->textured.empty());
+    ui->textures["char:preview"] = nullptr;
+    ui->image("char:preview", 10, 20, 256, 320);
+    const auto& v = ui->textured.at("char:preview");
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(v[0].uv, (std::array<float, 2>{0, 0}));
+    EXPECT_EQ(v[5].uv, (std::array<float, 2>{1, 1}));
+    EXPECT_NEAR(px(v, 5)[0], 266.0f, 1e-3f);
+    EXPECT_NEAR(px(v, 5)[1], 340.0f, 1e-3f);
+}
+
+// ---- Shapes ----------------------------------------------------------------------------------
+
+TEST_F(Ui, PanelGetsInsetAndAccentsFrom72By38) {
+    struct Case {
+        float w, h;
+        std::size_t quads;
+    };
+    for (Case c : {Case{71, 38, 11}, Case{72, 37, 11}, Case{72, 38, 19}}) {
+        ui->begin(800, 600);
+        ui->panel(kHalf, kRed, 100, 50, c.w, c.h);
+        EXPECT_EQ(ui->base_verts.size(), c.quads * 6) << c.w << "x" << c.h;
+        ASSERT_EQ(ui->panels.size(), 1u);
+        EXPECT_EQ(ui->panels[0], (std::array<float, 4>{100, 50, c.w, c.h}));
+    }
+    // The top-left accent of the 72 x 38 panel is 11 pixels long (min(11.52, 11, 11.4)).
+    const auto& v = ui->base_verts;
+    const std::size_t accent = 15 * 6;
+    EXPECT_NEAR(px(v, accent + 5)[0] - px(v, accent)[0], 11.0f, 1e-3f);
+    // The body is a gradient: top brighter than the fill, bottom darker, alpha untouched.
+    EXPECT_FLOAT_EQ(v[12].color[0], 0.5f * 1.16f);
+    EXPECT_FLOAT_EQ(v[13].color[0], 0.5f * 0.72f);
+    EXPECT_FLOAT_EQ(v[13].color[3], 0.8f);
+    // Edge colours are capped at 1.
+    EXPECT_FLOAT_EQ(v[7 * 6].color[0], 1.0f);
+}
+
+TEST_F(Ui, BarQuadsDependOnFillAndHeight) {
+    struct Case {
+        float w, h, fraction;
+        std::size_t quads;
+    };
+    const float nan = std::nanf("");
+    for (Case c : {Case{100, 10, 0.005f, 6}, Case{100, 10, 0.0051f, 9}, Case{100, 8, 1.0f, 8}, Case{100, 9, 2.0f, 9},
+                   Case{100, 10, -1.0f, 6}, Case{100, 10, nan, 6}}) {
+        ui->begin(800, 600);
+        ui->bar(kHalf, kRed, 10, 10, c.w, c.h, c.fraction);
+        EXPECT_EQ(ui->base_verts.size(), c.quads * 6) << c.w << " " << c.h << " " << c.fraction;
+    }
+    // An over-full bar fills exactly the track.
+    EXPECT_NEAR(px(ui->base_verts, 2 * 6 + 5)[0], 110.0f, 1e-3f);
+}
+
+TEST_F(Ui, TooltipBoxFitsItsLines) {
+    ui->tooltip({{"one", kRed}, {"two", kRed}, {"three", kRed}}, 10, 10);
+    const auto& v = ui->fg_verts;
+    auto br = px(v, 5);
+    EXPECT_NEAR(br[1] - 10.0f, 70.0f, 1e-3f);
+    EXPECT_NEAR(br[0] - 10.0f, 16.0f + ui->measure("three", 13.0f), 1e-3f);
+    ui->begin(800, 600);
+    ui->tooltip({}, 0, 0);
+    EXPECT_EQ(ui->fg_verts.size(), 30u);
+    EXPECT_NEAR(px(ui->fg_verts, 5)[0], 16.0f, 1e-3f);
+}
+
+TEST_F(Ui, ItemIconsRunDownTheColumnsOfNumberedSheets) {
+    ui->textures["item:1"] = nullptr;
+    ui->textures["item:2"] = nullptr;
+    struct Case {
+        std::uint32_t id;
+        const char* key;
+        float u0, v0;
+    };
+    for (Case c : {Case{500, "item:1", 0, 0}, Case{501, "item:1", 0, 40}, Case{506, "item:1", 40, 0},
+                   Case{535, "item:1", 200, 200}, Case{536, "item:2", 0, 0}}) {
+        ui->begin(800, 600);
+        ui->item_icon(c.id, 0, 0, 32);
+        ASSERT_EQ(ui->textured.count(c.key), 1u) << c.id;
+        const auto& v = ui->textured.at(c.key);
+        EXPECT_FLOAT_EQ(v[0].uv[0] * 256.0f, c.u0) << c.id;
+        EXPECT_FLOAT_EQ(v[0].uv[1] * 256.0f, c.v0) << c.id;
+        EXPECT_FLOAT_EQ(v[5].uv[0] * 256.0f, c.u0 + 40.0f) << c.id;
+    }
+    ui->begin(800, 600);
+    ui->item_icon(499, 0, 0, 32);
+    ui->item_icon(500 + 36 * 40, 0, 0, 32);  // sheet 41 does not exist
+    EXPECT_TRUE(ui->textured.empty());
+}
+
+// ---- Pointer routing ---------------------------------------------------------------------------
+
+TEST_F(Ui, FirstOverlappingButtonTakesTheClickOnce) {
+    ui->left_click = std::array<float, 2>{110, 110};
+    EXPECT_FALSE(ui->clicked_in(0, 0, 50, 50));
+    EXPECT_TRUE(ui->clicked_in(100, 100, 10, 10));  // bottom-right edge included
+    EXPECT_FALSE(ui->clicked_in(100, 100, 50, 50));
+    EXPECT_FALSE(ui->left_click);
+}
+
+TEST_F(Ui, AWindowOfThePreviousFrameShieldsWidgetsBelowIt) {
+    // Frame 1: HUD button, then a window over it.
+    ui->panel(kHalf, kRed, 0, 0, 100, 40);
+    ui->begin_window(50, 0, 200, 200);
+    ui->hot_sources.push_back({60, 10, 20, 20, ui->layers.size(), 7});
+    // Between frames: the window's own source wins; the HUD under the window is not found.
+    EXPECT_EQ(ui->hot_source_at(65, 15), std::optional<HotbarSource>(7));
+    EXPECT_FALSE(ui->hot_source_at(80, 30));  // right/bottom edge excluded
+    EXPECT_TRUE(ui->pointer_over_ui(100, 40));  // panel edge included
+    EXPECT_FALSE(ui->pointer_over_ui(300, 300));
+
+    // Frame 2: the click on the overlap is refused to the HUD button and taken by the window.
+    ui->begin(800, 600);
+    ui->left_click = std::array<float, 2>{60, 20};
+    EXPECT_FALSE(ui->clicked_in(0, 0, 100, 40));
+    EXPECT_TRUE(ui->left_click);
+    ui->begin_window(50, 0, 200, 200);
+    EXPECT_TRUE(ui->clicked_in(50, 0, 200, 200));
+}
+
+TEST_F(Ui, SourcesUnderNoWindowQualifyByPositionAlone) {
+    ui->item_sources.push_back({0, 0, 10, 10, 0, {1, 2}});
+    ui->item_sources.push_back({5, 5, 10, 10, 0, {3, 4}});
+    EXPECT_EQ(ui->item_source_at(6, 6), (std::optional<std::array<std::uint32_t, 2>>({3, 4})));
+    EXPECT_EQ(ui->item_source_at(1, 1), (std::optional<std::array<std::uint32_t, 2>>({1, 2})));
+    EXPECT_FALSE(ui->item_source_at(15, 15));
+    EXPECT_FALSE(ui->pointer_over_ui(1, 1));
+}
+
+}  // namespace
