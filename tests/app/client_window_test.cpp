@@ -68,6 +68,18 @@ std::optional<Rgb> pixel_at_window_centre(Display* d, Window w) {
     return Rgb{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
 }
 
+// Pixels of a window rectangle whose red channel is far above the clear colour's (92): the
+// interface text is cream and gold over that blue.
+int text_pixels(Display* d, Window w, int x0, int y0, int width, int height) {
+    XImage* img = XGetImage(d, w, x0, y0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!img) return 0;
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) n += ((XGetPixel(img, x, y) >> 16) & 0xFF) > 150;
+    XDestroyImage(img);
+    return n;
+}
+
 void close_window(Display* d, Window w) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -123,6 +135,9 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     EXPECT_NEAR(seen->r, 92, 2);
     EXPECT_NEAR(seen->g, 143, 2);
     EXPECT_NEAR(seen->b, 214, 2);
+    // The serif heading and the sans line under it are drawn by the interface renderer.
+    EXPECT_GT(text_pixels(d, *w, 20, 20, 200, 45), 50);
+    EXPECT_GT(text_pixels(d, *w, 20, 70, 200, 25), 50);
 
     close_window(d, *w);
     auto status = client.wait(kExitTimeout);
