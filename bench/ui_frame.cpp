@@ -1,33 +1,80 @@
-// CPU cost of one interface frame: 2,000 solid quads and 2,000 glyphs appended, then the draw
-// list the flush walks collected (the GPU upload and pass are not part of this figure).
+// CPU cost of one interface frame of 2,000 solid quads and 2,000 glyphs: building the batches and
+// the draw list alone, and building plus flushing into a real (offscreen) 1280 x 720 target with
+// the submission awaited.
 #include <benchmark/benchmark.h>
 
+#include "platform/gpu.hpp"
 #include "ui/ui.hpp"
 
 namespace {
 
-void BM_UiFrame2000Quads2000Glyphs(benchmark::State& state) {
-    auto ui = ov::ui::UiRenderer::create_cpu_only();
+using namespace ov;
+
+void build_frame(ui::UiRenderer& r) {
+    const ui::Color c{0.9f, 0.8f, 0.7f, 1.0f};
+    const std::string line = "The quick brown fox jumps over the lazy dog 0123456789 (){}[]!?";  // 53 drawn glyphs
+    r.begin(1280, 720);
+    for (int i = 0; i < 2000; ++i) r.rect(c, float(i % 40) * 30.0f, float(i / 40) * 14.0f, 28.0f, 12.0f);
+    std::size_t glyphs = 0;
+    for (int row = 0; glyphs < 2000; ++row) {
+        r.text(c, line, 10.0f, float(row) * 16.0f, 14.0f);
+        glyphs += 53;  // drawn characters of the line (spaces draw nothing)
+    }
+}
+
+void BM_UiFrameBuild(benchmark::State& state) {
+    auto ui = ui::UiRenderer::create_cpu_only();
     if (!ui) {
         state.SkipWithError("font");
         return;
     }
-    auto& r = **ui;
-    const ov::ui::Color c{0.9f, 0.8f, 0.7f, 1.0f};
-    const std::string line = "The quick brown fox jumps over the lazy dog 0123456789 (){}[]!?";  // 53 drawn glyphs
     for (auto _ : state) {
-        r.begin(1280, 720);
-        for (int i = 0; i < 2000; ++i) r.rect(c, float(i % 40) * 30.0f, float(i / 40) * 14.0f, 28.0f, 12.0f);
-        std::size_t glyphs = 0;
-        for (int row = 0; glyphs < 2000; ++row) {
-            r.text(c, line, 10.0f, float(row) * 16.0f, 14.0f);
-            glyphs += 53;  // drawn characters of the line (spaces draw nothing)
-        }
-        auto draws = r.collect_draws();
+        build_frame(**ui);
+        auto draws = (*ui)->collect_draws();
         benchmark::DoNotOptimize(draws.data());
     }
 }
-BENCHMARK(BM_UiFrame2000Quads2000Glyphs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiFrameBuild)->Unit(benchmark::kMicrosecond);
+
+void on_done(WGPUQueueWorkDoneStatus, WGPUStringView, void*, void*) {}
+
+void BM_UiFrameBuildAndFlush(benchmark::State& state) {
+    auto instance = gpu::create_instance();
+    if (!instance) return state.SkipWithError("no instance");
+    auto adapter = gpu::request_adapter(instance->get(), nullptr);
+    if (!adapter) return state.SkipWithError("no adapter");
+    auto device = gpu::request_device(instance->get(), *adapter);
+    if (!device) return state.SkipWithError("no device");
+    WGPUDevice dev = device->device.get();
+
+    WGPUTextureDescriptor td{};
+    td.usage = WGPUTextureUsage_RenderAttachment;
+    td.dimension = WGPUTextureDimension_2D;
+    td.size = {1280, 720, 1};
+    td.format = WGPUTextureFormat_BGRA8UnormSrgb;
+    td.mipLevelCount = 1;
+    td.sampleCount = 1;
+    gpu::Texture target(wgpuDeviceCreateTexture(dev, &td));
+    gpu::TextureView view(wgpuTextureCreateView(target.get(), nullptr));
+    WGPUSurfaceConfiguration config{};
+    config.format = td.format;
+    auto ui = ui::UiRenderer::create(dev, device->queue.get(), config, "");
+    if (!ui) return state.SkipWithError("ui");
+
+    for (auto _ : state) {
+        build_frame(**ui);
+        gpu::CommandEncoder enc(wgpuDeviceCreateCommandEncoder(dev, nullptr));
+        (*ui)->flush(dev, enc.get(), view.get());
+        gpu::CommandBuffer cmd(wgpuCommandEncoderFinish(enc.get(), nullptr));
+        WGPUCommandBuffer raw = cmd.get();
+        wgpuQueueSubmit(device->queue.get(), 1, &raw);
+        WGPUQueueWorkDoneCallbackInfo wd{};
+        wd.mode = WGPUCallbackMode_WaitAnyOnly;
+        wd.callback = on_done;
+        gpu::wait(instance->get(), wgpuQueueOnSubmittedWorkDone(device->queue.get(), wd));
+    }
+}
+BENCHMARK(BM_UiFrameBuildAndFlush)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

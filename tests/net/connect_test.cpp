@@ -524,7 +524,9 @@ TEST_F(ConnectionTest, ServerCloseByPhase) {
         ASSERT_EQ(fresh.session->link(), net::Link::Closed);
         if (c.text.empty()) {
             EXPECT_NE(fresh.phase, Phase::Failed) << fresh.phase.debug_name();
-            if (c.confirm_camp) EXPECT_EQ(seen, std::vector<std::uint16_t>{op::kLogoutConfirmed});
+            if (c.confirm_camp) {
+                EXPECT_EQ(seen, std::vector<std::uint16_t>{op::kLogoutConfirmed});
+            }
         } else {
             ASSERT_EQ(fresh.phase, Phase::Failed);
             EXPECT_TRUE(fresh.phase.message.starts_with(c.text)) << fresh.phase.message;
