@@ -28,6 +28,15 @@ fs::path binary_dir() {
     return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
 }
 
+// The sanitizer options for a client that draws: the software GPU driver compiles the shaders
+// into code of its own and leaves two small allocations made from it, which no leak suppression
+// can name (the stack ends in code of no library). Memory errors still end the client with a
+// failure; only the leak check at exit is off.
+std::string without_leak_check() {
+    const char* opts = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (opts ? std::string(opts) + ":" : std::string()) + "detect_leaks=0";
+}
+
 // Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
 constexpr auto kStartTimeout = 60s;
 constexpr auto kExitTimeout = 20s;
@@ -109,7 +118,7 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     test::Xvfb x;
     ASSERT_TRUE(x.ok());
     test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
-                         {"DISPLAY=" + x.display(), "NO_UPDATE=1"}, {"WAYLAND_DISPLAY"});
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", without_leak_check()}, {"WAYLAND_DISPLAY"});
     ASSERT_TRUE(client.started());
 
     Display* d = XOpenDisplay(x.display().c_str());
