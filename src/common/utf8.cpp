@@ -38,11 +38,6 @@ std::size_t sequence(std::span<const std::uint8_t> b, std::size_t i, bool& ok) {
     return n;
 }
 
-bool is_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // The code point of a well-formed sequence of n bytes.
 char32_t decode(const unsigned char* s, std::size_t n) {
     if (n == 1) return s[0];
@@ -57,6 +52,33 @@ std::size_t sequence_length(unsigned char lead) {
 }
 
 }  // namespace
+
+bool is_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::size_t next(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return text.size();
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+std::size_t prev(std::string_view text, std::size_t i) {
+    if (i == 0) return 0;
+    i = std::min(i, text.size()) - 1;
+    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+    return i;
+}
+
+char32_t code_point(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return 0xFFFD;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    bool ok;
+    const std::size_t n = sequence(bytes, i, ok);
+    return ok ? decode(reinterpret_cast<const unsigned char*>(text.data()) + i, n) : char32_t{0xFFFD};
+}
 
 std::string_view trim(std::string_view text) {
     auto bytes = reinterpret_cast<const unsigned char*>(text.data());

@@ -22,4 +22,17 @@ bool valid(std::span<const std::uint8_t> bytes);
 /// a no-break space counts too). The text must be valid UTF-8, e.g. the result of lossy().
 std::string_view trim(std::string_view text);
 
+/// Whether a code point is Unicode White_Space (tabs, line breaks, spaces, no-break spaces ...).
+bool is_space(char32_t c);
+
+// Stepping through text one character at a time. They accept any bytes: a byte that is not a
+// continuation byte (10xxxxxx) starts a character, so malformed text still steps safely.
+
+/// The byte index after the character that starts at i; the text's size at or past the end.
+std::size_t next(std::string_view text, std::size_t i);
+/// The byte index where the character before byte i starts; 0 at or before the start.
+std::size_t prev(std::string_view text, std::size_t i);
+/// The code point of the character at byte i; U+FFFD when its bytes are not well-formed.
+char32_t code_point(std::string_view text, std::size_t i);
+
 }  // namespace ov::utf8

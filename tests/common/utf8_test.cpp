@@ -37,5 +37,28 @@ TEST(Utf8, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
     EXPECT_EQ(trim("\x80\x80\x80\x80\x80\x80 "), "\x80\x80\x80\x80\x80\x80");  // malformed input stays safe
 }
 
+TEST(Utf8, SteppingMovesOverWholeCharactersAndStaysInsideMalformedText) {
+    const std::string s = "a\xC3\xA9\xF0\x9F\x99\x82\x80z";  // a, e acute, a 4-byte emoji, a stray continuation, z
+    EXPECT_EQ(next(s, 0), 1u);
+    EXPECT_EQ(next(s, 1), 3u);
+    EXPECT_EQ(next(s, 3), 8u);  // the stray continuation byte joins the character before it
+    EXPECT_EQ(next(s, 8), 9u);
+    EXPECT_EQ(next(s, 9), 9u);
+    EXPECT_EQ(next(s, 99), 9u);
+    EXPECT_EQ(prev(s, 9), 8u);
+    EXPECT_EQ(prev(s, 8), 3u);
+    EXPECT_EQ(prev(s, 3), 1u);
+    EXPECT_EQ(prev(s, 1), 0u);
+    EXPECT_EQ(prev(s, 0), 0u);
+    EXPECT_EQ(prev(s, 99), 8u);
+    EXPECT_EQ(prev("\x80\x80", 2), 0u);
+    EXPECT_EQ(code_point(s, 1), U'\u00e9');
+    EXPECT_EQ(code_point(s, 3), U'\U0001F642');
+    EXPECT_EQ(code_point(s, 7), U'\uFFFD');
+    EXPECT_EQ(code_point(s, 9), U'\uFFFD');
+    EXPECT_EQ(code_point("\xE2\x80", 0), U'\uFFFD');  // truncated
+    EXPECT_TRUE(is_space(U'\u3000') && is_space(U'\t') && !is_space(U'x') && !is_space(U'\u200B'));
+}
+
 }  // namespace
 }  // namespace ov::utf8
