@@ -32,8 +32,7 @@ struct Line {
     /// selection unless Control, Alt or Super is held. Control characters, DEL and the C1
     /// controls are dropped, and the line never grows past `max_chars` characters.
     /// `modifiers` holds the window layer's modifier bits.
-    void input(std::optional<keys::Code> key, std::string_view typed, std::uint32_t modifiers,
-               std::size_t max_chars);
+    void input(std::optional<keys::Code> key, std::string_view typed, std::uint32_t modifiers, std::size_t max_chars);
 
     /// At most `max_chars` characters around the caret, with the caret drawn as '|'; the window
     /// scrolls so that the caret stays in view.

@@ -1,11 +1,12 @@
 // Word wrapping, item links, the attack argument and the folding of chat log lines.
+#include "ui/chat_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/utf8.hpp"
-#include "ui/chat_text.hpp"
 #include "ui/ui.hpp"
 
 namespace {

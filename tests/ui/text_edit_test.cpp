@@ -3,6 +3,8 @@
 //
 // Line states are written with markers: '|' is the caret and '^' the selection anchor, so
 // "ab^cd|" is the text "abcd" with the anchor at 2 and the caret at 4.
+#include "ui/text_edit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 
 #include "common/utf8.hpp"
 #include "platform/events.hpp"
-#include "ui/text_edit.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -69,24 +70,32 @@ TEST(LineInput, EditsCaretAndSelection) {
         {"typing past the limit inserts nothing", "abcd|", {type("x")}, 4, "abcd|"},
         {"a selection is replaced before the room is counted", "ab^cd|", {type("xyz")}, 4, "abxy|"},
         {"typing replaces a selection in the middle", "a^bc|d", {type("X")}, 10, "aX|d"},
-        {"the limit counts characters, not bytes", "\u00e9\u00e9|", {type("\u00e9\u00e9")}, 3,
-         "\u00e9\u00e9\u00e9|"},
+        {"the limit counts characters, not bytes", "\u00e9\u00e9|", {type("\u00e9\u00e9")}, 3, "\u00e9\u00e9\u00e9|"},
         {"typing inserts at the caret", "a|d", {type("bc")}, 10, "abc|d"},
         {"a key with typed text inserts it", "|", {{key("KeyB"), "b", 0}}, 10, "b|"},
         {"shifted typed text is inserted", "|", {type("B", kShift)}, 10, "B|"},
         {"Control blocks typed text", "a|", {type("x", kCtrl)}, 10, "a|"},
         {"Alt blocks typed text", "a|", {type("x", platform::kModAlt)}, 10, "a|"},
         {"Super blocks typed text", "a|", {type("x", platform::kModSuper)}, 10, "a|"},
-        {"tab, newline, DEL and C1 controls are dropped", "|", {type("a\tb\n\x7f\u0085\u009f\u00a0c")}, 10,
+        {"tab, newline, DEL and C1 controls are dropped",
+         "|",
+         {type("a\tb\n\x7f\u0085\u009f\u00a0c")},
+         10,
          "ab\u00a0c|"},
         {"text of only controls changes nothing, selection included", "^ab|", {type("\t")}, 10, "^ab|"},
         {"malformed typed bytes become a replacement character", "|", {type("\xff")}, 10, "\ufffd|"},
         {"Ctrl+A selects all", "ab|c", {press("KeyA", kCtrl)}, 10, "^abc|"},
         {"Ctrl+A then Backspace empties the line", "ab|c", {press("KeyA", kCtrl), press("Backspace")}, 10, "|"},
-        {"Shift+Left twice selects the last two characters", "abcd|",
-         {press("ArrowLeft", kShift), press("ArrowLeft", kShift)}, 10, "ab|cd^"},
-        {"a plain Right then goes to the selection end and clears it", "abcd|",
-         {press("ArrowLeft", kShift), press("ArrowLeft", kShift), press("ArrowRight")}, 10, "abcd|"},
+        {"Shift+Left twice selects the last two characters",
+         "abcd|",
+         {press("ArrowLeft", kShift), press("ArrowLeft", kShift)},
+         10,
+         "ab|cd^"},
+        {"a plain Right then goes to the selection end and clears it",
+         "abcd|",
+         {press("ArrowLeft", kShift), press("ArrowLeft", kShift), press("ArrowRight")},
+         10,
+         "abcd|"},
         {"a plain Left goes to the selection start", "a^bcd|", {press("ArrowLeft")}, 10, "a|bcd"},
         {"Shift+Right extends the same selection", "a^b|cd", {press("ArrowRight", kShift)}, 10, "a^bc|d"},
         {"Shift+Home selects to the start", "ab|cd", {press("Home", kShift)}, 10, "|ab^cd"},
