@@ -8,7 +8,9 @@
 #include "common/build_info.hpp"
 #include "common/log.hpp"
 #include "frame/time_step.hpp"
+#include "net/connect.hpp"
 #include "platform/window.hpp"
+#include "ui/screens_front.hpp"
 #include "ui/ui.hpp"
 
 namespace ov::app {
@@ -160,11 +162,58 @@ void State::draw_and_flush_interface(WGPUCommandEncoderImpl* encoder, WGPUTextur
 }
 
 void State::draw_interface(ui::UiRenderer& r) {
-    // The screens of each phase join here; until then the client names itself in both faces.
-    const ui::Color gold{0.784f, 0.659f, 0.306f, 1.0f};
-    const ui::Color cream{0.961f, 0.929f, 0.863f, 1.0f};
-    r.text_serif(gold, "Quorvane", 24.0f, 20.0f, 40.0f);
-    r.text(cream, std::string("build ") + std::string(kBuildId), 24.0f, 70.0f, 18.0f);
+    const float w = static_cast<float>(size.first), h = static_cast<float>(size.second);
+    if (connecting_overlay_shown()) {
+        // The overlay joins here; nothing of the phase is drawn under it.
+        return;
+    }
+
+    if (phase != kPhaseInWorld)
+        r.text({0.5f, 0.45f, 0.35f, 1.0f}, std::string("build ") + kBuildId, w - 168.0f, h - 20.0f, 11.0f);
+
+    switch (phase) {
+        case kPhaseLogin: {
+            const auto action = screens::login_live(r, account, password, login_focus, w, h, status_line);
+            if (action.kind == screens::LoginAction::Kind::Submit)
+                enter_world();
+            else if (action.kind == screens::LoginAction::Kind::Focus)
+                login_focus = action.field;
+            break;
+        }
+        case kPhaseServerSelect: {
+            if (auto row = screens::serverselect_live(r, servers, selected_server, w, h); row && *row < servers.size()) {
+                selected_server = *row;
+                if (connection) connection->select_server(servers[*row].id);
+                // The click sound joins with the audio engine.
+            }
+            if (screens::serverselect_back(r, h)) back_to_login();
+            break;
+        }
+        case kPhaseCharacterSelect:
+            // The roster and creation screens join here.
+            if (!status_line.empty()) r.text({0.62f, 0.66f, 0.78f, 1.0f}, status_line, 16.0f, h - 22.0f, 12.0f);
+            break;
+        default:
+            // In world: the HUD and the open window join here.
+            break;
+    }
+}
+
+bool State::connecting_overlay_shown() const {
+    if (failure_progress) return true;
+    if (!connection) return false;
+    using K = connect::Phase::Kind;
+    switch (connection->phase.kind) {
+        case K::Idle:
+        case K::LoginWaitServerPick:
+        case K::WorldCharSelect:
+            return false;
+        case K::InWorld:
+            // A zone change asked for and not yet answered.
+            return connection->bind_requested_at.has_value();
+        default:
+            return true;
+    }
 }
 
 void State::update(float /*dt*/, float /*raw_dt*/) {

@@ -10,9 +10,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/clock.hpp"
 #include "common/result.hpp"
+#include "net/connect_state.hpp"
+#include "net/login_server.hpp"
 
 namespace ov::platform {
 class Window;
@@ -22,6 +25,9 @@ enum class SurfaceError : std::uint8_t;
 }
 namespace ov::ui {
 class UiRenderer;
+}
+namespace ov::connect {
+class Connection;
 }
 struct WGPUCommandEncoderImpl;
 struct WGPUTextureViewImpl;
@@ -110,6 +116,16 @@ struct State {
     // ---- Login ----------------------------------------------------------------------------
     std::string character;    ///< the character to enter (OV_CHAR)
     bool auto_enter = false;  ///< the login started automatically and enters without asking
+    std::string account;      ///< the account name of the login screen
+    std::string password;     ///< only counted on screen, never drawn
+    std::uint8_t login_focus = 0;  ///< 0 account field, 1 password field (any other: neither)
+    std::string status_line;       ///< the newest connection status text
+    std::vector<login::LoginServer> servers;  ///< the last server list
+    std::size_t selected_server = 0;           ///< may lie beyond the list
+    std::unique_ptr<connect::Connection> connection;  ///< at most one
+    /// A failure found on this side (a zone whose files cannot be used), shown in place of the
+    /// connection's progress until the next login or back to the login screen.
+    std::optional<connect::Progress> failure_progress;
 
     // ---- Input and pointer -------------------------------------------------------------------
     std::uint32_t modifiers = 0;
@@ -149,8 +165,12 @@ struct State {
     /// image is acquired) the passes, the interface, submit and present. The error is the
     /// acquisition's, for the handler to treat; pending clicks then stay for the next frame.
     std::optional<gpu::SurfaceError> render();
-    /// The interface of the current phase, drawn between `begin` and `flush`.
+    /// The interface of the current phase, drawn between `begin` and `flush`: the front-door
+    /// screen of the phase with its results applied, or the connecting overlay in its place.
     void draw_interface(ui::UiRenderer& ui);
+    /// Whether the connecting overlay replaces the phase's screens: a stored failure, or a
+    /// connection that is on its way somewhere, has failed, or waits for a zone change.
+    bool connecting_overlay_shown() const;
     /// Interface stage and flush; the pending clicks are cleared afterwards.
     void draw_and_flush_interface(WGPUCommandEncoderImpl* encoder, WGPUTextureViewImpl* target);
     /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one.
@@ -159,6 +179,8 @@ struct State {
     // ---- Player actions (provisional bodies until the key dispatcher and actions exist) ------
     /// The login action: builds the connection and starts the login.
     void enter_world();
+    /// From the server list back to the login screen, when the connection lets go of it.
+    void back_to_login();
     void on_key(std::uint8_t code, bool pressed, const std::optional<std::string>& text);
     bool on_escape();
     void cancel_input();

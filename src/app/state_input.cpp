@@ -6,10 +6,23 @@
 #include <cmath>
 
 #include "app/state.hpp"
+#include "net/connect.hpp"
 
 namespace ov::app {
 
 void State::enter_world() {}
+
+void State::back_to_login() {
+    // Only from the server list, and only when the connection agrees to leave it.
+    if (phase != kPhaseServerSelect || !connection) return;
+    if (!connection->leave_frontend_selection()) return;
+    connection.reset();
+    phase = kPhaseLogin;
+    cancel_input();
+    servers.clear();
+    creation_open = false;
+    status_line.clear();
+}
 
 void State::on_key(std::uint8_t /*code*/, bool /*pressed*/, const std::optional<std::string>& /*text*/) {}
 

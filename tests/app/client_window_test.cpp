@@ -1,15 +1,19 @@
 // Runs the real client under a private X server: it must open its window, present frames of its
-// clear colour, close through the window manager protocol with exit status 0, and end start-up
-// with the right word when something is missing.
+// clear colour with the login screen over it (a screenshot of which is kept in the build tree),
+// close through the window manager protocol with exit status 0, and end start-up with the right
+// word when something is missing.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <stb_image_write.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -64,29 +68,47 @@ std::optional<Window> find_window(Display* d, const std::string& class_name) {
 struct Rgb {
     int r, g, b;
 };
-std::optional<Rgb> pixel_at_window_centre(Display* d, Window w) {
+
+// The window's picture as RGB bytes, row by row.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    Rgb at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    // Pixels of a rectangle whose red channel is far above the clear colour's (92) and the dark
+    // panel fills': the interface text is cream, gold and muted.
+    int text_pixels(int x0, int y0, int w, int h) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > 150;
+        return n;
+    }
+    bool write_png(const fs::path& path) const {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+    }
+};
+
+std::optional<Screenshot> screenshot(Display* d, Window w) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return std::nullopt;
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), a.width / 2, a.height / 2, &x, &y, &child);
-    XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
+                            ZPixmap);
     if (!img) return std::nullopt;
-    unsigned long p = XGetPixel(img, 0, 0);
+    Screenshot shot{a.width, a.height, {}};
+    shot.rgb.reserve(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 3);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 16) & 0xFF));
+            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 8) & 0xFF));
+            shot.rgb.push_back(static_cast<std::uint8_t>(p & 0xFF));
+        }
     XDestroyImage(img);
-    return Rgb{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-}
-
-// Pixels of a window rectangle whose red channel is far above the clear colour's (92): the
-// interface text is cream and gold over that blue.
-int text_pixels(Display* d, Window w, int x0, int y0, int width, int height) {
-    XImage* img = XGetImage(d, w, x0, y0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!img) return 0;
-    int n = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) n += ((XGetPixel(img, x, y) >> 16) & 0xFF) > 150;
-    XDestroyImage(img);
-    return n;
+    return shot;
 }
 
 void close_window(Display* d, Window w) {
@@ -124,29 +146,40 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
     std::optional<Window> w;
-    std::optional<Rgb> seen;
+    std::optional<Screenshot> shot;
+    // A point left clear by the login screen, beside its box.
+    auto clear = [](const Screenshot& s) {
+        const Rgb p = s.at(100, 360);
+        return std::abs(p.r - 92) <= 2 && std::abs(p.g - 143) <= 2 && std::abs(p.b - 214) <= 2;
+    };
     auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (std::chrono::steady_clock::now() < deadline && client.running()) {
         if (!w) w = find_window(d, "ov_client");
         if (w) {
-            seen = pixel_at_window_centre(d, *w);
-            if (seen && std::abs(seen->r - 92) <= 2 && std::abs(seen->g - 143) <= 2 && std::abs(seen->b - 214) <= 2)
-                break;
+            shot = screenshot(d, *w);
+            if (shot && shot->width == 1280 && shot->height == 720 && clear(*shot)) break;
         }
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(w.has_value()) << client.stderr_text();
-    XWindowAttributes a;
-    XGetWindowAttributes(d, *w, &a);
-    EXPECT_EQ(a.width, 1280);
-    EXPECT_EQ(a.height, 720);
-    ASSERT_TRUE(seen.has_value());
-    EXPECT_NEAR(seen->r, 92, 2);
-    EXPECT_NEAR(seen->g, 143, 2);
-    EXPECT_NEAR(seen->b, 214, 2);
-    // The serif heading and the sans line under it are drawn by the interface renderer.
-    EXPECT_GT(text_pixels(d, *w, 20, 20, 200, 45), 50);
-    EXPECT_GT(text_pixels(d, *w, 20, 70, 200, 25), 50);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width, 1280);
+    EXPECT_EQ(shot->height, 720);
+    ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
+    EXPECT_TRUE(shot->write_png(binary_dir() / "artefacts" / "login_screen.png"));
+    const Rgb seen = shot->at(100, 360);
+    EXPECT_NEAR(seen.r, 92, 2);
+    EXPECT_NEAR(seen.g, 143, 2);
+    EXPECT_NEAR(seen.b, 214, 2);
+    // The login screen's text: the title, the field labels, the ENTER label, the hint and the
+    // build line in the bottom-right corner; and none in the empty field boxes.
+    EXPECT_GT(shot->text_pixels(440, 120, 400, 60), 300) << "title";
+    EXPECT_GT(shot->text_pixels(459, 348, 80, 18), 40) << "Account";
+    EXPECT_GT(shot->text_pixels(459, 412, 80, 18), 40) << "Password";
+    EXPECT_GT(shot->text_pixels(600, 490, 80, 30), 60) << "ENTER";
+    EXPECT_GT(shot->text_pixels(400, 556, 480, 18), 100) << "hint";
+    EXPECT_GT(shot->text_pixels(1110, 698, 160, 16), 20) << "build line";
+    EXPECT_EQ(shot->text_pixels(500, 376, 280, 20), 0) << "empty account box";
 
     close_window(d, *w);
     auto status = client.wait(kExitTimeout);

@@ -1,0 +1,138 @@
+// The interface stage of the front door: which screen each phase draws, the build line outside the
+// world, the results applied to State, and when the connecting overlay takes the place of all of it.
+#include <gtest/gtest.h>
+
+#include "app/state.hpp"
+#include "net/connect.hpp"
+#include "support/ui_probe.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ov;
+using app::State;
+using K = connect::Phase::Kind;
+
+class Composition : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto r = ui::UiRenderer::create_cpu_only();
+        ASSERT_TRUE(r) << r.error();
+        s.ui_renderer = std::move(*r);
+        s.size = {1280, 720};
+        s.servers = {{"10.0.0.1", "Quorvane Classic", 1, 42}, {"10.0.0.2", "Quorvane PvP (Red)", 2, 7}};
+    }
+    ui::UiRenderer& ui() { return *s.ui_renderer; }
+    // One interface frame, with an optional click.
+    void frame(std::optional<std::array<float, 2>> click = std::nullopt) {
+        ui().begin(1280, 720);
+        ui().left_click = click;
+        s.draw_interface(ui());
+    }
+    bool build_line() {
+        return test::holds_run(ui(), ui().fg_verts, [&] {
+            ui().text({0.5f, 0.45f, 0.35f, 1}, "build 20261001-260000", 1112, 700, 11);
+        });
+    }
+    void connect_in(K kind) {
+        s.connection = std::make_unique<connect::Connection>(connect::Config{}, clock);
+        s.connection->phase = kind;
+    }
+    ManualClock clock;
+    State s;
+};
+
+TEST_F(Composition, BuildLineInTheFrontDoorPhasesOnly) {
+    for (std::uint8_t phase : {0, 1, 2, 3}) {
+        s.phase = phase;
+        frame();
+        EXPECT_EQ(build_line(), phase != 3) << int(phase);
+    }
+}
+
+TEST_F(Composition, LoginScreenMovesTheFocus) {
+    frame();
+    EXPECT_TRUE(test::has_panel(ui(), 425, 288, 430, 250));
+    frame(std::array{600.0f, 450.0f});  // the password box
+    EXPECT_EQ(s.login_focus, 1);
+    frame(std::array{600.0f, 380.0f});  // the account box
+    EXPECT_EQ(s.login_focus, 0);
+    frame(std::array{20.0f, 20.0f});
+    EXPECT_EQ(s.login_focus, 0);
+}
+
+TEST_F(Composition, WorldRowIsRecordedAndSentWhenConnected) {
+    s.phase = 1;
+    frame(std::array{640.0f, 290.0f});  // second row
+    EXPECT_EQ(s.selected_server, 1u);
+
+    connect_in(K::LoginWaitServerPick);
+    frame(std::array{640.0f, 210.0f});  // first row
+    EXPECT_EQ(s.selected_server, 0u);
+    EXPECT_EQ(s.connection->server_id, 1u);
+    EXPECT_EQ(s.connection->phase.kind, K::LoginWaitPlay);
+}
+
+TEST_F(Composition, BackToLoginLeavesTheServerList) {
+    s.phase = 1;
+    frame(std::array{100.0f, 670.0f});
+    EXPECT_EQ(s.phase, 1) << "without a connection there is nothing to leave";
+
+    connect_in(K::LoginWaitServerPick);
+    s.status_line = "login: server list";
+    frame(std::array{100.0f, 670.0f});
+    EXPECT_EQ(s.phase, 0);
+    EXPECT_FALSE(s.connection);
+    EXPECT_TRUE(s.servers.empty());
+    EXPECT_TRUE(s.status_line.empty());
+}
+
+TEST_F(Composition, CharacterSelectDrawsTheStatusLine) {
+    s.phase = 2;
+    s.status_line = "world: 3 characters";
+    frame();
+    EXPECT_TRUE(build_line());
+    EXPECT_TRUE(test::holds_run(ui(), ui().fg_verts, [&] {
+        ui().text({0.62f, 0.66f, 0.78f, 1}, "world: 3 characters", 16, 698, 12);
+    }));
+    EXPECT_TRUE(ui().panels.empty());
+}
+
+TEST_F(Composition, ConnectingOverlayChoice) {
+    struct Case {
+        const char* name;
+        std::optional<K> connection;
+        bool bind_requested;
+        bool stored_failure;
+        bool overlay;
+    };
+    const Case cases[] = {
+        {"no connection", std::nullopt, false, false, false},
+        {"stored failure without a connection", std::nullopt, false, true, true},
+        {"idle", K::Idle, false, false, false},
+        {"logging in", K::LoginConnecting, false, false, true},
+        {"server list offered", K::LoginWaitServerPick, false, false, false},
+        {"waiting for the world", K::LoginWaitPlay, false, false, true},
+        {"character choice", K::WorldCharSelect, false, false, false},
+        {"entering the zone", K::ZoneAwaitProfile, false, false, true},
+        {"in world", K::InWorld, false, false, false},
+        {"in world, zone change outstanding", K::InWorld, true, false, true},
+        {"in world with a stored failure", K::InWorld, false, true, true},
+        {"logging out", K::ZoneLogoutPending, false, false, true},
+        {"failed", K::Failed, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.connection.reset();
+        if (c.connection) connect_in(*c.connection);
+        if (c.bind_requested) s.connection->bind_requested_at = clock.now();
+        s.failure_progress.reset();
+        if (c.stored_failure) s.failure_progress = connect::Progress::asset_failure("dunmere2", "missing");
+        EXPECT_EQ(s.connecting_overlay_shown(), c.overlay);
+        s.phase = 0;
+        frame();
+        EXPECT_EQ(build_line(), !c.overlay);
+    }
+}
+
+}  // namespace
