@@ -1,5 +1,6 @@
 #include "app/startup.hpp"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -99,6 +100,8 @@ bool apply_auto_login(State& state, const EnvReader& env) {
 }
 
 int run(int argc, char** argv) {
+    // Text handed to the window system (the title) is UTF-8, whatever the user's locale.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     log::init_from_env();
     auto& out = log::get("ov_client");
     EnvReader env = process_env();

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/gpu_state.hpp"
-#include "app/startup_zone.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
 #include "frame/time_step.hpp"
@@ -12,6 +11,7 @@
 #include "platform/window.hpp"
 #include "ui/screens_front.hpp"
 #include "ui/ui.hpp"
+#include "world/zone_mesh.hpp"
 
 namespace ov::app {
 namespace {
@@ -35,9 +35,9 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     auto state = std::make_unique<State>();
 
     // The start-up zone first: without it there is nothing to show.
-    auto zone = load_startup_zone_provisional(zone_file);
+    auto zone = zone::ZoneMesh::load(zone_file);
     if (!zone) return fail("load zone mesh: " + zone.error());
-    app_log().info("zone {} verts / {} tris", zone->vertices, zone->triangles);
+    app_log().info("zone {} verts / {} tris", zone->vertices.size(), zone->indices.size() / 3);
 
     state->window = std::move(window);
     state->size = state->window->inner_size();

@@ -5,7 +5,6 @@
 
 #include "app/startup.hpp"
 #include "app/state.hpp"
-#include "app/startup_zone.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -86,37 +85,6 @@ TEST(Startup, AutoLoginFillsTheCharacter) {
         EXPECT_EQ(s.character, c.character);
     }
     EXPECT_EQ(std::string(kDefaultCharacter).size(), 7u);
-}
-
-// A one-triangle glTF with its buffer in a side file.
-void write_triangle(const fs::path& dir) {
-    const float pos[9] = {0, 0, 0, 2, 0, 0, 0, 1, 3};
-    std::ofstream(dir / "t.bin", std::ios::binary).write(reinterpret_cast<const char*>(pos), sizeof pos);
-    std::ofstream(dir / "t.gltf") << R"({"asset":{"version":"2.0"},"buffers":[{"uri":"t.bin","byteLength":36}],
-        "bufferViews":[{"buffer":0,"byteLength":36}],
-        "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[2,1,3]}],
-        "meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"nodes":[{"mesh":0}],"scenes":[{"nodes":[0]}]})";
-}
-
-TEST(StartupZone, ReadsSizeAndBounds) {
-    test::TempDir dir("zone");
-    write_triangle(dir.path());
-    auto z = load_startup_zone_provisional((dir / "t.gltf").string());
-    ASSERT_TRUE(z.ok()) << z.error();
-    EXPECT_EQ(z->vertices, 3u);
-    EXPECT_EQ(z->triangles, 1u);
-    EXPECT_EQ(z->max[2], 3.0f);
-}
-
-TEST(StartupZone, MissingOrBrokenFilesFail) {
-    test::TempDir dir("zone_bad");
-    write_triangle(dir.path());
-    std::ofstream(dir / "garbage.gltf") << "not json";
-    fs::remove(dir / "t.bin");
-    for (const char* name : {"missing.gltf", "garbage.gltf", "t.gltf"}) {
-        auto z = load_startup_zone_provisional((dir / name).string());
-        EXPECT_FALSE(z.ok()) << name;
-    }
 }
 
 }  // namespace

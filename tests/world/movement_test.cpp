@@ -21,8 +21,8 @@ ZoneMesh flat() { return MeshBuilder().floor(-100, -100, 100, 100, 0).build(); }
 struct Walker {
     const ZoneMesh& zone;
     const ZoneMesh* dynamic = nullptr;
-    PlayerMotion motion;
-    ground_motion::State ground;
+    PlayerMotion motion{};
+    ground_motion::State ground{};
 
     // Runs whole steps of 0.01 s (frames of 0.05 s, the last one shorter).
     void steps(int n, const MoveInput& in, float run = kRun, float walk = kWalk) {
