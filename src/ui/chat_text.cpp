@@ -84,14 +84,14 @@ std::string visible_text(std::string_view text) {
     std::size_t start = 0;
     for (bool link = false;; link = !link) {
         const std::size_t end = text.find(kLinkDelimiter, start);
-        const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
-        if (link && piece.size() > kLinkDataDigits &&
-            std::all_of(piece.begin(), piece.begin() + kLinkDataDigits, is_hex)) {
+        const std::string_view segment = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (link && segment.size() > kLinkDataDigits &&
+            std::all_of(segment.begin(), segment.begin() + kLinkDataDigits, is_hex)) {
             out += '[';
-            out += piece.substr(kLinkDataDigits);
+            out += segment.substr(kLinkDataDigits);
             out += ']';
         } else {
-            out += piece;
+            out += segment;
         }
         if (end == std::string_view::npos) break;
         start = end + 1;

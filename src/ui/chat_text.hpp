@@ -31,7 +31,7 @@ inline constexpr std::size_t kLinkDataDigits = 45;
 std::vector<std::string> wrap_text(std::string_view text, float width, const Measure& measure);
 
 /// The text with every well-formed item link shown as its item name in square brackets; the link
-/// delimiters are dropped. A link piece that is not 45 hexadecimal digits followed by a name is
+/// delimiters are dropped. A link segment that is not 45 hexadecimal digits followed by a name is
 /// kept as it is. An unterminated link is still converted.
 std::string visible_text(std::string_view text);
 

@@ -88,7 +88,7 @@ TEST(VisibleText, ShowsWellFormedItemLinksAsBracketedNames) {
         {"a non-hexadecimal digit is no link", "x\x12" + kHex45.substr(0, 44) + "gName\x12y",
          "x" + kHex45.substr(0, 44) + "gNamey"},
         {"an unterminated link is converted", "x\x12" + kHex45 + "Shield", "x[Shield]"},
-        {"empty pieces vanish", "\x12\x12", ""},
+        {"empty segments vanish", "\x12\x12", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(visible_text(c.text), c.want) << c.name;
 }
