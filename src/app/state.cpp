@@ -9,6 +9,7 @@
 #include "frame/time_step.hpp"
 #include "net/connect.hpp"
 #include "platform/window.hpp"
+#include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
 #include "ui/ui.hpp"
 #include "world/zone_mesh.hpp"
@@ -164,7 +165,23 @@ void State::draw_and_flush_interface(WGPUCommandEncoderImpl* encoder, WGPUTextur
 void State::draw_interface(ui::UiRenderer& r) {
     const float w = static_cast<float>(size.first), h = static_cast<float>(size.second);
     if (connecting_overlay_shown()) {
-        // The overlay joins here; nothing of the phase is drawn under it.
+        // Nothing of the phase is drawn under it, in world neither.
+        const connect::Progress progress = failure_progress ? *failure_progress : connection->progress();
+        switch (screens::connecting(r, progress, kBuildId, w, h)) {
+            case screens::ConnectChoice::Retry:
+                connection.reset();
+                enter_world();
+                break;
+            case screens::ConnectChoice::BackToLogin:
+                // The zone's name, ambience and music are let go here too once they exist.
+                failure_progress.reset();
+                connection.reset();
+                phase = kPhaseLogin;
+                status_line.clear();
+                break;
+            case screens::ConnectChoice::None:
+                break;
+        }
         return;
     }
 

@@ -10,7 +10,10 @@
 
 namespace ov::app {
 
-void State::enter_world() {}
+void State::enter_world() {
+    // A new login starts clean: a failure shown until now is forgotten.
+    failure_progress.reset();
+}
 
 void State::back_to_login() {
     // Only from the server list, and only when the connection agrees to leave it.

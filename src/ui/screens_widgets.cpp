@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/chat_text.hpp"
+
 namespace ov::screens {
 
 using namespace palette;
@@ -102,6 +104,10 @@ std::string fit_text(const ui::UiRenderer& ui, std::string_view text, float size
         best.assign(text.substr(0, end));
     }
     return best + std::string(kEllipsis);
+}
+
+std::vector<std::string> wrap(const ui::UiRenderer& ui, std::string_view text, float size, float width) {
+    return chat::wrap_text(text, width, [&ui, size](std::string_view s) { return ui.measure(s, size); });
 }
 
 void gold_rule(ui::UiRenderer& ui, float x, float y, float w) {

@@ -1,5 +1,5 @@
 // The standard widgets every screen and window is built from: the in-world button, the window
-// frame, the previous/next selector, the text-fitting helper, and the two widgets
+// frame, the previous/next selector, the text-fitting and wrapping helpers, and the two widgets
 // of the front-door screens (a labelled text field and a large button).
 //
 // Immediate mode: each call draws into the renderer's current batches and, where the widget reacts
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/ui.hpp"
 
@@ -63,6 +64,10 @@ float fd_button_label_size(float h);
 /// The text when it fits `max` pixels in the sans face at `size`; otherwise its longest prefix (cut
 /// at a character boundary) that fits with "…" appended, and that prefix followed by "…".
 std::string fit_text(const ui::UiRenderer& ui, std::string_view text, float size, float max);
+
+/// The text broken into lines no wider than `width` pixels in the sans face at `size` (each
+/// newline starts a paragraph; a word wider than the line is broken between characters).
+std::vector<std::string> wrap(const ui::UiRenderer& ui, std::string_view text, float size, float width);
 
 /// A thin rule `w` pixels wide with a 3 x 3 gold square at each end, as under the front-door
 /// titles: the line at (x, y), the squares at (x - 4, y - 1) and (x + w + 1, y - 1).

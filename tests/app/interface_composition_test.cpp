@@ -98,6 +98,35 @@ TEST_F(Composition, CharacterSelectDrawsTheStatusLine) {
     EXPECT_TRUE(ui().panels.empty());
 }
 
+TEST_F(Composition, OverlayButtonsRetryOrLeaveForTheLoginScreen) {
+    // A zone whose files cannot be used, found while in world: the overlay replaces the HUD.
+    s.phase = 3;
+    s.status_line = "zone: entering dunmere2";
+    connect_in(K::InWorld);
+    s.failure_progress = connect::Progress::asset_failure("dunmere2", "missing");
+    frame();
+    // A short error keeps the 320-pixel panel; the buttons lie 72 pixels above its bottom.
+    ASSERT_TRUE(test::has_panel(ui(), 360, 200, 560, 320));
+    ASSERT_TRUE(test::has_panel(ui(), 470, 448, 160, 40));
+    ASSERT_TRUE(test::has_panel(ui(), 650, 448, 160, 40));
+    frame(std::array{700.0f, 460.0f});  // Back to login
+    EXPECT_EQ(s.phase, 0);
+    EXPECT_FALSE(s.failure_progress);
+    EXPECT_FALSE(s.connection);
+    EXPECT_TRUE(s.status_line.empty());
+    frame();
+    EXPECT_TRUE(test::has_panel(ui(), 425, 288, 430, 250)) << "the login screen again";
+
+    // A failed login: the connection's own progress is shown; Retry drops it and logs in anew.
+    connect_in(K::Failed);
+    s.connection->phase = connect::Phase::failed("[E-L1] The login server did not answer.");
+    frame();
+    EXPECT_FALSE(test::has_panel(ui(), 425, 288, 430, 250));
+    frame(std::array{500.0f, 460.0f});  // Retry
+    EXPECT_FALSE(s.connection);
+    EXPECT_EQ(s.phase, 0);
+}
+
 TEST_F(Composition, ConnectingOverlayChoice) {
     struct Case {
         const char* name;
