@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/gpu_state.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
 #include "frame/time_step.hpp"
 #include "net/connect.hpp"
+#include "net/login.hpp"
 #include "platform/window.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
@@ -24,6 +27,18 @@ spdlog::logger& app_log() { return log::get("ov_client"); }
 double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 const WGPUColor kClearColor = {srgb_to_linear(92 / 255.0), srgb_to_linear(143 / 255.0), srgb_to_linear(214 / 255.0),
                                1.0};
+
+std::string env_text(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// The running executable's folder, "." when it cannot be found.
+std::filesystem::path executable_dir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec || !exe.has_parent_path() ? std::filesystem::path(".") : exe.parent_path();
+}
 
 }  // namespace
 
@@ -65,6 +80,11 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     if (!device) return fail("device: " + device.error());
     gpu->device = std::move(*device);
 
+    // Settings: loading never fails; whatever is wrong with the file gives the defaults.
+    state->settings_path = settings::settings_path();
+    state->settings = settings::Settings::load(state->settings_path);
+    state->msaa_samples = state->settings.msaa_samples();
+
     auto setup = gpu::plan_surface(gpu->surface.get(), gpu->adapter.adapter.get(), gpu->device.device.get(),
                                    state->size.first, state->size.second, state->settings.vsync);
     if (!setup) return fail("surface: " + setup.error());
@@ -79,6 +99,12 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     state->ui_renderer = std::move(*ui);
 
     if (model_file) app_log().debug("player model file: {}", *model_file);
+
+    // The account of the login screen, and where to log in.
+    state->account = env_text("OV_USER");
+    state->password = env_text("OV_PASS");
+    state->character = env_text("OV_CHAR");
+    state->login_endpoint = login::choose_endpoint(executable_dir()).address;
 
     state->started = state->clock->now();
     state->last_frame = state->started;

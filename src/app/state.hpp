@@ -14,6 +14,7 @@
 
 #include "common/clock.hpp"
 #include "common/result.hpp"
+#include "settings/settings.hpp"
 #include "net/connect_state.hpp"
 #include "net/login_server.hpp"
 
@@ -35,15 +36,6 @@ struct WGPUTextureViewImpl;
 namespace ov::app {
 
 struct GpuState;  // app/gpu_state.hpp
-
-/// The display settings the frame loop reads. Replaced by the persisted settings record.
-struct DisplaySettings {
-    float max_fps = 60.0f;  ///< frame-rate cap, limited to 15..240 when used
-    bool vsync = true;
-    bool fullscreen = false;
-    float mouse_sens = 1.0f;
-    bool invert_pitch = false;
-};
 
 /// A press that may turn into a click in the world.
 struct Press {
@@ -98,7 +90,9 @@ struct State {
     std::unique_ptr<GpuState> gpu;  ///< absent only in tests that run without a display
     std::pair<std::uint32_t, std::uint32_t> size{0, 0};  ///< physical inner size last applied
 
-    DisplaySettings settings;
+    settings::Settings settings;  ///< the live record; every change is saved to settings_path
+    std::string settings_path;    ///< "settings.json" beside the executable
+    std::uint32_t msaa_samples = 1;  ///< 1, 2, 4 or 8, from the settings at start-up
 
     /// The interface renderer (built with the GPU; tests may give it a drawing-only one).
     std::unique_ptr<ui::UiRenderer> ui_renderer;
@@ -114,6 +108,7 @@ struct State {
     bool first_person = false;
 
     // ---- Login ----------------------------------------------------------------------------
+    std::string login_endpoint;  ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
     std::string character;    ///< the character to enter (OV_CHAR)
     bool auto_enter = false;  ///< the login started automatically and enters without asking
     std::string account;      ///< the account name of the login screen
