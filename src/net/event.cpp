@@ -28,6 +28,12 @@ constexpr std::size_t kEnvNameMax = 32;
 
 std::string_view event_name(std::size_t tag) { return tag < kNames.size() ? kNames[tag] : std::string_view{}; }
 
+Event::Event(const Event&) = default;
+Event::Event(Event&&) noexcept = default;
+Event& Event::operator=(const Event&) = default;
+Event& Event::operator=(Event&&) noexcept = default;
+Event::~Event() = default;
+
 std::string_view Event::name() const { return kNames[payload.index()]; }
 
 std::optional<Event::ZoneEnvironment> parse_zone_environment(std::span<const std::uint8_t> payload) {

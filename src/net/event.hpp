@@ -220,6 +220,14 @@ struct Event {
                                                 std::is_constructible_v<Payload, T&&>>>
     Event(T&& kind) : payload(std::forward<T>(kind)) {}
 
+    // Copying, moving and destroying a variant of 91 kinds is a large amount of code: compiled
+    // once in event.cpp rather than in every file that passes events around.
+    Event(const Event&);
+    Event(Event&&) noexcept;
+    Event& operator=(const Event&);
+    Event& operator=(Event&&) noexcept;
+    ~Event();
+
     /// The kind's fixed tag number, 0..90.
     std::uint8_t tag() const { return static_cast<std::uint8_t>(payload.index()); }
     /// The kind's name, for logs.

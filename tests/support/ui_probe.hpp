@@ -7,12 +7,27 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ui/ui.hpp"
 
 namespace ov::test {
+
+/// A drawing-only interface renderer begun at 1280 x 720 (the reference window size) for each test.
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto r = ui::UiRenderer::create_cpu_only();
+        ASSERT_TRUE(r) << r.error();
+        ui = std::move(*r);
+        ui->begin(1280, 720);
+    }
+    std::unique_ptr<ui::UiRenderer> ui;
+};
 
 /// One quad of a batch in pixels, with the colours of its top and bottom edges.
 struct PixelQuad {

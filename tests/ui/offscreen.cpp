@@ -47,7 +47,7 @@ void on_map(WGPUMapAsyncStatus status, WGPUStringView, void* u1, void*) {
 }  // namespace
 
 Result<Picture> render_offscreen(std::uint32_t width, std::uint32_t height,
-                                 const std::function<void(ui::UiRenderer&)>& draw) {
+                                 const std::function<void(ui::UiRenderer&)>& draw, const ClearColor& clear) {
     auto instance = create_instance();
     if (!instance) return fail(instance.error());
     auto adapter = request_adapter(instance->get(), nullptr);
@@ -89,18 +89,18 @@ Result<Picture> render_offscreen(std::uint32_t width, std::uint32_t height,
     ca.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
     ca.loadOp = WGPULoadOp_Clear;
     ca.storeOp = WGPUStoreOp_Store;
-    ca.clearValue = {0.0, 0.0, 0.0, 1.0};
+    ca.clearValue = {clear[0], clear[1], clear[2], clear[3]};
     WGPURenderPassDescriptor rp{};
     rp.label = sv("offscreen clear");
     rp.colorAttachmentCount = 1;
     rp.colorAttachments = &ca;
-    RenderPassEncoder clear(wgpuCommandEncoderBeginRenderPass(encoder.get(), &rp));
-    wgpuRenderPassEncoderEnd(clear.get());
-    clear.reset();
+    RenderPassEncoder clear_pass(wgpuCommandEncoderBeginRenderPass(encoder.get(), &rp));
+    wgpuRenderPassEncoderEnd(clear_pass.get());
+    clear_pass.reset();
 
     (*ui)->begin(width, height);
     draw(**ui);
-    (*ui)->flush(dev, encoder.get(), view.get());
+    const bool ui_pass = (*ui)->flush(dev, encoder.get(), view.get());
 
     WGPUTexelCopyTextureInfo from{};
     from.texture = target.get();
@@ -125,7 +125,8 @@ Result<Picture> render_offscreen(std::uint32_t width, std::uint32_t height,
         return fail("offscreen: the readback buffer could not be mapped");
     const auto* bytes = static_cast<const std::uint8_t*>(wgpuBufferGetConstMappedRange(readback.get(), 0, bd.size));
     if (!bytes) return fail("offscreen: no mapped range");
-    Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4), ui_pass,
+                    device->events->uncaptured_errors};
     for (std::uint32_t y = 0; y < height; ++y)
         std::memcpy(picture.rgba.data() + static_cast<std::size_t>(y) * width * 4, bytes + static_cast<std::size_t>(y) * row_bytes,
                     static_cast<std::size_t>(width) * 4);

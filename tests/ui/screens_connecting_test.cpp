@@ -38,14 +38,8 @@ connect::Progress failed(std::optional<std::string> message) {
     return p;
 }
 
-class Overlay : public ::testing::Test {
+class Overlay : public test::UiTest {
 protected:
-    void SetUp() override {
-        auto r = ui::UiRenderer::create_cpu_only();
-        ASSERT_TRUE(r) << r.error();
-        ui = std::move(*r);
-        ui->begin(1280, 720);
-    }
     bool sans_centred(const ui::Color& c, const std::string& s, float cx, float y, float size) {
         return test::holds_run(*ui, ui->fg_verts, [&] { ui->text_centered(c, s, cx, y, size); });
     }
@@ -57,7 +51,6 @@ protected:
         ui->begin(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
         return screens::connecting(*ui, p, kBuild, w, h);
     }
-    std::unique_ptr<ui::UiRenderer> ui;
 };
 
 TEST_F(Overlay, RunningLayoutAt1280x720) {

@@ -17,21 +17,14 @@ using test::has_panel;
 using test::near;
 namespace pal = screens::palette;
 
-class FrontScreens : public ::testing::Test {
+class FrontScreens : public test::UiTest {
 protected:
-    void SetUp() override {
-        auto r = ui::UiRenderer::create_cpu_only();
-        ASSERT_TRUE(r) << r.error();
-        ui = std::move(*r);
-        ui->begin(1280, 720);
-    }
     bool serif_at(const ui::Color& c, const std::string& s, float x, float y, float size) {
         return test::holds_run(*ui, ui->serif_verts, [&] { ui->text_serif(c, s, x, y, size); });
     }
     bool serif_centred(const ui::Color& c, const std::string& s, float cx, float y, float size) {
         return serif_at(c, s, cx - ui->measure_serif(s, size) / 2, y, size);
     }
-    std::unique_ptr<ui::UiRenderer> ui;
 };
 
 // ---- Login -----------------------------------------------------------------------------------

@@ -16,16 +16,7 @@ using test::near;
 
 using Point = std::array<float, 2>;
 
-class Widgets : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto r = ui::UiRenderer::create_cpu_only();
-        ASSERT_TRUE(r) << r.error();
-        ui = std::move(*r);
-        ui->begin(1280, 720);
-    }
-    std::unique_ptr<ui::UiRenderer> ui;
-};
+class Widgets : public test::UiTest {};
 
 constexpr ui::Color kGold = screens::palette::kGold;
 constexpr ui::Color kBronze = screens::palette::kBronze;
