@@ -48,14 +48,14 @@ std::string lossy_text(const fs::path& p) {
     return out;
 }
 
+}  // namespace
+
 std::optional<fs::path> executable_path() {
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);
     if (ec || p.empty()) return std::nullopt;
     return p;
 }
-
-}  // namespace
 
 EnvReader process_env() {
     return [](const char* name) -> std::optional<std::string> {

@@ -25,6 +25,9 @@ std::string update_base(const EnvReader& env);
 /// Whether the update check runs: NO_UPDATE set to anything, even empty, skips it.
 bool update_check_wanted(const EnvReader& env);
 
+/// The running executable's path (from /proc/self/exe), when it can be read.
+std::optional<std::filesystem::path> executable_path();
+
 /// The executable's folder joined with "assets"; the relative "assets" when the path is unknown.
 std::filesystem::path asset_root(const std::optional<std::filesystem::path>& executable);
 

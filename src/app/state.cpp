@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/gpu_state.hpp"
+#include "app/startup.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
 #include "frame/time_step.hpp"
@@ -27,18 +27,6 @@ spdlog::logger& app_log() { return log::get("ov_client"); }
 double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 const WGPUColor kClearColor = {srgb_to_linear(92 / 255.0), srgb_to_linear(143 / 255.0), srgb_to_linear(214 / 255.0),
                                1.0};
-
-std::string env_text(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-// The running executable's folder, "." when it cannot be found.
-std::filesystem::path executable_dir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec || !exe.has_parent_path() ? std::filesystem::path(".") : exe.parent_path();
-}
 
 }  // namespace
 
@@ -101,10 +89,13 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     if (model_file) app_log().debug("player model file: {}", *model_file);
 
     // The account of the login screen, and where to log in.
-    state->account = env_text("OV_USER");
-    state->password = env_text("OV_PASS");
-    state->character = env_text("OV_CHAR");
-    state->login_endpoint = login::choose_endpoint(executable_dir()).address;
+    const EnvReader env = process_env();
+    state->account = env("OV_USER").value_or("");
+    state->password = env("OV_PASS").value_or("");
+    state->character = env("OV_CHAR").value_or("");
+    const auto exe = executable_path();
+    state->login_endpoint =
+        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : std::filesystem::path(".")).address;
 
     state->started = state->clock->now();
     state->last_frame = state->started;
