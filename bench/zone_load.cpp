@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "render/gltf.hpp"
+#include "world/gltf.hpp"
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "world/zone_mesh.hpp"

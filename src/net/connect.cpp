@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "common/log.hpp"
-#include "game/character_select.hpp"
-#include "game/creation.hpp"
+#include "net/character_list.hpp"
+#include "net/creation_name.hpp"
 #include "net/login.hpp"
 
 namespace ov::connect {

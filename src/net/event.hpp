@@ -18,11 +18,11 @@
 #include <variant>
 #include <vector>
 
-#include "game/character_select.hpp"
-#include "game/crafting.hpp"
-#include "game/guild.hpp"
-#include "game/pet.hpp"
-#include "game/tracking.hpp"
+#include "net/character_list.hpp"
+#include "net/crafting_records.hpp"
+#include "net/guild_records.hpp"
+#include "net/pet_records.hpp"
+#include "net/tracking_records.hpp"
 #include "net/guild_member.hpp"
 #include "net/inventory_item.hpp"
 #include "net/login_server.hpp"

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "actions/breath.hpp"
-#include "actions/endurance.hpp"
-#include "game/book.hpp"
-#include "windows/item_details.hpp"
+#include "net/breath_stats.hpp"
+#include "net/endurance_stats.hpp"
+#include "net/book_reference.hpp"
+#include "net/item_details_fields.hpp"
 
 namespace ov::net {
 

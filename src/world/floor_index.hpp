@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/vertex.hpp"
+#include "world/vertex.hpp"
 
 namespace ov::zone {
 

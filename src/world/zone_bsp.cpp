@@ -10,7 +10,7 @@
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "common/utf8.hpp"
-#include "render/gltf.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::zone {
 namespace {

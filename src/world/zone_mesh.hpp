@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "common/result.hpp"
-#include "render/material_animation.hpp"
-#include "render/morph.hpp"
-#include "render/vertex.hpp"
-#include "render/zvf_shading.hpp"
+#include "world/material_animation.hpp"
+#include "world/morph.hpp"
+#include "world/vertex.hpp"
+#include "world/zvf_shading.hpp"
 #include "world/floor_index.hpp"
 #include "world/zone_bsp.hpp"
 

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "common/bytes.hpp"
-#include "game/character_select.hpp"
-#include "game/crafting.hpp"
-#include "game/guild.hpp"
-#include "game/pet.hpp"
-#include "game/raid.hpp"
-#include "game/tracking.hpp"
+#include "net/character_list.hpp"
+#include "net/crafting_records.hpp"
+#include "net/guild_records.hpp"
+#include "net/pet_records.hpp"
+#include "net/raid_records.hpp"
+#include "net/tracking_records.hpp"
 #include "net/event.hpp"
 #include "net/inventory_item.hpp"
 #include "net/records.hpp"

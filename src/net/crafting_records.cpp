@@ -1,4 +1,4 @@
-#include "game/crafting.hpp"
+#include "net/crafting_records.hpp"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
-#include "render/gltf.hpp"
+#include "world/gltf.hpp"
 
 #include "common/utf8.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/creation.hpp"
+#include "net/creation_name.hpp"
 
 namespace ov {
 namespace {

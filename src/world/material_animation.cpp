@@ -1,9 +1,9 @@
-#include "render/material_animation.hpp"
+#include "world/material_animation.hpp"
 
 #include <string>
 
 #include "common/json.hpp"
-#include "render/gltf.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::material_animation {
 namespace {

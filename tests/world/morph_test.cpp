@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/gltf.hpp"
-#include "render/morph.hpp"
+#include "world/gltf.hpp"
+#include "world/morph.hpp"
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
 

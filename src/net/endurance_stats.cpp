@@ -1,4 +1,4 @@
-#include "actions/endurance.hpp"
+#include "net/endurance_stats.hpp"
 
 #include "common/decimal.hpp"
 

@@ -1,4 +1,4 @@
-#include "render/zvf_shading.hpp"
+#include "world/zvf_shading.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,7 +8,7 @@
 
 #include "common/json.hpp"
 #include "common/log.hpp"
-#include "render/gltf.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::zvf_shading {
 namespace {

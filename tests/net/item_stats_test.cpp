@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "actions/breath.hpp"
-#include "actions/endurance.hpp"
+#include "net/breath_stats.hpp"
+#include "net/endurance_stats.hpp"
 
 namespace ov {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
-#include "render/pfs.hpp"
-#include "render/zvf_texture.hpp"
+#include "world/pfs.hpp"
+#include "world/zvf_texture.hpp"
 
 namespace ov::zvf_texture {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/book.hpp"
+#include "net/book_reference.hpp"
 
 #include <algorithm>
 

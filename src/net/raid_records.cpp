@@ -1,4 +1,4 @@
-#include "game/raid.hpp"
+#include "net/raid_records.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "render/gltf.hpp"
-#include "render/material_animation.hpp"
-#include "render/zvf_shading.hpp"
+#include "world/gltf.hpp"
+#include "world/material_animation.hpp"
+#include "world/zvf_shading.hpp"
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
 

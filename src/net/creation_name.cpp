@@ -1,4 +1,4 @@
-#include "game/creation.hpp"
+#include "net/creation_name.hpp"
 
 namespace ov::creation {
 

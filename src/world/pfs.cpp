@@ -1,4 +1,4 @@
-#include "render/pfs.hpp"
+#include "world/pfs.hpp"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
-#include "render/morph.hpp"
+#include "world/morph.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "render/gltf.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::morph {
 

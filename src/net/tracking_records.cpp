@@ -1,4 +1,4 @@
-#include "game/tracking.hpp"
+#include "net/tracking_records.hpp"
 
 #include <cmath>
 #include <unordered_set>

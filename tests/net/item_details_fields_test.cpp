@@ -1,4 +1,4 @@
-#include "windows/item_details.hpp"
+#include "net/item_details_fields.hpp"
 
 #include <string>
 #include <vector>

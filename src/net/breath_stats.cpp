@@ -1,4 +1,4 @@
-#include "actions/breath.hpp"
+#include "net/breath_stats.hpp"
 
 #include "common/decimal.hpp"
 

@@ -1,4 +1,4 @@
-#include "render/zvf_texture.hpp"
+#include "world/zvf_texture.hpp"
 
 #include <bit>
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include <stb_image.h>
 
-#include "render/pfs.hpp"
+#include "world/pfs.hpp"
 
 namespace ov::zvf_texture {
 namespace {

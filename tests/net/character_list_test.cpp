@@ -1,4 +1,4 @@
-#include "game/character_select.hpp"
+#include "net/character_list.hpp"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/guild.hpp"
+#include "net/guild_records.hpp"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "game/pet.hpp"
+#include "net/pet_records.hpp"
 
 #include "common/bytes.hpp"
 

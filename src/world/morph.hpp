@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/result.hpp"
-#include "render/vertex.hpp"
+#include "world/vertex.hpp"
 
 namespace ov::gltf {
 struct Document;
