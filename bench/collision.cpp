@@ -1,9 +1,9 @@
 // The collision index on a generated terrain of about 1,000,000 triangles: building the
 // index, one floor query, one camera clip, and one movement frame (a 60 Hz frame of one or
 // two steps, and the longest frame of 25 steps) walking across the terrain.
-#include <cmath>
-
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include "world/player_motion.hpp"
 #include "world/zone_mesh.hpp"
@@ -19,8 +19,8 @@ const ov::zone::ZoneMesh& terrain() {
         m.vertices.resize(std::size_t(n) * n);
         for (int z = 0; z < n; ++z)
             for (int x = 0; x < n; ++x)
-                m.vertices[std::size_t(z) * n + x].position = {x * 2.0f, 4.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f),
-                                                               z * 2.0f};
+                m.vertices[std::size_t(z) * n + x].position = {
+                    x * 2.0f, 4.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f), z * 2.0f};
         m.indices.reserve(std::size_t(kQuads) * kQuads * 6);
         for (int z = 0; z < kQuads; ++z)
             for (int x = 0; x < kQuads; ++x) {

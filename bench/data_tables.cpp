@@ -1,6 +1,7 @@
 // Start-up cost of the game data tables at a realistic size: 50,000 items, 5,000 spells (JSON
 // and spell data rows) and 5,000 numbered strings, generated into a temporary folder.
 // Reports the load time, the peak heap in use during one load and what the loaded tables keep.
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <new>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "common/log.hpp"
 #include "game/db.hpp"
@@ -91,16 +90,26 @@ struct DataDir {
             json << "]}";
             for (int f = 0; f < kSpellFields; ++f) {
                 if (f) rows << '^';
-                if (f == 0) rows << id;
-                else if (f == 1) rows << "Generated Spell " << id;
-                else if (f == 14) rows << 2500;
-                else if (f == 15) rows << (i % 7) * 1000;
-                else if (f >= 20 && f < 32) rows << (i + f) % 50;
-                else if (f >= 44 && f < 56) rows << (i + f) % 100;
-                else if (f >= 70 && f < 82) rows << (i + f) % 12;
-                else if (f >= 86 && f < 98) rows << (f == 86 ? 14 : (f == 87 ? 65 : (i + f) % 300));
-                else if (f == 167) rows << i % 21;
-                else rows << (f % 3 == 0 ? "" : "0");
+                if (f == 0)
+                    rows << id;
+                else if (f == 1)
+                    rows << "Generated Spell " << id;
+                else if (f == 14)
+                    rows << 2500;
+                else if (f == 15)
+                    rows << (i % 7) * 1000;
+                else if (f >= 20 && f < 32)
+                    rows << (i + f) % 50;
+                else if (f >= 44 && f < 56)
+                    rows << (i + f) % 100;
+                else if (f >= 70 && f < 82)
+                    rows << (i + f) % 12;
+                else if (f >= 86 && f < 98)
+                    rows << (f == 86 ? 14 : (f == 87 ? 65 : (i + f) % 300));
+                else if (f == 167)
+                    rows << i % 21;
+                else
+                    rows << (f % 3 == 0 ? "" : "0");
             }
             rows << '\n';
         }

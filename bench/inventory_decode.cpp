@@ -1,8 +1,8 @@
 // Decoding the full inventory message at zone entry: 30 carried items, eight of them bags
 // with ten items each, as the server serializes them.
-#include <string>
-
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "net/inventory_item.hpp"
 

@@ -1,7 +1,7 @@
 // Cost of a log call that the filter drops: the common case on hot paths.
-#include "common/log.hpp"
-
 #include <benchmark/benchmark.h>
+
+#include "common/log.hpp"
 
 static void BM_FilteredLogLine(benchmark::State& state) {
     ov::log::set_filter(ov::log::Filter::parse("warn"));

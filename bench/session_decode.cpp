@@ -2,17 +2,16 @@
 // fragmented, unsequenced) through net::Session, against a plain memcpy + CRC of the same bytes.
 // The session also sends its acknowledgements, as it does in the game, to a local socket that
 // nobody reads.
-#include <array>
-#include <cstring>
-#include <random>
-
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <benchmark/benchmark.h>
+#include <array>
+#include <cstring>
+#include <random>
 
 #include "common/log.hpp"
 #include "net/session.hpp"
@@ -97,8 +96,8 @@ std::vector<Bytes> build_mix() {
         const std::uint32_t kind = rng() % 20;
         const std::uint32_t left = 65536 - seq;
         if (kind < 11 || left < 4) {  // plain sequenced packet (position updates, chat ...)
-            out.push_back(session_datagram(0x09, static_cast<std::uint16_t>(seq++), app(0x4100, 20 + rng() % 100, rng),
-                                           false));
+            out.push_back(
+                session_datagram(0x09, static_cast<std::uint16_t>(seq++), app(0x4100, 20 + rng() % 100, rng), false));
         } else if (kind < 14) {  // combined: one sequenced and two unsequenced sub-packets
             Bytes body;
             const Bytes subs[] = {
@@ -119,8 +118,8 @@ std::vector<Bytes> build_mix() {
             sign(d);
             out.push_back(d);
         } else if (kind < 16) {  // compressed sequenced packet (spawns, item records)
-            out.push_back(session_datagram(0x09, static_cast<std::uint16_t>(seq++), app(0x4500, 300 + rng() % 600, rng),
-                                           true));
+            out.push_back(
+                session_datagram(0x09, static_cast<std::uint16_t>(seq++), app(0x4500, 300 + rng() % 600, rng), true));
         } else if (kind < 17) {  // a 1400-byte packet in three fragments
             const Bytes whole = app(0x4600, 1398, rng);
             for (std::size_t at = 0, i = 0; at < whole.size(); ++i) {

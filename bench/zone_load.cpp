@@ -1,16 +1,15 @@
 // Loading a generated terrain of about 500,000 triangles: wall time of the whole load, the
 // time spent in the glTF reader (document and buffer parsing), and the process's peak memory.
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
-#include <benchmark/benchmark.h>
-
-#include "world/gltf.hpp"
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace {
@@ -67,8 +66,10 @@ void BM_LoadTerrain(benchmark::State& state) {
         const auto t2 = std::chrono::steady_clock::now();
         auto mesh = ov::zone::ZoneMesh::load_gltf(path);
         const auto t3 = std::chrono::steady_clock::now();
-        if (!mesh) state.SkipWithError(mesh.error().c_str());
-        else triangles = mesh->indices.size() / 3;
+        if (!mesh)
+            state.SkipWithError(mesh.error().c_str());
+        else
+            triangles = mesh->indices.size() / 3;
         benchmark::DoNotOptimize(mesh);
         reader_seconds += std::chrono::duration<double>(t1 - t0).count();
         total_seconds += std::chrono::duration<double>(t3 - t2).count();

@@ -14,7 +14,7 @@ fi
 
 # Debian packages the build, the tests and the demo need.
 APT_PACKAGES=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  build-essential cmake ninja-build pkg-config git ca-certificates clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libcurl4-openssl-dev zlib1g-dev nettle-dev nlohmann-json3-dev
   libtinygltf-dev libstb-dev libglm-dev libspdlog-dev

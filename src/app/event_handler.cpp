@@ -36,19 +36,20 @@ bool repeat_passes(keys::Code code, const RepeatContext& ctx) {
         case keys::kEnter:
         case keys::kTab:
         case keys::kNumpadEnter:
-        case keys::kF11: return false;
+        case keys::kF11:
+            return false;
         case keys::kArrowDown:
         case keys::kArrowLeft:
         case keys::kArrowRight:
         case keys::kArrowUp:
             return ctx.options_open || ctx.phase == kPhaseServerSelect || ctx.phase == kPhaseCharacterSelect ||
                    ctx.text_entry;
-        default: return ctx.text_entry;
+        default:
+            return ctx.text_entry;
     }
 }
 
-EventHandler::EventHandler(std::unique_ptr<State> state, std::uint32_t window_id,
-                           std::function<void()> request_redraw)
+EventHandler::EventHandler(std::unique_ptr<State> state, std::uint32_t window_id, std::function<void()> request_redraw)
     : state_(std::move(state)), window_id_(window_id), request_redraw_(std::move(request_redraw)) {}
 
 void EventHandler::on_event(const platform::Event& event, platform::LoopTarget& loop) {
@@ -273,9 +274,13 @@ void EventHandler::on_redraw(platform::LoopTarget& loop) {
     State& s = *state_;
     if (auto err = s.render()) {
         switch (*err) {
-            case gpu::SurfaceError::Timeout: log::get("ov_client").warn("surface error: Timeout"); break;
+            case gpu::SurfaceError::Timeout:
+                log::get("ov_client").warn("surface error: Timeout");
+                break;
             case gpu::SurfaceError::Outdated:
-            case gpu::SurfaceError::Lost: s.resize(s.size.first, s.size.second); break;
+            case gpu::SurfaceError::Lost:
+                s.resize(s.size.first, s.size.second);
+                break;
             case gpu::SurfaceError::OutOfMemory:
                 log::get("ov_client").error("surface error: OutOfMemory");
                 loop.exit();

@@ -34,7 +34,11 @@ std::string lossy_text(const fs::path& p) {
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size();) {
         auto c = static_cast<unsigned char>(in[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 && c >= 0xC2 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E && c <= 0xF4 ? 4 : 0;
+        std::size_t len = c < 0x80                        ? 1
+                          : (c >> 5) == 0x6 && c >= 0xC2  ? 2
+                          : (c >> 4) == 0xE               ? 3
+                          : (c >> 3) == 0x1E && c <= 0xF4 ? 4
+                                                          : 0;
         bool ok = len != 0 && i + len <= in.size();
         for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
         if (ok) {
@@ -118,8 +122,8 @@ int run(int argc, char** argv) {
 
     auto loop = platform::EventLoop::create();
     if (!loop) return fatal("event loop: " + loop.error());
-    auto window = (*loop)->create_window(
-        {kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
+    auto window =
+        (*loop)->create_window({kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
     if (!window) return fatal("window: " + window.error());
 
     auto icons = env("ICONS_DIR");

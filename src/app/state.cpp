@@ -215,7 +215,8 @@ void State::draw_interface(ui::UiRenderer& r) {
             break;
         }
         case kPhaseServerSelect: {
-            if (auto row = screens::serverselect_live(r, servers, selected_server, w, h); row && *row < servers.size()) {
+            if (auto row = screens::serverselect_live(r, servers, selected_server, w, h);
+                row && *row < servers.size()) {
                 selected_server = *row;
                 if (connection) connection->select_server(servers[*row].id);
                 // The click sound joins with the audio engine.

@@ -14,9 +14,9 @@
 
 #include "common/clock.hpp"
 #include "common/result.hpp"
-#include "settings/settings.hpp"
 #include "net/connect_state.hpp"
 #include "net/login_server.hpp"
+#include "settings/settings.hpp"
 
 namespace ov::platform {
 class Window;
@@ -87,11 +87,11 @@ struct State {
 
     // ---- Window and GPU (released before the window: members die in reverse order) ----------
     std::shared_ptr<platform::Window> window;
-    std::unique_ptr<GpuState> gpu;  ///< absent only in tests that run without a display
+    std::unique_ptr<GpuState> gpu;                       ///< absent only in tests that run without a display
     std::pair<std::uint32_t, std::uint32_t> size{0, 0};  ///< physical inner size last applied
 
-    settings::Settings settings;  ///< the live record; every change is saved to settings_path
-    std::string settings_path;    ///< "settings.json" beside the executable
+    settings::Settings settings;     ///< the live record; every change is saved to settings_path
+    std::string settings_path;       ///< "settings.json" beside the executable
     std::uint32_t msaa_samples = 1;  ///< 1, 2, 4 or 8, from the settings at start-up
 
     /// The interface renderer (built with the GPU; tests may give it a drawing-only one).
@@ -108,15 +108,15 @@ struct State {
     bool first_person = false;
 
     // ---- Login ----------------------------------------------------------------------------
-    std::string login_endpoint;  ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
-    std::string character;    ///< the character to enter (OV_CHAR)
-    bool auto_enter = false;  ///< the login started automatically and enters without asking
-    std::string account;      ///< the account name of the login screen
-    std::string password;     ///< only counted on screen, never drawn
-    std::uint8_t login_focus = 0;  ///< 0 account field, 1 password field (any other: neither)
-    std::string status_line;       ///< the newest connection status text
+    std::string login_endpoint;               ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
+    std::string character;                    ///< the character to enter (OV_CHAR)
+    bool auto_enter = false;                  ///< the login started automatically and enters without asking
+    std::string account;                      ///< the account name of the login screen
+    std::string password;                     ///< only counted on screen, never drawn
+    std::uint8_t login_focus = 0;             ///< 0 account field, 1 password field (any other: neither)
+    std::string status_line;                  ///< the newest connection status text
     std::vector<login::LoginServer> servers;  ///< the last server list
-    std::size_t selected_server = 0;           ///< may lie beyond the list
+    std::size_t selected_server = 0;          ///< may lie beyond the list
     std::unique_ptr<connect::Connection> connection;  ///< at most one
     /// A failure found on this side (a zone whose files cannot be used), shown in place of the
     /// connection's progress until the next login or back to the login screen.

@@ -26,7 +26,12 @@ public:
     bool ok() const { return ok_; }
 
     void seek(std::size_t pos) {
-        if (pos > data_.size()) { ok_ = false; pos_ = data_.size(); } else { pos_ = pos; }
+        if (pos > data_.size()) {
+            ok_ = false;
+            pos_ = data_.size();
+        } else {
+            pos_ = pos;
+        }
     }
     void skip(std::size_t n) { seek(n > remaining() ? data_.size() + 1 : pos_ + n); }
 
@@ -38,7 +43,12 @@ public:
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
-    float f32() { std::uint32_t b = u32(); float f; std::memcpy(&f, &b, 4); return f; }
+    float f32() {
+        std::uint32_t b = u32();
+        float f;
+        std::memcpy(&f, &b, 4);
+        return f;
+    }
     std::uint16_t u16be() { return static_cast<std::uint16_t>(be<2>()); }
     std::uint32_t u32be() { return static_cast<std::uint32_t>(be<4>()); }
 
@@ -58,7 +68,11 @@ public:
     }
     /// n bytes, or an empty span (and failed) when fewer remain.
     ByteSpan bytes(std::size_t n) {
-        if (n > remaining()) { ok_ = false; pos_ = data_.size(); return {}; }
+        if (n > remaining()) {
+            ok_ = false;
+            pos_ = data_.size();
+            return {};
+        }
         ByteSpan out = data_.subspan(pos_, n);
         pos_ += n;
         return out;
@@ -67,7 +81,11 @@ public:
 private:
     template <int N>
     std::uint64_t le() {
-        if (remaining() < N) { ok_ = false; pos_ = data_.size(); return 0; }
+        if (remaining() < N) {
+            ok_ = false;
+            pos_ = data_.size();
+            return 0;
+        }
         std::uint64_t v = 0;
         for (int i = N - 1; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
         pos_ += N;
@@ -75,7 +93,11 @@ private:
     }
     template <int N>
     std::uint64_t be() {
-        if (remaining() < N) { ok_ = false; pos_ = data_.size(); return 0; }
+        if (remaining() < N) {
+            ok_ = false;
+            pos_ = data_.size();
+            return 0;
+        }
         std::uint64_t v = 0;
         for (int i = 0; i < N; ++i) v = (v << 8) | data_[pos_ + i];
         pos_ += N;
@@ -92,7 +114,10 @@ public:
     ByteWriter() = default;
     explicit ByteWriter(std::size_t reserve) { out_.reserve(reserve); }
 
-    ByteWriter& u8(std::uint8_t v) { out_.push_back(v); return *this; }
+    ByteWriter& u8(std::uint8_t v) {
+        out_.push_back(v);
+        return *this;
+    }
     ByteWriter& u16(std::uint16_t v) { return le(v, 2); }
     ByteWriter& u32(std::uint32_t v) { return le(v, 4); }
     ByteWriter& u64(std::uint64_t v) { return le(v, 8); }
@@ -100,11 +125,21 @@ public:
     ByteWriter& i16(std::int16_t v) { return u16(static_cast<std::uint16_t>(v)); }
     ByteWriter& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
     ByteWriter& i64(std::int64_t v) { return u64(static_cast<std::uint64_t>(v)); }
-    ByteWriter& f32(float f) { std::uint32_t b; std::memcpy(&b, &f, 4); return u32(b); }
+    ByteWriter& f32(float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return u32(b);
+    }
     ByteWriter& u16be(std::uint16_t v) { return be(v, 2); }
     ByteWriter& u32be(std::uint32_t v) { return be(v, 4); }
-    ByteWriter& bytes(ByteSpan b) { out_.insert(out_.end(), b.begin(), b.end()); return *this; }
-    ByteWriter& zeros(std::size_t n) { out_.insert(out_.end(), n, 0); return *this; }
+    ByteWriter& bytes(ByteSpan b) {
+        out_.insert(out_.end(), b.begin(), b.end());
+        return *this;
+    }
+    ByteWriter& zeros(std::size_t n) {
+        out_.insert(out_.end(), n, 0);
+        return *this;
+    }
     /// Text cut to n bytes and NUL-padded to exactly n bytes (no terminator when it fills n).
     ByteWriter& fixed_string(std::string_view s, std::size_t n) {
         std::size_t len = s.size() < n ? s.size() : n;
@@ -112,7 +147,10 @@ public:
         return zeros(n - len);
     }
     /// Text followed by one NUL.
-    ByteWriter& c_string(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); return u8(0); }
+    ByteWriter& c_string(std::string_view s) {
+        out_.insert(out_.end(), s.begin(), s.end());
+        return u8(0);
+    }
 
     std::size_t size() const { return out_.size(); }
     const Bytes& data() const { return out_; }

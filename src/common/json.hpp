@@ -2,11 +2,10 @@
 // Include only from loader/writer .cpp files: nlohmann/json is a heavy header.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "common/result.hpp"
 

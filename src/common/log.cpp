@@ -1,24 +1,30 @@
 #include "common/log.hpp"
 
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
-
-#include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
 
 namespace ov::log {
 namespace {
 
 spdlog::level::level_enum to_spd(Level level) {
     switch (level) {
-    case Level::trace: return spdlog::level::trace;
-    case Level::debug: return spdlog::level::debug;
-    case Level::info: return spdlog::level::info;
-    case Level::warn: return spdlog::level::warn;
-    case Level::error: return spdlog::level::err;
-    case Level::off: return spdlog::level::off;
+        case Level::trace:
+            return spdlog::level::trace;
+        case Level::debug:
+            return spdlog::level::debug;
+        case Level::info:
+            return spdlog::level::info;
+        case Level::warn:
+            return spdlog::level::warn;
+        case Level::error:
+            return spdlog::level::err;
+        case Level::off:
+            return spdlog::level::off;
     }
     return spdlog::level::info;
 }
@@ -122,7 +128,7 @@ void init_from_env() {
     std::string_view s = style ? style : "auto";
     {
         std::lock_guard lock(r.mutex);
-        auto mode = s == "always" ? spdlog::color_mode::always
+        auto mode = s == "always"  ? spdlog::color_mode::always
                     : s == "never" ? spdlog::color_mode::never
                                    : spdlog::color_mode::automatic;
         r.make_sink(mode);

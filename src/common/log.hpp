@@ -6,13 +6,13 @@
 // OV_LOG_STYLE chooses colour: "auto" (default), "always" or "never".
 #pragma once
 
+#include <spdlog/logger.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <spdlog/logger.h>
 
 namespace ov::log {
 

@@ -29,10 +29,16 @@ std::size_t sequence(std::span<const std::uint8_t> b, std::size_t i, bool& ok) {
     }
     std::size_t n = 1;
     for (std::size_t k = 0; k < need; ++k) {
-        if (i + n >= b.size()) { ok = false; return n; }
+        if (i + n >= b.size()) {
+            ok = false;
+            return n;
+        }
         const std::uint8_t t = b[i + n];
         const std::uint8_t l = k == 0 ? lo : 0x80, h = k == 0 ? hi : 0xBF;
-        if (t < l || t > h) { ok = false; return n; }
+        if (t < l || t > h) {
+            ok = false;
+            return n;
+        }
         ++n;
     }
     return n;
@@ -47,9 +53,7 @@ char32_t decode(const unsigned char* s, std::size_t n) {
     return c;
 }
 
-std::size_t sequence_length(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
+std::size_t sequence_length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 }  // namespace
 

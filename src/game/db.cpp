@@ -71,19 +71,29 @@ struct Field {
     Result<void> (*read)(R&, const Value&);
 };
 
-#define OV_I32(rec, name) Field<rec>{#name, [](rec& r, const Value& v) { return read_int(v, r.name, "i32"); }}
+#define OV_I32(rec, name)                                                         \
+    Field<rec> {                                                                  \
+#name, [](rec & r, const Value& v) { return read_int(v, r.name, "i32"); } \
+    }
 
 // The order of each table is the order of the array form.
 const std::array<Field<Item>, 10> kItemFields{{
     {"n", [](Item& r, const Value& v) { return read_text(v, r.n); }},
-    OV_I32(Item, ic), OV_I32(Item, ac), OV_I32(Item, dmg), OV_I32(Item, dly), OV_I32(Item, hp), OV_I32(Item, mn),
+    OV_I32(Item, ic),
+    OV_I32(Item, ac),
+    OV_I32(Item, dmg),
+    OV_I32(Item, dly),
+    OV_I32(Item, hp),
+    OV_I32(Item, mn),
     {"pr", [](Item& r, const Value& v) { return read_int(v, r.pr, "i64"); }},
-    OV_I32(Item, wt), OV_I32(Item, rl),
+    OV_I32(Item, wt),
+    OV_I32(Item, rl),
 }};
 
 const std::array<Field<Spell>, 4> kSpellFields{{
     {"n", [](Spell& r, const Value& v) { return read_text(v, r.n); }},
-    OV_I32(Spell, ic), OV_I32(Spell, mn),
+    OV_I32(Spell, ic),
+    OV_I32(Spell, mn),
     {"cl", [](Spell& r, const Value& v) { return read_i32_list(v, r.cl); }},
 }};
 
@@ -101,10 +111,11 @@ Result<R> decode(const std::string& member, const Value& v, const std::array<Fie
             if (auto r = f.read(rec, *it); !r) return bad(std::string("\"") + f.key + "\": " + r.error());
         }
     } else if (v.is_array()) {
-        if (v.size() > N) return bad("array record with " + std::to_string(v.size()) + " values, at most " +
-                                     std::to_string(N));
+        if (v.size() > N)
+            return bad("array record with " + std::to_string(v.size()) + " values, at most " + std::to_string(N));
         for (std::size_t i = 0; i < v.size(); ++i)
-            if (auto r = fields[i].read(rec, v[i]); !r) return bad(std::string("\"") + fields[i].key + "\": " + r.error());
+            if (auto r = fields[i].read(rec, v[i]); !r)
+                return bad(std::string("\"") + fields[i].key + "\": " + r.error());
     } else {
         return bad("not a record: " + shown(v));
     }

@@ -17,8 +17,8 @@ namespace ov::db {
 
 /// One item record. In the array form of the file the values come in this order.
 struct Item {
-    std::string n;         ///< name; key of the by-name table
-    std::int32_t ic = 0;   ///< icon number
+    std::string n;        ///< name; key of the by-name table
+    std::int32_t ic = 0;  ///< icon number
     std::int32_t ac = 0;
     std::int32_t dmg = 0;
     std::int32_t dly = 0;
@@ -33,8 +33,8 @@ struct Item {
 
 /// One spell record; array form order: n, ic, mn, cl.
 struct Spell {
-    std::string n;                ///< spell name
-    std::int32_t ic = -1;         ///< icon number; negative means none
+    std::string n;         ///< spell name
+    std::int32_t ic = -1;  ///< icon number; negative means none
     std::int32_t mn = 0;
     std::vector<std::int32_t> cl;
 
@@ -45,9 +45,9 @@ struct Spell {
 using Strings = std::unordered_map<std::uint32_t, std::string>;
 
 struct Db {
-    std::vector<Spell> spells;                             ///< every spell, in file order
-    std::unordered_map<std::string, Item> items;           ///< by name; the first record with a name wins
-    std::unordered_map<std::uint32_t, Item> items_by_id;   ///< by numeric key; a later key replaces
+    std::vector<Spell> spells;                            ///< every spell, in file order
+    std::unordered_map<std::string, Item> items;          ///< by name; the first record with a name wins
+    std::unordered_map<std::uint32_t, Item> items_by_id;  ///< by numeric key; a later key replaces
     std::unordered_map<std::uint32_t, Spell> spells_by_id;
     Strings strings;
     std::optional<spell_ready::Timings> timings;

@@ -37,8 +37,7 @@ public:
             member_key_ = k;
             return true;
         }
-        if (stack_.back()->contains(k))
-            return stop("duplicate key \"" + k + "\" in member \"" + member_key_ + "\"");
+        if (stack_.back()->contains(k)) return stop("duplicate key \"" + k + "\" in member \"" + member_key_ + "\"");
         slot_ = &(*stack_.back())[k];
         return true;
     }
@@ -113,8 +112,8 @@ private:
     std::unordered_set<std::string> top_keys_;
     std::string member_key_;
     Json member_;
-    std::vector<Json*> stack_;                      // open containers of the current member
-    Json* slot_ = nullptr;                          // where the next object value goes
+    std::vector<Json*> stack_;  // open containers of the current member
+    Json* slot_ = nullptr;      // where the next object value goes
 };
 
 }  // namespace

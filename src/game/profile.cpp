@@ -81,7 +81,8 @@ std::optional<Profile> Profile::parse(ByteSpan bytes) {
 
     // Empty entries: the whole u32 must match; only the discipline list also marks empties
     // with 0x0000FFFF.
-    for (std::span<std::uint32_t> list : {std::span<std::uint32_t>(p.spell_book), std::span<std::uint32_t>(p.memorized_spells)})
+    for (std::span<std::uint32_t> list :
+         {std::span<std::uint32_t>(p.spell_book), std::span<std::uint32_t>(p.memorized_spells)})
         for (auto& v : list)
             if (v == kEmpty) v = 0;
     for (auto& v : p.disciplines)

@@ -41,15 +41,15 @@ struct Profile {
     std::uint32_t mana = 0;       ///< at zone entry
     std::uint32_t endurance = 0;  ///< at zone entry
     std::uint32_t endurance_block = 0;
-    std::array<std::uint32_t, 7> stats{};           ///< STR, STA, CHA, DEX, INT, AGI, WIS
-    std::array<std::uint32_t, 4> coins{};           ///< platinum, gold, silver, copper
-    std::array<std::uint32_t, 4> bank_coins{};      ///< platinum, gold, silver, copper
-    std::array<std::uint32_t, kGems> memorized_spells{};  ///< 0 = empty gem
-    std::array<std::uint32_t, kGems> gem_refresh_ms{};    ///< remaining recast per gem
-    std::array<std::uint32_t, kBookSlots> spell_book{};   ///< 0 = empty slot
+    std::array<std::uint32_t, 7> stats{};                   ///< STR, STA, CHA, DEX, INT, AGI, WIS
+    std::array<std::uint32_t, 4> coins{};                   ///< platinum, gold, silver, copper
+    std::array<std::uint32_t, 4> bank_coins{};              ///< platinum, gold, silver, copper
+    std::array<std::uint32_t, kGems> memorized_spells{};    ///< 0 = empty gem
+    std::array<std::uint32_t, kGems> gem_refresh_ms{};      ///< remaining recast per gem
+    std::array<std::uint32_t, kBookSlots> spell_book{};     ///< 0 = empty slot
     std::array<std::uint32_t, kDisciplines> disciplines{};  ///< 0 = empty
-    std::array<std::uint32_t, kSkills> skills{};          ///< by skill id
-    std::array<std::uint32_t, kInnate> innate{};          ///< 255 = ability absent
+    std::array<std::uint32_t, kSkills> skills{};            ///< by skill id
+    std::array<std::uint32_t, kInnate> innate{};            ///< 255 = ability absent
     std::array<BuffEntry, kBuffs> buffs{};
     // Bytes 0, 1 and 2 of each buff record, kept even where `buffs` holds (0, 0).
     std::array<std::uint8_t, kBuffs> buff_effect_types{};

@@ -35,7 +35,8 @@ Result<void> for_each_row(std::string_view text, Fn&& fn) {
         fields.clear();
         for (std::size_t start = 0;;) {
             std::size_t caret = line.find('^', start);
-            fields.push_back(line.substr(start, caret == std::string_view::npos ? std::string_view::npos : caret - start));
+            fields.push_back(
+                line.substr(start, caret == std::string_view::npos ? std::string_view::npos : caret - start));
             if (caret == std::string_view::npos) break;
             start = caret + 1;
         }
@@ -76,7 +77,9 @@ Result<Timings> Timings::parse(std::string_view text) {
     Timings t;
     auto r = for_each_row(text, [&](std::size_t line, const std::vector<std::string_view>& f) -> Result<void> {
         if (f.size() < kMinFields) return fail("short spell timing row " + str(line));
-        auto bad = [&](std::size_t field) { return fail("invalid spell timing row " + str(line) + " field " + str(field)); };
+        auto bad = [&](std::size_t field) {
+            return fail("invalid spell timing row " + str(line) + " field " + str(field));
+        };
         auto id = parse_decimal<std::uint32_t>(f[0]);
         if (!id) return bad(0);
         auto recovery = unsigned_or_zero(f[14]);

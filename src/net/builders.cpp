@@ -15,7 +15,10 @@ constexpr std::size_t kNameField = 64;
 class Fixed {
 public:
     explicit Fixed(std::size_t n) : b_(n, 0) {}
-    Fixed& u8(std::size_t at, std::uint8_t v) { b_[at] = v; return *this; }
+    Fixed& u8(std::size_t at, std::uint8_t v) {
+        b_[at] = v;
+        return *this;
+    }
     Fixed& u16(std::size_t at, std::uint16_t v) { return le(at, v, 2); }
     Fixed& u32(std::size_t at, std::uint32_t v) { return le(at, v, 4); }
     Fixed& f32(std::size_t at, float f) {
@@ -63,8 +66,8 @@ std::size_t utf8_len(std::uint8_t lead) {
 
 }  // namespace
 
-Bytes build_position(std::uint16_t spawn_id, std::uint16_t sequence, float x, float y, float z,
-                     float heading, float vx, float vy, float vz, bool moving) {
+Bytes build_position(std::uint16_t spawn_id, std::uint16_t sequence, float x, float y, float z, float heading, float vx,
+                     float vy, float vz, bool moving) {
     // (h + 2048) keeps negative headings positive before the low 11 bits are kept.
     const float scaled = (heading + 2048.0f) * 4.0f;
     const auto wire_heading = static_cast<std::uint32_t>(saturate_cast<std::int32_t>(scaled)) & 0x7ffu;
@@ -86,8 +89,8 @@ Bytes build_floatlist(float x, float y, float z, std::uint32_t time_ms) {
     return Fixed(17).f32(0, y).f32(4, x).f32(8, z).u8(12, 2).u32(13, time_ms).take();
 }
 
-std::array<float, 3> movement_velocity(const std::array<float, 3>& previous,
-                                       const std::array<float, 3>& current, float seconds) {
+std::array<float, 3> movement_velocity(const std::array<float, 3>& previous, const std::array<float, 3>& current,
+                                       float seconds) {
     if (!std::isfinite(seconds) || seconds <= 0.0f || std::signbit(seconds)) return {0, 0, 0};
     std::array<float, 3> v{};
     for (int i = 0; i < 3; ++i) {
@@ -118,8 +121,7 @@ Bytes build_combat_ability(std::uint16_t target_id, std::uint32_t ability_id) {
     return Fixed(12).u32(0, target_id).u32(4, 100).u32(8, ability_id).take();
 }
 
-Bytes build_buff_remove(std::uint16_t own_id, std::uint32_t spell_id, std::uint32_t duration,
-                        std::uint32_t buff_slot) {
+Bytes build_buff_remove(std::uint16_t own_id, std::uint32_t spell_id, std::uint32_t duration, std::uint32_t buff_slot) {
     return Fixed(32).u32(0, own_id).u8(4, 2).u32(8, spell_id).u32(12, duration).u32(24, buff_slot).take();
 }
 
@@ -146,13 +148,10 @@ Bytes build_spawn_appearance(std::uint16_t spawn_id, std::uint16_t kind, std::ui
     return Fixed(8).u16(0, spawn_id).u16(2, kind).u32(4, value).take();
 }
 
-Bytes build_shop_player_sell(std::uint16_t merchant_id, std::uint32_t inventory_slot,
-                             std::uint32_t quantity) {
+Bytes build_shop_player_sell(std::uint16_t merchant_id, std::uint32_t inventory_slot, std::uint32_t quantity) {
     return four_u32(merchant_id, inventory_slot, quantity, 0);
 }
-Bytes build_split(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    return four_u32(a, b, c, d);
-}
+Bytes build_split(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) { return four_u32(a, b, c, d); }
 
 Bytes build_shop_request(std::uint16_t merchant_id, std::uint16_t own_id) {
     return Fixed(16).u32(0, merchant_id).u32(4, own_id).u32(8, 1).f32(12, 1.0f).take();
@@ -161,9 +160,8 @@ Bytes build_shop_end(std::uint16_t merchant_id, std::uint16_t own_id) {
     return Fixed(16).u32(0, merchant_id).u32(4, own_id).f32(12, 1.0f).take();
 }
 
-Bytes build_shop_player_buy(std::uint16_t merchant_id, std::uint16_t own_id,
-                            std::uint32_t stock_slot, std::uint32_t quantity,
-                            std::uint32_t total_price) {
+Bytes build_shop_player_buy(std::uint16_t merchant_id, std::uint16_t own_id, std::uint32_t stock_slot,
+                            std::uint32_t quantity, std::uint32_t total_price) {
     return Fixed(24)
         .u32(0, merchant_id)
         .u32(4, own_id)
@@ -173,8 +171,7 @@ Bytes build_shop_player_buy(std::uint16_t merchant_id, std::uint16_t own_id,
         .take();
 }
 
-Bytes build_loot_item(std::uint16_t corpse_id, std::uint16_t own_id, std::uint16_t loot_slot,
-                      std::uint8_t flag_byte) {
+Bytes build_loot_item(std::uint16_t corpse_id, std::uint16_t own_id, std::uint16_t loot_slot, std::uint8_t flag_byte) {
     return Fixed(16).u32(0, corpse_id).u32(4, own_id).u16(8, loot_slot).u32(12, flag_byte).take();
 }
 
@@ -187,14 +184,12 @@ Bytes build_click_door(std::uint8_t door_id, std::uint16_t own_id) {
 }
 
 Bytes build_group_generic(std::string_view first, std::string_view second) { return two_names(first, second); }
-Bytes build_group_invite(std::string_view invited, std::string_view own_name) {
-    return two_names(invited, own_name);
-}
+Bytes build_group_invite(std::string_view invited, std::string_view own_name) { return two_names(invited, own_name); }
 
 Bytes build_consent(std::string_view name) { return ByteWriter(name.size() + 1).c_string(name).take(); }
 
-Bytes build_channel_message(std::string_view sender, std::string_view target,
-                            std::uint32_t channel, std::string_view text) {
+Bytes build_channel_message(std::string_view sender, std::string_view target, std::uint32_t channel,
+                            std::string_view text) {
     Bytes out = Fixed(148).name(0, target).name(kNameField, sender).u32(132, channel).u32(144, 100).take();
     out.reserve(out.size() + text.size() + 1);
     out.insert(out.end(), text.begin(), text.end());
@@ -212,8 +207,7 @@ Bytes build_rezz_accept(ByteSpan offer) {
 }
 
 Bytes build_inspect_answer(std::uint32_t inspector_id, std::uint32_t own_id,
-                           const std::map<std::uint32_t, InvItem>& inventory,
-                           std::string_view message) {
+                           const std::map<std::uint32_t, InvItem>& inventory, std::string_view message) {
     constexpr std::size_t kSlots = 22, kNames = 8, kIcons = 1416, kMessage = 1504, kMessageField = 288;
     Fixed f(1792);
     f.u32(0, inspector_id).u32(4, own_id);
@@ -238,8 +232,8 @@ Bytes build_inspect_answer(std::uint32_t inspector_id, std::uint32_t own_id,
     return f.take();
 }
 
-Bytes build_zone_change_instance(std::string_view character, std::uint16_t zone_id,
-                                 std::uint16_t instance, float x, float y, float z) {
+Bytes build_zone_change_instance(std::string_view character, std::uint16_t zone_id, std::uint16_t instance, float x,
+                                 float y, float z) {
     return Fixed(88).name(0, character).u16(64, zone_id).u16(66, instance).f32(68, y).f32(72, x).f32(76, z).take();
 }
 

@@ -1,7 +1,6 @@
 #include "net/character_list.hpp"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "common/bytes.hpp"

@@ -1,10 +1,10 @@
 #include "net/connect.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <bit>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "common/log.hpp"
 #include "net/character_list.hpp"
@@ -71,7 +71,8 @@ Result<void> Connection::start() {
     bind_requested_at.reset();
     pending_target.reset();
 
-    auto opened = net::Session::connect(config.login_endpoint, session_id_at(std::chrono::system_clock::now()), *clock_);
+    auto opened =
+        net::Session::connect(config.login_endpoint, session_id_at(std::chrono::system_clock::now()), *clock_);
     if (!opened.ok()) return ov::fail(opened.error());
     session.emplace(std::move(opened).value());
     session_up = false;
@@ -126,31 +127,32 @@ std::vector<Event> Connection::step() {
 
 void Connection::on_session_up() {
     switch (phase.kind) {
-    case Phase::LoginConnecting:
-        send(op::kSessionReady, Bytes(12, 0));
-        status("login: session up, waiting for greeting");
-        phase = Phase::LoginWaitChat;
-        break;
-    case Phase::WorldConnecting:
-        send(op::kWorldLogin, login::build_send_login_info_with_zoning(account_id, login_key, zoning));
-        status(zoning ? "world: sent zoning login info" : "world: sent login info");
-        phase = zoning ? Phase::WorldWaitResume : Phase::WorldWaitCharInfo;
-        break;
-    case Phase::ZoneConnecting: {
-        if (trim(config.character).empty()) {
-            fail("E-Z5 no character name for zone entry (internal: entered-world name was not propagated to "
-                 "ZoneEntry)");
+        case Phase::LoginConnecting:
+            send(op::kSessionReady, Bytes(12, 0));
+            status("login: session up, waiting for greeting");
+            phase = Phase::LoginWaitChat;
+            break;
+        case Phase::WorldConnecting:
+            send(op::kWorldLogin, login::build_send_login_info_with_zoning(account_id, login_key, zoning));
+            status(zoning ? "world: sent zoning login info" : "world: sent login info");
+            phase = zoning ? Phase::WorldWaitResume : Phase::WorldWaitCharInfo;
+            break;
+        case Phase::ZoneConnecting: {
+            if (trim(config.character).empty()) {
+                fail(
+                    "E-Z5 no character name for zone entry (internal: entered-world name was not propagated to "
+                    "ZoneEntry)");
+                break;
+            }
+            ByteWriter entry(68);
+            entry.zeros(4).fixed_string(std::string_view(config.character).substr(0, kNameField - 1), kNameField);
+            send(op::kZoneEntry, entry.data());
+            status(fmt::format("zone: sent zone entry as '{}'", config.character));
+            phase = Phase::ZoneAwaitProfile;
             break;
         }
-        ByteWriter entry(68);
-        entry.zeros(4).fixed_string(std::string_view(config.character).substr(0, kNameField - 1), kNameField);
-        send(op::kZoneEntry, entry.data());
-        status(fmt::format("zone: sent zone entry as '{}'", config.character));
-        phase = Phase::ZoneAwaitProfile;
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -169,9 +171,10 @@ bool Connection::handle_session_closed(const std::vector<net::AppPacket>& packet
         return false;
     }
     if (phase == Phase::ZoneAwaitProfile || linkdead) {
-        fail(fmt::format("[E-{}-LD] The server closed the connection. Your character is most likely still logged in "
-                         "(linkdead) from a previous attempt \u2014 close the client, wait ~60 seconds, then try again.",
-                         code));
+        fail(
+            fmt::format("[E-{}-LD] The server closed the connection. Your character is most likely still logged in "
+                        "(linkdead) from a previous attempt \u2014 close the client, wait ~60 seconds, then try again.",
+                        code));
     } else {
         fail(fmt::format("[E-{}-DC] The server closed the connection at {}.", code, server_addr));
     }
@@ -188,16 +191,19 @@ void Connection::check_timeouts() {
         whole_seconds(*create_sent_at, t) > kStallTimeout.count() - 1) {
         pending_create.reset();
         create_sent_at.reset();
-        fail("[E-W3-C] Character creation was not confirmed. Reconnect to refresh the server's character list "
-             "before trying again; do not resubmit automatically.");
+        fail(
+            "[E-W3-C] Character creation was not confirmed. Reconnect to refresh the server's character list "
+            "before trying again; do not resubmit automatically.");
     } else if (phase == Phase::WorldCharSelect && pending_delete &&
                whole_seconds(pending_delete->since, t) > kStallTimeout.count() - 1) {
         pending_delete.reset();
-        fail("[E-W3-D] Character deletion was not confirmed. Reconnect to refresh the server's character list "
-             "before trying again.");
+        fail(
+            "[E-W3-D] Character deletion was not confirmed. Reconnect to refresh the server's character list "
+            "before trying again.");
     } else if (phase == Phase::ZoneLogoutPending && whole_seconds(phase_since, t) >= kStallTimeout.count()) {
-        fail("[E-ZL] The server has not confirmed camp. Character selection will not open until logout is "
-             "confirmed. Reconnect to recover your saved character.");
+        fail(
+            "[E-ZL] The server has not confirmed camp. Character selection will not open until logout is "
+            "confirmed. Reconnect to recover your saved character.");
     } else if (phase == Phase::InWorld && bind_requested_at && t - *bind_requested_at >= kStallTimeout) {
         bind_requested_at.reset();
         fail("[E-ZB] Server did not approve return to bind. Reconnect to recover the server-saved character.");
@@ -206,19 +212,19 @@ void Connection::check_timeouts() {
 
 void Connection::watch_progress() {
     switch (phase.kind) {
-    case Phase::Idle:
-    case Phase::InWorld:
-    case Phase::Failed:
-    case Phase::ZoneLogoutPending:
-    case Phase::ZoneLoggedOut:
-        return;
-    case Phase::LoginWaitServerPick:
-    case Phase::WorldCharSelect:
-        progress_at = phase_since = now();
-        progress_phase = phase.debug_name();
-        return;
-    default:
-        break;
+        case Phase::Idle:
+        case Phase::InWorld:
+        case Phase::Failed:
+        case Phase::ZoneLogoutPending:
+        case Phase::ZoneLoggedOut:
+            return;
+        case Phase::LoginWaitServerPick:
+        case Phase::WorldCharSelect:
+            progress_at = phase_since = now();
+            progress_phase = phase.debug_name();
+            return;
+        default:
+            break;
     }
     std::string name = phase.debug_name();
     const std::uint16_t seq = session ? session->in_seq() : 0;
@@ -295,8 +301,9 @@ Progress Connection::progress() const {
         if (auto f = session->fragment_progress()) frag = FragmentProgress{f->first, f->second};
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now() - progress_at);
-    const float seconds = elapsed.count() < 0 ? 0.0f : static_cast<float>(elapsed.count() / 1'000'000'000) +
-                                                          static_cast<float>(elapsed.count() % 1'000'000'000) / 1e9f;
+    const float seconds = elapsed.count() < 0 ? 0.0f
+                                              : static_cast<float>(elapsed.count() / 1'000'000'000) +
+                                                    static_cast<float>(elapsed.count() % 1'000'000'000) / 1e9f;
     return make_progress(phase, seconds, frag, std::move(diagnostic));
 }
 

@@ -1,9 +1,9 @@
 #include "net/connect_state.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "common/utf8.hpp"
 
@@ -147,42 +147,43 @@ std::string stall_reason(const Phase& phase, std::string_view server_addr, bool 
                          std::optional<FragmentProgress> fragment) {
     const std::string_view code = phase.code();
     switch (phase.kind) {
-    case Phase::LoginConnecting:
-    case Phase::LoginWaitChat:
-    case Phase::LoginWaitAccepted:
-        return fmt::format(
-            "[E-{}] Can't reach the login server at {}. It may be offline, or UDP isn't getting through "
-            "(firewall / port forward).",
-            code, server_addr);
-    case Phase::LoginWaitServerList:
-    case Phase::LoginWaitPlay:
-        return fmt::format("[E-{}] The login server stopped responding at {}.", code, server_addr);
-    case Phase::WorldConnecting:
-        return fmt::format("[E-{}] Can't reach the world server at {}.", code, server_addr);
-    case Phase::WorldWaitCharInfo:
-        return fmt::format("[E-{}] The world server isn't sending your character list ({}).", code, server_addr);
-    case Phase::WorldWaitZoneInfo:
-        return fmt::format("[E-{}] The world server didn't hand off a zone server ({}).", code, server_addr);
-    case Phase::ZoneConnecting:
-        return fmt::format("[E-{}] Can't reach the zone server at {}. The zone UDP port may not be open/forwarded.",
-                           code, server_addr);
-    case Phase::ZoneAwaitProfile:
-        if (linkdead) {
+        case Phase::LoginConnecting:
+        case Phase::LoginWaitChat:
+        case Phase::LoginWaitAccepted:
             return fmt::format(
-                "[E-{}-LD] Connected to the zone, but the server is sending world state instead of your character "
-                "profile \u2014 your character is still logged in (linkdead) from a previous attempt. Close the "
-                "client, wait ~60 seconds, then try again.",
-                code);
-        }
-        return fmt::format(
-            "[E-{}] Connected to the zone server but your character data stopped arriving{}. Likely packet loss, or "
-            "your character is linkdead from a prior attempt (wait ~60s).",
-            code, fragment ? fmt::format(" ({} of {} bytes arrived)", fragment->first, fragment->second) : "");
-    case Phase::ZoneAwaitNewZone:
-    case Phase::ZoneAwaitExpZonein:
-        return fmt::format("[E-{}] The zone handshake stalled at {}.", code, server_addr);
-    default:
-        return fmt::format("[E-{}] Connection stalled at {}.", code, server_addr);
+                "[E-{}] Can't reach the login server at {}. It may be offline, or UDP isn't getting through "
+                "(firewall / port forward).",
+                code, server_addr);
+        case Phase::LoginWaitServerList:
+        case Phase::LoginWaitPlay:
+            return fmt::format("[E-{}] The login server stopped responding at {}.", code, server_addr);
+        case Phase::WorldConnecting:
+            return fmt::format("[E-{}] Can't reach the world server at {}.", code, server_addr);
+        case Phase::WorldWaitCharInfo:
+            return fmt::format("[E-{}] The world server isn't sending your character list ({}).", code, server_addr);
+        case Phase::WorldWaitZoneInfo:
+            return fmt::format("[E-{}] The world server didn't hand off a zone server ({}).", code, server_addr);
+        case Phase::ZoneConnecting:
+            return fmt::format("[E-{}] Can't reach the zone server at {}. The zone UDP port may not be open/forwarded.",
+                               code, server_addr);
+        case Phase::ZoneAwaitProfile:
+            if (linkdead) {
+                return fmt::format(
+                    "[E-{}-LD] Connected to the zone, but the server is sending world state instead of your character "
+                    "profile \u2014 your character is still logged in (linkdead) from a previous attempt. Close the "
+                    "client, wait ~60 seconds, then try again.",
+                    code);
+            }
+            return fmt::format(
+                "[E-{}] Connected to the zone server but your character data stopped arriving{}. Likely packet loss, "
+                "or "
+                "your character is linkdead from a prior attempt (wait ~60s).",
+                code, fragment ? fmt::format(" ({} of {} bytes arrived)", fragment->first, fragment->second) : "");
+        case Phase::ZoneAwaitNewZone:
+        case Phase::ZoneAwaitExpZonein:
+            return fmt::format("[E-{}] The zone handshake stalled at {}.", code, server_addr);
+        default:
+            return fmt::format("[E-{}] Connection stalled at {}.", code, server_addr);
     }
 }
 

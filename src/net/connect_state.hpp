@@ -19,9 +19,9 @@ struct Config {
     std::string account;         ///< OV_USER
     std::string password;        ///< OV_PASS; never printed
     std::string server_match = "quorvane";  ///< SERVER_MATCH: ASCII case-insensitive part of a server name
-    std::string character;       ///< OV_CHAR, later the name entered or as the server spells it
-    std::optional<std::string> zone_host;  ///< ZONE_HOST: absent when unset or blank, else kept as given
-    bool auto_enter = false;     ///< pick the server and character without asking (AUTO_LOGIN)
+    std::string character;                  ///< OV_CHAR, later the name entered or as the server spells it
+    std::optional<std::string> zone_host;   ///< ZONE_HOST: absent when unset or blank, else kept as given
+    bool auto_enter = false;                ///< pick the server and character without asking (AUTO_LOGIN)
 };
 
 /// The settings from WORLD_ADDR, OV_USER, OV_PASS, SERVER_MATCH, OV_CHAR and ZONE_HOST; a

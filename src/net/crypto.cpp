@@ -1,11 +1,11 @@
 #include "net/crypto.hpp"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include <fmt/format.h>
 #include <nettle/cbc.h>
 #include <nettle/des.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "common/log.hpp"
 
@@ -52,8 +52,8 @@ Key active_key() {
     const char* value = std::getenv(kKeyVariable.data());
     if (value == nullptr) return kBuiltInKey;
     if (auto key = parse_key(value)) return *key;
-    log::get("ov_client::net").warn("crypto: {} ignored (not 16 hex digits of a usable DES key); using the built-in key",
-                                    kKeyVariable);
+    log::get("ov_client::net")
+        .warn("crypto: {} ignored (not 16 hex digits of a usable DES key); using the built-in key", kKeyVariable);
     return kBuiltInKey;
 }
 
@@ -66,22 +66,21 @@ Bytes encrypt(ByteSpan plain, const Key& key) {
     des_set_key(&ctx, key.data());
     // cbc_encrypt advances the IV in place: each message starts from a fresh copy.
     std::array<std::uint8_t, kBlock> iv = key;
-    cbc_encrypt(&ctx, des_encrypt_blocks, kBlock, iv.data(), padded.size(),
-                out.data(), padded.data());
+    cbc_encrypt(&ctx, des_encrypt_blocks, kBlock, iv.data(), padded.size(), out.data(), padded.data());
     return out;
 }
 
 Bytes encrypt(ByteSpan plain) { return encrypt(plain, active_key()); }
 
 Result<Bytes> decrypt(ByteSpan cipher, const Key& key) {
-    if (cipher.size() % kBlock != 0) return fail(fmt::format("DES blob must be a multiple of 8, got {}", cipher.size()));
+    if (cipher.size() % kBlock != 0)
+        return fail(fmt::format("DES blob must be a multiple of 8, got {}", cipher.size()));
     Bytes out(cipher.size(), 0);
     if (out.empty()) return out;
     des_ctx ctx;
     des_set_key(&ctx, key.data());
     std::array<std::uint8_t, kBlock> iv = key;
-    cbc_decrypt(&ctx, des_decrypt_blocks, kBlock, iv.data(), cipher.size(),
-                out.data(), cipher.data());
+    cbc_decrypt(&ctx, des_decrypt_blocks, kBlock, iv.data(), cipher.size(), out.data(), cipher.data());
     return out;
 }
 

@@ -54,7 +54,8 @@ std::optional<Event::ZoneEnvironment> parse_zone_environment(std::span<const std
     env.clip_far = r.f32();
     if (!r.ok()) return std::nullopt;
     bool finite = std::isfinite(env.clip_near) && std::isfinite(env.clip_far);
-    for (std::size_t i = 0; i < 4; ++i) finite = finite && std::isfinite(env.fog_near[i]) && std::isfinite(env.fog_far[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        finite = finite && std::isfinite(env.fog_near[i]) && std::isfinite(env.fog_far[i]);
     if (!finite) return std::nullopt;
     if (payload.size() >= kEnvNameMinSize) {
         auto field = payload.subspan(kEnvNameOffset, kEnvNameMax);

@@ -1,8 +1,8 @@
 #include "net/frames.hpp"
 
-#include <algorithm>
-
 #include <zlib.h>
+
+#include <algorithm>
 
 namespace ov::net {
 

@@ -46,7 +46,8 @@ std::uint8_t clamp_u8(std::optional<std::uint32_t> v, std::uint32_t max) {
 }
 
 // The item's own fields from its header and body; nothing when a required field is malformed.
-std::optional<InvItem> item_from_fields(std::span<const std::string_view> header, std::span<const std::string_view> body,
+std::optional<InvItem> item_from_fields(std::span<const std::string_view> header,
+                                        std::span<const std::string_view> body,
                                         std::optional<std::uint32_t> forced_slot) {
     auto slot = parse_decimal<std::uint32_t>(header[2]);
     if (!slot) return std::nullopt;

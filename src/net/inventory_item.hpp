@@ -12,16 +12,16 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "net/book_reference.hpp"
 #include "net/breath_stats.hpp"
 #include "net/endurance_stats.hpp"
-#include "net/book_reference.hpp"
 #include "net/item_details_fields.hpp"
 
 namespace ov::net {
@@ -29,27 +29,27 @@ namespace ov::net {
 inline constexpr std::uint32_t kCursorSlot = 30;
 
 struct InvItem {
-    std::string name;                               ///< body field 1
+    std::string name;  ///< body field 1
     std::optional<book::Reference> book;
-    std::optional<item_details::Details> details;   ///< always filled by the decoder
+    std::optional<item_details::Details> details;  ///< always filled by the decoder
     std::optional<breath::ItemStats> breath;
     std::optional<endurance::ItemStats> endurance;
-    std::optional<std::int32_t> header4;            ///< header field 4 when a valid i32
-    std::optional<std::uint32_t> body154;           ///< body field 154 unless 0, 0xffff or 0xffffffff
-    std::uint32_t slot = 0;                         ///< header field 2, or the container's derived slot
-    std::uint32_t item_id = 0;                      ///< body field 4, never 0
-    std::uint32_t icon = 0;                         ///< body field 11
+    std::optional<std::int32_t> header4;   ///< header field 4 when a valid i32
+    std::optional<std::uint32_t> body154;  ///< body field 154 unless 0, 0xffff or 0xffffffff
+    std::uint32_t slot = 0;                ///< header field 2, or the container's derived slot
+    std::uint32_t item_id = 0;             ///< body field 4, never 0
+    std::uint32_t icon = 0;                ///< body field 11
     std::uint32_t body57 = 0;
-    std::int32_t count = 0;                         ///< stack count when stackable, else charges
-    std::uint32_t stack_size = 1;                   ///< body field 131 when at least 2
-    std::optional<std::uint8_t> bag_type;           ///< body field 96 when below 256
-    bool droppable = false;                         ///< body field 7 nonzero
-    bool stackable = false;                         ///< body field 133 nonzero
-    std::uint8_t item_class = 0;                    ///< body field 0: 0 ordinary, 1 container
-    std::uint8_t light = 0;                         ///< body field 43 when below 256
-    std::uint8_t bag_slots = 0;                     ///< body field 97, at most 10
-    std::uint8_t bag_size = 0;                      ///< body field 98, at most 255
-    std::uint8_t size = 0;                          ///< body field 8, at most 255
+    std::int32_t count = 0;                ///< stack count when stackable, else charges
+    std::uint32_t stack_size = 1;          ///< body field 131 when at least 2
+    std::optional<std::uint8_t> bag_type;  ///< body field 96 when below 256
+    bool droppable = false;                ///< body field 7 nonzero
+    bool stackable = false;                ///< body field 133 nonzero
+    std::uint8_t item_class = 0;           ///< body field 0: 0 ordinary, 1 container
+    std::uint8_t light = 0;                ///< body field 43 when below 256
+    std::uint8_t bag_slots = 0;            ///< body field 97, at most 10
+    std::uint8_t bag_size = 0;             ///< body field 98, at most 255
+    std::uint8_t size = 0;                 ///< body field 8, at most 255
 
     bool operator==(const InvItem&) const = default;
 };

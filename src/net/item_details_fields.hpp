@@ -21,9 +21,7 @@ struct Details {
     static Details parse(std::span<const std::string_view> fields);
 
     /// Field n, or nothing when missing or not a number.
-    std::optional<std::int64_t> get(std::size_t n) const {
-        return n < fields.size() ? fields[n] : std::nullopt;
-    }
+    std::optional<std::int64_t> get(std::size_t n) const { return n < fields.size() ? fields[n] : std::nullopt; }
 
     bool operator==(const Details&) const = default;
 };

@@ -8,9 +8,9 @@
 namespace ov::login {
 
 struct LoginServer {
-    std::string address;  ///< host, or host:port, of the world server as the login server gives it
-    std::string name;     ///< display name, matched when the server is picked automatically
-    std::uint32_t id = 0; ///< sent back in the play request
+    std::string address;   ///< host, or host:port, of the world server as the login server gives it
+    std::string name;      ///< display name, matched when the server is picked automatically
+    std::uint32_t id = 0;  ///< sent back in the play request
     std::uint32_t players = 0;
 
     bool operator==(const LoginServer&) const = default;

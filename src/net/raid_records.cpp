@@ -14,14 +14,28 @@ constexpr std::size_t kMotd = 1024;
 
 bool size_fits(std::uint32_t action, std::size_t size) {
     switch (action) {
-    case 0: return size == 140;
-    case 1: case 3: case 5: case 17: case 18: case 20: return size == 136;
-    case 14: case 30: return size == 388;
-    case 36: return size == 200;
-    case 35: return size == 1160;
-    case 8: return size == 72;
-    case 10: return size == 136 || size == 140;
-    default: return false;
+        case 0:
+            return size == 140;
+        case 1:
+        case 3:
+        case 5:
+        case 17:
+        case 18:
+        case 20:
+            return size == 136;
+        case 14:
+        case 30:
+            return size == 388;
+        case 36:
+            return size == 200;
+        case 35:
+            return size == 1160;
+        case 8:
+            return size == 72;
+        case 10:
+            return size == 136 || size == 140;
+        default:
+            return false;
     }
 }
 
@@ -54,41 +68,41 @@ std::optional<net::RaidEvent> parse(std::span<const std::uint8_t> payload) {
     e.member = std::move(*member);
     e.leader = std::move(*leader);
     switch (e.action) {
-    case 0: {
-        if (e.member.empty()) return std::nullopt;
-        r.seek(132);
-        e.group = r.u32();
-        // Groups 0..11, or "none" written as all ones: adding one wraps that to zero.
-        if (e.group + 1u > 12u) return std::nullopt;
-        e.class_id = r.u8();
-        e.level = r.u8();
-        e.group_leader = r.u8() != 0;
-        break;
-    }
-    case 1:
-    case 3:
-        if (e.member.empty()) return std::nullopt;
-        break;
-    case 36: {
-        if (e.member.empty()) return std::nullopt;
-        auto note = parse_name(payload, 136, kName);
-        if (!note) return std::nullopt;
-        e.text = std::move(*note);
-        break;
-    }
-    case 14:
-    case 20:
-    case 30:
-        if (e.member.empty() && e.leader.empty()) return std::nullopt;
-        break;
-    case 35: {
-        auto motd = parse_name(payload, 136, kMotd);
-        if (!motd) return std::nullopt;
-        e.text = std::move(*motd);
-        break;
-    }
-    default:
-        break;
+        case 0: {
+            if (e.member.empty()) return std::nullopt;
+            r.seek(132);
+            e.group = r.u32();
+            // Groups 0..11, or "none" written as all ones: adding one wraps that to zero.
+            if (e.group + 1u > 12u) return std::nullopt;
+            e.class_id = r.u8();
+            e.level = r.u8();
+            e.group_leader = r.u8() != 0;
+            break;
+        }
+        case 1:
+        case 3:
+            if (e.member.empty()) return std::nullopt;
+            break;
+        case 36: {
+            if (e.member.empty()) return std::nullopt;
+            auto note = parse_name(payload, 136, kName);
+            if (!note) return std::nullopt;
+            e.text = std::move(*note);
+            break;
+        }
+        case 14:
+        case 20:
+        case 30:
+            if (e.member.empty() && e.leader.empty()) return std::nullopt;
+            break;
+        case 35: {
+            auto motd = parse_name(payload, 136, kMotd);
+            if (!motd) return std::nullopt;
+            e.text = std::move(*motd);
+            break;
+        }
+        default:
+            break;
     }
     return e;
 }

@@ -179,8 +179,8 @@ std::optional<ObjectInfo> parse_ground_spawn(Payload p) {
     o.x = f32_at(p, 36);
     o.y = f32_at(p, 40);
     o.kind = u32_at(p, 80);
-    if (o.id == 0 || !std::isfinite(o.heading) || !std::isfinite(o.x) || !std::isfinite(o.y) ||
-        !std::isfinite(o.z) || !has_nul(p, 44, 32)) {
+    if (o.id == 0 || !std::isfinite(o.heading) || !std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.z) ||
+        !has_nul(p, 44, 32)) {
         return std::nullopt;
     }
     o.name = text_field(p, 44, 32);

@@ -34,13 +34,13 @@ std::string read_cstr(Payload payload, std::size_t offset, std::size_t max_len);
 struct DoorInfo {
     std::string name;
     float x = 0, y = 0, z = 0;
-    float heading = 0;          ///< 512ths of a turn
-    std::uint32_t incline = 0;  ///< read by the door scene as a signed angle in 512ths of a turn
-    std::uint32_t param = 0;    ///< the door motion reads its low 16 bits as a signed amount
-    std::uint16_t size = 0;     ///< doors of size 0 are not placed
-    std::uint8_t door_id = 0;   ///< sent back in the door click
-    std::uint8_t open_type = 0; ///< 50, 53 and 54 are neither clickable nor drawn
-    std::uint8_t rest_open = 0; ///< nonzero: after its timer the door returns to open
+    float heading = 0;           ///< 512ths of a turn
+    std::uint32_t incline = 0;   ///< read by the door scene as a signed angle in 512ths of a turn
+    std::uint32_t param = 0;     ///< the door motion reads its low 16 bits as a signed amount
+    std::uint16_t size = 0;      ///< doors of size 0 are not placed
+    std::uint8_t door_id = 0;    ///< sent back in the door click
+    std::uint8_t open_type = 0;  ///< 50, 53 and 54 are neither clickable nor drawn
+    std::uint8_t rest_open = 0;  ///< nonzero: after its timer the door returns to open
     std::uint8_t starts_open = 0;
 
     bool operator==(const DoorInfo&) const = default;
@@ -192,23 +192,23 @@ struct ZonePlayerToBind {
     bool operator==(const ZonePlayerToBind&) const = default;
 };
 
-std::optional<BecomeCorpse> parse_become_corpse(Payload p);       // 0x4dbc
-std::vector<DoorInfo> parse_doors(Payload p);                      // 0x4c24
-std::optional<std::string> parse_emote(Payload p);                 // 0x547a
-std::optional<Surname> parse_surname(Payload p);                   // 0x4668
-std::optional<Weather> parse_weather(Payload p);                   // 0x254d
-std::optional<BookText> parse_book_text(Payload p);                // 0x1496
-std::optional<GuildMotd> parse_guild_motd(Payload p);              // 0x475a
-std::optional<MobRename> parse_mob_rename(Payload p);              // 0x0498
-std::optional<RezzOffer> parse_rezz_offer(Payload p);              // 0x1035
-std::vector<ZonePointInfo> parse_zone_points(Payload p);           // 0x3eba
-std::optional<ColoredText> parse_colored_text(Payload p);          // 0x0b2d
-std::optional<ObjectInfo> parse_ground_spawn(Payload p);           // 0x0f47
-std::optional<GroupInfo> parse_group_update(Payload p);            // 0x2dd6
-std::optional<RandomReply> parse_random_reply(Payload p);          // 0x6cd5
-std::optional<std::string> parse_special_mesg(Payload p);          // 0x2372
-std::optional<InspectAnswer> parse_inspect_answer(Payload p);      // 0x2403
-std::optional<ChannelMessage> parse_channel_message(Payload p);    // 0x1004
+std::optional<BecomeCorpse> parse_become_corpse(Payload p);      // 0x4dbc
+std::vector<DoorInfo> parse_doors(Payload p);                    // 0x4c24
+std::optional<std::string> parse_emote(Payload p);               // 0x547a
+std::optional<Surname> parse_surname(Payload p);                 // 0x4668
+std::optional<Weather> parse_weather(Payload p);                 // 0x254d
+std::optional<BookText> parse_book_text(Payload p);              // 0x1496
+std::optional<GuildMotd> parse_guild_motd(Payload p);            // 0x475a
+std::optional<MobRename> parse_mob_rename(Payload p);            // 0x0498
+std::optional<RezzOffer> parse_rezz_offer(Payload p);            // 0x1035
+std::vector<ZonePointInfo> parse_zone_points(Payload p);         // 0x3eba
+std::optional<ColoredText> parse_colored_text(Payload p);        // 0x0b2d
+std::optional<ObjectInfo> parse_ground_spawn(Payload p);         // 0x0f47
+std::optional<GroupInfo> parse_group_update(Payload p);          // 0x2dd6
+std::optional<RandomReply> parse_random_reply(Payload p);        // 0x6cd5
+std::optional<std::string> parse_special_mesg(Payload p);        // 0x2372
+std::optional<InspectAnswer> parse_inspect_answer(Payload p);    // 0x2403
+std::optional<ChannelMessage> parse_channel_message(Payload p);  // 0x1004
 /// `sale` is true for 0x0e13, false for a purchase (0x221e).
 std::optional<ShopTransaction> parse_shop_transaction(Payload p, bool sale);
 std::optional<FormattedMessage> parse_formatted_message(Payload p);    // 0x5a48

@@ -1,18 +1,18 @@
 #include "net/session.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <cstdlib>
-#include <string>
-#include <system_error>
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <system_error>
 
 #include "common/log.hpp"
 
@@ -538,8 +538,8 @@ void Session::deliver_held(std::vector<AppPacket>& out) {
             ++in_seq_;
             continue;
         }
-        const std::uint32_t total = static_cast<std::uint32_t>(
-            (first.body[0] << 24) | (first.body[1] << 16) | (first.body[2] << 8) | first.body[3]);
+        const std::uint32_t total = static_cast<std::uint32_t>((first.body[0] << 24) | (first.body[1] << 16) |
+                                                               (first.body[2] << 8) | first.body[3]);
         if (total > kMaxReassembly) {
             logger().warn("session: fragment run {} announces {} bytes (limit {}); dropped", in_seq_, total,
                           kMaxReassembly);

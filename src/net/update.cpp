@@ -1,8 +1,10 @@
 #include "net/update.hpp"
 
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <nettle/sha2.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +18,6 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
-
-#include <curl/curl.h>
-#include <nettle/sha2.h>
 
 #include "common/build_info.hpp"
 #include "common/json.hpp"
@@ -65,8 +64,7 @@ bool valid_utf8(std::string_view s) {
 
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // Empty, or nothing but white space (Unicode's definition).
@@ -85,20 +83,32 @@ std::string quote_text(std::string_view s) {
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\0': out += "\\0"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char buf[12];
-                std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-                out += buf;
-            } else {
-                out += ch;
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char buf[12];
+                    std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+                    out += buf;
+                } else {
+                    out += ch;
+                }
         }
     }
     out += '"';
@@ -223,8 +233,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     if (!sink.reserved) {
         sink.reserved = true;
         curl_off_t declared = -1;
-        if (curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
-            declared > 0 && static_cast<std::uint64_t>(declared) <= sink.limit)
+        if (curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0 &&
+            static_cast<std::uint64_t>(declared) <= sink.limit)
             sink.body->reserve(static_cast<std::size_t>(declared));
     }
     if (len > sink.limit - sink.body->size()) {
@@ -258,7 +268,8 @@ Result<std::vector<std::uint8_t>> http_get(const std::string& url, std::uint64_t
     configured &= curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
     configured &= curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     configured &= curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-    if (!options.ca_file.empty()) configured &= curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str()) == CURLE_OK;
+    if (!options.ca_file.empty())
+        configured &= curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str()) == CURLE_OK;
     configured &= curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit)) == CURLE_OK;
     configured &= curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTimeoutMs) == CURLE_OK;
     if (!configured) return fail("cannot configure the HTTP request");
@@ -383,8 +394,7 @@ void check_and_update(const std::string& base_url, const CheckOptions& options) 
     auto unavailable = [&](const std::string& why) { log.info("update: unavailable ({}), launching {}", why, build); };
     auto body = http_get(base + "/manifest.json", kManifestLimit, http);
     if (!body) return unavailable(body.error());
-    auto manifest = parse_manifest(
-        std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));
+    auto manifest = parse_manifest(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));
     if (!manifest) return unavailable("invalid manifest: " + manifest.error());
     const UpdateManifest& m = *manifest;
     if (is_blank(m.version)) return unavailable("manifest has an empty version");

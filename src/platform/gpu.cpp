@@ -14,11 +14,16 @@ spdlog::logger& gpu_log() { return log::get("ov_client::render"); }
 
 const char* backend_name(WGPUBackendType b) {
     switch (b) {
-        case WGPUBackendType_Null: return "Null";
-        case WGPUBackendType_Vulkan: return "Vulkan";
-        case WGPUBackendType_OpenGL: return "OpenGL";
-        case WGPUBackendType_OpenGLES: return "OpenGLES";
-        default: return "other";
+        case WGPUBackendType_Null:
+            return "Null";
+        case WGPUBackendType_Vulkan:
+            return "Vulkan";
+        case WGPUBackendType_OpenGL:
+            return "OpenGL";
+        case WGPUBackendType_OpenGLES:
+            return "OpenGLES";
+        default:
+            return "other";
     }
 }
 
@@ -60,8 +65,8 @@ Result<AdapterChoice> try_backend(WGPUInstance instance, WGPUSurface surface, WG
     AdapterChoice choice;
     choice.backend = info.backendType;
     choice.level = level;
-    choice.description = to_string(info.device) + " (" + to_string(info.description) + ", " +
-                         backend_name(info.backendType) + ")";
+    choice.description =
+        to_string(info.device) + " (" + to_string(info.description) + ", " + backend_name(info.backendType) + ")";
     wgpuAdapterInfoFreeMembers(info);
     // The library hands out its Null backend when nothing else works; it renders nothing.
     if (choice.backend != backend) return fail(std::string("got the ") + backend_name(choice.backend) + " backend");

@@ -323,7 +323,8 @@ SelfTestReport run_self_test() {
     dcb.userdata2 = kSentinel;
     wait(inst, wgpuAdapterRequestDevice(choice->adapter.get(), &dd, dcb));
     Device device(device_seen.device);
-    c.check(device_seen.seen.called && device_seen.seen.sentinel && bool(device), "device callback delivers its user data");
+    c.check(device_seen.seen.called && device_seen.seen.sentinel && bool(device),
+            "device callback delivers its user data");
     if (!device) return report;
     Queue queue(wgpuDeviceGetQueue(device.get()));
 

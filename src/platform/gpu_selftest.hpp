@@ -10,7 +10,7 @@
 namespace ov::gpu {
 
 struct SelfTestReport {
-    std::string adapter;               ///< the chosen adapter's description
+    std::string adapter;                ///< the chosen adapter's description
     std::vector<std::string> failures;  ///< one line per failed check; empty when all passed
     int checks = 0;                     ///< how many checks ran
     bool ok() const { return failures.empty() && checks > 0; }

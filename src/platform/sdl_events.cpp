@@ -24,10 +24,17 @@ void SdlTranslator::translate(std::span<const SDL_Event> batch, std::vector<Even
                         w.kind = Resized{static_cast<std::uint32_t>(std::max(0, e.window.data1)),
                                          static_cast<std::uint32_t>(std::max(0, e.window.data2))};
                         break;
-                    case SDL_WINDOWEVENT_CLOSE: w.kind = CloseRequested{}; break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: w.kind = Focus{true}; break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: w.kind = Focus{false}; break;
-                    default: continue;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        w.kind = CloseRequested{};
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        w.kind = Focus{true};
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        w.kind = Focus{false};
+                        break;
+                    default:
+                        continue;
                 }
                 out.emplace_back(std::move(w));
                 break;
@@ -58,8 +65,8 @@ void SdlTranslator::translate(std::span<const SDL_Event> batch, std::vector<Even
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                MouseButton b = e.button.button == SDL_BUTTON_LEFT    ? MouseButton::Left
-                                : e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
+                MouseButton b = e.button.button == SDL_BUTTON_LEFT     ? MouseButton::Left
+                                : e.button.button == SDL_BUTTON_RIGHT  ? MouseButton::Right
                                 : e.button.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
                                                                        : MouseButton::Other;
                 out.emplace_back(WindowEvent{e.button.windowID, MouseInput{b, e.type == SDL_MOUSEBUTTONDOWN}});
@@ -68,11 +75,11 @@ void SdlTranslator::translate(std::span<const SDL_Event> batch, std::vector<Even
             case SDL_MOUSEWHEEL: {
                 float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
                 out.emplace_back(WindowEvent{
-                    e.wheel.windowID,
-                    Wheel{Wheel::Unit::Lines, sign * e.wheel.preciseX, sign * e.wheel.preciseY}});
+                    e.wheel.windowID, Wheel{Wheel::Unit::Lines, sign * e.wheel.preciseX, sign * e.wheel.preciseY}});
                 break;
             }
-            default: break;  // loop bookkeeping, text editing, touch, drops: ignored
+            default:
+                break;  // loop bookkeeping, text editing, touch, drops: ignored
         }
     }
 }

@@ -4,7 +4,9 @@
 
 namespace ov::gpu {
 
-bool is_srgb(WGPUTextureFormat f) { return f == WGPUTextureFormat_RGBA8UnormSrgb || f == WGPUTextureFormat_BGRA8UnormSrgb; }
+bool is_srgb(WGPUTextureFormat f) {
+    return f == WGPUTextureFormat_RGBA8UnormSrgb || f == WGPUTextureFormat_BGRA8UnormSrgb;
+}
 
 WGPUTextureFormat choose_format(std::span<const WGPUTextureFormat> offered) {
     for (auto f : offered)
@@ -59,11 +61,16 @@ Result<SurfaceSetup> plan_surface(WGPUSurface surface, WGPUAdapter adapter, WGPU
 std::optional<SurfaceError> surface_error(WGPUSurfaceGetCurrentTextureStatus status) {
     switch (status) {
         case WGPUSurfaceGetCurrentTextureStatus_SuccessOptimal:
-        case WGPUSurfaceGetCurrentTextureStatus_SuccessSuboptimal: return std::nullopt;
-        case WGPUSurfaceGetCurrentTextureStatus_Timeout: return SurfaceError::Timeout;
-        case WGPUSurfaceGetCurrentTextureStatus_Outdated: return SurfaceError::Outdated;
-        case WGPUSurfaceGetCurrentTextureStatus_Lost: return SurfaceError::Lost;
-        default: return SurfaceError::OutOfMemory;
+        case WGPUSurfaceGetCurrentTextureStatus_SuccessSuboptimal:
+            return std::nullopt;
+        case WGPUSurfaceGetCurrentTextureStatus_Timeout:
+            return SurfaceError::Timeout;
+        case WGPUSurfaceGetCurrentTextureStatus_Outdated:
+            return SurfaceError::Outdated;
+        case WGPUSurfaceGetCurrentTextureStatus_Lost:
+            return SurfaceError::Lost;
+        default:
+            return SurfaceError::OutOfMemory;
     }
 }
 

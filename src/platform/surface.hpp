@@ -26,7 +26,7 @@ WGPUPresentMode choose_present_mode(std::span<const WGPUPresentMode> offered, bo
 Result<Surface> create_surface(WGPUInstance instance, const platform::XlibHandles& xlib);
 
 struct SurfaceSetup {
-    WGPUSurfaceConfiguration config{};  ///< device, format, usage, size, alpha and present mode
+    WGPUSurfaceConfiguration config{};           ///< device, format, usage, size, alpha and present mode
     std::vector<WGPUPresentMode> present_modes;  ///< what the surface offers
 };
 

@@ -81,9 +81,9 @@ Result<std::shared_ptr<Window>> EventLoop::create_window(const WindowOptions& o)
         std::string name = driver ? driver : "";
         if (name != "x11" && name != "wayland") return fail("no display (video driver '" + name + "')");
     }
-    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                     static_cast<int>(o.width), static_cast<int>(o.height),
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    SDL_Window* w =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(o.width),
+                         static_cast<int>(o.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!w) return fail(SDL_GetError());
     SDL_SetWindowMinimumSize(w, static_cast<int>(o.min_width), static_cast<int>(o.min_height));
     return std::shared_ptr<Window>(new Window(w, SDL_GetWindowID(w), this));
@@ -108,7 +108,8 @@ Result<void> EventLoop::run(EventHandler& handler) {
             // Timed waits are whole milliseconds: round up so that the loop does not wake early
             // and spin until the deadline.
             auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-            got = ms <= 0 ? SDL_PollEvent(&e) == 1 : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, 1'000'000))) == 1;
+            got = ms <= 0 ? SDL_PollEvent(&e) == 1
+                          : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, 1'000'000))) == 1;
         } else {
             if (SDL_WaitEvent(&e) != 1) return fail(SDL_GetError());
             got = true;

@@ -9,29 +9,25 @@ constexpr std::size_t kLegacyCount = 22;
 // The layout that settings files without "controls_version" were written with, recognised only
 // when every one of its 22 bindings is exactly as shipped.
 constexpr std::array<const char*, kLegacyCount> kLegacyLayout = {
-    "W", "S", "A", "D", "Q", "E", "Shift", "I", "B", "V", "C",
-    "G", "K", "T", "L", "M", "Y", "X", "Tab", "R", "F", "Z",
+    "W", "S", "A", "D", "Q", "E", "Shift", "I", "B", "V", "C", "G", "K", "T", "L", "M", "Y", "X", "Tab", "R", "F", "Z",
 };
 
 }  // namespace
 
 const std::array<Keybinds::Member, Keybinds::kCount> Keybinds::kMembers = {
-    &Keybinds::forward,    &Keybinds::back,       &Keybinds::turn_left,    &Keybinds::turn_right,
-    &Keybinds::strafe_left, &Keybinds::strafe_right, &Keybinds::run,       &Keybinds::inventory,
-    &Keybinds::spellbook,  &Keybinds::merchant,   &Keybinds::charsheet,    &Keybinds::loot,
-    &Keybinds::bank,       &Keybinds::trade,      &Keybinds::skills,       &Keybinds::map,
-    &Keybinds::friends,    &Keybinds::item,       &Keybinds::target,       &Keybinds::clear_target,
-    &Keybinds::first_person, &Keybinds::crouch,   &Keybinds::autorun,      &Keybinds::jump,
-    &Keybinds::attack,     &Keybinds::hail,       &Keybinds::consider,     &Keybinds::sit,
-    &Keybinds::use_center, &Keybinds::options,
+    &Keybinds::forward,      &Keybinds::back,     &Keybinds::turn_left, &Keybinds::turn_right, &Keybinds::strafe_left,
+    &Keybinds::strafe_right, &Keybinds::run,      &Keybinds::inventory, &Keybinds::spellbook,  &Keybinds::merchant,
+    &Keybinds::charsheet,    &Keybinds::loot,     &Keybinds::bank,      &Keybinds::trade,      &Keybinds::skills,
+    &Keybinds::map,          &Keybinds::friends,  &Keybinds::item,      &Keybinds::target,     &Keybinds::clear_target,
+    &Keybinds::first_person, &Keybinds::crouch,   &Keybinds::autorun,   &Keybinds::jump,       &Keybinds::attack,
+    &Keybinds::hail,         &Keybinds::consider, &Keybinds::sit,       &Keybinds::use_center, &Keybinds::options,
 };
 
 const std::array<const char*, Keybinds::kCount> Keybinds::kNames = {
-    "forward",   "back",     "turn_left", "turn_right", "strafe_left",  "strafe_right", "run",
-    "inventory", "spellbook", "merchant", "charsheet",  "loot",         "bank",         "trade",
-    "skills",    "map",      "friends",   "item",       "target",       "clear_target", "first_person",
-    "crouch",    "autorun",  "jump",      "attack",     "hail",         "consider",     "sit",
-    "use_center", "options",
+    "forward",   "back",     "turn_left", "turn_right",   "strafe_left",  "strafe_right", "run",     "inventory",
+    "spellbook", "merchant", "charsheet", "loot",         "bank",         "trade",        "skills",  "map",
+    "friends",   "item",     "target",    "clear_target", "first_person", "crouch",       "autorun", "jump",
+    "attack",    "hail",     "consider",  "sit",          "use_center",   "options",
 };
 
 Keybinds Keybinds::defaults() {

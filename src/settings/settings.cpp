@@ -99,7 +99,8 @@ std::optional<std::string> keep_unreadable(const std::string& path) {
 }  // namespace
 
 std::array<camera_cycle::Preset, 2> Settings::default_presets() {
-    return {camera_cycle::Preset{30.0f, 5.0f, 192.0f, 0.0f, true}, camera_cycle::Preset{82.0f, 18.0f, 277.0f, 0.0f, true}};
+    return {camera_cycle::Preset{30.0f, 5.0f, 192.0f, 0.0f, true},
+            camera_cycle::Preset{82.0f, 18.0f, 277.0f, 0.0f, true}};
 }
 
 JsonText Settings::default_tracking_options() { return {R"({"sort":"Normal","players":"On","hidden_colors":0})"}; }
@@ -118,7 +119,8 @@ Settings Settings::load(const std::string& path) {
         }
     }
     // Both speeds are reset together, so a pair that was valid before stays consistent.
-    const bool speeds_ok = s.run_speed >= 12.0f && s.run_speed <= 60.0f && s.walk_speed >= 4.0f && s.walk_speed <= 30.0f;
+    const bool speeds_ok =
+        s.run_speed >= 12.0f && s.run_speed <= 60.0f && s.walk_speed >= 4.0f && s.walk_speed <= 30.0f;
     if (!speeds_ok) {
         s.walk_speed = kDefaultWalkSpeed;
         s.run_speed = kDefaultRunSpeed;
@@ -164,7 +166,9 @@ std::pair<std::uint32_t, std::uint32_t> Settings::resolution() const {
     return kResolutions[table_index(res_index, std::size(kResolutions))];
 }
 
-std::uint32_t Settings::msaa_samples() const { return kSampleCounts[table_index(msaa_level, std::size(kSampleCounts))]; }
+std::uint32_t Settings::msaa_samples() const {
+    return kSampleCounts[table_index(msaa_level, std::size(kSampleCounts))];
+}
 
 std::string settings_path_for(const std::string& exe_path) {
     const fs::path parent = fs::path(exe_path).parent_path();

@@ -30,9 +30,12 @@ struct Document {
 std::string path_segment(std::string_view key) {
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -45,7 +48,7 @@ std::optional<Document> parse_document(std::string_view text) {
         bool is_object;
         std::string path;
         std::set<std::string> keys;
-        std::string key;      // the member being read (objects)
+        std::string key;        // the member being read (objects)
         std::size_t index = 0;  // the element being read (arrays)
     };
     Document doc;
@@ -65,29 +68,29 @@ std::optional<Document> parse_document(std::string_view text) {
     auto callback = [&](int depth, Event event, Json& parsed) {
         if (too_deep) return false;
         switch (event) {
-        case Event::object_start:
-        case Event::array_start:
-            if (depth >= kMaxDepth) {
-                too_deep = true;
-                return false;
-            }
-            frames.push_back(Frame{event == Event::object_start, child_path(), {}, {}, 0});
-            break;
-        case Event::object_end:
-        case Event::array_end:
-            if (!frames.empty()) frames.pop_back();
-            element_done();
-            break;
-        case Event::key:
-            if (!frames.empty()) {
-                Frame& f = frames.back();
-                f.key = parsed.get_ref<const std::string&>();
-                if (!f.keys.insert(f.key).second) doc.objects_with_repeats.insert(f.path);
-            }
-            break;
-        case Event::value:
-            element_done();
-            break;
+            case Event::object_start:
+            case Event::array_start:
+                if (depth >= kMaxDepth) {
+                    too_deep = true;
+                    return false;
+                }
+                frames.push_back(Frame{event == Event::object_start, child_path(), {}, {}, 0});
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                if (!frames.empty()) frames.pop_back();
+                element_done();
+                break;
+            case Event::key:
+                if (!frames.empty()) {
+                    Frame& f = frames.back();
+                    f.key = parsed.get_ref<const std::string&>();
+                    if (!f.keys.insert(f.key).second) doc.objects_with_repeats.insert(f.path);
+                }
+                break;
+            case Event::value:
+                element_done();
+                break;
         }
         return true;
     };
@@ -139,8 +142,9 @@ bool read_value(float& out, const Json& j, const Reader&, const std::string&) {
     // Above max plus half its unit in the last place an f32 rounds to infinity.
     constexpr double limit = max + 0x1p103;
     if (!std::isfinite(d) || std::fabs(d) >= limit) return false;
-    out = std::fabs(d) <= max ? static_cast<float>(d) : d > 0 ? std::numeric_limits<float>::max()
-                                                              : std::numeric_limits<float>::lowest();
+    out = std::fabs(d) <= max ? static_cast<float>(d)
+          : d > 0             ? std::numeric_limits<float>::max()
+                              : std::numeric_limits<float>::lowest();
     return true;
 }
 
@@ -223,8 +227,8 @@ Field<T> field(const char* name, M T::*member) {
 // in member order (missing trailing values left as they are, extra values an error). With
 // `need_all` every member must be given.
 template <class T>
-bool read_record(T& out, const std::vector<Field<T>>& fields, const Json& j, const Reader& r,
-                 const std::string& path, bool need_all) {
+bool read_record(T& out, const std::vector<Field<T>>& fields, const Json& j, const Reader& r, const std::string& path,
+                 bool need_all) {
     T record = out;
     std::vector<bool> seen(fields.size(), false);
     if (j.is_object()) {
@@ -269,8 +273,8 @@ Result<Json> write_record(const T& record, const std::vector<Field<T>>& fields) 
 const std::vector<Field<camera_cycle::Preset>>& preset_fields() {
     using camera_cycle::Preset;
     static const std::vector<Field<Preset>> fields = {
-        field("distance", &Preset::distance), field("elevation", &Preset::elevation),
-        field("bearing", &Preset::bearing),   field("pitch", &Preset::pitch),
+        field("distance", &Preset::distance),     field("elevation", &Preset::elevation),
+        field("bearing", &Preset::bearing),       field("pitch", &Preset::pitch),
         field("auto_pitch", &Preset::auto_pitch),
     };
     return fields;
@@ -279,7 +283,8 @@ const std::vector<Field<camera_cycle::Preset>>& preset_fields() {
 const std::vector<Field<Keybinds>>& keybind_fields() {
     static const std::vector<Field<Keybinds>> fields = [] {
         std::vector<Field<Keybinds>> out;
-        for (std::size_t i = 0; i < Keybinds::kCount; ++i) out.push_back(field(Keybinds::kNames[i], Keybinds::kMembers[i]));
+        for (std::size_t i = 0; i < Keybinds::kCount; ++i)
+            out.push_back(field(Keybinds::kNames[i], Keybinds::kMembers[i]));
         return out;
     }();
     return fields;
@@ -403,41 +408,41 @@ const std::vector<Field<Settings>>& settings_fields() {
 void print(const Json& j, int level, std::string& out) {
     const auto indent = [&](int n) { out.append(static_cast<std::size_t>(n) * 2, ' '); };
     switch (j.type()) {
-    case Json::value_t::object:
-    case Json::value_t::array: {
-        const bool object = j.is_object();
-        if (j.empty()) {
-            out += object ? "{}" : "[]";
-            return;
-        }
-        out += object ? "{\n" : "[\n";
-        std::size_t i = 0;
-        for (auto it = j.begin(); it != j.end(); ++it, ++i) {
-            indent(level + 1);
-            if (object) {
-                out += compact(Json(it.key()));
-                out += ": ";
+        case Json::value_t::object:
+        case Json::value_t::array: {
+            const bool object = j.is_object();
+            if (j.empty()) {
+                out += object ? "{}" : "[]";
+                return;
             }
-            print(*it, level + 1, out);
-            out += i + 1 < j.size() ? ",\n" : "\n";
-        }
-        indent(level);
-        out += object ? '}' : ']';
-        return;
-    }
-    case Json::value_t::number_float: {
-        const double d = j.get<double>();
-        const float f = static_cast<float>(d);
-        if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max() && static_cast<double>(f) == d) {
-            out += json::f32_text(f);
+            out += object ? "{\n" : "[\n";
+            std::size_t i = 0;
+            for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+                indent(level + 1);
+                if (object) {
+                    out += compact(Json(it.key()));
+                    out += ": ";
+                }
+                print(*it, level + 1, out);
+                out += i + 1 < j.size() ? ",\n" : "\n";
+            }
+            indent(level);
+            out += object ? '}' : ']';
             return;
         }
-        out += compact(j);
-        return;
-    }
-    default:
-        out += compact(j);
-        return;
+        case Json::value_t::number_float: {
+            const double d = j.get<double>();
+            const float f = static_cast<float>(d);
+            if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max() && static_cast<double>(f) == d) {
+                out += json::f32_text(f);
+                return;
+            }
+            out += compact(j);
+            return;
+        }
+        default:
+            out += compact(j);
+            return;
     }
 }
 
@@ -455,7 +460,8 @@ Parsed parse_text(std::string_view text) {
             out.keybinds_object_lacks_crouch = !it->contains("crouch");
     }
     Settings record;
-    if (read_record(record, settings_fields(), top, Reader{*doc}, "", /*need_all=*/false)) out.record = std::move(record);
+    if (read_record(record, settings_fields(), top, Reader{*doc}, "", /*need_all=*/false))
+        out.record = std::move(record);
     return out;
 }
 

@@ -20,7 +20,7 @@ inline constexpr int kMaxDepth = 128;
 struct Parsed {
     std::optional<Settings> record;
     bool is_json = false;
-    bool has_controls_version = false;    ///< a top-level object member, any value
+    bool has_controls_version = false;  ///< a top-level object member, any value
     bool keybinds_object_lacks_crouch = false;
 };
 

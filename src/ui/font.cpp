@@ -28,7 +28,8 @@ Result<Atlas> build_atlas(std::span<const std::uint8_t> font) {
     stbtt_fontinfo info{};
     // The parser reads offsets from the file itself: refuse anything too small to hold a table
     // directory before handing it over.
-    if (font.size() < 12 || font.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return fail("font");
+    if (font.size() < 12 || font.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return fail("font");
     int offset = stbtt_GetFontOffsetForIndex(font.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&info, font.data(), offset)) return fail("font");
 
@@ -41,7 +42,8 @@ Result<Atlas> build_atlas(std::span<const std::uint8_t> font) {
     atlas.rgba.assign(std::size_t{kAtlasSize} * kAtlasSize * 4, 0);
     for (std::uint32_t y = 0; y < 4; ++y)
         for (std::uint32_t x = 0; x < 4; ++x)
-            std::fill_n(atlas.rgba.begin() + static_cast<std::ptrdiff_t>((y * kAtlasSize + x) * 4), 4, std::uint8_t{255});
+            std::fill_n(atlas.rgba.begin() + static_cast<std::ptrdiff_t>((y * kAtlasSize + x) * 4), 4,
+                        std::uint8_t{255});
     atlas.white_uv = {1.0f / 256.0f, 1.0f / 256.0f};
     atlas.ascent = static_cast<float>(ascender) * s;
 

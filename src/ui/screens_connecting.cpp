@@ -1,10 +1,10 @@
 #include "ui/screens_connecting.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "ui/screens_widgets.hpp"
 #include "ui/ui.hpp"
@@ -50,14 +50,14 @@ ConnectChoice connecting(ui::UiRenderer& ui, const connect::Progress& progress, 
         if (button(ui, "Retry", true, cx - 170.0f, by, 160.0f, 40.0f)) choice = ConnectChoice::Retry;
         if (button(ui, "Back to login", false, cx + 10.0f, by, 160.0f, 40.0f)) choice = ConnectChoice::BackToLogin;
         if (progress.diagnostic) ui.text_centered(kMuted, *progress.diagnostic, cx, y0 + panel_h - 26.0f, 11.0f);
-        ui.text_centered(kMuted, fmt::format("{} \xC2\xB7 build {}", progress.code, build_id), cx,
-                      y0 + panel_h - 12.0f, 11.0f);
+        ui.text_centered(kMuted, fmt::format("{} \xC2\xB7 build {}", progress.code, build_id), cx, y0 + panel_h - 12.0f,
+                         11.0f);
         return choice;
     }
 
     serif_centered(ui, kCream, progress.label, cx, y0 + 86.0f, 22.0f);
     ui.text_centered(kMuted, fmt::format("Step {} of {}", std::max<int>(progress.stage, 1), 10), cx, y0 + 118.0f,
-                  13.0f);
+                     13.0f);
     // The bar shows the raw stage: stage 0 is an empty bar under "Step 1 of 10".
     ui.panel(kBackdrop, kBarFrame, x0 + 38.0f, y0 + 142.0f, c - 76.0f, 20.0f);
     ui.bar(kTrack, kGold, x0 + 40.0f, y0 + 144.0f, c - 80.0f, 16.0f, static_cast<float>(progress.stage) / 10.0f);
@@ -69,12 +69,12 @@ ConnectChoice connecting(ui::UiRenderer& ui, const connect::Progress& progress, 
         ui.panel(kBackdrop, kBarFrame, x0 + 38.0f, y - 2.0f, c - 76.0f, 16.0f);
         ui.bar(kTrack, {0.529f, 0.808f, 0.922f, 1.0f}, x0 + 40.0f, y, c - 80.0f, 12.0f, static_cast<float>(f));
         ui.text_centered(kMuted, fmt::format("character data  {} / {} bytes  ({:.0f}%)", received, expected, 100.0 * f),
-                      cx, y + 18.0f, 12.0f);
+                         cx, y + 18.0f, 12.0f);
         y += 42.0f;
     }
     if (progress.seconds >= 4.0f)
-        ui.text_centered({0.85f, 0.7f, 0.3f, 1.0f}, fmt::format("waiting for a response\xE2\x80\xA6 {:.0f}s", progress.seconds),
-                      cx, y, 13.0f);
+        ui.text_centered({0.85f, 0.7f, 0.3f, 1.0f},
+                         fmt::format("waiting for a response\xE2\x80\xA6 {:.0f}s", progress.seconds), cx, y, 13.0f);
     if (progress.diagnostic) ui.text_centered(kMuted, *progress.diagnostic, cx, y0 + panel_h - 30.0f, 11.0f);
     ui.text_centered(kMuted, fmt::format("build {}", build_id), cx, y0 + panel_h - 12.0f, 11.0f);
     return ConnectChoice::None;

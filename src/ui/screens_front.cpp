@@ -53,8 +53,8 @@ LoginAction login_live(ui::UiRenderer& ui, std::string_view account, std::string
     if (!status.empty())
         serif_centered(ui, kGold, status, cx, b + 268.0f, 14.0f);
     else
-        serif_centered(ui, kMuted, "Click a field to type  \xE2\x80\xA2  Tab switches  \xE2\x80\xA2  Enter to connect", cx,
-                       b + 268.0f, 14.0f);
+        serif_centered(ui, kMuted, "Click a field to type  \xE2\x80\xA2  Tab switches  \xE2\x80\xA2  Enter to connect",
+                       cx, b + 268.0f, 14.0f);
 
     ui.text(kMuted, std::string("build ") + kBuildId, 12.0f, h - 20.0f, 12.0f);
     return result;
@@ -83,8 +83,8 @@ std::optional<std::size_t> serverselect_live(ui::UiRenderer& ui, std::span<const
         if (chosen)
             ui.panel({0.14f, 0.12f, 0.06f, 0.98f}, kGold, d, y, g, 64.0f);
         else
-            ui.panel(hovered(ui, d, y, g, 64.0f) ? ui::Color{0.09f, 0.09f, 0.11f, 0.98f} : kPlainFill, kBronze, d, y,
-                     g, 64.0f);
+            ui.panel(hovered(ui, d, y, g, 64.0f) ? ui::Color{0.09f, 0.09f, 0.11f, 0.98f} : kPlainFill, kBronze, d, y, g,
+                     64.0f);
         // The count travels as an unsigned field but means a signed one: negative is a world that
         // is down.
         const auto players = static_cast<std::int32_t>(world.players);
@@ -92,14 +92,15 @@ std::optional<std::size_t> serverselect_live(ui::UiRenderer& ui, std::span<const
         ui.rect(down ? ui::Color{0.882f, 0.29f, 0.247f, 1.0f} : ui::Color{0.45f, 0.9f, 0.55f, 1.0f}, d + 18.0f,
                 y + 27.0f, 10.0f, 10.0f);
         ui.text_serif(chosen ? kGold : kCream, world.name, d + 40.0f, y + 12.0f, 22.0f);
-        ui.text_serif(kMuted, down ? std::string("offline") : std::to_string(players) + " online", d + 40.0f,
-                      y + 40.0f, 14.0f);
+        ui.text_serif(kMuted, down ? std::string("offline") : std::to_string(players) + " online", d + 40.0f, y + 40.0f,
+                      14.0f);
         ui.text_serif(chosen ? kGold : kMuted, "ENTER \xE2\x96\xB6", d + g - 90.0f, y + 24.0f, 15.0f);
         if (ui.clicked_in(d, y, g, 64.0f)) result = i;
     }
-    serif_centered(ui, kMuted,
-                   "\xE2\x86\x91\xE2\x86\x93 select  \xE2\x80\xA2  click a world or press Enter  \xE2\x80\xA2  Esc to go back",
-                   cx, h - 44.0f, 14.0f);
+    serif_centered(
+        ui, kMuted,
+        "\xE2\x86\x91\xE2\x86\x93 select  \xE2\x80\xA2  click a world or press Enter  \xE2\x80\xA2  Esc to go back", cx,
+        h - 44.0f, 14.0f);
     return result;
 }
 

@@ -80,8 +80,7 @@ float fd_button_label_size(float h) { return std::min(std::max(0.46f * h, 15.0f)
 bool fd_button(ui::UiRenderer& ui, std::string_view label, bool primary, float x, float y, float w, float h) {
     const bool hover = hovered(ui, x, y, w, h);
     if (primary) {
-        ui.panel(hover ? ui::Color{0.4f, 0.33f, 0.15f, 1.0f} : ui::Color{0.22f, 0.18f, 0.09f, 1.0f}, kGold, x, y, w,
-                 h);
+        ui.panel(hover ? ui::Color{0.4f, 0.33f, 0.15f, 1.0f} : ui::Color{0.22f, 0.18f, 0.09f, 1.0f}, kGold, x, y, w, h);
         ui.rect({0.55f, 0.46f, 0.22f, 0.8f}, x + 2.0f, y + 2.0f, w - 4.0f, 1.0f);
     } else {
         ui.panel(hover ? ui::Color{0.13f, 0.13f, 0.16f, 0.98f} : kPlainFill, kBronze, x, y, w, h);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace ov::ui {
 
 Color scale(const Color& c, float f) {
@@ -14,8 +13,6 @@ namespace {
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 Color with_alpha(const Color& c, float a) { return {c[0], c[1], c[2], a}; }
 }  // namespace
-
-
 
 Result<std::unique_ptr<UiRenderer>> UiRenderer::create_cpu_only() {
     auto sans = build_atlas(sans_font());

@@ -163,8 +163,8 @@ public:
     std::array<float, 2> surface{1.0f, 1.0f};
 
     /// Appends one quad (six vertices) with a uv rectangle and one colour top and bottom.
-    void quad(VertexList& out, float x0, float y0, float x1, float y1, const std::array<float, 4>& uv,
-              const Color& top, const Color& bottom);
+    void quad(VertexList& out, float x0, float y0, float x1, float y1, const std::array<float, 4>& uv, const Color& top,
+              const Color& bottom);
 
 private:
     UiRenderer();

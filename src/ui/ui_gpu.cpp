@@ -1,5 +1,7 @@
 // The GPU half of the interface renderer: atlases and named textures, the one pipeline, and the
 // "ui pass" that draws the batches of a frame.
+#include "ui/ui_gpu.hpp"
+
 #include <stb_image.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "common/log.hpp"
 #include "platform/gpu.hpp"
 #include "ui/ui.hpp"
-#include "ui/ui_gpu.hpp"
 
 namespace ov::ui {
 
@@ -154,7 +155,8 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::create(WGPUDevice device, WGPUQu
 
     if (!icons_dir.empty()) {
         auto load = [&](const std::string& key, const std::string& file) {
-            if (auto view = load_png(device, queue, icons_dir + "/" + file)) r.register_texture(device, key, view->get());
+            if (auto view = load_png(device, queue, icons_dir + "/" + file))
+                r.register_texture(device, key, view->get());
         };
         for (int n = 1; n <= 34; ++n) load("item:" + std::to_string(n), "dragitem" + std::to_string(n) + ".png");
         for (int n = 1; n <= 7; ++n) load("spell:" + std::to_string(n), fmt::format("spells{:02}.png", n));
@@ -238,8 +240,12 @@ bool UiRenderer::flush(WGPUDevice device, WGPUCommandEncoder encoder, WGPUTextur
     for (const auto& d : draws) {
         WGPUBindGroup group = nullptr;
         switch (d.texture) {
-            case DrawTexture::Sans: group = gpu_->atlas_bind_group.get(); break;
-            case DrawTexture::Serif: group = gpu_->serif_bind_group.get(); break;
+            case DrawTexture::Sans:
+                group = gpu_->atlas_bind_group.get();
+                break;
+            case DrawTexture::Serif:
+                group = gpu_->serif_bind_group.get();
+                break;
             case DrawTexture::Skin:
             case DrawTexture::Named: {
                 auto it = textures.find(d.key);

@@ -65,8 +65,8 @@ FloorIndex build_node(std::vector<BuildItem> items) {
     for (std::size_t i = 0; i < keyed.size(); ++i) (i < half ? lower : upper).push_back(items[keyed[i].second]);
     keyed = {};
     items = {};
-    node.children = std::make_unique<std::pair<FloorIndex, FloorIndex>>(build_node(std::move(lower)),
-                                                                         build_node(std::move(upper)));
+    node.children =
+        std::make_unique<std::pair<FloorIndex, FloorIndex>>(build_node(std::move(lower)), build_node(std::move(upper)));
     return node;
 }
 

@@ -32,8 +32,8 @@ using PlanRect = std::array<float, 4>;
 struct FloorIndex {
     static constexpr std::size_t kLeafSize = 16;
 
-    std::vector<FloorTriangle> triangles;  ///< only in leaves
-    PlanRect bounds{0, 0, 0, 0};           ///< the node's extent with a small margin
+    std::vector<FloorTriangle> triangles;                         ///< only in leaves
+    PlanRect bounds{0, 0, 0, 0};                                  ///< the node's extent with a small margin
     std::unique_ptr<std::pair<FloorIndex, FloorIndex>> children;  ///< absent in a leaf
 
     /// Builds the tree over `triangles`. Triangles naming a vertex outside `vertices` are

@@ -6,17 +6,17 @@
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_EXTERNAL_IMAGE
-#include <tiny_gltf.h>
-
 #include "world/gltf.hpp"
 
-#include "common/utf8.hpp"
+#include <tiny_gltf.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <system_error>
+
+#include "common/utf8.hpp"
 
 namespace ov::gltf {
 namespace {
@@ -67,8 +67,7 @@ Document convert(tinygltf::Model& m) {
     Document d;
     d.buffers.reserve(m.buffers.size());
     for (auto& b : m.buffers) d.buffers.push_back(std::move(b.data));
-    for (const auto& v : m.bufferViews)
-        d.buffer_views.push_back({v.buffer, v.byteOffset, v.byteLength, v.byteStride});
+    for (const auto& v : m.bufferViews) d.buffer_views.push_back({v.buffer, v.byteOffset, v.byteLength, v.byteStride});
     for (const auto& a : m.accessors) {
         Accessor out;
         out.buffer_view = a.bufferView;
@@ -77,19 +76,31 @@ Document convert(tinygltf::Model& m) {
         out.normalized = a.normalized;
         out.count = a.count;
         switch (a.type) {
-            case TINYGLTF_TYPE_SCALAR: out.components = 1; break;
-            case TINYGLTF_TYPE_VEC2: out.components = 2; break;
-            case TINYGLTF_TYPE_VEC3: out.components = 3; break;
-            case TINYGLTF_TYPE_VEC4: out.components = 4; break;
-            default: out.components = 0; break;
+            case TINYGLTF_TYPE_SCALAR:
+                out.components = 1;
+                break;
+            case TINYGLTF_TYPE_VEC2:
+                out.components = 2;
+                break;
+            case TINYGLTF_TYPE_VEC3:
+                out.components = 3;
+                break;
+            case TINYGLTF_TYPE_VEC4:
+                out.components = 4;
+                break;
+            default:
+                out.components = 0;
+                break;
         }
         if (a.sparse.isSparse && a.sparse.count > 0) {
             out.sparse.count = static_cast<std::size_t>(a.sparse.count);
             out.sparse.indices_view = a.sparse.indices.bufferView;
-            out.sparse.indices_offset = a.sparse.indices.byteOffset < 0 ? SIZE_MAX : std::size_t(a.sparse.indices.byteOffset);
+            out.sparse.indices_offset =
+                a.sparse.indices.byteOffset < 0 ? SIZE_MAX : std::size_t(a.sparse.indices.byteOffset);
             out.sparse.indices_component_type = a.sparse.indices.componentType;
             out.sparse.values_view = a.sparse.values.bufferView;
-            out.sparse.values_offset = a.sparse.values.byteOffset < 0 ? SIZE_MAX : std::size_t(a.sparse.values.byteOffset);
+            out.sparse.values_offset =
+                a.sparse.values.byteOffset < 0 ? SIZE_MAX : std::size_t(a.sparse.values.byteOffset);
         }
         d.accessors.push_back(out);
     }
@@ -212,17 +223,29 @@ namespace {
 
 std::size_t component_size(int type) {
     switch (type) {
-        case kByte: case kUnsignedByte: return 1;
-        case kShort: case kUnsignedShort: return 2;
-        case kUnsignedInt: case kFloat: return 4;
-        default: return 0;
+        case kByte:
+        case kUnsignedByte:
+            return 1;
+        case kShort:
+        case kUnsignedShort:
+            return 2;
+        case kUnsignedInt:
+        case kFloat:
+            return 4;
+        default:
+            return 0;
     }
 }
 
 double fetch(const std::uint8_t* p, int type, bool normalized) {
     switch (type) {
-        case kFloat: { float f; std::memcpy(&f, p, 4); return f; }
-        case kUnsignedByte: return normalized ? p[0] / 255.0 : p[0];
+        case kFloat: {
+            float f;
+            std::memcpy(&f, p, 4);
+            return f;
+        }
+        case kUnsignedByte:
+            return normalized ? p[0] / 255.0 : p[0];
         case kByte: {
             auto v = static_cast<std::int8_t>(p[0]);
             return normalized ? std::max(v / 127.0, -1.0) : v;
@@ -236,11 +259,12 @@ double fetch(const std::uint8_t* p, int type, bool normalized) {
             return normalized ? std::max(v / 32767.0, -1.0) : v;
         }
         case kUnsignedInt: {
-            std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                              std::uint32_t(p[3]) << 24;
+            std::uint32_t v =
+                std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
             return normalized ? v / 4294967295.0 : v;
         }
-        default: return 0.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -288,7 +312,8 @@ std::optional<std::vector<double>> read_values(const Document& doc, int index, i
         if (!p) return std::nullopt;
         out.resize(a.count * n);
         for (std::size_t i = 0; i < a.count; ++i)
-            for (std::size_t c = 0; c < n; ++c) out[i * n + c] = fetch(p + i * stride + c * csize, a.component_type, a.normalized);
+            for (std::size_t c = 0; c < n; ++c)
+                out[i * n + c] = fetch(p + i * stride + c * csize, a.component_type, a.normalized);
     }
     if (a.sparse.count > 0) {
         std::size_t isize = component_size(a.sparse.indices_component_type);
@@ -298,7 +323,8 @@ std::optional<std::vector<double>> read_values(const Document& doc, int index, i
         if (a.sparse.count > a.count) return std::nullopt;
         const std::uint8_t* ip =
             view_span(doc, a.sparse.indices_view, a.sparse.indices_offset, a.sparse.count, isize, nullptr);
-        const std::uint8_t* vp = view_span(doc, a.sparse.values_view, a.sparse.values_offset, a.sparse.count, elem, nullptr);
+        const std::uint8_t* vp =
+            view_span(doc, a.sparse.values_view, a.sparse.values_offset, a.sparse.count, elem, nullptr);
         if (!ip || !vp) return std::nullopt;
         for (std::size_t k = 0; k < a.sparse.count; ++k) {
             auto target = static_cast<std::size_t>(fetch(ip + k * isize, a.sparse.indices_component_type, false));
@@ -338,7 +364,8 @@ std::optional<std::vector<std::array<float, 4>>> read_color(const Document& doc,
     std::size_t n = std::size_t(comps);
     std::vector<std::array<float, 4>> out(v->size() / n);
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = {float((*v)[n * i]), float((*v)[n * i + 1]), float((*v)[n * i + 2]), comps == 4 ? float((*v)[n * i + 3]) : 1.0f};
+        out[i] = {float((*v)[n * i]), float((*v)[n * i + 1]), float((*v)[n * i + 2]),
+                  comps == 4 ? float((*v)[n * i + 3]) : 1.0f};
     return out;
 }
 
@@ -355,9 +382,13 @@ std::optional<std::vector<std::uint32_t>> read_indices(const Document& doc, int 
         std::vector<std::uint32_t> out(a.count);
         for (std::size_t i = 0; i < a.count; ++i) {
             const std::uint8_t* e = p + i * stride;
-            if (csize == 4) out[i] = std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8 | std::uint32_t(e[2]) << 16 | std::uint32_t(e[3]) << 24;
-            else if (csize == 2) out[i] = std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8;
-            else out[i] = e[0];
+            if (csize == 4)
+                out[i] = std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8 | std::uint32_t(e[2]) << 16 |
+                         std::uint32_t(e[3]) << 24;
+            else if (csize == 2)
+                out[i] = std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8;
+            else
+                out[i] = e[0];
         }
         return out;
     }
@@ -419,11 +450,21 @@ std::string debug_quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];

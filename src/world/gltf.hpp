@@ -63,7 +63,7 @@ struct Material {
     int base_color_image = -1;  ///< image index of the base-colour texture, -1 none
     int normal_image = -1;      ///< image index of the normal texture, -1 none
     bool has_normal_texture = false;
-    bool unlit = false;  ///< KHR_materials_unlit present
+    bool unlit = false;                 ///< KHR_materials_unlit present
     std::optional<std::string> extras;  ///< the extras as JSON text, when given
 };
 

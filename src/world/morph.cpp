@@ -29,8 +29,12 @@ std::vector<float> WeightTrack::sample(float time) const {
     const std::size_t T = targets;
     for (std::size_t k = 0; k < T; ++k) {
         switch (interpolation) {
-            case Interpolation::Linear: out[k] = f * weights[i1 * T + k] + (1.0f - f) * weights[i0 * T + k]; break;
-            case Interpolation::Step: out[k] = weights[i0 * T + k]; break;
+            case Interpolation::Linear:
+                out[k] = f * weights[i1 * T + k] + (1.0f - f) * weights[i0 * T + k];
+                break;
+            case Interpolation::Step:
+                out[k] = weights[i0 * T + k];
+                break;
             case Interpolation::CubicSpline: {
                 const float y0 = weights[(3 * i0 + 1) * T + k];
                 const float b0 = weights[(3 * i0 + 2) * T + k];

@@ -33,12 +33,12 @@ struct WeightTrack {
 using Vec3 = std::array<float, 3>;
 
 struct MorphPrimitive {
-    std::vector<render::Vertex> base_vertices;          ///< the vertices at target weight 0
-    std::vector<std::vector<Vec3>> position_deltas;     ///< per target, one per base vertex
-    std::vector<std::vector<Vec3>> normal_deltas;       ///< per target, one per base vertex
-    std::vector<float> weights;                         ///< default weights, used without a track
-    std::size_t first_vertex = 0;                       ///< position of base vertex 0 in the mesh
-    std::shared_ptr<const WeightTrack> track;           ///< the node's weight track, if any
+    std::vector<render::Vertex> base_vertices;       ///< the vertices at target weight 0
+    std::vector<std::vector<Vec3>> position_deltas;  ///< per target, one per base vertex
+    std::vector<std::vector<Vec3>> normal_deltas;    ///< per target, one per base vertex
+    std::vector<float> weights;                      ///< default weights, used without a track
+    std::size_t first_vertex = 0;                    ///< position of base vertex 0 in the mesh
+    std::shared_ptr<const WeightTrack> track;        ///< the node's weight track, if any
 
     /// The base vertices morphed by the weights at `time` seconds, one per base vertex.
     std::vector<render::Vertex> sample(float time) const;

@@ -163,8 +163,7 @@ void step_player_in_medium(const ZoneMesh& zone, const ZoneMesh* dynamic, Player
     const float z = motion.z;
     motion.moving = std::fabs(dx) + std::fabs(dy) > 1e-6f;
     if (motion.moving) {
-        const float limit =
-            motion.airborne || motion.in_water ? std::numeric_limits<float>::infinity() : 16.0f;
+        const float limit = motion.airborne || motion.in_water ? std::numeric_limits<float>::infinity() : 16.0f;
         auto acceptable = [&](float x, float y) {
             const SurfaceHeights s = zone.surfaces_below(y, x, z + 6.0f);
             const auto floor = s.below ? s.below : s.lowest;

@@ -37,8 +37,8 @@ enum class WaterMode {
     Surface,  ///< the player floats at a water surface deep enough to swim in
 };
 
-inline constexpr float kMoveStep = 0.01f;        ///< seconds per movement step
-inline constexpr float kMaxFrameTime = 0.25f;    ///< a frame contributes at most this much
+inline constexpr float kMoveStep = 0.01f;      ///< seconds per movement step
+inline constexpr float kMaxFrameTime = 0.25f;  ///< a frame contributes at most this much
 
 /// Splits a frame's time into whole steps: min(frame, 0.25) plus the carried remainder gives
 /// n steps of 0.01 s; the rest is written back to `remainder`. Nothing for a frame time that

@@ -213,8 +213,7 @@ V ZoneMesh::clip_first_person_eye(const V& from, const V& eye) const {
     const float len = length(d);
     if (len <= 1e-5f) return eye;
     std::optional<float> best;
-    any_blocking(*this,
-                 plan_box(from, eye, std::fabs(d[0]) * 2e-5f + 1.001f, std::fabs(d[2]) * 2e-5f + 1.001f),
+    any_blocking(*this, plan_box(from, eye, std::fabs(d[0]) * 2e-5f + 1.001f, std::fabs(d[2]) * 2e-5f + 1.001f),
                  [&](const V& a, const V& b, const V& c) {
                      if (auto t = swept_eye_triangle_hit(from, d, a, b, c, 1.0f); t && (!best || *t < *best)) best = t;
                      return false;

@@ -45,11 +45,11 @@ struct Step {
 };
 
 struct State {
-    double remainder = 0.0;                  ///< seconds not yet simulated
-    std::array<float, 2> velocity{0, 0};     ///< horizontal swim velocity, units per tick
-    float vertical = 0.0f;                   ///< vertical swim velocity, units per tick
-    float ascent_time = 0.0f;                ///< seconds jump has been held in water
-    float stroke_timer = 0.0f;               ///< seconds until the next stroke may start
+    double remainder = 0.0;               ///< seconds not yet simulated
+    std::array<float, 2> velocity{0, 0};  ///< horizontal swim velocity, units per tick
+    float vertical = 0.0f;                ///< vertical swim velocity, units per tick
+    float ascent_time = 0.0f;             ///< seconds jump has been held in water
+    float stroke_timer = 0.0f;            ///< seconds until the next stroke may start
     bool active = false;
 
     /// One step of `dt` seconds; `climbing` allows a climbing stroke. Writes and returns the

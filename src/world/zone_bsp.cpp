@@ -200,7 +200,8 @@ LineError parse_node(std::string_view line, BspVisibility& bsp) {
             } else if (tag == "Zoneline" && fields.size() >= 4) {
                 if (fields[2] == "Absolute") {
                     auto zone = parse_int<std::uint16_t>(fields[3]);
-                    if (zone && *zone != 0) bsp.zone_lines.insert_or_assign(*region, ZoneLine{ZoneLine::Absolute{*zone}});
+                    if (zone && *zone != 0)
+                        bsp.zone_lines.insert_or_assign(*region, ZoneLine{ZoneLine::Absolute{*zone}});
                 } else if (fields[2] == "Reference") {
                     auto number = parse_int<std::uint32_t>(fields[3]);
                     if (number) bsp.zone_lines.insert_or_assign(*region, ZoneLine{ZoneLine::Reference{*number}});
@@ -261,12 +262,15 @@ std::optional<BspVisibility> parse_bsp_visibility(std::string_view tree_text, st
         line = trim(line);
         if (line.empty() || line.front() == '#') continue;
         switch (parse_node(line, bsp)) {
-            case LineError::None: break;
+            case LineError::None:
+                break;
             case LineError::Split:
-                logger().warn("BSP/PVS disabled: malformed split node in {}: {}", gltf::debug_quoted(tree_path.string()), line);
+                logger().warn("BSP/PVS disabled: malformed split node in {}: {}",
+                              gltf::debug_quoted(tree_path.string()), line);
                 return std::nullopt;
             case LineError::Leaf:
-                logger().warn("BSP/PVS disabled: malformed leaf node in {}: {}", gltf::debug_quoted(tree_path.string()), line);
+                logger().warn("BSP/PVS disabled: malformed leaf node in {}: {}", gltf::debug_quoted(tree_path.string()),
+                              line);
                 return std::nullopt;
         }
     }
@@ -345,10 +349,12 @@ std::optional<BspVisibility> load_bsp_visibility(const std::filesystem::path& di
     }
     auto regions = gltf::read_file(regions_path);
     if (!regions) {
-        logger().warn("BSP/PVS disabled: cannot parse {}: {}", gltf::debug_quoted(regions_path.string()), regions.error());
+        logger().warn("BSP/PVS disabled: cannot parse {}: {}", gltf::debug_quoted(regions_path.string()),
+                      regions.error());
         return std::nullopt;
     }
-    return parse_bsp_visibility(*tree, std::string_view(reinterpret_cast<const char*>(regions->data()), regions->size()),
+    return parse_bsp_visibility(*tree,
+                                std::string_view(reinterpret_cast<const char*>(regions->data()), regions->size()),
                                 tree_path, regions_path);
 }
 

@@ -84,7 +84,8 @@ Result<MaterialDef> convert_material(const gltf::Document& doc, const gltf::Mate
 bool is_legacy_translucent_material(const std::optional<std::string>& name) {
     if (!name || name->empty()) return false;
     const std::string lower = ascii_lower(*name);
-    return lower.size() >= 4 && (starts_with(lower, "t25_") || starts_with(lower, "t50_") || starts_with(lower, "t75_"));
+    return lower.size() >= 4 &&
+           (starts_with(lower, "t25_") || starts_with(lower, "t50_") || starts_with(lower, "t75_"));
 }
 
 bool is_water_texture(std::string_view file_name) {
@@ -244,8 +245,8 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
             // GPU unchecked: refuse the file.
             for (std::uint32_t i : *idx)
                 if (i >= count)
-                    return fail("glTF primitive of mesh " + gltf::debug_quoted(src.name) + " has index " + std::to_string(i) +
-                                " beyond its " + std::to_string(count) + " vertices");
+                    return fail("glTF primitive of mesh " + gltf::debug_quoted(src.name) + " has index " +
+                                std::to_string(i) + " beyond its " + std::to_string(count) + " vertices");
             mesh.indices.reserve(start + idx->size());
             for (std::uint32_t i : *idx) mesh.indices.push_back(i + b);
         } else {

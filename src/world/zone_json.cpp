@@ -28,7 +28,8 @@ Result<RawMesh> read_raw_mesh(const json::Parsed& parsed) {
         verts = &*v;
         inds = &*i;
     } else if (j.is_array()) {
-        if (j.size() != 2) return fail("invalid length " + std::to_string(j.size()) + ", expected struct RawMesh with 2 elements");
+        if (j.size() != 2)
+            return fail("invalid length " + std::to_string(j.size()) + ", expected struct RawMesh with 2 elements");
         verts = &j[0];
         inds = &j[1];
     } else {

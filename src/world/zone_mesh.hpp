@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "world/floor_index.hpp"
 #include "world/material_animation.hpp"
 #include "world/morph.hpp"
 #include "world/vertex.hpp"
-#include "world/zvf_shading.hpp"
-#include "world/floor_index.hpp"
 #include "world/zone_bsp.hpp"
+#include "world/zvf_shading.hpp"
 
 namespace ov::gltf {
 struct Document;

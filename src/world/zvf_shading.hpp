@@ -26,10 +26,10 @@ enum class Shader : std::uint8_t { None = 0, CBS = 1, CBSG = 2, CBSGE = 3 };
 Shader shader_from_effect(std::string_view effect);
 
 struct Material {
-    std::filesystem::path normal;                    ///< normal map of the current skin
-    std::optional<std::filesystem::path> environment;  ///< environment map of the current skin
-    std::map<std::uint8_t, std::filesystem::path> normals;                       ///< always holds skin 0
-    std::map<std::uint8_t, std::optional<std::filesystem::path>> environments;   ///< always holds skin 0
+    std::filesystem::path normal;                                               ///< normal map of the current skin
+    std::optional<std::filesystem::path> environment;                           ///< environment map of the current skin
+    std::map<std::uint8_t, std::filesystem::path> normals;                      ///< always holds skin 0
+    std::map<std::uint8_t, std::optional<std::filesystem::path>> environments;  ///< always holds skin 0
     std::map<std::uint8_t, std::pair<float, float>> constants;  ///< (shininess, environment strength); holds 0
     Shader shader = Shader::CBS;
     float shininess = 0.0f;

@@ -1,12 +1,12 @@
 #include "world/zvf_texture.hpp"
 
+#include <stb_image.h>
+
 #include <bit>
 #include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
-
-#include <stb_image.h>
 
 #include "world/pfs.hpp"
 
@@ -22,9 +22,9 @@ constexpr std::uint64_t kMaxPitchSlack = 65'536;
 constexpr std::size_t kData = 128;
 
 // Reads a header word or returns its error ("Truncated PFS") from the calling function.
-#define OV_DDS_WORD(var, offset)                        \
-    auto var##_word = pfs::u32_at(bytes, offset);       \
-    if (!var##_word) return fail(var##_word.error());   \
+#define OV_DDS_WORD(var, offset)                      \
+    auto var##_word = pfs::u32_at(bytes, offset);     \
+    if (!var##_word) return fail(var##_word.error()); \
     const std::uint32_t var = *var##_word
 
 Result<Image> general(std::span<const std::uint8_t> bytes) {
@@ -92,8 +92,8 @@ Result<Image> bc1(std::span<const std::uint8_t> bytes) {
         for (std::uint64_t bx = 0; bx < across; ++bx) {
             const std::uint8_t* b = bytes.data() + kData + (by * across + bx) * 8;
             const std::uint16_t c0 = std::uint16_t(b[0] | b[1] << 8), c1 = std::uint16_t(b[2] | b[3] << 8);
-            const std::uint32_t bits = std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 | std::uint32_t(b[6]) << 16 |
-                                       std::uint32_t(b[7]) << 24;
+            const std::uint32_t bits =
+                std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 | std::uint32_t(b[6]) << 16 | std::uint32_t(b[7]) << 24;
             const auto e0 = expand565(c0), e1 = expand565(c1);
             std::array<std::array<std::uint8_t, 4>, 4> colors{};
             colors[0] = {e0[0], e0[1], e0[2], 255};
@@ -231,10 +231,20 @@ std::vector<std::uint8_t> Image::to_rgba8() const {
         const std::uint8_t* p = &pixels[i * channels];
         std::uint8_t* o = &out[i * 4];
         switch (channels) {
-            case 1: o[0] = o[1] = o[2] = p[0]; break;
-            case 2: o[0] = o[1] = o[2] = p[0]; o[3] = p[1]; break;
-            case 3: o[0] = p[0]; o[1] = p[1]; o[2] = p[2]; break;
-            default: break;
+            case 1:
+                o[0] = o[1] = o[2] = p[0];
+                break;
+            case 2:
+                o[0] = o[1] = o[2] = p[0];
+                o[3] = p[1];
+                break;
+            case 3:
+                o[0] = p[0];
+                o[1] = p[1];
+                o[2] = p[2];
+                break;
+            default:
+                break;
         }
     }
     return out;

@@ -2,12 +2,13 @@
 // clear colour with the login screen over it (a screenshot of which is kept in the build tree),
 // close through the window manager protocol with exit status 0, and end start-up with the right
 // word when something is missing.
+// Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
+// clang-format off
 #include <gtest/gtest.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
+// clang-format on
 #include <stb_image_write.h>
 
 #include <cstdlib>
@@ -74,7 +75,8 @@ struct Screenshot {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
     Rgb at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
     // Pixels of a rectangle whose red channel is far above the clear colour's (92) and the dark
@@ -95,8 +97,8 @@ struct Screenshot {
 std::optional<Screenshot> screenshot(Display* d, Window w) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return std::nullopt;
-    XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                            ZPixmap);
+    XImage* img =
+        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (!img) return std::nullopt;
     Screenshot shot{a.width, a.height, {}};
     shot.rgb.reserve(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 3);

@@ -1,9 +1,9 @@
+#include "app/event_handler.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "app/event_handler.hpp"
 
 namespace {
 
@@ -93,14 +93,21 @@ TEST(KeyRepeat, FilterByKeyAndScreen) {
     const RepeatContext char_select{false, false, kPhaseCharacterSelect};
     const auto letter = *keys::from_name("KeyW");
     const Case cases[] = {
-        {keys::kArrowUp, world, false},       {keys::kArrowUp, chat, true},
-        {keys::kArrowDown, options, true},    {keys::kArrowLeft, server_list, true},
+        {keys::kArrowUp, world, false},
+        {keys::kArrowUp, chat, true},
+        {keys::kArrowDown, options, true},
+        {keys::kArrowLeft, server_list, true},
         {keys::kArrowRight, char_select, true},
-        {letter, world, false},               {letter, chat, true},
-        {letter, server_list, false},         {letter, options, false},
-        {keys::kEnter, chat, false},          {keys::kEscape, chat, false},
-        {keys::kTab, chat, false},            {keys::kNumpadEnter, chat, false},
-        {keys::kF11, chat, false},            {keys::kUnidentified, chat, true},
+        {letter, world, false},
+        {letter, chat, true},
+        {letter, server_list, false},
+        {letter, options, false},
+        {keys::kEnter, chat, false},
+        {keys::kEscape, chat, false},
+        {keys::kTab, chat, false},
+        {keys::kNumpadEnter, chat, false},
+        {keys::kF11, chat, false},
+        {keys::kUnidentified, chat, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(repeat_passes(c.code, c.ctx), c.passes)

@@ -1,9 +1,10 @@
+#include "app/startup.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 
-#include "app/startup.hpp"
 #include "app/state.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,8 +1,8 @@
 #include "common/decimal.hpp"
 
-#include <cstdint>
-
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace ov {
 namespace {

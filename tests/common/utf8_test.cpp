@@ -15,12 +15,16 @@ TEST(Utf8, LossyReplacesEachMaximalInvalidSubpart) {
         {"plain", "plain", true},
         {"caf\xC3\xA9", "caf\xC3\xA9", true},
         {"\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82", true},
-        {"a\xFF" "b", "a" + r + "b", false},
-        {"\xC0\xAF", r + r, false},            // overlong lead byte
-        {"\xED\xA0\x80", r + r + r, false},    // surrogate
+        {"a\xFF"
+         "b",
+         "a" + r + "b", false},
+        {"\xC0\xAF", r + r, false},                  // overlong lead byte
+        {"\xED\xA0\x80", r + r + r, false},          // surrogate
         {"\xF4\x90\x80\x80", r + r + r + r, false},  // above U+10FFFF
-        {"\xE2\x82", r, false},                // truncated sequence at the end
-        {"\xE2\x82" "A", r + "A", false},
+        {"\xE2\x82", r, false},                      // truncated sequence at the end
+        {"\xE2\x82"
+         "A",
+         r + "A", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lossy(c.in), c.out) << c.in;
@@ -31,7 +35,7 @@ TEST(Utf8, LossyReplacesEachMaximalInvalidSubpart) {
 TEST(Utf8, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
     EXPECT_EQ(trim(" \t a b \r\n"), "a b");
     EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");  // no-break space, ideographic space
-    EXPECT_EQ(trim("\xC3\xA9"), "\xC3\xA9");           // a letter ending in a continuation byte stays
+    EXPECT_EQ(trim("\xC3\xA9"), "\xC3\xA9");        // a letter ending in a continuation byte stays
     EXPECT_EQ(trim("  "), "");
     EXPECT_EQ(trim(""), "");
     EXPECT_EQ(trim("\x80\x80\x80\x80\x80\x80 "), "\x80\x80\x80\x80\x80\x80");  // malformed input stays safe

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "frame/time_step.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "game/db.hpp"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "support/log_capture.hpp"
 #include "support/scoped_env.hpp"
@@ -98,22 +98,22 @@ TEST_F(DbFiles, SpellKeysAreNotTrimmed) {
 // One bad value, a duplicated key at any level or a malformed file rejects the whole table set.
 TEST_F(DbFiles, BadItemFilesRejectEverything) {
     const std::string_view bad_items[] = {
-        R"({"1": {"n": "a", "n": "b"}})",                 // key twice inside a record
-        R"({"1": {"n": "a"}, "1": {"n": "a"}})",          // the same top-level key twice
-        R"({"1": {"x": {"k": 1, "k": 2}}})",              // key twice in an ignored value
-        R"({"1": {"ic": 2147483648}})",                   // i32 overflow
+        R"({"1": {"n": "a", "n": "b"}})",         // key twice inside a record
+        R"({"1": {"n": "a"}, "1": {"n": "a"}})",  // the same top-level key twice
+        R"({"1": {"x": {"k": 1, "k": 2}}})",      // key twice in an ignored value
+        R"({"1": {"ic": 2147483648}})",           // i32 overflow
         R"({"1": {"ic": -2147483649}})",
-        R"({"1": {"ic": 1.0}})",                          // not an integer
+        R"({"1": {"ic": 1.0}})",  // not an integer
         R"({"1": {"ic": "5"}})",
         R"({"1": {"ic": null}})",
-        R"({"1": {"pr": 9223372036854775808}})",          // i64 overflow
+        R"({"1": {"pr": 9223372036854775808}})",  // i64 overflow
         R"({"1": {"n": 5}})",
-        R"({"1": ["a", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]})", // more values than keys
-        R"({"1": "a"})",                                  // not a record
+        R"({"1": ["a", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]})",  // more values than keys
+        R"({"1": "a"})",                                   // not a record
         R"({"1": {"n": "a"}, "2": 7})",
-        R"([{"n": "a"}])",                                // top level not an object
-        R"({"1": {"n": "a"})",                            // truncated
-        R"({"1": {}} {})",                                // trailing data
+        R"([{"n": "a"}])",      // top level not an object
+        R"({"1": {"n": "a"})",  // truncated
+        R"({"1": {}} {})",      // trailing data
         "",
     };
     for (auto text : bad_items) {

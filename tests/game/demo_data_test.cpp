@@ -1,7 +1,7 @@
 // The demo content's data tables load completely and without a warning.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "game/db.hpp"
 #include "support/log_capture.hpp"

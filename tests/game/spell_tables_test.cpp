@@ -1,8 +1,8 @@
 #include "game/spell_tables.hpp"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "support/temp_dir.hpp"
 
@@ -21,12 +21,12 @@ std::string row(std::size_t n, std::initializer_list<std::pair<std::size_t, std:
 std::string err(const auto& r) { return r ? std::string("(ok)") : r.error(); }
 
 TEST(SpellTimings, FieldsAndGroups) {
-    std::string text = row(16, {{0, "10"}, {14, "2500"}, {15, "+6000"}}) + "\n" +
-                       row(167, {{0, "11"}}) + "\r\n" +                      // too short for a group
-                       row(168, {{0, "12"}, {167, "20"}}) + "\n" +          // group above 19: none
-                       row(168, {{0, "13"}, {167, "0"}}) + "\n" +           // reuse group only
-                       row(170, {{0, "14"}, {167, "5"}}) + "\n" +           // both group maps
-                       row(168, {{0, "+15"}});                              // empty group reads as 0
+    std::string text = row(16, {{0, "10"}, {14, "2500"}, {15, "+6000"}}) + "\n" + row(167, {{0, "11"}}) +
+                       "\r\n" +                                     // too short for a group
+                       row(168, {{0, "12"}, {167, "20"}}) + "\n" +  // group above 19: none
+                       row(168, {{0, "13"}, {167, "0"}}) + "\n" +   // reuse group only
+                       row(170, {{0, "14"}, {167, "5"}}) + "\n" +   // both group maps
+                       row(168, {{0, "+15"}});                      // empty group reads as 0
     auto t = spell_ready::Timings::parse(text);
     ASSERT_TRUE(t) << t.error();
     EXPECT_EQ(t->by_spell.size(), 6u);
@@ -40,8 +40,16 @@ TEST(SpellTimings, FieldsAndGroups) {
 TEST(SpellEffects, KeptKindsReadTheirValues) {
     // Slot 0: kind 7 (kept) with base, max, formula; slot 3: kind 300 (only the id, and its
     // other fields are not even read); slot 11: kind -5, not kept.
-    std::string text = row(98, {{0, "20"}, {86, "7"}, {20, "-15"}, {44, "+30"}, {70, "2"},
-                                {89, "300"}, {23, "abc"}, {47, "x"}, {73, "-1"}, {97, "-5"}});
+    std::string text = row(98, {{0, "20"},
+                                {86, "7"},
+                                {20, "-15"},
+                                {44, "+30"},
+                                {70, "2"},
+                                {89, "300"},
+                                {23, "abc"},
+                                {47, "x"},
+                                {73, "-1"},
+                                {97, "-5"}});
     auto t = breath::SpellEffects::parse(text);
     ASSERT_TRUE(t) << t.error();
     const auto& slots = t->by_spell.at(20);
@@ -53,7 +61,11 @@ TEST(SpellEffects, KeptKindsReadTheirValues) {
 
 TEST(SpellTables, ErrorsNameTheLineSpellOrField) {
     const std::string ok168 = row(168, {{0, "1"}});
-    struct Case { std::string text; std::string timing_error; std::string effects_error; };
+    struct Case {
+        std::string text;
+        std::string timing_error;
+        std::string effects_error;
+    };
     const Case cases[] = {
         {row(97, {{0, "1"}}), "(ok)", "short spell row 1"},
         {row(15, {{0, "1"}}), "short spell timing row 1", "short spell row 1"},

@@ -1,9 +1,9 @@
 #include "net/book_reference.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace ov::book {
 namespace {

@@ -15,7 +15,10 @@ namespace {
 std::string hex(const Bytes& b) {
     static const char* d = "0123456789abcdef";
     std::string s;
-    for (auto c : b) { s += d[c >> 4]; s += d[c & 15]; }
+    for (auto c : b) {
+        s += d[c >> 4];
+        s += d[c & 15];
+    }
     return s;
 }
 std::uint32_t u32_at(const Bytes& b, std::size_t at) {
@@ -29,13 +32,19 @@ float f32_at(const Bytes& b, std::size_t at) {
 }
 
 TEST(Builders, ExactBytesOfFixedLayouts) {
-    struct Case { const char* what; Bytes got; const char* want; };
+    struct Case {
+        const char* what;
+        Bytes got;
+        const char* want;
+    };
     const Case cases[] = {
-        {"cast gem", build_cast_spell(3, 0x1234, 0xffff, 0x0102),
-         "0300000034120000ffff00000201000000000000"},
+        {"cast gem", build_cast_spell(3, 0x1234, 0xffff, 0x0102), "0300000034120000ffff00000201000000000000"},
         {"cast click effect", build_cast_spell(10, 7, 22, 5),
-         "0a000000070000001600000005000000" "00000000"},
-        {"memorize", build_memorize_spell(5, 200, 2), "05000000c8000000" "0200000000000000"},
+         "0a000000070000001600000005000000"
+         "00000000"},
+        {"memorize", build_memorize_spell(5, 200, 2),
+         "05000000c8000000"
+         "0200000000000000"},
         {"disarm", build_disarm(9, 0xbeef, 77), "09000000efbe00004d00000000000000"},
         {"loot request", build_loot_request(0xabcd), "cdab0000"},
         {"taunt", build_taunt(1), "01000000"},
@@ -48,24 +57,31 @@ TEST(Builders, ExactBytesOfFixedLayouts) {
         {"sell", build_shop_player_sell(3, 23, 5), "03000000170000000500000000000000"},
         {"split", build_split(1, 2, 3, 4), "01000000020000000300000004000000"},
         {"consider", build_consider(1, 2),
-         "0100000002000000" "0000000000000000000000000000000000000000"},
+         "0100000002000000"
+         "0000000000000000000000000000000000000000"},
         {"shop request", build_shop_request(4, 5), "0400000005000000010000000000803f"},
         {"shop end", build_shop_end(4, 5), "0400000005000000000000000000803f"},
-        {"shop buy", build_shop_player_buy(4, 5, 6, 3, 300),
-         "04000000050000000600000000000000030000002c010000"},
+        {"shop buy", build_shop_player_buy(4, 5, 6, 3, 300), "04000000050000000600000000000000030000002c010000"},
         {"loot item", build_loot_item(8, 9, 0x0203, 0), "08000000090000000302000000000000"},
         {"move item", build_move_item(22, 251, 1), "16000000fb00000001000000"},
-        {"door", build_click_door(0xfe, 0x0304), "fe0000000000000000000000" "04030000"},
+        {"door", build_click_door(0xfe, 0x0304),
+         "fe0000000000000000000000"
+         "04030000"},
         {"combat ability", build_combat_ability(6, 26), "06000000640000001a000000"},
         {"buff remove", build_buff_remove(7, 1000, 60, 3),
-         "0700000002000000e80300003c000000" "0000000000000000" "0300000000000000"},
+         "0700000002000000e80300003c000000"
+         "0000000000000000"
+         "0300000000000000"},
         {"appearance sit", build_spawn_appearance(7, 14, 110), "07000e006e000000"},
         {"floatlist", build_floatlist(1.0f, 2.0f, 3.0f, 0x11223344),
-         "000000400000803f00004040" "02" "44332211"},
+         "000000400000803f00004040"
+         "02"
+         "44332211"},
         {"consent", build_consent("ab"), "616200"},
         {"consent empty", build_consent(""), "00"},
         {"discipline", *build_discipline(0x10000, 4),
-         "0a00000000000100ffffffff04000000" "00000000"},
+         "0a00000000000100ffffffff04000000"
+         "00000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(hex(c.got), c.want) << c.what;
     for (std::uint32_t none : {0u, 0xffffu, 0xffffffffu}) EXPECT_FALSE(build_discipline(none, 1)) << none;
@@ -75,7 +91,7 @@ TEST(Builders, PositionUpdateLayoutHeadingAndVelocity) {
     Bytes b = build_position(0x0102, 7, 10.0f, 20.0f, 30.0f, 128.0f, 20.0f, 40.0f, -60.0f, true);
     ASSERT_EQ(b.size(), 36u);
     EXPECT_EQ(hex(Bytes(b.begin(), b.begin() + 4)), "02010700");
-    EXPECT_EQ(f32_at(b, 4), 20.0f);          // y first
+    EXPECT_EQ(f32_at(b, 4), 20.0f);           // y first
     EXPECT_EQ(f32_at(b, 8), -60.0f * 0.05f);  // vz
     EXPECT_EQ(f32_at(b, 12), 20.0f * 0.05f);  // vx
     EXPECT_EQ(f32_at(b, 16), 40.0f * 0.05f);  // vy
@@ -86,10 +102,13 @@ TEST(Builders, PositionUpdateLayoutHeadingAndVelocity) {
     EXPECT_EQ(u32_at(build_position(1, 0, 0, 0, 0, 0, 0, 0, 0, false), 20), 0u);
 
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { float heading; std::uint32_t wire; };
+    struct Case {
+        float heading;
+        std::uint32_t wire;
+    };
     const Case headings[] = {
-        {0.0f, 0}, {-1.0f, 2044}, {511.9f, 2047}, {256.0f, 1024}, {512.0f, 0},
-        {std::nanf(""), 0}, {inf, 0x7ff}, {-inf, 0}, {1e20f, 0x7ff},
+        {0.0f, 0},          {-1.0f, 2044}, {511.9f, 2047}, {256.0f, 1024}, {512.0f, 0},
+        {std::nanf(""), 0}, {inf, 0x7ff},  {-inf, 0},      {1e20f, 0x7ff},
     };
     for (const auto& c : headings)
         EXPECT_EQ(u32_at(build_position(1, 0, 0, 0, 0, c.heading, 0, 0, 0, false), 32), c.wire) << c.heading;
@@ -123,7 +142,11 @@ TEST(Builders, NameFieldsCutAt63Bytes) {
     EXPECT_EQ(z[62], 'b');
     EXPECT_EQ(z[63], 0);
     EXPECT_EQ(hex(Bytes(z.begin() + 64, z.end())),
-              "02010300" "00000040" "0000803f" "00004040" "0000000000000000");
+              "02010300"
+              "00000040"
+              "0000803f"
+              "00004040"
+              "0000000000000000");
 }
 
 TEST(Builders, ChannelMessageSizeFollowsText) {
@@ -161,8 +184,7 @@ TEST(Builders, InspectionAnswer) {
     ASSERT_EQ(a.size(), 1792u);
     EXPECT_EQ(u32_at(a, 0), 0x11u);
     EXPECT_EQ(u32_at(a, 4), 0x22u);
-    for (std::uint32_t s = 0; s < 22; ++s)
-        EXPECT_EQ(u32_at(a, 1416 + 4 * s), s == 2 ? 0x1234u : 0xffffffffu) << s;
+    for (std::uint32_t s = 0; s < 22; ++s) EXPECT_EQ(u32_at(a, 1416 + 4 * s), s == 2 ? 0x1234u : 0xffffffffu) << s;
     EXPECT_EQ(std::string(a.begin() + 8 + 128, a.begin() + 8 + 128 + 64), std::string(63, 'x') + '\0');
     EXPECT_EQ(a[8], 0);
     EXPECT_EQ(a[1504 + 286], 'm');

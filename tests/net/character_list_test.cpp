@@ -1,8 +1,8 @@
 #include "net/character_list.hpp"
 
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "common/bytes.hpp"
 
@@ -18,7 +18,10 @@ struct List {
         std::memcpy(&b[1024 + 64 * slot], n.data(), std::min<std::size_t>(n.size(), 64));
         return *this;
     }
-    List& u32(std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); return *this; }
+    List& u32(std::size_t at, std::uint32_t v) {
+        std::memcpy(&b[at], &v, 4);
+        return *this;
+    }
 };
 
 TEST(CharacterList, EachFieldAtItsOffsetForItsSlot) {
@@ -30,19 +33,19 @@ TEST(CharacterList, EachFieldAtItsOffsetForItsSlot) {
         l.u32(40 + 36 * s + 4 * k, 0xA0 + static_cast<std::uint32_t>(k));
         l.u32(420 + 36 * s + 4 * k, 0xB0 + static_cast<std::uint32_t>(k));
     }
-    l.b[400 + s] = 1;   // beard colour
-    l.b[410 + s] = 2;   // hair style
+    l.b[400 + s] = 1;  // beard colour
+    l.b[410 + s] = 2;  // hair style
     l.u32(780 + 4 * s, 333);
     l.u32(832 + 4 * s, 396);
-    l.b[872 + s] = 9;   // go home
-    l.b[882 + s] = 0;   // tutorial
-    l.b[892 + s] = 3;   // beard
+    l.b[872 + s] = 9;  // go home
+    l.b[882 + s] = 0;  // tutorial
+    l.b[892 + s] = 3;  // beard
     l.u32(912 + 4 * s, 444);
-    l.b[952 + s] = 4;   // hair colour
+    l.b[952 + s] = 4;  // hair colour
     l.u32(964 + 4 * s, 202);
-    l.b[1004 + s] = 12; // class
-    l.b[1014 + s] = 6;  // face
-    l.b[1664 + s] = 1;  // gender
+    l.b[1004 + s] = 12;  // class
+    l.b[1014 + s] = 6;   // face
+    l.b[1664 + s] = 1;   // gender
     l.b[1674 + s] = 7;
     l.b[1684 + s] = 8;
     l.b[1694 + s] = 60;

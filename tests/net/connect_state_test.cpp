@@ -1,8 +1,9 @@
-#include <string>
+#include "net/connect_state.hpp"
 
 #include <gtest/gtest.h>
 
-#include "net/connect_state.hpp"
+#include <string>
+
 #include "support/scoped_env.hpp"
 
 namespace ov {
@@ -11,7 +12,13 @@ namespace {
 using connect::Phase;
 
 TEST(Phase, CodesLabelsStagesAndNames) {
-    struct Row { Phase::Kind kind; const char* name; const char* code; const char* label; int stage; };
+    struct Row {
+        Phase::Kind kind;
+        const char* name;
+        const char* code;
+        const char* label;
+        int stage;
+    };
     const Row rows[] = {
         {Phase::Idle, "Idle", "", "Idle", 0},
         {Phase::LoginConnecting, "LoginConnecting", "L1", "Connecting to login server", 1},
@@ -76,8 +83,9 @@ TEST(Progress, IdleFailedAndAssetFailure) {
     EXPECT_EQ(asset.stage, 0);
     EXPECT_TRUE(asset.failed);
     EXPECT_FALSE(asset.diagnostic);
-    EXPECT_EQ(asset.failure, "Cannot display zone 'qeynos': terrain missing. Repair the client assets before "
-                             "retrying. The previous zone will not be used.");
+    EXPECT_EQ(asset.failure,
+              "Cannot display zone 'qeynos': terrain missing. Repair the client assets before "
+              "retrying. The previous zone will not be used.");
 }
 
 TEST(Progress, DiagnosticLine) {
@@ -99,19 +107,44 @@ TEST(Progress, DiagnosticLine) {
 
 TEST(StallReason, TextPerPhase) {
     const std::string a = "h:1";
-    struct Case { Phase::Kind kind; bool linkdead; std::optional<connect::FragmentProgress> frag; std::string text; };
+    struct Case {
+        Phase::Kind kind;
+        bool linkdead;
+        std::optional<connect::FragmentProgress> frag;
+        std::string text;
+    };
     const Case cases[] = {
-        {Phase::LoginConnecting, false, {}, "[E-L1] Can't reach the login server at h:1. It may be offline, or UDP isn't getting through (firewall / port forward)."},
-        {Phase::LoginWaitAccepted, false, {}, "[E-L3] Can't reach the login server at h:1. It may be offline, or UDP isn't getting through (firewall / port forward)."},
+        {Phase::LoginConnecting,
+         false,
+         {},
+         "[E-L1] Can't reach the login server at h:1. It may be offline, or UDP isn't getting through (firewall / port "
+         "forward)."},
+        {Phase::LoginWaitAccepted,
+         false,
+         {},
+         "[E-L3] Can't reach the login server at h:1. It may be offline, or UDP isn't getting through (firewall / port "
+         "forward)."},
         {Phase::LoginWaitServerList, false, {}, "[E-L4] The login server stopped responding at h:1."},
         {Phase::LoginWaitPlay, false, {}, "[E-L6] The login server stopped responding at h:1."},
         {Phase::WorldConnecting, false, {}, "[E-W1] Can't reach the world server at h:1."},
         {Phase::WorldWaitCharInfo, false, {}, "[E-W2] The world server isn't sending your character list (h:1)."},
         {Phase::WorldWaitZoneInfo, false, {}, "[E-W4] The world server didn't hand off a zone server (h:1)."},
-        {Phase::ZoneConnecting, false, {}, "[E-Z1] Can't reach the zone server at h:1. The zone UDP port may not be open/forwarded."},
-        {Phase::ZoneAwaitProfile, true, connect::FragmentProgress{1, 2}, "[E-Z2-LD] Connected to the zone, but the server is sending world state instead of your character profile \u2014 your character is still logged in (linkdead) from a previous attempt. Close the client, wait ~60 seconds, then try again."},
-        {Phase::ZoneAwaitProfile, false, {}, "[E-Z2] Connected to the zone server but your character data stopped arriving. Likely packet loss, or your character is linkdead from a prior attempt (wait ~60s)."},
-        {Phase::ZoneAwaitProfile, false, connect::FragmentProgress{1024, 9000}, "[E-Z2] Connected to the zone server but your character data stopped arriving (1024 of 9000 bytes arrived). Likely packet loss, or your character is linkdead from a prior attempt (wait ~60s)."},
+        {Phase::ZoneConnecting,
+         false,
+         {},
+         "[E-Z1] Can't reach the zone server at h:1. The zone UDP port may not be open/forwarded."},
+        {Phase::ZoneAwaitProfile, true, connect::FragmentProgress{1, 2},
+         "[E-Z2-LD] Connected to the zone, but the server is sending world state instead of your character profile "
+         "\u2014 your character is still logged in (linkdead) from a previous attempt. Close the client, wait ~60 "
+         "seconds, then try again."},
+        {Phase::ZoneAwaitProfile,
+         false,
+         {},
+         "[E-Z2] Connected to the zone server but your character data stopped arriving. Likely packet loss, or your "
+         "character is linkdead from a prior attempt (wait ~60s)."},
+        {Phase::ZoneAwaitProfile, false, connect::FragmentProgress{1024, 9000},
+         "[E-Z2] Connected to the zone server but your character data stopped arriving (1024 of 9000 bytes arrived). "
+         "Likely packet loss, or your character is linkdead from a prior attempt (wait ~60s)."},
         {Phase::ZoneAwaitNewZone, false, {}, "[E-Z3] The zone handshake stalled at h:1."},
         {Phase::ZoneAwaitExpZonein, false, {}, "[E-Z4] The zone handshake stalled at h:1."},
         {Phase::Idle, false, {}, "[E-] Connection stalled at h:1."},
@@ -123,7 +156,10 @@ TEST(StallReason, TextPerPhase) {
 }
 
 TEST(EndpointWithPort, Table) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"  10.0.0.5 ", "10.0.0.5:9000"},
         {"10.0.0.5:7000", "10.0.0.5:7000"},
@@ -165,7 +201,7 @@ TEST(ConnectConfig, FromEnvironmentAndRedactedDescription) {
     test::ScopedEnv zone2("ZONE_HOST", " z.example "), match2("SERVER_MATCH", "");
     auto d = connect::config_from_env("", false);
     EXPECT_EQ(d.zone_host, " z.example ");  // kept with its spacing
-    EXPECT_EQ(d.server_match, "");           // set but empty counts as set
+    EXPECT_EQ(d.server_match, "");          // set but empty counts as set
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 // The connection against scripted loopback servers, with a manual clock. Server messages go
 // through the connection's dispatch seam, which these tests replace with a recorder.
+#include "net/connect.hpp"
+
+#include <gtest/gtest.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "common/clock.hpp"
-#include "net/connect.hpp"
 #include "net/login.hpp"
 #include "support/loopback_peer.hpp"
 
@@ -102,10 +102,10 @@ protected:
 TEST(SessionId, FromTheWallClock) {
     using std::chrono::system_clock;
     auto at = [](std::int64_t secs, std::int64_t nanos) {
-        return system_clock::time_point(
-            std::chrono::duration_cast<system_clock::duration>(std::chrono::seconds(secs) + std::chrono::nanoseconds(nanos)));
+        return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
+            std::chrono::seconds(secs) + std::chrono::nanoseconds(nanos)));
     };
-    EXPECT_EQ(session_id_at(at(0x12345678, 0)), 0x8ACF0246u);      // rotated left by 13
+    EXPECT_EQ(session_id_at(at(0x12345678, 0)), 0x8ACF0246u);    // rotated left by 13
     EXPECT_EQ(session_id_at(at(0x1'00000001, 5)), 0x00002005u);  // seconds truncated to 32 bits
     EXPECT_EQ(session_id_at(at(-1, 0)), 0x1234ABCDu);
 }
@@ -225,7 +225,8 @@ TEST_F(ConnectionTest, ServerPickAndCharacterRequests) {
     conn.pending_delete.reset();
 
     conn.enter_character(std::string(70, 'z'));
-    EXPECT_EQ(login.expect_app(), (net::AppPacket{op::kEnterWorld, login::build_enter_world(std::string(70, 'z'), false, false)}));
+    EXPECT_EQ(login.expect_app(),
+              (net::AppPacket{op::kEnterWorld, login::build_enter_world(std::string(70, 'z'), false, false)}));
     EXPECT_EQ(conn.config.character, std::string(70, 'z'));
     EXPECT_EQ(conn.phase, Phase::WorldWaitZoneInfo);
 
@@ -243,7 +244,13 @@ TEST_F(ConnectionTest, CharacterCreationChecksThenAsksForTheName) {
     conn.phase = Phase::WorldCharSelect;
     conn.step();
     const std::array<std::uint32_t, 7> stats{75, 80, 85, 90, 95, 100, 105};
-    struct Refusal { const char* what; std::uint32_t race, class_id; const char* name; std::vector<std::string> roster; const char* text; };
+    struct Refusal {
+        const char* what;
+        std::uint32_t race, class_id;
+        const char* name;
+        std::vector<std::string> roster;
+        const char* text;
+    };
     const std::string era = "That race or class is not available in Quorvane's active era.";
     const Refusal refusals[] = {
         {"race 13", 13, 1, "Bobby", {}, era.c_str()},
@@ -251,7 +258,11 @@ TEST_F(ConnectionTest, CharacterCreationChecksThenAsksForTheName) {
         {"class 0", 1, 0, "Bobby", {}, era.c_str()},
         {"class 15", 1, 15, "Bobby", {}, era.c_str()},
         {"short name", 1, 1, "Bob", {}, "Use a name of 4-15 letters."},
-        {"full roster", 1, 1, "Bobby", {"Aaaa", "Bbbb", "Cccc", "Dddd", "Eeee", "Ffff", "Gggg", "Hhhh"},
+        {"full roster",
+         1,
+         1,
+         "Bobby",
+         {"Aaaa", "Bbbb", "Cccc", "Dddd", "Eeee", "Ffff", "Gggg", "Hhhh"},
          "All character slots are occupied. Select an existing character."},
         {"name taken", 1, 1, "BOBBY", {"bobby"}, "That character is already on your roster. Choose another name."},
     };
@@ -294,10 +305,15 @@ TEST_F(ConnectionTest, InWorldRequestsAndTheirRefusals) {
 
     // Refused before the world, while a return to bind awaits approval, and (camp and logout)
     // during an approved zone change.
-    struct Block { const char* what; Phase::Kind phase; bool bind; bool zone_change; };
-    for (const Block& b : {Block{"not in world", Phase::ZoneAwaitNewZone, false, false},
-                           Block{"bind pending", Phase::InWorld, true, false},
-                           Block{"zone change", Phase::InWorld, false, true}}) {
+    struct Block {
+        const char* what;
+        Phase::Kind phase;
+        bool bind;
+        bool zone_change;
+    };
+    for (const Block& b :
+         {Block{"not in world", Phase::ZoneAwaitNewZone, false, false},
+          Block{"bind pending", Phase::InWorld, true, false}, Block{"zone change", Phase::InWorld, false, true}}) {
         conn.phase = b.phase;
         conn.bind_requested_at = b.bind ? std::optional(clock.now()) : std::nullopt;
         conn.zone_change_approved = b.zone_change;
@@ -358,7 +374,7 @@ TEST_F(ConnectionTest, InWorldRequestsAndTheirRefusals) {
 
 TEST_F(ConnectionTest, ResumingThroughTheWorldServer) {
     in_zone(Phase::InWorld);
-    EXPECT_FALSE(conn.rezone());  // no approved zone change
+    EXPECT_FALSE(conn.rezone());                      // no approved zone change
     EXPECT_FALSE(conn.return_to_character_select());  // not after a camp
 
     conn.zone_change_approved = true;
@@ -367,7 +383,8 @@ TEST_F(ConnectionTest, ResumingThroughTheWorldServer) {
 
     conn.phase = Phase::ZoneLoggedOut;
     EXPECT_FALSE(conn.return_to_character_select());
-    EXPECT_EQ(conn.phase, Phase::failed("[E-W2C] Camp was confirmed, but the world session is missing. Please reconnect."));
+    EXPECT_EQ(conn.phase,
+              Phase::failed("[E-W2C] Camp was confirmed, but the world session is missing. Please reconnect."));
 
     conn.account_id = 9;
     conn.login_key = "key";
@@ -381,8 +398,9 @@ TEST_F(ConnectionTest, ResumingThroughTheWorldServer) {
     EXPECT_EQ(conn.phase, Phase::WorldConnecting);
     EXPECT_TRUE(conn.zoning);
     EXPECT_FALSE(conn.linkdead);
-    EXPECT_EQ(statuses(conn.step()), (std::vector<std::string>{"connecting to " + world.address(),
-                                                               "zoning \u2014 resuming through world with the existing session"}));
+    EXPECT_EQ(statuses(conn.step()),
+              (std::vector<std::string>{"connecting to " + world.address(),
+                                        "zoning \u2014 resuming through world with the existing session"}));
 
     conn.phase = Phase::ZoneLoggedOut;
     conn.roster = {"Bob"};
@@ -422,12 +440,18 @@ TEST_F(ConnectionTest, TimeOutsUnderAManualClock) {
     };
     const Case cases[] = {
         {"creation", Phase::WorldCharSelect,
-         [](Connection& c, auto t) { c.pending_create = PendingCreate{"Bobby", {}}; c.create_sent_at = t; },
+         [](Connection& c, auto t) {
+             c.pending_create = PendingCreate{"Bobby", {}};
+             c.create_sent_at = t;
+         },
          24999ms, 25s,
          "[E-W3-C] Character creation was not confirmed. Reconnect to refresh the server's character list before "
          "trying again; do not resubmit automatically."},
         {"deletion", Phase::WorldCharSelect,
-         [](Connection& c, auto t) { c.pending_delete = PendingDelete{"Bob", t}; }, 24999ms, 25s,
+         [](Connection& c, auto t) {
+             c.pending_delete = PendingDelete{"Bob", t};
+         },
+         24999ms, 25s,
          "[E-W3-D] Character deletion was not confirmed. Reconnect to refresh the server's character list before "
          "trying again."},
         {"camp", Phase::ZoneLogoutPending, [](Connection& c, auto t) { c.phase_since = t; }, 24999ms, 25s,
@@ -470,8 +494,9 @@ TEST_F(ConnectionTest, LoginServerThatNeverAnswersStalls) {
     EXPECT_EQ(conn.phase, Phase::LoginConnecting);
     clock.advance(1s);
     conn.step();
-    EXPECT_EQ(conn.phase, Phase::failed("[E-L1] Can't reach the login server at " + login.address() +
-                                        ". It may be offline, or UDP isn't getting through (firewall / port forward)."));
+    EXPECT_EQ(conn.phase,
+              Phase::failed("[E-L1] Can't reach the login server at " + login.address() +
+                            ". It may be offline, or UDP isn't getting through (firewall / port forward)."));
 }
 
 TEST_F(ConnectionTest, ServerCloseByPhase) {
@@ -481,15 +506,17 @@ TEST_F(ConnectionTest, ServerCloseByPhase) {
         bool linkdead, zone_change, confirm_camp;
         std::string text;  // empty: no failure
     };
-    const std::string ld = "-LD] The server closed the connection. Your character is most likely still logged in "
-                           "(linkdead) from a previous attempt \u2014 close the client, wait ~60 seconds, then try again.";
+    const std::string ld =
+        "-LD] The server closed the connection. Your character is most likely still logged in "
+        "(linkdead) from a previous attempt \u2014 close the client, wait ~60 seconds, then try again.";
     const Case cases[] = {
         {"waiting for the profile", Phase::ZoneAwaitProfile, false, false, false, "[E-Z2" + ld},
         {"linkdead while loading", Phase::ZoneAwaitNewZone, true, false, false, "[E-Z3" + ld},
         {"loading", Phase::ZoneAwaitNewZone, false, false, false, "[E-Z3-DC] The server closed the connection at "},
         {"in world", Phase::InWorld, false, false, false, "[E-OK-DC] The server closed the connection at "},
         {"in world, zone change approved", Phase::InWorld, false, true, false, ""},
-        {"camp pending", Phase::ZoneLogoutPending, false, false, false, "[E-ZL-DC] The server closed the connection at "},
+        {"camp pending", Phase::ZoneLogoutPending, false, false, false,
+         "[E-ZL-DC] The server closed the connection at "},
         {"camp confirmed in the same frame", Phase::ZoneLogoutPending, false, false, true, ""},
         {"after the camp", Phase::ZoneLoggedOut, false, false, false, ""},
     };
@@ -563,7 +590,8 @@ TEST_F(ConnectionTest, ProgressAndPeriodicDiagnostics) {
     EXPECT_EQ(p.code, "L2");
     EXPECT_FLOAT_EQ(p.seconds, 1.5f);
     ASSERT_TRUE(p.diagnostic);
-    EXPECT_TRUE(p.diagnostic->starts_with("L2 " + login.address() + " rx1/0KB seq0 buf0 ack0 \u00b7 frag0 sng0 cmb0 ka0 undec0 mx17"))
+    EXPECT_TRUE(p.diagnostic->starts_with("L2 " + login.address() +
+                                          " rx1/0KB seq0 buf0 ack0 \u00b7 frag0 sng0 cmb0 ka0 undec0 mx17"))
         << *p.diagnostic;
 
     // The diagnostic status every 120th frame while connecting.

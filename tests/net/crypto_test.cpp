@@ -1,8 +1,9 @@
-#include <string>
+#include "net/crypto.hpp"
 
 #include <gtest/gtest.h>
 
-#include "net/crypto.hpp"
+#include <string>
+
 #include "support/scoped_env.hpp"
 
 namespace ov {
@@ -12,7 +13,8 @@ Bytes from_text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 Bytes from_hex(std::string_view hex) {
     Bytes out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -22,7 +24,10 @@ using test::ScopedEnv;
 // both 7d3a91c5e2b84f06.
 TEST(CredentialCipher, MatchesIndependentlyComputedCiphertext) {
     ScopedEnv env("OV_LOGIN_KEY", nullptr);
-    struct Case { std::string plain; std::string cipher_hex; };
+    struct Case {
+        std::string plain;
+        std::string cipher_hex;
+    };
     const Case cases[] = {
         {std::string("ab\0cd\0", 6), "cc78d1521de509be"},  // zero-padded to one block
         {std::string("abc\0def\0", 8), "9cf1892dd17e7c7a"},

@@ -1,9 +1,9 @@
 // Random and mutated datagrams against the session's decoder. Run under the sanitizer build
 // this finds crashes, leaks and out-of-bounds reads; here it also checks the bounds that must
 // hold whatever arrives. Deterministic seed, bounded count.
-#include <random>
-
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "session_fixture.hpp"
 
@@ -48,7 +48,8 @@ Bytes mutate(Bytes d, std::mt19937& rng, const LoopbackPeer& peer) {
                 if (!d.empty()) d[pick(d.size())] = static_cast<std::uint8_t>(pick(256));
                 break;
             case 2:
-                d.insert(d.begin() + static_cast<std::ptrdiff_t>(pick(d.size() + 1)), static_cast<std::uint8_t>(pick(256)));
+                d.insert(d.begin() + static_cast<std::ptrdiff_t>(pick(d.size() + 1)),
+                         static_cast<std::uint8_t>(pick(256)));
                 break;
             case 3:
                 if (!d.empty()) d.erase(d.begin() + static_cast<std::ptrdiff_t>(pick(d.size())));

@@ -1,21 +1,21 @@
 // Random and mutated payloads through every wire decoder. The decoders must never crash, read
 // out of bounds or allocate without bound; the sanitizer build checks the first two.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
 #include <random>
 
-#include <gtest/gtest.h>
-
 #include "common/bytes.hpp"
 #include "net/character_list.hpp"
 #include "net/crafting_records.hpp"
+#include "net/event.hpp"
 #include "net/guild_records.hpp"
+#include "net/inventory_item.hpp"
 #include "net/pet_records.hpp"
 #include "net/raid_records.hpp"
-#include "net/tracking_records.hpp"
-#include "net/event.hpp"
-#include "net/inventory_item.hpp"
 #include "net/records.hpp"
+#include "net/tracking_records.hpp"
 
 namespace ov {
 namespace {
@@ -78,8 +78,8 @@ std::string item_text(unsigned depth, std::uint32_t slot, const std::string& con
 // Seeds near the accepted forms, so that mutations reach past the first size check.
 std::vector<Bytes> seeds() {
     std::vector<Bytes> s;
-    for (std::size_t size : {0u, 3u, 4u, 5u, 8u, 12u, 16u, 20u, 24u, 72u, 76u, 80u, 92u, 100u, 136u, 140u, 148u,
-                             156u, 160u, 192u, 200u, 248u, 388u, 452u, 520u, 636u, 1160u, 1704u, 1792u}) {
+    for (std::size_t size : {0u,   3u,   4u,   5u,   8u,   12u,  16u,  20u,  24u,  72u,  76u,  80u,   92u,   100u, 136u,
+                             140u, 148u, 156u, 160u, 192u, 200u, 248u, 388u, 452u, 520u, 636u, 1160u, 1704u, 1792u}) {
         s.emplace_back(size, 0);
     }
     const std::string nested = item_text(1, 0, item_text(2, 0, ""));
@@ -108,27 +108,28 @@ Bytes mutate(Bytes b, std::mt19937& rng) {
     const int edits = 1 + static_cast<int>(pick(8));
     for (int e = 0; e < edits; ++e) {
         switch (pick(6)) {
-        case 0:
-            if (!b.empty()) b[pick(b.size())] = static_cast<std::uint8_t>(rng());
-            break;
-        case 1:
-            if (!b.empty()) b[pick(b.size())] = kInteresting[pick(std::size(kInteresting))];
-            break;
-        case 2:
-            b.insert(b.begin() + static_cast<std::ptrdiff_t>(pick(b.size() + 1)), kInteresting[pick(std::size(kInteresting))]);
-            break;
-        case 3:
-            if (!b.empty()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(pick(b.size())));
-            break;
-        case 4:
-            b.resize(pick(b.size() + 2));
-            break;
-        default:
-            if (b.size() >= 4) {  // a large little-endian word, a typical count or length attack
-                const std::size_t at = pick(b.size() - 3);
-                const std::uint32_t v = 0xFFFFFFF0u | static_cast<std::uint32_t>(pick(16));
-                std::memcpy(&b[at], &v, 4);
-            }
+            case 0:
+                if (!b.empty()) b[pick(b.size())] = static_cast<std::uint8_t>(rng());
+                break;
+            case 1:
+                if (!b.empty()) b[pick(b.size())] = kInteresting[pick(std::size(kInteresting))];
+                break;
+            case 2:
+                b.insert(b.begin() + static_cast<std::ptrdiff_t>(pick(b.size() + 1)),
+                         kInteresting[pick(std::size(kInteresting))]);
+                break;
+            case 3:
+                if (!b.empty()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(pick(b.size())));
+                break;
+            case 4:
+                b.resize(pick(b.size() + 2));
+                break;
+            default:
+                if (b.size() >= 4) {  // a large little-endian word, a typical count or length attack
+                    const std::size_t at = pick(b.size() - 3);
+                    const std::uint32_t v = 0xFFFFFFF0u | static_cast<std::uint32_t>(pick(16));
+                    std::memcpy(&b[at], &v, 4);
+                }
         }
     }
     return b;

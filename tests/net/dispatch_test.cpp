@@ -87,7 +87,7 @@ TEST_F(Handshake, FromLoginToTheWorldThroughAZoneChangeToCamp) {
 
     using R = Role;
     const std::vector<std::tuple<Role, std::uint16_t, std::size_t>> handshake{
-        {R::Login, 0x0001, 12}, {R::Login, 0x0002, 26}, {R::Login, 0x0004, 4},   {R::Login, 0x000d, 14},
+        {R::Login, 0x0001, 12},  {R::Login, 0x0002, 26}, {R::Login, 0x0004, 4}, {R::Login, 0x000d, 14},
         {R::World, 0x4dd0, 464}, {R::World, 0x7cba, 72}, {R::Zone, 0x7213, 68}, {R::Zone, 0x7ac5, 0},
         {R::Zone, 0x0322, 0},    {R::Zone, 0x5e20, 0},
     };
@@ -105,17 +105,18 @@ TEST_F(Handshake, FromLoginToTheWorldThroughAZoneChangeToCamp) {
     EXPECT_EQ(sent[6].packet.payload, entry);
     EXPECT_TRUE(std::all_of(sent.begin(), sent.end(), [](const test::Request& r) { return r.sequenced; }));
 
-    EXPECT_EQ(kinds(events), (std::vector<std::string>{"ExpansionMask", "ServerList", "CharacterNames", "CharacterRoster",
-                                                       "ZoneServer", "PlayerProfile", "NewZone", "ZoneEnvironment",
-                                                       "EnteredWorld"}));
+    EXPECT_EQ(kinds(events),
+              (std::vector<std::string>{"ExpansionMask", "ServerList", "CharacterNames", "CharacterRoster",
+                                        "ZoneServer", "PlayerProfile", "NewZone", "ZoneEnvironment", "EnteredWorld"}));
     EXPECT_EQ(statuses(events).back(), "IN WORLD");
     for (const std::string wanted : {"login: accepted (account 424242)", "login: selected 'Quorvane Test'",
                                      "world: entering as 'Bob'", "zone: got profile, requesting zone"}) {
         const auto s = statuses(events);
         EXPECT_NE(std::find(s.begin(), s.end(), wanted), s.end()) << wanted;
     }
-    auto* zone = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.is<Event::NewZone>(); })
-                     ->get_if<Event::NewZone>();
+    auto* zone = std::find_if(events.begin(), events.end(), [](const Event& e) {
+                     return e.is<Event::NewZone>();
+                 })->get_if<Event::NewZone>();
     EXPECT_EQ(zone->short_name, "meadow");
     EXPECT_EQ(zone->long_name, "The Quiet Meadow");
     EXPECT_EQ(conn.account_id, 424242u);
@@ -125,7 +126,8 @@ TEST_F(Handshake, FromLoginToTheWorldThroughAZoneChangeToCamp) {
     ASSERT_TRUE(conn.request_zone(2, 1, 2, 3));
     events = run_until([&] { return conn.zone_change_approved; });
     ASSERT_TRUE(conn.zone_change_approved);
-    auto approved = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.is<Event::ZoneChangeApproved>(); });
+    auto approved =
+        std::find_if(events.begin(), events.end(), [](const Event& e) { return e.is<Event::ZoneChangeApproved>(); });
     ASSERT_NE(approved, events.end());
     EXPECT_EQ(approved->get_if<Event::ZoneChangeApproved>()->zone_id, 2);
     ASSERT_TRUE(conn.rezone());
@@ -133,10 +135,14 @@ TEST_F(Handshake, FromLoginToTheWorldThroughAZoneChangeToCamp) {
     events = run_until_phase(Phase::InWorld);
     ASSERT_EQ(conn.phase, Phase::InWorld) << conn.phase.debug_name();
     const auto all = requests();
-    const std::vector<std::tuple<Role, std::uint16_t, std::size_t>> rezone(all.begin() + static_cast<long>(before), all.end());
-    EXPECT_EQ(rezone, (std::vector<std::tuple<Role, std::uint16_t, std::size_t>>{
-                          {R::World, 0x4dd0, 464}, {R::World, 0x7cba, 72}, {R::Zone, 0x7213, 68},
-                          {R::Zone, 0x7ac5, 0}, {R::Zone, 0x0322, 0}, {R::Zone, 0x5e20, 0}}));
+    const std::vector<std::tuple<Role, std::uint16_t, std::size_t>> rezone(all.begin() + static_cast<long>(before),
+                                                                           all.end());
+    EXPECT_EQ(rezone, (std::vector<std::tuple<Role, std::uint16_t, std::size_t>>{{R::World, 0x4dd0, 464},
+                                                                                 {R::World, 0x7cba, 72},
+                                                                                 {R::Zone, 0x7213, 68},
+                                                                                 {R::Zone, 0x7ac5, 0},
+                                                                                 {R::Zone, 0x0322, 0},
+                                                                                 {R::Zone, 0x5e20, 0}}));
     EXPECT_EQ(servers.requests()[before].packet.payload[188], 1);  // the world login says zoning
     EXPECT_NE(std::find(statuses(events).begin(), statuses(events).end(), "world: resuming 'Bob' in the next zone"),
               statuses(events).end());
@@ -190,7 +196,12 @@ protected:
 };
 
 TEST_F(Dispatch, SizeRulesDecideWhatBecomesAnEvent) {
-    struct Case { const char* what; std::uint16_t op; Bytes payload; const char* kind; };
+    struct Case {
+        const char* what;
+        std::uint16_t op;
+        Bytes payload;
+        const char* kind;
+    };
     const Case cases[] = {
         {"time of day", 0x1580, {1, 59, 0, 0, 0, 0, 0, 0}, "TimeOfDay"},
         {"hour byte 0", 0x1580, {0, 10, 0, 0, 0, 0, 0, 0}, nullptr},
@@ -219,8 +230,10 @@ TEST_F(Dispatch, SizeRulesDecideWhatBecomesAnEvent) {
     for (const auto& c : cases) {
         auto events = feed(c.op, c.payload);
         std::vector<std::string> k = kinds(events);
-        if (c.kind) EXPECT_EQ(k, std::vector<std::string>{c.kind}) << c.what;
-        else EXPECT_TRUE(k.empty()) << c.what;
+        if (c.kind)
+            EXPECT_EQ(k, std::vector<std::string>{c.kind}) << c.what;
+        else
+            EXPECT_TRUE(k.empty()) << c.what;
     }
     EXPECT_TRUE(conn.unhandled_opcodes.empty());
 }
@@ -272,9 +285,12 @@ TEST_F(Dispatch, UnknownOpcodesWarnOncePerConnection) {
     feed(0x0b40, {});  // an in-world message in another phase
     EXPECT_EQ(conn.unhandled_opcodes, (std::set<std::uint16_t>{0x7e01, 0x7213, 0x0b40}));
     auto lines = log.lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.starts_with("warning: unhandled Vantrel application opcode 0x7e01 (1 B) in InWorld"); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) {
+                          return l.starts_with("warning: unhandled Vantrel application opcode 0x7e01 (1 B) in InWorld");
+                      }),
+        1);
 
     conn.phase = Phase::ZoneLoggedOut;
     feed(0x7e02, {});
@@ -313,20 +329,21 @@ TEST_F(Dispatch, CharacterListResolvesPendingRequests) {
     // An empty list is still reported as both events; a malformed one fails the connection.
     EXPECT_EQ(kinds(feed(0x4513, character_list({}))), (std::vector<std::string>{"CharacterNames", "CharacterRoster"}));
     feed(0x4513, Bytes(10, 0));
-    EXPECT_EQ(conn.phase.message,
-              "[E-W3] Malformed Vantrel character list. Reconnect before selecting a character.");
+    EXPECT_EQ(conn.phase.message, "[E-W3] Malformed Vantrel character list. Reconnect before selecting a character.");
 }
 
 TEST_F(Dispatch, NameCheckReplies) {
     conn.phase = Phase::WorldCharSelect;
     conn.pending_create = PendingCreate{"Dora", Bytes(80, 1)};
-    EXPECT_EQ(statuses(feed(0x3ea6, {0})), std::vector<std::string>{"Cannot create 'Dora': name unavailable or invalid. Try again."});
+    EXPECT_EQ(statuses(feed(0x3ea6, {0})),
+              std::vector<std::string>{"Cannot create 'Dora': name unavailable or invalid. Try again."});
     EXPECT_FALSE(conn.pending_create);
 
     conn.pending_create = PendingCreate{"Dora", std::nullopt};
     conn.create_sent_at = clock.now();
     EXPECT_EQ(statuses(feed(0x3ea6, {0})),
-              std::vector<std::string>{"Cannot create 'Dora': server rejected race, class, deity, city or starting stats. Try again."});
+              std::vector<std::string>{
+                  "Cannot create 'Dora': server rejected race, class, deity, city or starting stats. Try again."});
     EXPECT_FALSE(conn.create_sent_at);
 
     conn.pending_create = PendingCreate{"Dora", Bytes(80, 1)};
@@ -396,10 +413,20 @@ TEST(ZoneMessages, ZoneNamesAreCheckedBeforeTheyReachAPath) {
         if (size > 96) std::memcpy(b.data() + 96, long_name.data(), std::min<std::size_t>(long_name.size(), size - 96));
         return parse_zone_names(b);
     };
-    struct Case { std::string raw_short; std::string want; };
+    struct Case {
+        std::string raw_short;
+        std::string want;
+    };
     const Case cases[] = {
-        {"meadow", "meadow"}, {"Meadow_2", "Meadow_2"}, {"../etc", ""}, {"a b", ""}, {"a/b", ""},
-        {"x\x01y", ""}, {"caf\xc3\xa9", ""}, {std::string(32, 'z'), std::string(32, 'z')}, {"", ""},
+        {"meadow", "meadow"},
+        {"Meadow_2", "Meadow_2"},
+        {"../etc", ""},
+        {"a b", ""},
+        {"a/b", ""},
+        {"x\x01y", ""},
+        {"caf\xc3\xa9", ""},
+        {std::string(32, 'z'), std::string(32, 'z')},
+        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(names(c.raw_short, "Long").short_name, c.want) << c.raw_short;
     EXPECT_EQ(names("meadow", "  The Meadow  ").long_name, "The Meadow");

@@ -1,9 +1,10 @@
-#include <string>
-#include <vector>
+#include "net/frames.hpp"
 
 #include <gtest/gtest.h>
 
-#include "net/frames.hpp"
+#include <string>
+#include <vector>
+
 #include "support/loopback_peer.hpp"
 
 namespace ov::net {

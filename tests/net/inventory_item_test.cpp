@@ -28,9 +28,18 @@ struct ItemText {
         body[1] = std::move(name);
         body[4] = std::to_string(id);
     }
-    ItemText& h(std::size_t i, std::string v) { header[i] = std::move(v); return *this; }
-    ItemText& b(std::size_t i, std::string v) { body[i] = std::move(v); return *this; }
-    ItemText& in(std::size_t sub, std::string text) { contents[sub] = std::move(text); return *this; }
+    ItemText& h(std::size_t i, std::string v) {
+        header[i] = std::move(v);
+        return *this;
+    }
+    ItemText& b(std::size_t i, std::string v) {
+        body[i] = std::move(v);
+        return *this;
+    }
+    ItemText& in(std::size_t sub, std::string text) {
+        contents[sub] = std::move(text);
+        return *this;
+    }
     ItemText& bag() { return b(0, "1"); }
 
     std::string text(unsigned depth = 0) const {
@@ -125,7 +134,8 @@ TEST(DecodeInventoryItem, FieldsAndClamps) {
     EXPECT_TRUE(decode(t).stackable);
 
     for (const char* v : {"0", "1", ""}) EXPECT_EQ(decode(ItemText(22, 1).b(131, v)).stack_size, 1u) << v;
-    for (const char* v : {"0", "65535", "4294967295", "x"}) EXPECT_FALSE(decode(ItemText(22, 1).b(154, v)).body154) << v;
+    for (const char* v : {"0", "65535", "4294967295", "x"})
+        EXPECT_FALSE(decode(ItemText(22, 1).b(154, v)).body154) << v;
     EXPECT_FALSE(decode(ItemText(22, 1).b(96, "256")).bag_type);
     EXPECT_EQ(decode(ItemText(22, 1).b(43, "256")).light, 0);
     EXPECT_FALSE(decode(ItemText(22, 1).h(4, "x")).header4);
@@ -212,9 +222,20 @@ TEST(BagSlot, DerivedContentSlots) {
         std::optional<std::uint32_t> want;
     };
     const Case cases[] = {
-        {22, 0, 251},   {29, 9, 330},   {30, 0, 331},   {30, 9, 340},   {2000, 0, 2031},
-        {2015, 9, 2190}, {2500, 0, 2531}, {2501, 0, 2541}, {2501, 9, 2550}, {22, 10, std::nullopt},
-        {21, 0, std::nullopt}, {31, 0, std::nullopt}, {1999, 0, std::nullopt}, {2016, 0, std::nullopt},
+        {22, 0, 251},
+        {29, 9, 330},
+        {30, 0, 331},
+        {30, 9, 340},
+        {2000, 0, 2031},
+        {2015, 9, 2190},
+        {2500, 0, 2531},
+        {2501, 0, 2541},
+        {2501, 9, 2550},
+        {22, 10, std::nullopt},
+        {21, 0, std::nullopt},
+        {31, 0, std::nullopt},
+        {1999, 0, std::nullopt},
+        {2016, 0, std::nullopt},
         {2502, 0, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(bag_slot(c.slot, c.index), c.want) << c.slot << "/" << int(c.index);
@@ -229,10 +250,12 @@ TEST(ParseCharInventory, MalformedPiecesAreSkippedWithAWarning) {
     test::LogCapture log("ov_client::net");
     auto items = parse_char_inventory(std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
     EXPECT_EQ(slots_of(items), (std::vector<std::uint32_t>{22, 24, 271}));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "warning: inventory: malformed serialized item ignored (" + std::to_string(bad.size()) + " bytes)",
-                               "warning: inventory: malformed serialized item ignored (" + std::to_string(trailing.size()) + " bytes)",
-                           }));
+    EXPECT_EQ(
+        log.lines(),
+        (std::vector<std::string>{
+            "warning: inventory: malformed serialized item ignored (" + std::to_string(bad.size()) + " bytes)",
+            "warning: inventory: malformed serialized item ignored (" + std::to_string(trailing.size()) + " bytes)",
+        }));
 }
 
 TEST(ParseCharInventory, OversizedPieceIsSkippedSilently) {
@@ -259,10 +282,10 @@ TEST(ParseItemPacket, HeaderNumbers) {
 
     EXPECT_EQ(parse_item_packet(packet(1, "x|y|3|\"0|n|0|0| 55 "))->item_id, 55u);
     EXPECT_EQ(parse_item_packet(packet(1, "x|y|3\"0|n|0|0|55"))->header3, 0);  // no field 3
-    EXPECT_FALSE(parse_item_packet(packet(1, "1|2\"0|n|0|0|55")));              // two header fields
-    EXPECT_FALSE(parse_item_packet(packet(1, "1|2|3|4")));                       // no quote
-    EXPECT_FALSE(parse_item_packet(packet(1, "1|2|x\"0|n|0|0|55")));             // slot not a number
-    EXPECT_FALSE(parse_item_packet(packet(1, "1|2|3\"0|n|0|0")));                // four body fields
+    EXPECT_FALSE(parse_item_packet(packet(1, "1|2\"0|n|0|0|55")));             // two header fields
+    EXPECT_FALSE(parse_item_packet(packet(1, "1|2|3|4")));                     // no quote
+    EXPECT_FALSE(parse_item_packet(packet(1, "1|2|x\"0|n|0|0|55")));           // slot not a number
+    EXPECT_FALSE(parse_item_packet(packet(1, "1|2|3\"0|n|0|0")));              // four body fields
     EXPECT_FALSE(parse_item_packet(ov::Bytes{1, 0, 0, 0}));
 }
 

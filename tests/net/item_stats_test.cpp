@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "net/breath_stats.hpp"
 #include "net/endurance_stats.hpp"
@@ -12,7 +12,10 @@ namespace {
 struct Body {
     std::vector<std::string> text;
     explicit Body(std::size_t n) : text(n, "0") {}
-    Body& set(std::size_t i, std::string v) { text[i] = std::move(v); return *this; }
+    Body& set(std::size_t i, std::string v) {
+        text[i] = std::move(v);
+        return *this;
+    }
     std::vector<std::string_view> fields() const { return {text.begin(), text.end()}; }
 };
 

@@ -17,12 +17,19 @@ TEST(LocalTransport, HumanDeparture) {
     EXPECT_FLOAT_EQ(d->low[2], 11.9f + 0.25f - 3.7505f);
     EXPECT_EQ(d->low[0], 1.0f);
     EXPECT_EQ(d->high[1], 2.0f);
-    struct Case { std::uint32_t race; std::uint8_t pose; float origin; Point pos; };
+    struct Case {
+        std::uint32_t race;
+        std::uint8_t pose;
+        float origin;
+        Point pos;
+    };
     const Case refused[] = {
-        {1, 100, 3.76f, {0, 0, 0}}, {2, 100, 3.75f, {0, 0, 0}}, {1, 110, 3.75f, {0, 0, 0}},
+        {1, 100, 3.76f, {0, 0, 0}}, {2, 100, 3.75f, {0, 0, 0}},        {1, 110, 3.75f, {0, 0, 0}},
         {1, 100, NAN, {0, 0, 0}},   {1, 100, 3.75f, {0, INFINITY, 0}},
     };
-    for (const auto& c : refused) EXPECT_FALSE(human_departure(c.pos, c.race, c.pose, c.origin)) << c.race << " " << int(c.pose) << " " << c.origin;
+    for (const auto& c : refused)
+        EXPECT_FALSE(human_departure(c.pos, c.race, c.pose, c.origin))
+            << c.race << " " << int(c.pose) << " " << c.origin;
 }
 
 TEST(LocalTransport, ResolveChecksThePoint) {
@@ -45,7 +52,12 @@ TEST(LocalTransport, ResolveChecksThePoint) {
     EXPECT_EQ(d->y, 5.0f);
     EXPECT_FLOAT_EQ(d->heading, std::numbers::pi_v<float>);
 
-    struct Case { const char* what; std::vector<net::ZonePointInfo> pts; std::optional<std::uint32_t> number; std::uint16_t zone; };
+    struct Case {
+        const char* what;
+        std::vector<net::ZonePointInfo> pts;
+        std::optional<std::uint32_t> number;
+        std::uint16_t zone;
+    };
     const Case refused[] = {
         {"no number", pts, std::nullopt, 7},
         {"not listed", pts, 3u, 7},
@@ -65,7 +77,11 @@ TEST(LocalTransport, ResolveChecksThePoint) {
 TEST(LocalTransport, HistoryMessageBytes) {
     Bytes m = history({1, 2, 3}, {4, 5, 6}, Destination{9, 7, 8, 9.5f, 0}, 0x01020304);
     ASSERT_EQ(m.size(), kHistorySize);
-    auto f32_at = [&](std::size_t at) { float f; std::memcpy(&f, m.data() + at, 4); return f; };
+    auto f32_at = [&](std::size_t at) {
+        float f;
+        std::memcpy(&f, m.data() + at, 4);
+        return f;
+    };
     const float want[3][3] = {{2, 1, 3}, {5, 4, 6}, {8, 7, 9.5f}};  // y, x, z
     for (std::size_t e = 0; e < 3; ++e) {
         const std::size_t base = e * kEntrySize;

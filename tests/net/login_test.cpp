@@ -1,9 +1,10 @@
-#include <fstream>
-#include <string>
+#include "net/login.hpp"
 
 #include <gtest/gtest.h>
 
-#include "net/login.hpp"
+#include <fstream>
+#include <string>
+
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -31,9 +32,12 @@ TEST(LoginRequest, HeaderThenEncipheredCredentialBlock) {
     EXPECT_EQ(login::build_login_payload("ab", "cd"),
               (Bytes{3, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0xcc, 0x78, 0xd1, 0x52, 0x1d, 0xe5, 0x09, 0xbe}));
 
-    struct Case { std::string user, pass; std::size_t size; };
-    for (const Case& c : {Case{"abc", "def", 18}, Case{"", "", 18}, Case{"player", "secretpw", 26},
-                          Case{"player1", "secretpw", 34}}) {
+    struct Case {
+        std::string user, pass;
+        std::size_t size;
+    };
+    for (const Case& c :
+         {Case{"abc", "def", 18}, Case{"", "", 18}, Case{"player", "secretpw", 26}, Case{"player1", "secretpw", 34}}) {
         Bytes p = login::build_login_payload(c.user, c.pass);
         ASSERT_EQ(p.size(), c.size) << c.user;
         auto plain = crypto::decrypt(ByteSpan(p).subspan(10));
@@ -45,8 +49,7 @@ TEST(LoginRequest, HeaderThenEncipheredCredentialBlock) {
 }
 
 TEST(LoginBuilders, FixedLayouts) {
-    EXPECT_EQ(login::build_play_request(5, 0x01020304),
-              (Bytes{5, 0, 0, 0, 0, 2, 0, 0, 0, 0, 4, 3, 2, 1}));
+    EXPECT_EQ(login::build_play_request(5, 0x01020304), (Bytes{5, 0, 0, 0, 0, 2, 0, 0, 0, 0, 4, 3, 2, 1}));
 
     Bytes enter = login::build_enter_world(std::string(70, 'x'), false, true);
     ASSERT_EQ(enter.size(), 72u);
@@ -77,12 +80,14 @@ TEST(LoginReply, Table) {
     const Case cases[] = {
         {"17 bytes", Bytes(17, 1), {}, "LoginAccepted truncated"},
         {"rejected", login_reply(std::string(8, '\0')), {}, "server rejected login"},
-        {"text runs to the end", login_reply(std::string("\1....abcdefghijk", 16)), {},
+        {"text runs to the end",
+         login_reply(std::string("\1....abcdefghijk", 16)),
+         {},
          "LoginAccepted truncated before lsid"},
         {"empty text", login_reply(std::string("\1....\0..", 8) + acct + "KEY\0"), 123456, "KEY"},
         {"named account", login_reply(std::string("\1....bob\0..", 11) + acct + "abc\0zz"), 123456, "abc"},
-        {"key without terminator stops at 11",
-         login_reply(std::string("\1....\0..", 8) + acct + "0123456789ABCDEF"), 123456, "0123456789A"},
+        {"key without terminator stops at 11", login_reply(std::string("\1....\0..", 8) + acct + "0123456789ABCDEF"),
+         123456, "0123456789A"},
         {"key cut at the block end", login_reply(std::string("\1....\0..", 8) + acct + "abcd"), 123456, "abcd"},
         {"trailing partial block ignored",
          concat({login_reply(std::string("\1....\0..", 8) + acct + "KEY\0"), Bytes{1, 2, 3}}), 123456, "KEY"},
@@ -120,15 +125,33 @@ TEST(ServerList, Table) {
     Bytes cut = two;
     cut.resize(cut.size() - 2);
     using S = login::LoginServer;
-    struct Case { const char* what; Bytes payload; std::vector<S> servers; };
+    struct Case {
+        const char* what;
+        Bytes payload;
+        std::vector<S> servers;
+    };
     const Case cases[] = {
-        {"two servers", server_list(2, {one, two}), {{"10.1.2.3", "Quorvane Test", 7, 42}, {"host.example:9001", "Other", 8, 0}}},
-        {"claims three, holds two", server_list(3, {one, two}), {{"10.1.2.3", "Quorvane Test", 7, 42}, {"host.example:9001", "Other", 8, 0}}},
+        {"two servers",
+         server_list(2, {one, two}),
+         {{"10.1.2.3", "Quorvane Test", 7, 42}, {"host.example:9001", "Other", 8, 0}}},
+        {"claims three, holds two",
+         server_list(3, {one, two}),
+         {{"10.1.2.3", "Quorvane Test", 7, 42}, {"host.example:9001", "Other", 8, 0}}},
         {"claims four billion", server_list(0xFFFFFFFF, {one}), {{"10.1.2.3", "Quorvane Test", 7, 42}}},
         {"record cut short", server_list(2, {one, cut}), {{"10.1.2.3", "Quorvane Test", 7, 42}}},
-        {"address without terminator", concat({server_list(2, {one}), text_bytes("abc")}), {{"10.1.2.3", "Quorvane Test", 7, 42}}},
+        {"address without terminator",
+         concat({server_list(2, {one}), text_bytes("abc")}),
+         {{"10.1.2.3", "Quorvane Test", 7, 42}}},
         {"zero count ignores records", server_list(0, {one}), {}},
-        {"invalid UTF-8 replaced", server_list(1, {server_record("h", 1, "a\xff" "b", 2)}), {{"h", "a\xEF\xBF\xBD" "b", 1, 2}}},
+        {"invalid UTF-8 replaced",
+         server_list(1, {server_record("h", 1,
+                                       "a\xff"
+                                       "b",
+                                       2)}),
+         {{"h",
+           "a\xEF\xBF\xBD"
+           "b",
+           1, 2}}},
     };
     for (const Case& c : cases) {
         auto r = login::parse_server_list(c.payload);
@@ -150,7 +173,11 @@ TEST(ServerList, Table) {
 }
 
 TEST(HostFile, ParseTable) {
-    struct Case { const char* what; const char* text; std::optional<std::string> host; };
+    struct Case {
+        const char* what;
+        const char* text;
+        std::optional<std::string> host;
+    };
     const Case cases[] = {
         {"plain", "[LoginServer]\nhost=login.example:5998\n", "login.example:5998"},
         {"spaced header and entry, CRLF", "# note\r\n[ loginserver ]\r\n  Host =  1.2.3.4:5998 \r\n", "1.2.3.4:5998"},

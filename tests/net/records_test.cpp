@@ -1,9 +1,9 @@
 #include "net/records.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "common/bytes.hpp"
 
@@ -16,11 +16,26 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 struct Msg {
     Bytes b;
     explicit Msg(std::size_t size) : b(size, 0) {}
-    Msg& u16(std::size_t at, std::uint16_t v) { std::memcpy(&b[at], &v, 2); return *this; }
-    Msg& u32(std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); return *this; }
-    Msg& f32(std::size_t at, float v) { std::memcpy(&b[at], &v, 4); return *this; }
-    Msg& text(std::size_t at, std::string_view s) { std::memcpy(&b[at], s.data(), s.size()); return *this; }
-    Msg& fill(std::size_t at, std::size_t n, char c) { std::memset(&b[at], c, n); return *this; }
+    Msg& u16(std::size_t at, std::uint16_t v) {
+        std::memcpy(&b[at], &v, 2);
+        return *this;
+    }
+    Msg& u32(std::size_t at, std::uint32_t v) {
+        std::memcpy(&b[at], &v, 4);
+        return *this;
+    }
+    Msg& f32(std::size_t at, float v) {
+        std::memcpy(&b[at], &v, 4);
+        return *this;
+    }
+    Msg& text(std::size_t at, std::string_view s) {
+        std::memcpy(&b[at], s.data(), s.size());
+        return *this;
+    }
+    Msg& fill(std::size_t at, std::size_t n, char c) {
+        std::memset(&b[at], c, n);
+        return *this;
+    }
     operator Payload() const { return b; }
 };
 
@@ -45,7 +60,10 @@ TEST(ParseDoors, EachFieldAtItsOffset) {
     Msg m(160);
     m.fill(0, 32, 'D');  // no NUL: all 32 bytes are the name
     m.f32(32, 1.f).f32(36, 2.f).f32(40, 3.f).f32(44, 128.f).u32(48, 0xFFFFFF80u).u16(52, 100);
-    m.b[60] = 7; m.b[61] = 53; m.b[62] = 1; m.b[63] = 2;
+    m.b[60] = 7;
+    m.b[61] = 53;
+    m.b[62] = 1;
+    m.b[63] = 2;
     m.u32(64, 0x1234FFF6u);
     m.text(80, "GATE");
     auto doors = parse_doors(m);
@@ -97,14 +115,8 @@ TEST(ParseWeather, TwoExactForms) {
         std::optional<Weather> want;
     };
     const Case cases[] = {
-        {{0, 5}, Weather{49, 5}},
-        {{1, 5}, Weather{2, 5}},
-        {{1, 0}, Weather{0, 0}},
-        {{2, 5}, std::nullopt},
-        {{9, 49, 3}, Weather{49, 3}},
-        {{9, 2, 0}, Weather{2, 0}},
-        {{9, 0, 1}, Weather{0, 1}},
-        {{9, 3, 1}, std::nullopt},
+        {{0, 5}, Weather{49, 5}},     {{1, 5}, Weather{2, 5}},    {{1, 0}, Weather{0, 0}},    {{2, 5}, std::nullopt},
+        {{9, 49, 3}, Weather{49, 3}}, {{9, 2, 0}, Weather{2, 0}}, {{9, 0, 1}, Weather{0, 1}}, {{9, 3, 1}, std::nullopt},
     };
     for (const auto& c : cases) {
         ByteWriter w;
@@ -156,7 +168,9 @@ TEST(ParseFormattedMessage, ArgumentsEndAtAnEmptyTextOrAfterNine) {
     EXPECT_EQ(m->args, (std::vector<std::string>{"one"}));
     EXPECT_EQ(parse_formatted_message(msg("a"))->args, (std::vector<std::string>{"a"}));  // last text unterminated
     EXPECT_TRUE(parse_formatted_message(msg(""))->args.empty());
-    EXPECT_EQ(parse_formatted_message(msg(std::string_view("1\0002\0003\0004\0005\0006\0007\0008\0009\00010\0", 21)))->args.size(), 9u);
+    EXPECT_EQ(parse_formatted_message(msg(std::string_view("1\0002\0003\0004\0005\0006\0007\0008\0009\00010\0", 21)))
+                  ->args.size(),
+              9u);
     EXPECT_FALSE(parse_formatted_message(Msg(11)));
 }
 

@@ -1,6 +1,6 @@
-#include <chrono>
-
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "session_fixture.hpp"
 
@@ -211,7 +211,7 @@ TEST_F(SessionTest, RepeatedCumulativeAck) {
     exchange(peer.sequenced(43, app(1)));
     sent();
     session->resend_cumulative_ack();
-    EXPECT_EQ(acks(), (Acks{"a40"}));  // in_seq 41 is missing: the held run does not start there
+    EXPECT_EQ(acks(), (Acks{"a40"}));                    // in_seq 41 is missing: the held run does not start there
     exchange(peer.fragments(41, pattern(10, 1), 2)[0]);  // an incomplete run now waits at 41
     sent();
     session->resend_cumulative_ack();

@@ -1,8 +1,8 @@
 // Tracking, pet, world container, guild and raid messages.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "common/bytes.hpp"
 #include "net/crafting_records.hpp"
@@ -17,10 +17,22 @@ namespace {
 struct Msg {
     Bytes b;
     explicit Msg(std::size_t size) : b(size, 0) {}
-    Msg& u32(std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); return *this; }
-    Msg& f32(std::size_t at, float v) { std::memcpy(&b[at], &v, 4); return *this; }
-    Msg& text(std::size_t at, std::string_view s) { std::memcpy(&b[at], s.data(), s.size()); return *this; }
-    Msg& fill(std::size_t at, std::size_t n, char c) { std::memset(&b[at], c, n); return *this; }
+    Msg& u32(std::size_t at, std::uint32_t v) {
+        std::memcpy(&b[at], &v, 4);
+        return *this;
+    }
+    Msg& f32(std::size_t at, float v) {
+        std::memcpy(&b[at], &v, 4);
+        return *this;
+    }
+    Msg& text(std::size_t at, std::string_view s) {
+        std::memcpy(&b[at], s.data(), s.size());
+        return *this;
+    }
+    Msg& fill(std::size_t at, std::size_t n, char c) {
+        std::memset(&b[at], c, n);
+        return *this;
+    }
 };
 
 TEST(TrackingList, EntriesAndRejections) {
@@ -51,14 +63,15 @@ TEST(PetBuffs, ListedSpellsAndEmptyRest) {
     auto msg = [](std::uint32_t pet, std::uint32_t count, std::vector<std::uint32_t> spells) {
         Msg m(248);
         m.u32(0, pet).u32(244, count);
-        for (std::size_t j = 0; j < spells.size(); ++j) m.u32(4 + 4 * j, spells[j]).u32(124 + 4 * j, 100 + static_cast<std::uint32_t>(j));
+        for (std::size_t j = 0; j < spells.size(); ++j)
+            m.u32(4 + 4 * j, spells[j]).u32(124 + 4 * j, 100 + static_cast<std::uint32_t>(j));
         return m.b;
     };
     EXPECT_EQ(pet::parse_buffs(msg(77, 2, {5, 6})), (pet::BuffList{{{5, 100}, {6, 101}}, 77}));
     EXPECT_EQ(pet::parse_buffs(msg(77, 0, {}))->buffs.size(), 0u);
     EXPECT_EQ(pet::parse_buffs(msg(77, 30, std::vector<std::uint32_t>(30, 9)))->buffs.size(), 30u);
-    EXPECT_FALSE(pet::parse_buffs(msg(77, 2, {5, 6, 7})));       // a third spell beyond the count
-    EXPECT_FALSE(pet::parse_buffs(msg(77, 2, {5, 0})));          // a listed spell of 0
+    EXPECT_FALSE(pet::parse_buffs(msg(77, 2, {5, 6, 7})));  // a third spell beyond the count
+    EXPECT_FALSE(pet::parse_buffs(msg(77, 2, {5, 0})));     // a listed spell of 0
     EXPECT_FALSE(pet::parse_buffs(msg(77, 1, {0xFFFFFFFFu})));
     EXPECT_FALSE(pet::parse_buffs(msg(77, 31, {})));
     EXPECT_FALSE(pet::parse_buffs(msg(0, 0, {})));
@@ -124,7 +137,8 @@ struct GuildList {
 };
 
 TEST(GuildList, RecordsAndTheirFields) {
-    auto list = guild::parse_list(GuildList("Order", 2).member("Ann", "officer", 50, 0x0102).member(std::string(63, 'b'), "", 1, 0).w.data());
+    auto list = guild::parse_list(
+        GuildList("Order", 2).member("Ann", "officer", 50, 0x0102).member(std::string(63, 'b'), "", 1, 0).w.data());
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ(list->at(0), (net::GuildMember{"Ann", "officer", 50, 4, 2, 77, 0x0102}));
@@ -166,8 +180,8 @@ TEST(GuildPresence, ExactRecord) {
     Msg m(76);
     m.u32(0, 7).text(4, "Ann").u32(68, 0x10022).u32(72, 9);
     EXPECT_EQ(guild::parse_presence(m.b), (guild::Presence{"Ann", 7, 9, 0x10022}));
-    EXPECT_FALSE(guild::parse_presence(Msg(76).u32(0, 7).b));                // empty name
-    EXPECT_FALSE(guild::parse_presence(Msg(76).fill(4, 64, 'a').b));         // no NUL
+    EXPECT_FALSE(guild::parse_presence(Msg(76).u32(0, 7).b));         // empty name
+    EXPECT_FALSE(guild::parse_presence(Msg(76).fill(4, 64, 'a').b));  // no NUL
     EXPECT_FALSE(guild::parse_presence(Msg(75).text(4, "Ann").b));
     EXPECT_FALSE(guild::parse_presence(Msg(77).text(4, "Ann").b));
 }
@@ -214,8 +228,8 @@ TEST(Raid, FormsBySizeAndAction) {
         std::uint32_t action;
         std::size_t size;
     };
-    for (auto [action, size] : {Size{0, 139}, Size{0, 141}, Size{1, 137}, Size{14, 387}, Size{36, 199},
-                                Size{35, 1159}, Size{8, 71}, Size{10, 138}, Size{2, 136}, Size{37, 136}}) {
+    for (auto [action, size] : {Size{0, 139}, Size{0, 141}, Size{1, 137}, Size{14, 387}, Size{36, 199}, Size{35, 1159},
+                                Size{8, 71}, Size{10, 138}, Size{2, 136}, Size{37, 136}}) {
         EXPECT_FALSE(raid::parse(raid_msg(action, size, "Ann", "Lead").b)) << action << "/" << size;
     }
     EXPECT_FALSE(raid::parse(Bytes{0, 0, 0}));

@@ -1,10 +1,10 @@
 // A client session connected to a loopback peer, with a manual clock.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "common/clock.hpp"
 #include "net/session.hpp"

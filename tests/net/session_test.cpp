@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-
-#include <gtest/gtest.h>
 
 #include "session_fixture.hpp"
 
@@ -20,7 +19,8 @@ TEST_F(SessionTest, WireFormsAreByteExact) {
     connect_only();
     std::optional<ClientDatagram> request = peer.accept(PeerFraming{});
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->raw, (Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(request->raw,
+              (Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x02, 0x00}));
     test::poll_when_readable(*session);
     ASSERT_EQ(session->link(), Link::Up);
     EXPECT_EQ(session->session_id(), 0x0badcafeu);
@@ -54,7 +54,7 @@ TEST_F(SessionTest, WithoutCompressionOrValidationNoFlagOrTrailerIsWritten) {
 
 TEST_F(SessionTest, AnnouncedLargestDatagramFollowsEnvironment) {
     const std::vector<std::pair<const char*, std::uint32_t>> cases = {
-        {nullptr, 512}, {"100", 512}, {"4096", 2048}, {"+1024", 1024}, {" 1024", 512},
+        {nullptr, 512}, {"100", 512}, {"4096", 2048}, {"+1024", 1024},      {" 1024", 512},
         {"1024 ", 512}, {"", 512},    {"++5", 512},   {"99999999999", 512}, {"2048", 2048},
     };
     for (const auto& [value, want] : cases) {
@@ -234,8 +234,7 @@ TEST_F(SessionTest, CombinedDatagrams) {
     // Application datagrams and sequenced packets mixed, compressed as a whole.
     const Bytes seq0{0x00, 0x09, 0x00, 0x00, 0x01, 0x10, 0xee};
     const Bytes app{0x02, 0x20, 0xdd};
-    EXPECT_EQ(exchange(peer.combined({seq0, app}, true)),
-              (std::vector<AppPacket>{{0x1001, {0xee}}, {0x2002, {0xdd}}}));
+    EXPECT_EQ(exchange(peer.combined({seq0, app}, true)), (std::vector<AppPacket>{{0x1001, {0xee}}, {0x2002, {0xdd}}}));
     EXPECT_EQ(acks(), std::vector<std::string>{"a0"});
     EXPECT_EQ(session->stats().rx_sequenced, 0u);
 

@@ -2,6 +2,8 @@
 // HTTPS and plain HTTP servers with a certificate made for the test.
 #include "net/update.hpp"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -9,9 +11,6 @@
 #include <functional>
 #include <memory>
 #include <sstream>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "common/build_info.hpp"
 #include "support/child_process.hpp"
@@ -149,8 +148,7 @@ struct Server {
 
     Server(fs::path dir, const std::vector<std::string>& tls) : root(std::move(dir)) {
         fs::create_directories(root);
-        std::vector<std::string> args{OV_UPDATE_SERVER,
-                                      root.string()};
+        std::vector<std::string> args{OV_UPDATE_SERVER, root.string()};
         args.insert(args.end(), tls.begin(), tls.end());
         process = std::make_unique<test::BackgroundChild>(OV_PYTHON3, args);
         port = process->read_line();
@@ -167,13 +165,14 @@ public:
     static void SetUpTestSuite() {
         suite_dir = std::make_unique<test::TempDir>("ov-update");
         const fs::path cert = *suite_dir / "cert.pem", key = *suite_dir / "key.pem";
-        auto made = test::run_child(
-            "openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                        "-keyout", key.string(), "-out", cert.string(), "-days", "2", "-subj", "/CN=127.0.0.1",
-                        "-addext", "subjectAltName=IP:127.0.0.1"});
+        auto made =
+            test::run_child("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                        "-nodes", "-keyout", key.string(), "-out", cert.string(), "-days", "2", "-subj",
+                                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
         ASSERT_EQ(made.exit_code, 0) << made.output;
         ca_file = cert.string();
-        tls_server = std::make_unique<Server>(*suite_dir / "tls", std::vector<std::string>{cert.string(), key.string()});
+        tls_server =
+            std::make_unique<Server>(*suite_dir / "tls", std::vector<std::string>{cert.string(), key.string()});
         plain_server = std::make_unique<Server>(*suite_dir / "plain", std::vector<std::string>{});
         ASSERT_FALSE(tls_server->port.empty());
         ASSERT_FALSE(plain_server->port.empty());
@@ -219,11 +218,12 @@ public:
     }
     void serve_manifest(const std::string& version, const std::string& sha, std::uint64_t size,
                         const std::string& file = "ov-client") {
-        serve("/client/manifest.json", R"({"version":")" + version + R"(","file":")" + file + R"(","sha256":")" +
-                                           sha + R"(","size":)" + std::to_string(size) + "}");
+        serve("/client/manifest.json", R"({"version":")" + version + R"(","file":")" + file + R"(","sha256":")" + sha +
+                                           R"(","size":)" + std::to_string(size) + "}");
     }
 
-    test::ChildResult run(const std::string& base, test::EnvChanges env = {}, const std::vector<std::string>& args = {}) {
+    test::ChildResult run(const std::string& base, test::EnvChanges env = {},
+                          const std::vector<std::string>& args = {}) {
         env["OV_TEST_UPDATE_URL"] = base;
         env.try_emplace("OV_TEST_UPDATE_CA", ca_file);
         env.try_emplace("ALLOW_INSECURE_UPDATE", std::nullopt);
@@ -258,7 +258,8 @@ TEST_F(UpdateCheck, InsecureBaseIsRefusedUnlessLoopbackAndAllowed) {
     write_file(app / "ov-client.old", "stale");
     auto r = run(http_base());
     expect_kept(r);
-    EXPECT_THAT(r.output, HasSubstr(refusal + http_base() + "; use HTTPS or set ALLOW_INSECURE_UPDATE for local development"));
+    EXPECT_THAT(r.output,
+                HasSubstr(refusal + http_base() + "; use HTTPS or set ALLOW_INSECURE_UPDATE for local development"));
     EXPECT_TRUE(fs::exists(app / "ov-client.old"));
 
     r = run("http://user:secret@192.0.2.1:9/client", {{"ALLOW_INSECURE_UPDATE", ""}});
@@ -286,8 +287,7 @@ TEST_F(UpdateCheck, ManifestOutcomesKeepTheRunningBuild) {
         {kBuild, "ov-client", sha, 100000, "update: up to date (" + kBuild + ")"},
         {"20260930-260000", "ov-client", sha, 100000, "update: up to date (" + kBuild + ")"},
         {"2026", "ov-client", sha, 100000, "update: up to date (" + kBuild + ")"},
-        {"   ", "ov-client", sha, 100000,
-         "update: unavailable (manifest has an empty version), launching " + kBuild},
+        {"   ", "ov-client", sha, 100000, "update: unavailable (manifest has an empty version), launching " + kBuild},
         {newer, "../ov-client\\n\\\"", sha, 100000, R"(update: refused unexpected file name "../ov-client\n\"")"},
         {newer, "ov-client", sha, 99999, "update: refused invalid executable size 99999"},
         {newer, "ov-client", sha, 67108865, "update: refused invalid executable size 67108865"},
@@ -368,7 +368,8 @@ TEST_F(UpdateCheck, DownloadFailuresKeepTheRunningBuild) {
     };
     const Case cases[] = {
         {"missing", body.size(), sha, "-", "update: download failed ("},
-        {"size mismatch", body.size() + 1, sha, "", "update: size mismatch (expected 100001, received 100000)" + keeping},
+        {"size mismatch", body.size() + 1, sha, "",
+         "update: size mismatch (expected 100001, received 100000)" + keeping},
         {"checksum mismatch", body.size(), sha256_hex(bytes_of("other")), "", "update: checksum mismatch" + keeping},
         {"over cap with length", kMaxExecutableSize, sha, R"({"zeros":67108865})",
          "update: download failed (response exceeds 67108864 byte limit)" + keeping},

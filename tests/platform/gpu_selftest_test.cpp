@@ -1,8 +1,9 @@
+#include "platform/gpu_selftest.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/gpu_selftest.hpp"
 #include "support/isolated.hpp"
 
 namespace {

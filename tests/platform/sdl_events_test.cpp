@@ -1,8 +1,8 @@
+#include "platform/sdl_events.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "platform/sdl_events.hpp"
 
 namespace {
 

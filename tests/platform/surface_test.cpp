@@ -1,8 +1,8 @@
+#include "platform/surface.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/surface.hpp"
 
 namespace {
 

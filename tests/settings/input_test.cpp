@@ -105,8 +105,12 @@ TEST_F(KeysTest, FlagsFollowBindingsAndFallbacks) {
         {"strafe by a Shift chord", with_strafe, "KeyQ", kShift, &Keys::strafe_left, true},
         {"strafe needs its modifier", with_strafe, "KeyQ", kNone, &Keys::strafe_left, false},
         {"Shift binding by the right key", with_strafe, "ShiftRight", kShift, &Keys::strafe_right, true},
-        {"Shift binding not with Control", with_strafe, "ShiftLeft", {.shift = true, .control = true},
-         &Keys::strafe_right, false},
+        {"Shift binding not with Control",
+         with_strafe,
+         "ShiftLeft",
+         {.shift = true, .control = true},
+         &Keys::strafe_right,
+         false},
         {"unbound strafe", binds, "KeyQ", kNone, &Keys::strafe_left, false},
         {"jump held", binds, "Space", kNone, &Keys::jump, true},
     };
@@ -130,9 +134,9 @@ TEST_F(KeysTest, ForwardOrBackPressesStopAutorunReleasesNever) {
         bool stops;
     };
     const Case cases[] = {
-        {"ArrowDown", kAlt, true},  {"ArrowUp", kCtrl, true},  {"Numpad8", kNone, true},
-        {"Numpad2", kShift, true},  {"KeyW", kNone, false},    {"Escape", kNone, false},
-        {"Enter", kNone, false},    {"F11", kNone, false},     {"ArrowLeft", kNone, false},
+        {"ArrowDown", kAlt, true}, {"ArrowUp", kCtrl, true}, {"Numpad8", kNone, true},
+        {"Numpad2", kShift, true}, {"KeyW", kNone, false},   {"Escape", kNone, false},
+        {"Enter", kNone, false},   {"F11", kNone, false},    {"ArrowLeft", kNone, false},
     };
     for (const auto& c : cases) {
         Keys k;

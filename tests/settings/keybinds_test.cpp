@@ -1,9 +1,9 @@
 #include "settings/keybinds.hpp"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace ov::settings {
 namespace {
@@ -11,8 +11,8 @@ namespace {
 // The old single-key layout in indices 0..21 (crouch "Z" as the load's fix sets it).
 Keybinds legacy() {
     Keybinds k;
-    const char* old[] = {"W", "S", "A", "D", "Q", "E", "Shift", "I", "B", "V", "C",
-                         "G", "K", "T", "L", "M", "Y", "X", "Tab", "R", "F", "Z"};
+    const char* old[] = {"W", "S", "A", "D", "Q", "E", "Shift", "I",   "B", "V", "C",
+                         "G", "K", "T", "L", "M", "Y", "X",     "Tab", "R", "F", "Z"};
     for (std::size_t i = 0; i < std::size(old); ++i) *k.slot_mut(i) = old[i];
     return k;
 }
@@ -46,14 +46,16 @@ TEST(Keybinds, LegacyMigration) {
         std::function<void(Keybinds&)> expect;  // applied to `before`
     };
     const Case cases[] = {
-        {"old layout, whatever the newer bindings", [] {
+        {"old layout, whatever the newer bindings",
+         [] {
              Keybinds k = legacy();
              k.jump = "Q";
              k.options = "Tab";
              return k;
          },
          [](Keybinds& k) { k = Keybinds::defaults(); }},
-        {"old layout with a lower-case letter is not recognised", [] {
+        {"old layout with a lower-case letter is not recognised",
+         [] {
              Keybinds k = legacy();
              k.forward = "w";
              k.attack = "Q";
@@ -61,7 +63,8 @@ TEST(Keybinds, LegacyMigration) {
              return k;
          },
          [](Keybinds& k) { k.attack = ""; }},
-        {"newer actions lose chords that older ones use", [] {
+        {"newer actions lose chords that older ones use",
+         [] {
              Keybinds k = Keybinds::defaults();
              k.strafe_left = "Q";
              k.charsheet = "C";
@@ -71,13 +74,15 @@ TEST(Keybinds, LegacyMigration) {
              k.attack = "";
              k.consider = "";
          }},
-        {"a newer action clashing with an earlier newer one", [] {
+        {"a newer action clashing with an earlier newer one",
+         [] {
              Keybinds k = Keybinds::defaults();
              k.autorun = "Space";
              return k;
          },
          [](Keybinds& k) { k.jump = ""; }},
-        {"empty bindings never clash, nor one equal only to a later binding", [] {
+        {"empty bindings never clash, nor one equal only to a later binding",
+         [] {
              Keybinds k = Keybinds::defaults();
              k.hail = "";
              k.sit = "";

@@ -1,5 +1,7 @@
 #include "settings/settings.hpp"
 
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +12,6 @@
 #include <limits>
 #include <memory>
 #include <sstream>
-
-#include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include "common/log.hpp"
 #include "settings/settings_internal.hpp"
@@ -217,7 +216,7 @@ TEST(SettingsFile, AChangedRecordReadsBackEqual) {
 
 struct LoadCase {
     const char* name;
-    const char* text;  // null: no file
+    const char* text;                       // null: no file
     std::function<void(Settings&)> expect;  // turns the defaults into the expected record
 };
 
@@ -246,7 +245,10 @@ TEST(SettingsFile, LoadCases) {
         {"top level not a record", "42", keep_defaults},
         {"one key given", R"({"fov_deg": 70})", [](Settings& s) { s.fov_deg = 70.0f; }},
         {"integer and exponent numbers", R"({"fov_deg": 7e1, "bloom": -0})",
-         [](Settings& s) { s.fov_deg = 70.0f; s.bloom = 0.0f; }},
+         [](Settings& s) {
+             s.fov_deg = 70.0f;
+             s.bloom = 0.0f;
+         }},
         {"largest f32", R"({"bloom": 3.4028235e38})", [](Settings& s) { s.bloom = 3.4028235e38f; }},
         {"wrong type", R"({"fov_deg": "70", "bloom": 1})", keep_defaults},
         {"null number", R"({"bloom": 1, "draw_distance": null})", keep_defaults},
@@ -262,24 +264,66 @@ TEST(SettingsFile, LoadCases) {
         {"nesting too deep", too_deep.c_str(), keep_defaults},
         {"nesting within the limit", deep_enough.c_str(), [](Settings& s) { s.bloom = 1.0f; }},
         {"repeated key", R"({"bloom": 1, "bloom": 2})", keep_defaults},
-        {"repeated key in the bindings", R"({"controls_version": 1, "keybinds": {"map": "M", "map": "N"}})", keep_defaults},
+        {"repeated key in the bindings", R"({"controls_version": 1, "keybinds": {"map": "M", "map": "N"}})",
+         keep_defaults},
         {"repeated key in a kept record", R"({"bloom": 1, "tracking_options": {"sort": "Normal", "sort": "Normal"}})",
          keep_defaults},
         {"repeated key in the notes", R"({"bloom": 1, "inspection_notes": {"a": "x", "a": "y"}})", keep_defaults},
-        {"record as an array", R"([70, false])", [](Settings& s) { s.fov_deg = 70.0f; s.vantrel_framing = false; }},
+        {"record as an array", R"([70, false])",
+         [](Settings& s) {
+             s.fov_deg = 70.0f;
+             s.vantrel_framing = false;
+         }},
         {"record as an array of every value", full_array.c_str(),
          [](Settings& s) {
-             s = Settings{1, true, 1, 1, 1, 1, true, true, true, true, true, 1, 1, true, true, true, 1, 1, 1, 1,
+             s = Settings{1,
+                          true,
+                          1,
+                          1,
+                          1,
+                          1,
+                          true,
+                          true,
+                          true,
+                          true,
+                          true,
+                          1,
+                          1,
+                          true,
+                          true,
+                          true,
+                          1,
+                          1,
+                          1,
+                          1,
                           {camera_cycle::Preset{1, 1, 1, 1, true}, {1, 1, 1, 1, true}},
-                          1, true, 10, 30, true, 1, 1, 1, 1, 1, 1, true, true, true, true, {}, {}, JsonText{"{}"},
+                          1,
+                          true,
+                          10,
+                          30,
+                          true,
+                          1,
+                          1,
+                          1,
+                          1,
+                          1,
+                          1,
+                          true,
+                          true,
+                          true,
+                          true,
+                          {},
+                          {},
+                          JsonText{"{}"},
                           Keybinds::defaults()};
          }},
-        {"array with too many values", too_long_array.c_str(),
-         keep_defaults},
+        {"array with too many values", too_long_array.c_str(), keep_defaults},
         {"presets as objects and arrays",
          R"({"camera_custom": [{"auto_pitch": false, "pitch": 1, "bearing": 2, "elevation": 3, "distance": 4},
                                [5, 6, 7, 8, true]]})",
-         [](Settings& s) { s.camera_custom = {camera_cycle::Preset{4, 3, 2, 1, false}, {5, 6, 7, 8, true}}; }},
+         [](Settings& s) {
+             s.camera_custom = {camera_cycle::Preset{4, 3, 2, 1, false}, {5, 6, 7, 8, true}};
+         }},
         {"preset missing a key",
          R"({"bloom": 1, "camera_custom": [{"distance": 4, "elevation": 3, "bearing": 2, "pitch": 1},
                                            [5, 6, 7, 8, true]]})",
@@ -291,7 +335,9 @@ TEST(SettingsFile, LoadCases) {
         {"bindings name only forward (versioned file)", R"({"controls_version": 1, "keybinds": {"forward": "W"}})",
          [](Settings& s) { s.keybinds.forward = "W"; }},
         {"notes map", R"({"inspection_notes": {"b": "2", "a": "1"}})",
-         [](Settings& s) { s.inspection_notes = {{"a", "1"}, {"b", "2"}}; }},
+         [](Settings& s) {
+             s.inspection_notes = {{"a", "1"}, {"b", "2"}};
+         }},
         {"notes not a map", R"({"bloom": 1, "inspection_notes": ["a"]})", keep_defaults},
         {"kept records pass through", R"({"character_actions": {"k": {"page": 2}}, "tracking_options": {"x": [1]}})",
          [](Settings& s) {
@@ -301,23 +347,32 @@ TEST(SettingsFile, LoadCases) {
         {"character records not a map", R"({"bloom": 1, "character_actions": 5})", keep_defaults},
         // Walk and run speeds are checked together, bounds included.
         {"slowest speeds", R"({"walk_speed": 4.0, "run_speed": 12.0})",
-         [](Settings& s) { s.walk_speed = 4.0f; s.run_speed = 12.0f; }},
+         [](Settings& s) {
+             s.walk_speed = 4.0f;
+             s.run_speed = 12.0f;
+         }},
         {"fastest speeds", R"({"walk_speed": 30.0, "run_speed": 60.0})",
-         [](Settings& s) { s.walk_speed = 30.0f; s.run_speed = 60.0f; }},
+         [](Settings& s) {
+             s.walk_speed = 30.0f;
+             s.run_speed = 60.0f;
+         }},
         {"walk too slow resets both", R"({"walk_speed": 3.5, "run_speed": 22.0})", keep_defaults},
         {"run too slow resets both", R"({"walk_speed": 9.5, "run_speed": 11.5})", keep_defaults},
         {"run too fast resets both", R"({"walk_speed": 20, "run_speed": 60.5})", keep_defaults},
         // The old multisampling switch.
         {"old switch on", R"({"msaa": true, "msaa_level": 0.0})", [](Settings& s) { s.msaa_level = 2.0f; }},
         {"old switch on with a level", R"({"msaa": true, "msaa_level": 3.0})",
-         [](Settings& s) { s.msaa = true; s.msaa_level = 3.0f; }},
+         [](Settings& s) {
+             s.msaa = true;
+             s.msaa_level = 3.0f;
+         }},
         // Bindings of files from before "controls_version".
         {"old layout becomes the defaults", legacy_file.c_str(), keep_defaults},
         {"versioned file keeps its bindings", legacy_versioned.c_str(),
          [](Settings& s) {
-             s.keybinds = Keybinds{"W", "S", "A", "D", "Q", "E", "Shift", "I", "B", "V", "C", "G", "K", "T", "L", "M",
-                                   "Y", "X", "Tab", "R", "F", "D", "NumLock", "Space", "Q", "H", "C", "Ctrl+S",
-                                   "U", "Alt+O"};
+             s.keybinds = Keybinds{"W", "S", "A",       "D",     "Q", "E", "Shift", "I",      "B",   "V",
+                                   "C", "G", "K",       "T",     "L", "M", "Y",     "X",      "Tab", "R",
+                                   "F", "D", "NumLock", "Space", "Q", "H", "C",     "Ctrl+S", "U",   "Alt+O"};
          }},
         {"broken old file still gets crouch Z", legacy_broken.c_str(), [](Settings& s) { s.keybinds.crouch = "Z"; }},
         {"old file with a null version is versioned", R"({"controls_version": null})", keep_defaults},
@@ -344,9 +399,14 @@ TEST(SettingsFile, WindowSizesAndSampleCountsFromTheirIndices) {
         std::uint32_t samples;
     };
     const Case cases[] = {
-        {0.0f, {1280, 720}, 1},  {1.0f, {1600, 900}, 2},  {2.9f, {1920, 1080}, 4},
-        {3.0f, {2560, 1440}, 8}, {-1.0f, {1280, 720}, 1}, {7.0f, {3840, 2160}, 8},
-        {5.0f, {3840, 2160}, 8}, {std::nanf(""), {1280, 720}, 1},
+        {0.0f, {1280, 720}, 1},
+        {1.0f, {1600, 900}, 2},
+        {2.9f, {1920, 1080}, 4},
+        {3.0f, {2560, 1440}, 8},
+        {-1.0f, {1280, 720}, 1},
+        {7.0f, {3840, 2160}, 8},
+        {5.0f, {3840, 2160}, 8},
+        {std::nanf(""), {1280, 720}, 1},
         {std::numeric_limits<float>::infinity(), {3840, 2160}, 8},
     };
     for (const auto& c : cases) {
@@ -401,8 +461,7 @@ TEST(SettingsFile, SaveOverADirectoryFailsAtTheRenameAndRemovesItsTemporaryFile)
     write_all(target / "inside", "x");
     LogCapture log;
     Settings::defaults().save(target.string());
-    EXPECT_NE(log.text().find("error Unable to save client settings: Is a directory"), std::string::npos)
-        << log.text();
+    EXPECT_NE(log.text().find("error Unable to save client settings: Is a directory"), std::string::npos) << log.text();
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(names_in(target), std::vector<std::string>{"inside"});
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});

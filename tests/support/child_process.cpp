@@ -67,8 +67,8 @@ std::pair<pid_t, int> start(const std::filesystem::path& program, const std::vec
 
 }  // namespace
 
-ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const EnvChanges& env, std::chrono::seconds limit) {
+ChildResult run_child(const std::filesystem::path& program, const std::vector<std::string>& args, const EnvChanges& env,
+                      std::chrono::seconds limit) {
     ChildResult result;
     auto [pid, out] = start(program, args, env, true);
     if (pid < 0) {
@@ -79,7 +79,8 @@ ChildResult run_child(const std::filesystem::path& program, const std::vector<st
     bool timed_out = false;
     char buf[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timed_out = true;
             break;

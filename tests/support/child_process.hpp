@@ -1,12 +1,13 @@
 // Child processes for tests that drive a whole program or a scripted server.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace ov::test {

@@ -13,8 +13,8 @@ GltfBuilder::GltfBuilder() {
         doc[k] = Json::array();
 }
 
-int GltfBuilder::accessor(const void* data, std::size_t bytes, int component_type, const char* type,
-                          std::size_t count, bool normalized) {
+int GltfBuilder::accessor(const void* data, std::size_t bytes, int component_type, const char* type, std::size_t count,
+                          bool normalized) {
     while (bin.size() % 4) bin.push_back(0);
     const std::size_t offset = bin.size();
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -42,10 +42,18 @@ int GltfBuilder::vec3(const std::vector<Vec3>& v) {
     doc["accessors"][static_cast<std::size_t>(a)]["max"] = hi;
     return a;
 }
-int GltfBuilder::vec2(const std::vector<std::array<float, 2>>& v) { return accessor(v.data(), v.size() * 8, 5126, "VEC2", v.size()); }
-int GltfBuilder::vec4(const std::vector<std::array<float, 4>>& v) { return accessor(v.data(), v.size() * 16, 5126, "VEC4", v.size()); }
-int GltfBuilder::scalars(const std::vector<float>& v) { return accessor(v.data(), v.size() * 4, 5126, "SCALAR", v.size()); }
-int GltfBuilder::indices(const std::vector<std::uint32_t>& v) { return accessor(v.data(), v.size() * 4, 5125, "SCALAR", v.size()); }
+int GltfBuilder::vec2(const std::vector<std::array<float, 2>>& v) {
+    return accessor(v.data(), v.size() * 8, 5126, "VEC2", v.size());
+}
+int GltfBuilder::vec4(const std::vector<std::array<float, 4>>& v) {
+    return accessor(v.data(), v.size() * 16, 5126, "VEC4", v.size());
+}
+int GltfBuilder::scalars(const std::vector<float>& v) {
+    return accessor(v.data(), v.size() * 4, 5126, "SCALAR", v.size());
+}
+int GltfBuilder::indices(const std::vector<std::uint32_t>& v) {
+    return accessor(v.data(), v.size() * 4, 5125, "SCALAR", v.size());
+}
 
 int GltfBuilder::material(Json m) {
     doc["materials"].push_back(std::move(m));

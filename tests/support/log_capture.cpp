@@ -1,10 +1,10 @@
 #include "support/log_capture.hpp"
 
-#include <algorithm>
-#include <mutex>
-
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
+
+#include <algorithm>
+#include <mutex>
 
 #include "common/log.hpp"
 
@@ -27,8 +27,6 @@ LogCapture::~LogCapture() {
     sinks.erase(std::remove(sinks.begin(), sinks.end(), mine), sinks.end());
 }
 
-std::vector<std::string> LogCapture::lines() const {
-    return std::static_pointer_cast<Sink>(sink_)->last_formatted();
-}
+std::vector<std::string> LogCapture::lines() const { return std::static_pointer_cast<Sink>(sink_)->last_formatted(); }
 
 }  // namespace ov::test

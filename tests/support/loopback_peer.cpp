@@ -1,18 +1,17 @@
 #include "loopback_peer.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
-#include <string>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "net/session.hpp"
 
@@ -204,9 +203,9 @@ void LoopbackPeer::send(ByteSpan datagram) {
         ADD_FAILURE() << "loopback peer: nothing received from the client yet, no address to send to";
         return;
     }
-    const ssize_t n = ::sendto(fd_, datagram.data(), datagram.size(), 0,
-                               reinterpret_cast<const sockaddr*>(client_addr_.data()),
-                               static_cast<socklen_t>(client_addr_.size()));
+    const ssize_t n =
+        ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(client_addr_.data()),
+                 static_cast<socklen_t>(client_addr_.size()));
     if (n != static_cast<ssize_t>(datagram.size()))
         ADD_FAILURE() << "loopback peer: send failed: " << std::strerror(errno);
 }
@@ -264,7 +263,8 @@ ClientDatagram LoopbackPeer::decode(ByteSpan raw) const {
         Bytes data{content[0]};
         std::size_t at = 1;
         if (framing_.compressing) ++at;  // the client's flag byte, always 0xa5
-        if (at <= content.size()) data.insert(data.end(), content.begin() + static_cast<std::ptrdiff_t>(at), content.end());
+        if (at <= content.size())
+            data.insert(data.end(), content.begin() + static_cast<std::ptrdiff_t>(at), content.end());
         c.app = net::AppPacket::parse(data);
         return c;
     }
@@ -283,7 +283,8 @@ std::optional<ClientDatagram> LoopbackPeer::receive(Wait wait) {
     Bytes buf(65536);
     sockaddr_storage from{};
     socklen_t from_len = sizeof from;
-    const ssize_t n = ::recvfrom(fd_, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &from_len);
+    const ssize_t n =
+        ::recvfrom(fd_, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &from_len);
     if (n < 0) return std::nullopt;
     buf.resize(static_cast<std::size_t>(n));
     const auto* p = reinterpret_cast<const std::uint8_t*>(&from);

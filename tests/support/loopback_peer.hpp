@@ -29,8 +29,8 @@ class Session;
 /// Readable test failure messages: "0x1234[01 02]".
 inline void PrintTo(const AppPacket& p, std::ostream* os) {
     static const char* hex = "0123456789abcdef";
-    *os << "0x" << hex[p.opcode >> 12] << hex[(p.opcode >> 8) & 15] << hex[(p.opcode >> 4) & 15]
-        << hex[p.opcode & 15] << "[";
+    *os << "0x" << hex[p.opcode >> 12] << hex[(p.opcode >> 8) & 15] << hex[(p.opcode >> 4) & 15] << hex[p.opcode & 15]
+        << "[";
     for (std::size_t i = 0; i < p.payload.size(); ++i)
         *os << (i ? " " : "") << hex[p.payload[i] >> 4] << hex[p.payload[i] & 15];
     *os << "]";

@@ -75,60 +75,79 @@ void ScriptedServers::handle(Server& s, const ClientDatagram& d) {
 void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
     LoopbackPeer& peer = s.peer;
     switch (s.role) {
-    case Role::Login:
-        switch (p.opcode) {
-        case 0x0001: peer.send_app(0x0016, {}); break;                 // greeting
-        case 0x0002: peer.send_app(0x0017, login_accepted()); break;  // credentials
-        case 0x0004: peer.send_app(0x0018, server_list()); break;
-        case 0x000d: peer.send_app(0x0021, Bytes(8, 0)); break;       // play request
-        default: break;
-        }
-        break;
-    case Role::World:
-        switch (p.opcode) {
-        case 0x4dd0: {
-            const bool zoning = p.payload.size() > 188 && p.payload[188] == 1;
-            if (!zoning) {
-                peer.send_app(0x4513, character_list());
-                break;
+        case Role::Login:
+            switch (p.opcode) {
+                case 0x0001:
+                    peer.send_app(0x0016, {});
+                    break;  // greeting
+                case 0x0002:
+                    peer.send_app(0x0017, login_accepted());
+                    break;  // credentials
+                case 0x0004:
+                    peer.send_app(0x0018, server_list());
+                    break;
+                case 0x000d:
+                    peer.send_app(0x0021, Bytes(8, 0));
+                    break;  // play request
+                default:
+                    break;
             }
-            // Zoning: confirm the character named in the login (the one last entered).
-            Bytes confirm(72, 0);
-            put_text(confirm, 0, entered_, kNameField - 1);
-            peer.send_app(0x7cba, confirm);
             break;
-        }
-        case 0x7cba: {
-            entered_ = std::string(reinterpret_cast<const char*>(p.payload.data()),
-                                   strnlen(reinterpret_cast<const char*>(p.payload.data()),
-                                           std::min(p.payload.size(), kNameField)));
-            Bytes info(130, 0);
-            put_text(info, 0, "127.0.0.1", 127);
-            info[128] = static_cast<std::uint8_t>(zone_.port() & 0xff);
-            info[129] = static_cast<std::uint8_t>(zone_.port() >> 8);
-            peer.send_app(0x61b6, info);
+        case Role::World:
+            switch (p.opcode) {
+                case 0x4dd0: {
+                    const bool zoning = p.payload.size() > 188 && p.payload[188] == 1;
+                    if (!zoning) {
+                        peer.send_app(0x4513, character_list());
+                        break;
+                    }
+                    // Zoning: confirm the character named in the login (the one last entered).
+                    Bytes confirm(72, 0);
+                    put_text(confirm, 0, entered_, kNameField - 1);
+                    peer.send_app(0x7cba, confirm);
+                    break;
+                }
+                case 0x7cba: {
+                    entered_ = std::string(reinterpret_cast<const char*>(p.payload.data()),
+                                           strnlen(reinterpret_cast<const char*>(p.payload.data()),
+                                                   std::min(p.payload.size(), kNameField)));
+                    Bytes info(130, 0);
+                    put_text(info, 0, "127.0.0.1", 127);
+                    info[128] = static_cast<std::uint8_t>(zone_.port() & 0xff);
+                    info[129] = static_cast<std::uint8_t>(zone_.port() >> 8);
+                    peer.send_app(0x61b6, info);
+                    break;
+                }
+                default:
+                    break;
+            }
             break;
-        }
-        default: break;
-        }
-        break;
-    case Role::Zone:
-        switch (p.opcode) {
-        case 0x7213: peer.send_app(0x75df, Bytes(64, 0x5a)); break;  // zone entry: the profile
-        case 0x7ac5: peer.send_app(0x0920, new_zone()); break;
-        case 0x0322: peer.send_app(0x0587, {}); break;
-        case 0x5dd8: {  // zone change request: echo it with the result at 84
-            Bytes reply = p.payload;
-            reply.resize(88, 0);
-            const std::uint8_t ok = scenario_.approve_zone_change ? 1 : 0;
-            reply[84] = ok;
-            peer.send_app(0x5dd8, reply);
+        case Role::Zone:
+            switch (p.opcode) {
+                case 0x7213:
+                    peer.send_app(0x75df, Bytes(64, 0x5a));
+                    break;  // zone entry: the profile
+                case 0x7ac5:
+                    peer.send_app(0x0920, new_zone());
+                    break;
+                case 0x0322:
+                    peer.send_app(0x0587, {});
+                    break;
+                case 0x5dd8: {  // zone change request: echo it with the result at 84
+                    Bytes reply = p.payload;
+                    reply.resize(88, 0);
+                    const std::uint8_t ok = scenario_.approve_zone_change ? 1 : 0;
+                    reply[84] = ok;
+                    peer.send_app(0x5dd8, reply);
+                    break;
+                }
+                case 0x61ff:
+                    peer.send_app(0x3cdc, {});
+                    break;  // logout after the camp
+                default:
+                    break;
+            }
             break;
-        }
-        case 0x61ff: peer.send_app(0x3cdc, {}); break;  // logout after the camp
-        default: break;
-        }
-        break;
     }
 }
 

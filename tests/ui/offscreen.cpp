@@ -128,8 +128,8 @@ Result<Picture> render_offscreen(std::uint32_t width, std::uint32_t height,
     Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4), ui_pass,
                     device->events->uncaptured_errors};
     for (std::uint32_t y = 0; y < height; ++y)
-        std::memcpy(picture.rgba.data() + static_cast<std::size_t>(y) * width * 4, bytes + static_cast<std::size_t>(y) * row_bytes,
-                    static_cast<std::size_t>(width) * 4);
+        std::memcpy(picture.rgba.data() + static_cast<std::size_t>(y) * width * 4,
+                    bytes + static_cast<std::size_t>(y) * row_bytes, static_cast<std::size_t>(width) * 4);
     wgpuBufferUnmap(readback.get());
     return picture;
 }

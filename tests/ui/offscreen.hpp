@@ -20,8 +20,8 @@ namespace ov::test {
 struct Picture {
     std::uint32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgba;  ///< row by row, 4 bytes a pixel, as stored (sRGB-encoded)
-    bool ui_pass = false;              ///< whether the interface recorded its pass
-    std::uint32_t gpu_errors = 0;      ///< errors the device reported outside any call
+    bool ui_pass = false;            ///< whether the interface recorded its pass
+    std::uint32_t gpu_errors = 0;    ///< errors the device reported outside any call
 
     const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
         return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;

@@ -1,12 +1,13 @@
 // The connecting overlay at 1280 x 720: the running layout with its step counter, bars and
 // waiting line, the failed layout whose panel grows with the wrapped error and carries the two
 // buttons, and which clicks it answers.
+#include "ui/screens_connecting.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/ui_probe.hpp"
-#include "ui/screens_connecting.hpp"
 #include "ui/screens_widgets.hpp"
 
 namespace {

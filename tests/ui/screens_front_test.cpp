@@ -1,12 +1,13 @@
 // The login and world selection screens at 1280 x 720 (and the login box on a small surface):
 // where their boxes, fields, buttons and rows lie, what they write, and what a click returns.
+#include "ui/screens_front.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/ui_probe.hpp"
-#include "ui/screens_front.hpp"
 #include "ui/screens_widgets.hpp"
 
 namespace {
@@ -48,9 +49,11 @@ TEST_F(FrontScreens, LoginLayoutAt1280x720) {
     EXPECT_TRUE(serif_at(pal::kMuted, "Password", 459, 412, 14));
     EXPECT_TRUE(has_panel(*ui, 459, 432, 362, 34));
     EXPECT_TRUE(has_panel(*ui, 459, 482, 362, 42));
-    EXPECT_TRUE(serif_centred(pal::kMuted, "Click a field to type  \xE2\x80\xA2  Tab switches  \xE2\x80\xA2  Enter to connect",
-                              640, 556, 14));
-    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts, [&] { ui->text(pal::kMuted, "build 20261001-260000", 12, 700, 12); }));
+    EXPECT_TRUE(serif_centred(pal::kMuted,
+                              "Click a field to type  \xE2\x80\xA2  Tab switches  \xE2\x80\xA2  Enter to connect", 640,
+                              556, 14));
+    EXPECT_TRUE(
+        test::holds_run(*ui, ui->fg_verts, [&] { ui->text(pal::kMuted, "build 20261001-260000", 12, 700, 12); }));
     EXPECT_EQ(ui->panels.size(), 5u);
 }
 
@@ -79,8 +82,9 @@ TEST_F(FrontScreens, PasswordIsShownOnlyAsOneStarPerCharacter) {
 TEST_F(FrontScreens, StatusReplacesTheHintInGold) {
     screens::login_live(*ui, "", "", 0, 1280, 720, "login: connecting");
     EXPECT_TRUE(serif_centred(pal::kGold, "login: connecting", 640, 556, 14));
-    EXPECT_FALSE(serif_centred(pal::kMuted, "Click a field to type  \xE2\x80\xA2  Tab switches  \xE2\x80\xA2  Enter to connect",
-                               640, 556, 14));
+    EXPECT_FALSE(serif_centred(pal::kMuted,
+                               "Click a field to type  \xE2\x80\xA2  Tab switches  \xE2\x80\xA2  Enter to connect", 640,
+                               556, 14));
 }
 
 TEST_F(FrontScreens, LoginClicks) {
@@ -124,7 +128,8 @@ TEST_F(FrontScreens, WorldRowsAt1280x720) {
     EXPECT_TRUE(has_panel(*ui, 24, 654, 160, 30));
     EXPECT_TRUE(serif_centred(pal::kCream, "BACK TO LOGIN", 104, 660, 15));
     EXPECT_TRUE(serif_centred(
-        pal::kMuted, "\xE2\x86\x91\xE2\x86\x93 select  \xE2\x80\xA2  click a world or press Enter  \xE2\x80\xA2  Esc to go back",
+        pal::kMuted,
+        "\xE2\x86\x91\xE2\x86\x93 select  \xE2\x80\xA2  click a world or press Enter  \xE2\x80\xA2  Esc to go back",
         640, 676, 14));
 
     // The selected row is gold; a world with 0 players is up, one with a negative count down.

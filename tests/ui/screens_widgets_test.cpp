@@ -1,12 +1,13 @@
 // The standard widgets: how they look by state, which clicks they take, the label size of the
 // large button, and how text is cut to a width.
+#include "ui/screens_widgets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "support/ui_probe.hpp"
-#include "ui/screens_widgets.hpp"
 
 namespace {
 
@@ -30,7 +31,9 @@ TEST_F(Widgets, FillsAndEdgesFollowHoverAndState) {
     };
     // Every widget sits at (100, 100, 200, 40); the pointer is on its edge or far away.
     const Point on{300.0f, 140.0f}, off{5.0f, 5.0f};
-    auto btn = [](bool active) { return [active](ui::UiRenderer& u) { screens::button(u, "Go", active, 100, 100, 200, 40); }; };
+    auto btn = [](bool active) {
+        return [active](ui::UiRenderer& u) { screens::button(u, "Go", active, 100, 100, 200, 40); };
+    };
     auto big = [](bool primary) {
         return [primary](ui::UiRenderer& u) { screens::fd_button(u, "GO", primary, 100, 100, 200, 40); };
     };
@@ -172,7 +175,10 @@ TEST_F(Widgets, FitTextCutsAtTheLastWholeCharacterThatFits) {
         {"nothing but the ellipsis fits", "abc", 0, ell},
         {"not even the ellipsis fits", "abc", -1, ell},
         // An accented letter measures 0 too; the cut never splits its two bytes.
-        {"multi-byte characters stay whole", "ab\xC3\xA9" "cd", ui->measure("ab", 14), "ab\xC3\xA9" + ell},
+        {"multi-byte characters stay whole",
+         "ab\xC3\xA9"
+         "cd",
+         ui->measure("ab", 14), "ab\xC3\xA9" + ell},
         {"empty text", "", 0, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(screens::fit_text(*ui, c.text, 14, c.max), c.want) << c.name;

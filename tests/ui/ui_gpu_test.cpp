@@ -62,8 +62,8 @@ TEST(UiPass, HalfTransparentColourBlendsOverThePicture) {
 TEST(UiPass, AFrameWithoutDrawingRecordsNoPassAndLeavesTheTarget) {
     const auto result = test::run_isolated([] {
         // An icon of a sheet that was never loaded draws nothing either.
-        auto px = test::render_offscreen(
-            kSide, kSide, [](ui::UiRenderer& ui) { ui.item_icon(500, 0.0f, 0.0f, kSide); }, {1.0, 0.0, 0.0, 1.0});
+        auto px = test::render_offscreen(kSide, kSide, [](ui::UiRenderer& ui) { ui.item_icon(500, 0.0f, 0.0f, kSide); },
+                                         {1.0, 0.0, 0.0, 1.0});
         if (!px) return px.error();
         std::string failures;
         if (px->ui_pass) failures += "a pass was recorded\n";

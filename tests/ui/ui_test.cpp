@@ -1,12 +1,12 @@
 // The interface renderer's drawing half: font atlases and text, batches and painter's order,
 // shapes by their quads, and click routing. No GPU is needed for any of it.
+#include "ui/ui.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#include "ui/ui.hpp"
 
 namespace {
 
@@ -68,7 +68,8 @@ TEST(FontAtlas, GlyphsArePackedFromTheWhiteBlockAndHoldCoverage) {
     EXPECT_FLOAT_EQ((bang.uv_rect[2] - bang.uv_rect[0]) * 512.0f, bang.size[0]);
     bool covered = false;
     for (int y = 0; y < int(bang.size[1]); ++y)
-        for (int x = 6; x < 6 + int(bang.size[0]); ++x) covered |= atlas->rgba[(std::size_t(y) * 512 + x) * 4 + 3] > 200;
+        for (int x = 6; x < 6 + int(bang.size[0]); ++x)
+            covered |= atlas->rgba[(std::size_t(y) * 512 + x) * 4 + 3] > 200;
     EXPECT_TRUE(covered);
 }
 
@@ -125,7 +126,8 @@ TEST_F(Ui, ARectIsSixVerticesInClipSpaceWithTheWhiteTexel) {
     ui->rect(kRed, 50.0f, 25.0f, 100.0f, 50.0f);
     ASSERT_EQ(ui->base_verts.size(), 6u);
     // top-left, bottom-left, top-right, top-right, bottom-left, bottom-right
-    const float expect[6][2] = {{-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+    const float expect[6][2] = {{-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f},
+                                {0.5f, 0.5f},  {-0.5f, -0.5f}, {0.5f, -0.5f}};
     for (int i = 0; i < 6; ++i) {
         float bytes[8];
         std::memcpy(bytes, &ui->base_verts[std::size_t(i)], 32);
@@ -273,7 +275,7 @@ TEST_F(Ui, AWindowOfThePreviousFrameShieldsWidgetsBelowIt) {
     ui->hot_sources.push_back({60, 10, 20, 20, ui->layers.size(), 7});
     // Between frames: the window's own source wins; the HUD under the window is not found.
     EXPECT_EQ(ui->hot_source_at(65, 15), std::optional<HotbarSource>(7));
-    EXPECT_FALSE(ui->hot_source_at(80, 30));  // right/bottom edge excluded
+    EXPECT_FALSE(ui->hot_source_at(80, 30));    // right/bottom edge excluded
     EXPECT_TRUE(ui->pointer_over_ui(100, 40));  // panel edge included
     EXPECT_FALSE(ui->pointer_over_ui(300, 300));
 

@@ -1,10 +1,11 @@
+#include "world/asset_path.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <initializer_list>
 
 #include "support/temp_dir.hpp"
-#include "world/asset_path.hpp"
 
 namespace {
 
@@ -73,9 +74,13 @@ TEST(AssetPath, CharacterModelSearchOrderAndZoneReplacements) {
         {{"chars/elf.gltf", "chars/models/elf/elf.gltf"}, nullptr, "elf", "chars/models/elf/elf.gltf"},
         {{"chars/elf.gltf", "zones/qeynos/chars/elf.gltf"}, "qeynos", "elf", "zones/qeynos/chars/elf.gltf"},
         // Boat replacements per zone; the replacement falls back to the code when missing.
-        {{"zones/tidereach/chars/erlaunch.gltf", "chars/launch.gltf"}, "tidereach", "launch",
+        {{"zones/tidereach/chars/erlaunch.gltf", "chars/launch.gltf"},
+         "tidereach",
+         "launch",
          "zones/tidereach/chars/erlaunch.gltf"},
-        {{"zones/frostwick/chars/models/hferry/hferry.gltf"}, "frostwick", "launch",
+        {{"zones/frostwick/chars/models/hferry/hferry.gltf"},
+         "frostwick",
+         "launch",
          "zones/frostwick/chars/models/hferry/hferry.gltf"},
         {{"chars/launch.gltf"}, "tidereach", "launch", "chars/launch.gltf"},
         {{"zones/emberlee/chars/els.gltf"}, "emberlee", "ship", "zones/emberlee/chars/els.gltf"},
@@ -104,8 +109,7 @@ TEST(AssetPath, EquipmentModelSearchOrder) {
     };
     const Case cases[] = {
         {{}, "weapons/it7.gltf"},
-        {{"weapons/it7.gltf", "weapons/gequip/it7.gltf", "weapons/models/it7/it7.gltf"},
-         "weapons/models/it7/it7.gltf"},
+        {{"weapons/it7.gltf", "weapons/gequip/it7.gltf", "weapons/models/it7/it7.gltf"}, "weapons/models/it7/it7.gltf"},
         {{"weapons/it7.gltf", "weapons/gequip/it7.gltf"}, "weapons/gequip/it7.gltf"},
         {{"weapons/lgequip/it7.gltf"}, "weapons/lgequip/it7.gltf"},
         {{"weapons/it7.gltf", "weapons/lgequip/it7.gltf"}, "weapons/it7.gltf"},

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "collision_fixture.hpp"
 #include "world/sight.hpp"
@@ -127,11 +127,11 @@ TEST(FloorQueries, FloorsAboveAndBelowCeilingsAndWater) {
         float x, z, y;
         O floor_at, floor, water;
     } cases[] = {
-        {&two, 5, 5, 2, 0.0f, 0.0f, {}},      // 10 is above 2 + 6
-        {&two, 5, 5, 5, 10.0f, 10.0f, {}},    // 10 <= 5 + 6
-        {&two, 5, 5, -20, 0.0f, 0.0f, {}},    // all above: the lowest
-        {&two, 11, 5, 2, {}, {}, {}},         // off the mesh
-        {&two, 10, 10, 2, 0.0f, 0.0f, {}},    // on the outer corner
+        {&two, 5, 5, 2, 0.0f, 0.0f, {}},    // 10 is above 2 + 6
+        {&two, 5, 5, 5, 10.0f, 10.0f, {}},  // 10 <= 5 + 6
+        {&two, 5, 5, -20, 0.0f, 0.0f, {}},  // all above: the lowest
+        {&two, 11, 5, 2, {}, {}, {}},       // off the mesh
+        {&two, 10, 10, 2, 0.0f, 0.0f, {}},  // on the outer corner
         {&ceiling, 5, 5, 0, 50.0f, 50.0f, {}},
         // Collision-solid water is a floor for floor_at only; the non-solid roof counts nowhere.
         {&water, 5, 5, 0, 4.0f, 0.0f, 4.0f},
@@ -181,8 +181,8 @@ TEST(FloorQueries, MalformedRangesAndIndicesAreNeverReadOutOfBounds) {
     mesh.indices.push_back(999);  // a triangle naming missing vertices
     mesh.indices.push_back(1);
     mesh.indices.push_back(2);
-    mesh.indices.push_back(0);  // and a trailing incomplete triple
-    mesh.sub_meshes[0].index_count = 1000;   // range past the end of the list
+    mesh.indices.push_back(0);                          // and a trailing incomplete triple
+    mesh.sub_meshes[0].index_count = 1000;              // range past the end of the list
     mesh.sub_meshes.push_back({{}, 0, 5000, 3, true});  // starts past the end
     EXPECT_EQ(mesh.floor_at(5, 5, 0), 1.0f);
     EXPECT_EQ(mesh.collision_candidates({-kInf, -kInf, kInf, kInf}).size(), 2u);
@@ -201,13 +201,12 @@ TEST(Sight, WallsOccludeWaterAndEndPointsDoNot) {
         P from, to;
         bool occluded;
     } cases[] = {
-        {{0, 1, 0}, {10, 1, 0}, true},
-        {{0, 1, 0}, {6, 1, 0}, true},     // the wall 1 unit before the end
-        {{0, 1, 0}, {5.02f, 1, 0}, false},  // within 0.05 of the end: touching it
-        {{0, 5, 0}, {3, 0, 3}, false},    // ends on the floor
-        {{0, 1, 0}, {0, 8, 1}, false},    // through the water surface
-        {{0, 1, 0}, {0, -1, 0}, true},    // through the floor
-        {{0, 1, 0}, {0.0005f, 1, 0}, false},  // too short to test
+        {{0, 1, 0}, {10, 1, 0}, true},       {{0, 1, 0}, {6, 1, 0}, true},  // the wall 1 unit before the end
+        {{0, 1, 0}, {5.02f, 1, 0}, false},                                  // within 0.05 of the end: touching it
+        {{0, 5, 0}, {3, 0, 3}, false},                                      // ends on the floor
+        {{0, 1, 0}, {0, 8, 1}, false},                                      // through the water surface
+        {{0, 1, 0}, {0, -1, 0}, true},                                      // through the floor
+        {{0, 1, 0}, {0.0005f, 1, 0}, false},                                // too short to test
     };
     for (const auto& c : cases)
         EXPECT_EQ(mesh.segment_occluded(c.from, c.to), c.occluded) << c.to[0] << "," << c.to[1] << "," << c.to[2];
@@ -220,7 +219,7 @@ TEST(Sight, CameraStopsBeforeWallsButIgnoresContactAtTheAnchor) {
     P c = far.clip_camera_segment({0, 5, 0}, {10, 5, 0}, 0.5f);
     EXPECT_NEAR(c[0], 4.5f, 1e-5f);  // t = 0.5 - 0.5 / 10
     EXPECT_EQ(c[1], 5.0f);
-    EXPECT_EQ(far.clip_camera_segment({0, 5, 0}, {10, 5, 0}, -1.0f)[0], 5.0f);  // negative radius: 0
+    EXPECT_EQ(far.clip_camera_segment({0, 5, 0}, {10, 5, 0}, -1.0f)[0], 5.0f);       // negative radius: 0
     EXPECT_EQ(far.clip_camera_segment({0, 5, 0}, {0, -5, 0}, 0.5f), (P{0, -5, 0}));  // water does not clip
 
     const ZoneMesh near = MeshBuilder().wall_x(0.1f, -10, 10, -10, 10).build();
@@ -260,7 +259,8 @@ TEST(Sight, FirstPersonEyeStopsBeforeWalls) {
     EXPECT_EQ(mesh.clip_first_person_eye({0, 5, 0}, {2, 5, 0}), (P{2, 5, 0}));  // short of the wall
     EXPECT_EQ(mesh.clip_first_person_eye({0, 5, 0}, {0, 0, 0}), (P{0, 0, 0}));  // water does not stop it
     // Non-finite inputs give the desired eye.
-    for (const P& from : {P{kNaN, 5, 0}, P{0, kInf, 0}}) EXPECT_EQ(mesh.clip_first_person_eye(from, {10, 5, 0}), (P{10, 5, 0}));
+    for (const P& from : {P{kNaN, 5, 0}, P{0, kInf, 0}})
+        EXPECT_EQ(mesh.clip_first_person_eye(from, {10, 5, 0}), (P{10, 5, 0}));
     const P inf_eye = mesh.clip_first_person_eye({0, 5, 0}, {kInf, 5, 0});
     EXPECT_EQ(inf_eye[0], kInf);
 }
@@ -272,12 +272,12 @@ TEST(Sight, SweptSphereFaceVertexAndEdgeContacts) {
         P start, d;
         O t;
     } cases[] = {
-        {{1, 0, 0}, {1, 0, 0}, {}},           // touching the edge, moving away
-        {{1, 0, 0}, {-1, 0, 0}, 0.0f},        // touching the edge, moving toward it
-        {{-1, 3, 0}, {0, -4, 0}, 0.5f},       // face from above: centre stops 1 over the plane
-        {{3, 0, 0}, {-4, 0, 0}, 0.5f},        // edge from the side
-        {{0, 0, 8}, {0, 0, -4}, 0.5f},        // vertex b head on
-        {{5, 5, 5}, {1, 0, 0}, {}},           // far away
+        {{1, 0, 0}, {1, 0, 0}, {}},      // touching the edge, moving away
+        {{1, 0, 0}, {-1, 0, 0}, 0.0f},   // touching the edge, moving toward it
+        {{-1, 3, 0}, {0, -4, 0}, 0.5f},  // face from above: centre stops 1 over the plane
+        {{3, 0, 0}, {-4, 0, 0}, 0.5f},   // edge from the side
+        {{0, 0, 8}, {0, 0, -4}, 0.5f},   // vertex b head on
+        {{5, 5, 5}, {1, 0, 0}, {}},      // far away
     };
     for (const auto& k : cases) {
         const auto t = swept_eye_triangle_hit(k.start, k.d, a, b, c, 1.0f);

@@ -1,9 +1,9 @@
 // The demo content's start-up zone loads cleanly, with its water region and zone line.
-#include <cstdlib>
-#include <sstream>
-
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
+
+#include <cstdlib>
+#include <sstream>
 
 #include "common/log.hpp"
 #include "support/temp_dir.hpp"
@@ -15,7 +15,8 @@ namespace {
 TEST(DemoZone, LoadsWithoutAWarning) {
     // The suite runs in <build>/tests/world.
     const char* build_env = std::getenv("OV_BINARY_DIR");
-    const std::filesystem::path build = build_env ? std::filesystem::path(build_env) : std::filesystem::current_path() / ".." / "..";
+    const std::filesystem::path build =
+        build_env ? std::filesystem::path(build_env) : std::filesystem::current_path() / ".." / "..";
     const auto tool = build / "tools" / "demo_content" / "ov_demo_content";
     ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     test::TempDir dir;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "support/gltf_builder.hpp"
+#include "support/temp_dir.hpp"
 #include "world/gltf.hpp"
 #include "world/material_animation.hpp"
 #include "world/zvf_shading.hpp"
-#include "support/gltf_builder.hpp"
-#include "support/temp_dir.hpp"
 
 namespace ov {
 namespace {
@@ -175,7 +175,8 @@ protected:
 
 TEST_F(TextureAnimationExtras, ReadsFramesAndDelay) {
     test::write_bytes(dir / "f 1.png", "x");
-    auto a = read(R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "f%201.png"], "delay_ms": 1, "x": 0}})");
+    auto a =
+        read(R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "f%201.png"], "delay_ms": 1, "x": 0}})");
     ASSERT_TRUE(a) << a.error();
     ASSERT_TRUE(a.value());
     EXPECT_EQ((*a)->frames, (std::vector<std::filesystem::path>{dir / "f 1.png", dir / "f 1.png"}));
@@ -199,9 +200,12 @@ TEST_F(TextureAnimationExtras, Errors) {
         {R"({"quorvane_texture_animation": {"frame_uris": )" + frames(1) + R"(, "delay_ms": 5}})", range},
         {R"({"quorvane_texture_animation": {"frame_uris": )" + frames(513) + R"(, "delay_ms": 5}})", range},
         {R"({"quorvane_texture_animation": {"frame_uris": )" + frames(2) + R"(, "delay_ms": 0}})", range},
-        {R"({"quorvane_texture_animation": {"frame_uris": )" + frames(2) + R"(, "delay_ms": -1}})", "texture animation: "},
-        {R"({"quorvane_texture_animation": {"frame_uris": )" + frames(2) + R"(, "delay_ms": 1.5}})", "texture animation: "},
-        {R"({"quorvane_texture_animation": {"frame_uris": )" + frames(2) + R"(}})", "texture animation: missing field `delay_ms`"},
+        {R"({"quorvane_texture_animation": {"frame_uris": )" + frames(2) + R"(, "delay_ms": -1}})",
+         "texture animation: "},
+        {R"({"quorvane_texture_animation": {"frame_uris": )" + frames(2) + R"(, "delay_ms": 1.5}})",
+         "texture animation: "},
+        {R"({"quorvane_texture_animation": {"frame_uris": )" + frames(2) + R"(}})",
+         "texture animation: missing field `delay_ms`"},
         {R"({"quorvane_texture_animation": null})", "texture animation must be an object"},
         {R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "data:image/png"], "delay_ms": 5}})",
          "missing/unsupported texture animation frame: " + (dir / "data:image/png").string()},

@@ -1,12 +1,13 @@
-#include <cmath>
-#include <limits>
+#include "world/morph.hpp"
 
 #include <gtest/gtest.h>
 
-#include "world/gltf.hpp"
-#include "world/morph.hpp"
+#include <cmath>
+#include <limits>
+
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::morph {
 namespace {
@@ -27,9 +28,9 @@ TEST(WeightTrack, LoopsOverZeroToTheLastKey) {
         float time;
         float weight;
     } cases[] = {
-        {0.2f, 2.0f},    // before the first key: the first key's weight
-        {1.0f, 3.0f},    // half way
-        {1.6f, 2.0f},    // loops: local time 0.1
+        {0.2f, 2.0f},  // before the first key: the first key's weight
+        {1.0f, 3.0f},  // half way
+        {1.6f, 2.0f},  // loops: local time 0.1
         {std::numeric_limits<float>::quiet_NaN(), 2.0f},
         {std::numeric_limits<float>::infinity(), 2.0f},
     };
@@ -43,8 +44,8 @@ TEST(WeightTrack, StepAndCubicSpline) {
     EXPECT_EQ(step.sample(1.0f)[0], 2.0f);
     EXPECT_EQ(step.sample(0.999f)[0], 1.0f);
     // in-tangent, value, out-tangent per key; two targets
-    const WeightTrack cubic = track({0.0f, 2.0f}, {0, 0, 1, 10, 2, 0, 0, 0, 3, 30, 0, 0},
-                                    Interpolation::CubicSpline, 2);
+    const WeightTrack cubic =
+        track({0.0f, 2.0f}, {0, 0, 1, 10, 2, 0, 0, 0, 3, 30, 0, 0}, Interpolation::CubicSpline, 2);
     auto w = cubic.sample(1.0f);  // f = 0.5, dt = 2
     EXPECT_NEAR(w[0], 0.5f * 1 + 0.125f * 2 * 2 + 0.5f * 3, 1e-5);
     EXPECT_NEAR(w[1], 0.5f * 10 + 0.5f * 30, 1e-4);
@@ -99,7 +100,9 @@ protected:
         morph_node = b.node({{"mesh", b.mesh_json({{"primitives", Json::array({prim})}})}});
         b.scene({morph_node});
     }
-    Json channel(int sampler, int node) { return {{"sampler", sampler}, {"target", {{"node", node}, {"path", "weights"}}}}; }
+    Json channel(int sampler, int node) {
+        return {{"sampler", sampler}, {"target", {{"node", node}, {"path", "weights"}}}};
+    }
     Json sampler(std::vector<float> times, std::vector<float> weights, const char* interpolation = "LINEAR") {
         return {{"input", b.scalars(times)}, {"output", b.scalars(weights)}, {"interpolation", interpolation}};
     }
@@ -112,10 +115,12 @@ protected:
 };
 
 TEST_F(MorphTracks, PrefersTheAnimationNamedDefault) {
-    Json animations = Json::array(
-        {{{"name", "Default2"}, {"samplers", Json::array({sampler({0}, {1, 1})})}, {"channels", Json::array({channel(0, 0)})}},
-         {{"name", "Default"}, {"samplers", Json::array({sampler({0, 1}, {0, 0, 1, 1}, "STEP")})},
-          {"channels", Json::array({channel(0, morph_node)})}}});
+    Json animations = Json::array({{{"name", "Default2"},
+                                    {"samplers", Json::array({sampler({0}, {1, 1})})},
+                                    {"channels", Json::array({channel(0, 0)})}},
+                                   {{"name", "Default"},
+                                    {"samplers", Json::array({sampler({0, 1}, {0, 0, 1, 1}, "STEP")})},
+                                    {"channels", Json::array({channel(0, morph_node)})}}});
     auto t = load(animations);
     ASSERT_TRUE(t) << t.error();
     ASSERT_EQ(t->size(), 1u);
@@ -128,7 +133,8 @@ TEST_F(MorphTracks, PrefersTheAnimationNamedDefault) {
 TEST_F(MorphTracks, FirstAnimationWithoutWeightChannelsGivesNoTracks) {
     int other = b.node({{"name", "plain"}});
     Json animations = Json::array(
-        {{{"name", "walk"}, {"samplers", Json::array({sampler({0, 1}, {0, 0, 0, 0, 0, 0})})},
+        {{{"name", "walk"},
+          {"samplers", Json::array({sampler({0, 1}, {0, 0, 0, 0, 0, 0})})},
           {"channels", Json::array({{{"sampler", 0}, {"target", {{"node", other}, {"path", "translation"}}}}})}}});
     auto t = load(animations);
     ASSERT_TRUE(t) << t.error();
@@ -156,8 +162,9 @@ TEST_F(MorphTracks, Errors) {
         ASSERT_FALSE(t) << c.error;
         EXPECT_EQ(t.error(), c.error);
     }
-    auto ok12 = load(Json::array({{{"samplers", Json::array({sampler({0, 1}, std::vector<float>(12, 0.0f), "CUBICSPLINE")})},
-                                   {"channels", Json::array({channel(0, morph_node)})}}}));
+    auto ok12 =
+        load(Json::array({{{"samplers", Json::array({sampler({0, 1}, std::vector<float>(12, 0.0f), "CUBICSPLINE")})},
+                           {"channels", Json::array({channel(0, morph_node)})}}}));
     EXPECT_TRUE(ok12) << ok12.error();
     auto twice = load(Json::array({{{"samplers", Json::array({sampler({0}, {0, 0})})},
                                     {"channels", Json::array({channel(0, morph_node), channel(0, morph_node)})}}}));

@@ -1,6 +1,6 @@
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "collision_fixture.hpp"
 #include "world/player_motion.hpp"
@@ -27,7 +27,8 @@ struct Walker {
     // Runs whole steps of 0.01 s (frames of 0.05 s, the last one shorter).
     void steps(int n, const MoveInput& in, float run = kRun, float walk = kWalk) {
         for (; n >= 5; n -= 5) advance_player_frame_with_ground(zone, dynamic, motion, in, ground, 0.05f, run, walk);
-        if (n > 0) advance_player_frame_with_ground(zone, dynamic, motion, in, ground, 0.01f * float(n) + 1e-5f, run, walk);
+        if (n > 0)
+            advance_player_frame_with_ground(zone, dynamic, motion, in, ground, 0.01f * float(n) + 1e-5f, run, walk);
     }
 };
 
@@ -57,8 +58,9 @@ TEST(Movement, FrameTimeIsCutIntoStepsAndTheRestCarried) {
     for (const auto& c : cases) {
         Walker w{zone};
         for (std::size_t i = 0; i < c.frames.size(); ++i)
-            EXPECT_NEAR(advance_player_frame_with_ground(zone, nullptr, w.motion, {}, w.ground, c.frames[i], kRun, kWalk),
-                        c.simulated[i], 1e-6f)
+            EXPECT_NEAR(
+                advance_player_frame_with_ground(zone, nullptr, w.motion, {}, w.ground, c.frames[i], kRun, kWalk),
+                c.simulated[i], 1e-6f)
                 << "frame " << i << " of case starting " << c.frames[0];
         EXPECT_GE(w.ground.leftover, 0.0);
         EXPECT_LT(w.ground.leftover, 0.01);
@@ -130,8 +132,11 @@ TEST(Movement, StepsUpLedgesWithinToleranceAndStopsAtHigherOnes) {
     } cases[] = {{5, true}, {7, false}};
     for (const auto& c : cases) {
         // Ground up to player y = 10, then a raised floor with its riser.
-        const ZoneMesh zone =
-            MeshBuilder().floor(-50, -50, 10, 50, 0).floor(10, -50, 50, 50, c.ledge).wall_x(10, -50, 50, 0, c.ledge).build();
+        const ZoneMesh zone = MeshBuilder()
+                                  .floor(-50, -50, 10, 50, 0)
+                                  .floor(10, -50, 50, 50, c.ledge)
+                                  .wall_x(10, -50, 50, 0, c.ledge)
+                                  .build();
         Walker w{zone};
         w.steps(100, {.forward = true, .run = true});
         SCOPED_TRACE(c.ledge);
@@ -240,7 +245,8 @@ TEST(Movement, SnapsDownSmallDropsAndFallsFromHighOnes) {
 
 TEST(Movement, WaterSurfaceModeFloatsRisesAndLeaves) {
     // A pool: floor 0 everywhere, water surface 5 over player y 10..50.
-    const ZoneMesh zone = MeshBuilder().floor(-50, -50, 50, 50, 0).floor(10, -50, 50, 50, 5, {.water = true, .solid = false}).build();
+    const ZoneMesh zone =
+        MeshBuilder().floor(-50, -50, 50, 50, 0).floor(10, -50, 50, 50, 5, {.water = true, .solid = false}).build();
     Walker w{zone};
     w.motion.y = 20.0f;
     w.motion.z = 6.5f;  // within 2 above the surface
@@ -266,13 +272,15 @@ TEST(Movement, WaterSurfaceModeFloatsRisesAndLeaves) {
     PlayerMotion m{.y = 20.0f, .z = 6.5f};
     step_player_in_medium(zone, nullptr, m, {}, WaterMode::Ignore, 0, 0, false);
     EXPECT_FALSE(m.in_water);
-    const ZoneMesh shallow = MeshBuilder().floor(-50, -50, 50, 50, 4.5f).floor(-50, -50, 50, 50, 5, {.water = true, .solid = false}).build();
+    const ZoneMesh shallow =
+        MeshBuilder().floor(-50, -50, 50, 50, 4.5f).floor(-50, -50, 50, 50, 5, {.water = true, .solid = false}).build();
     PlayerMotion s{.z = 4.5f};
     step_player_in_medium(shallow, nullptr, s, {}, WaterMode::Surface, 0, 0, false);
     EXPECT_FALSE(s.in_water);
     EXPECT_EQ(s.z, 4.5f);
     // A floor 2 below the surface holds the player on the floor.
-    const ZoneMesh wading = MeshBuilder().floor(-50, -50, 50, 50, 3).floor(-50, -50, 50, 50, 5, {.water = true, .solid = false}).build();
+    const ZoneMesh wading =
+        MeshBuilder().floor(-50, -50, 50, 50, 3).floor(-50, -50, 50, 50, 5, {.water = true, .solid = false}).build();
     PlayerMotion d{.z = 3};
     step_player_in_medium(wading, nullptr, d, {}, WaterMode::Surface, 0, 0, false);
     EXPECT_TRUE(d.in_water);
@@ -295,14 +303,15 @@ TEST(Movement, BadSpeedsStopHorizontalMotionOnly) {
 }
 
 TEST(Movement, ActorsSunkIntoTheFloorAreLifted) {
-    const ZoneMesh zone = MeshBuilder().floor(-50, -50, 50, 50, 0).floor(-50, -50, 50, 50, 20, {.water = true, .solid = false}).build();
+    const ZoneMesh zone =
+        MeshBuilder().floor(-50, -50, 50, 50, 0).floor(-50, -50, 50, 50, 20, {.water = true, .solid = false}).build();
     const ZoneMesh dry = flat();
     EXPECT_NEAR(dry.supported_actor_origin(0, 0, 3, 5), 5.001f, 1e-6f);  // feet 2 under: lifted by 2.001
-    EXPECT_EQ(dry.supported_actor_origin(0, 0, 7, 5), 7.0f);              // feet above the floor
-    EXPECT_EQ(dry.supported_actor_origin(0, 0, -1, 5), -1.0f);            // floor above the origin
-    EXPECT_EQ(dry.supported_actor_origin(0, 0, 3, 0), 3.0f);              // no offset
+    EXPECT_EQ(dry.supported_actor_origin(0, 0, 7, 5), 7.0f);             // feet above the floor
+    EXPECT_EQ(dry.supported_actor_origin(0, 0, -1, 5), -1.0f);           // floor above the origin
+    EXPECT_EQ(dry.supported_actor_origin(0, 0, 3, 0), 3.0f);             // no offset
     EXPECT_EQ(dry.supported_actor_origin(0, 0, 3, NAN), 3.0f);
-    EXPECT_EQ(zone.supported_actor_origin(0, 0, 3, 5), 3.0f);             // under water
+    EXPECT_EQ(zone.supported_actor_origin(0, 0, 3, 5), 3.0f);  // under water
 }
 
 }  // namespace

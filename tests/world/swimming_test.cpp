@@ -1,9 +1,10 @@
-#include <cmath>
+#include "world/swimming.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "collision_fixture.hpp"
-#include "world/swimming.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::swimming {
@@ -14,7 +15,13 @@ using zone::ZoneMesh;
 using zone::test::MeshBuilder;
 
 Parameters params() {
-    return {.body_height = 3, .head_height = 6, .pitch = 0, .run_speed = 0.7f, .walk_speed = 0.3f, .skill = 0, .stroke_lift = 4};
+    return {.body_height = 3,
+            .head_height = 6,
+            .pitch = 0,
+            .run_speed = 0.7f,
+            .walk_speed = 0.3f,
+            .skill = 0,
+            .stroke_lift = 4};
 }
 
 TEST(Swimming, SwitchAndParameterChecks) {

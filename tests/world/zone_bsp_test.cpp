@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <sstream>
-
-#include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include "common/log.hpp"
 #include "support/gltf_builder.hpp"
@@ -126,7 +126,8 @@ TEST(BspRegions, VisibleSetsAndCentres) {
 
 TEST(BspRegions, ManyFallbackRegionsShareOneFullList) {
     std::string regions = R"({"region_count": 1000000, "regions": [)";
-    for (int i = 0; i < 2000; ++i) regions += std::string(i ? "," : "") + "[" + std::to_string(i + 1) + ", null, false, []]";
+    for (int i = 0; i < 2000; ++i)
+        regions += std::string(i ? "," : "") + "[" + std::to_string(i + 1) + ", null, false, []]";
     regions += "]}";
     auto bsp = parse("1\n", regions);
     ASSERT_TRUE(bsp);

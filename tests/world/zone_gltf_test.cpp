@@ -1,10 +1,10 @@
-#include <cmath>
-
 #include <gtest/gtest.h>
 
-#include "world/gltf.hpp"
+#include <cmath>
+
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::zone {
@@ -35,12 +35,12 @@ TEST(ZoneLoad, PlacesNodesInTwoPassesRelativeToTheReferenceNode) {
     GltfBuilder b;
     int wall = b.material({{"name", "b_wall"}});
     std::vector<int> roots = {
-        b.triangle_node("ref", "m0", 0, {0, 0, 0}),                   // near: first pass
-        b.triangle_node("far", "m1", 100, {5, 0, 0}),                 // second
-        b.triangle_node("edge", "m2", 200, {1, 0, 0}),                // exactly 1.0 away: first
-        b.triangle_node("beyond", "m3", 300, {1, 0.1f, 0}),           // second
-        b.triangle_node("render_only_glow", "m4", 400, {0, 0, 0}),    // second even at the origin
-        b.triangle_node("wall", "m5", 500, {50, 0, 0}, wall),         // far but all "b_": first
+        b.triangle_node("ref", "m0", 0, {0, 0, 0}),                 // near: first pass
+        b.triangle_node("far", "m1", 100, {5, 0, 0}),               // second
+        b.triangle_node("edge", "m2", 200, {1, 0, 0}),              // exactly 1.0 away: first
+        b.triangle_node("beyond", "m3", 300, {1, 0.1f, 0}),         // second
+        b.triangle_node("render_only_glow", "m4", 400, {0, 0, 0}),  // second even at the origin
+        b.triangle_node("wall", "m5", 500, {50, 0, 0}, wall),       // far but all "b_": first
     };
     b.scene(roots);
     auto mesh = load_built(b, dir);
@@ -151,7 +151,8 @@ TEST(ZoneLoad, BuffersAreFilesEvenForDataUris) {
     EXPECT_EQ(missing.error(), "read \"" + canonical + "/zone.bin\": No such file or directory");
 
     Json doc = b.doc;
-    doc["buffers"] = Json::array({{{"uri", "data:application/octet-stream;base64,AAAAAAAAAAAAAAAA"}, {"byteLength", 12}}});
+    doc["buffers"] =
+        Json::array({{{"uri", "data:application/octet-stream;base64,AAAAAAAAAAAAAAAA"}, {"byteLength", 12}}});
     test::write_bytes(path, doc.dump());
     auto data = ZoneMesh::load_gltf(path.string());
     ASSERT_FALSE(data);
@@ -175,9 +176,10 @@ TEST(ZoneLoad, GlbLoadsLikeGltf) {
 TEST(ZoneLoad, ClassifiesMaterials) {
     test::TempDir dir;
     GltfBuilder b;
-    const int glass = b.material({{"name", "T50_Glass"},
-                                  {"alphaMode", "OPAQUE"},
-                                  {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture("my%20glass.png")}}}}}});
+    const int glass =
+        b.material({{"name", "T50_Glass"},
+                    {"alphaMode", "OPAQUE"},
+                    {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture("my%20glass.png")}}}}}});
     const int blend = b.material({{"name", "blend"}, {"alphaMode", "BLEND"}});
     const int water = b.material({{"name", "pool"},
                                   {"alphaMode", "MASK"},
@@ -249,8 +251,8 @@ TEST(ZoneLoad, RegionIdsFromMeshNames) {
     struct Case {
         const char* name;
         std::vector<std::uint32_t> ids;
-    } cases[] = {{"region_12_0_7_floor_3", {12, 7}}, {"region_5__6", {5}},     {"region_", {}},
-                 {"region_4294967296_9", {9}},        {"Region_3", {}},         {"region_3_3", {3, 3}}};
+    } cases[] = {{"region_12_0_7_floor_3", {12, 7}}, {"region_5__6", {5}}, {"region_", {}},
+                 {"region_4294967296_9", {9}},       {"Region_3", {}},     {"region_3_3", {3, 3}}};
     for (const auto& c : cases) EXPECT_EQ(parse_region_ids(c.name), c.ids) << c.name;
 }
 
@@ -287,8 +289,9 @@ TEST(ZoneLoad, NormalsFollowTheNodeTransformAndIndicesDefaultToVertexOrder) {
     std::vector<GltfBuilder::Vec3> hundred(100, {0, 0, 0});
     int ref = b.node({{"mesh", b.mesh("ref", {{"POSITION", b.vec3(hundred)}})}});
     const float s = std::sqrt(0.5f);
-    int turned = b.node({{"mesh", b.mesh("turned", {{"POSITION", b.vec3({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}})}})},
-                         {"rotation", {0, 0, -s, s}}});  // +y onto +x
+    int turned =
+        b.node({{"mesh", b.mesh("turned", {{"POSITION", b.vec3({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}})}})},
+                {"rotation", {0, 0, -s, s}}});  // +y onto +x
     b.scene({ref, turned});
     auto mesh = load_built(b, dir);
     ASSERT_TRUE(mesh) << mesh.error();

@@ -1,10 +1,11 @@
-#include <cmath>
+#include "world/zone_mesh.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
-#include "world/zone_mesh.hpp"
 
 namespace ov::zone {
 namespace {
@@ -54,7 +55,8 @@ TEST(LegacyMesh, Errors) {
         const char* text;
         const char* contains;
     } cases[] = {
-        {R"({"verts": [0, 0, 0, 1, 0, 0, 0, 1, 0], "inds": [0, 1, 3]})", "index 3 at position 2 is beyond the 3 vertices"},
+        {R"({"verts": [0, 0, 0, 1, 0, 0, 0, 1, 0], "inds": [0, 1, 3]})",
+         "index 3 at position 2 is beyond the 3 vertices"},
         {R"({"verts": [0, 0, 0]})", "missing field `inds`"},
         {R"({"verts": [0, 0, 0], "inds": [-1]})", "inds"},
         {R"({"verts": [0], "inds": [4294967296]})", "u32"},

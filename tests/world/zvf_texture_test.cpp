@@ -1,10 +1,11 @@
-#include <cstring>
+#include "world/zvf_texture.hpp"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <cstring>
+
 #include "world/pfs.hpp"
-#include "world/zvf_texture.hpp"
 
 namespace ov::zvf_texture {
 namespace {

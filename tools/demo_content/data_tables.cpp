@@ -1,9 +1,8 @@
 // Demo game data: a few items and spells, numbered client strings and the spell data file, all
 // written in the formats the client's data loader reads.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "generator.hpp"
 
@@ -52,9 +51,9 @@ const DemoSpell kSpells[] = {
 std::string items_json() {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const auto& it : kItems) {
-        j[std::to_string(it.id)] = {{"n", it.name}, {"ic", it.icon},  {"ac", it.ac}, {"dmg", it.dmg},
-                                    {"dly", it.delay}, {"hp", it.hp}, {"mn", it.mana}, {"pr", it.price},
-                                    {"wt", it.weight}, {"rl", it.required_level}};
+        j[std::to_string(it.id)] = {
+            {"n", it.name}, {"ic", it.icon}, {"ac", it.ac},    {"dmg", it.dmg},   {"dly", it.delay},
+            {"hp", it.hp},  {"mn", it.mana}, {"pr", it.price}, {"wt", it.weight}, {"rl", it.required_level}};
     }
     // The array form: values in key order, trailing ones left at their defaults.
     j["1011"] = {"Cracked Lantern", 512, 0, 0, 0, 0, 0, 15};

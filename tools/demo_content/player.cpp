@@ -40,8 +40,8 @@ Result<void> write_player(const Context& ctx) {
     const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     auto& doc = b.doc();
-    doc["materials"].push_back({{"name", "hum_body"},
-                                {"pbrMetallicRoughness", {{"baseColorFactor", {0.7, 0.55, 0.45, 1.0}}}}});
+    doc["materials"].push_back(
+        {{"name", "hum_body"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.7, 0.55, 0.45, 1.0}}}}});
     doc["meshes"].push_back({{"name", "hum"},
                              {"primitives",
                               {{{"attributes",

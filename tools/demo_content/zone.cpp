@@ -4,10 +4,10 @@
 //
 // Regions (world coordinates, y up): x > 180 is region 3, the zone line to zone 2; otherwise
 // z > 100 is region 2, water; the rest is region 1.
-#include <cstring>
-
-#include <nlohmann/json.hpp>
 #include <stb_image_write.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "generator.hpp"
 
@@ -43,9 +43,14 @@ struct Prim {
 class Writer {
 public:
     Json doc = {{"asset", {{"version", "2.0"}, {"generator", "ov_demo_content"}}},
-                {"scenes", Json::array()}, {"nodes", Json::array()},  {"meshes", Json::array()},
-                {"materials", Json::array()}, {"images", Json::array()}, {"textures", Json::array()},
-                {"accessors", Json::array()}, {"bufferViews", Json::array()}};
+                {"scenes", Json::array()},
+                {"nodes", Json::array()},
+                {"meshes", Json::array()},
+                {"materials", Json::array()},
+                {"images", Json::array()},
+                {"textures", Json::array()},
+                {"accessors", Json::array()},
+                {"bufferViews", Json::array()}};
     std::vector<std::uint8_t> bin;
 
     int accessor(const void* data, std::size_t bytes, int component, const char* type, std::size_t count) {
@@ -98,10 +103,13 @@ Result<void> write_png(const std::filesystem::path& path, std::array<std::uint8_
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             for (int c = 0; c < 3; ++c)
-                px[std::size_t((y * kSide + x) * 3 + c)] = std::uint8_t(rgb[std::size_t(c)] - (((x / 4 + y / 4) % 2) ? 12 : 0));
+                px[std::size_t((y * kSide + x) * 3 + c)] =
+                    std::uint8_t(rgb[std::size_t(c)] - (((x / 4 + y / 4) % 2) ? 12 : 0));
     std::string out;
     stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), std::size_t(size)); },
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<char*>(data), std::size_t(size));
+        },
         &out, kSide, kSide, 3, px.data(), kSide * 3);
     return write_file(path, out);
 }
@@ -109,8 +117,10 @@ Result<void> write_png(const std::filesystem::path& path, std::array<std::uint8_
 Result<void> write_zone(const Context& ctx) {
     const auto dir = ctx.assets / "zones" / "dunmere2";
     Writer w;
-    const int light = w.material({{"name", "floor_light"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.55, 0.5, 0.4, 1.0}}}}});
-    const int dark = w.material({{"name", "floor_dark"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.4, 0.36, 0.3, 1.0}}}}});
+    const int light =
+        w.material({{"name", "floor_light"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.55, 0.5, 0.4, 1.0}}}}});
+    const int dark =
+        w.material({{"name", "floor_dark"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.4, 0.36, 0.3, 1.0}}}}});
     const int stone = w.material({{"name", "wall_stone"}, {"doubleSided", true}}, "stone.png");
     const int water = w.material({{"name", "pool"},
                                   {"alphaMode", "BLEND"},
@@ -124,8 +134,8 @@ Result<void> write_zone(const Context& ctx) {
     const float step = 2 * kHalfSize / kTiles;
     for (int i = 0; i < kTiles; ++i)
         for (int j = 0; j < kTiles; ++j)
-            tiles[(i + j) % 2].quad({-kHalfSize + i * step, 0, -kHalfSize + j * step + step}, {step, 0, 0}, {0, 0, -step},
-                                   {0, 1, 0}, 1.0f);
+            tiles[(i + j) % 2].quad({-kHalfSize + i * step, 0, -kHalfSize + j * step + step}, {step, 0, 0},
+                                    {0, 0, -step}, {0, 1, 0}, 1.0f);
     w.node("floor", "region_1_2_3_floor", Json::array({w.primitive(tiles[0], light), w.primitive(tiles[1], dark)}));
 
     // A wall north of the start point, facing it.
@@ -135,13 +145,16 @@ Result<void> write_zone(const Context& ctx) {
 
     // The pool's surface, slightly above the floor, over the water region.
     Prim pool;
-    pool.quad({-kHalfSize, 0.5f, kHalfSize}, {kZoneLineX + kHalfSize, 0, 0}, {0, 0, -(kHalfSize - kWaterZ)}, {0, 1, 0}, 8.0f);
+    pool.quad({-kHalfSize, 0.5f, kHalfSize}, {kZoneLineX + kHalfSize, 0, 0}, {0, 0, -(kHalfSize - kWaterZ)}, {0, 1, 0},
+              8.0f);
     w.node("pool", "region_2_pool", Json::array({w.primitive(pool, water)}));
 
     w.doc["scenes"].push_back({{"nodes", {0, 1, 2}}});
     w.doc["scene"] = 0;
     w.doc["buffers"] = Json::array({{{"uri", "dunmere2.bin"}, {"byteLength", w.bin.size()}}});
-    if (auto r = write_file(dir / "dunmere2.bin", std::string_view(reinterpret_cast<const char*>(w.bin.data()), w.bin.size())); !r)
+    if (auto r = write_file(dir / "dunmere2.bin",
+                            std::string_view(reinterpret_cast<const char*>(w.bin.data()), w.bin.size()));
+        !r)
         return r;
     if (auto r = write_file(dir / "dunmere2.gltf", w.doc.dump(1)); !r) return r;
     if (auto r = write_png(dir / "stone.png", {150, 140, 125}); !r) return r;
@@ -150,9 +163,13 @@ Result<void> write_zone(const Context& ctx) {
     // Node 0 splits at the zone line, node 2 at the water's edge.
     const std::string tree =
         "# demo zone regions\n"
-        "1,0,0," + std::to_string(-kZoneLineX) + ",1,2\n"
+        "1,0,0," +
+        std::to_string(-kZoneLineX) +
+        ",1,2\n"
         "3,Zoneline,Absolute,2\n"
-        "0,0,1," + std::to_string(-kWaterZ) + ",3,4\n"
+        "0,0,1," +
+        std::to_string(-kWaterZ) +
+        ",3,4\n"
         "2,Water\n"
         "1\n";
     if (auto r = write_file(dir / "bsp_tree.txt", tree); !r) return r;

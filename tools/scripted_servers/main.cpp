@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -42,7 +42,8 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     text << in.rdbuf();
     auto parsed = ov::json::parse(text.str());
     if (!parsed.ok() || !parsed->value.is_object()) {
-        std::cerr << "scripted_servers: " << path << ": " << (parsed.ok() ? "not a JSON object" : parsed.error()) << "\n";
+        std::cerr << "scripted_servers: " << path << ": " << (parsed.ok() ? "not a JSON object" : parsed.error())
+                  << "\n";
         return false;
     }
     const ov::json::Json& j = parsed->value;
@@ -61,7 +62,8 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
         for (const auto& c : j["characters"])
             if (c.is_string() && s.characters.size() < 8) s.characters.push_back(c.get<std::string>());
     }
-    if (j.contains("account_id") && j["account_id"].is_number_unsigned() && j["account_id"].get<std::uint64_t>() <= 0xffffffffu)
+    if (j.contains("account_id") && j["account_id"].is_number_unsigned() &&
+        j["account_id"].get<std::uint64_t>() <= 0xffffffffu)
         s.account_id = static_cast<std::uint32_t>(j["account_id"].get<std::uint64_t>());
     if (j.contains("approve_zone_change") && j["approve_zone_change"].is_boolean())
         s.approve_zone_change = j["approve_zone_change"].get<bool>();
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
             if (!load_scenario(value, scenario)) return 2;
             continue;
         }
-        std::uint16_t* port = arg == "--login-port" ? &scenario.login_port
+        std::uint16_t* port = arg == "--login-port"   ? &scenario.login_port
                               : arg == "--world-port" ? &scenario.world_port
                               : arg == "--zone-port"  ? &scenario.zone_port
                                                       : nullptr;

@@ -3,15 +3,15 @@
 // Input: byte 0 chooses the framing (bit 0 CRC trailer, bit 1 compression flag byte, bit 2 sign
 // every datagram with a valid trailer so the fuzzer gets past the check); then datagrams, each
 // a u16 little-endian length and that many bytes (the last one takes what is left).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include "common/clock.hpp"
 #include "common/log.hpp"
@@ -50,9 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ov::Result<ov::net::Session> r = ov::net::Session::connect(sink_address(), 1, clock);
     if (!r) return 0;
     ov::net::Session session = std::move(r).value();
-    const ov::Bytes response{0x00, 0x02, 0, 0, 0, 1, kKey[0], kKey[1], kKey[2], kKey[3],
-                             static_cast<std::uint8_t>(mode & 1 ? 0x02 : 0), static_cast<std::uint8_t>(mode & 2 ? 1 : 0),
-                             0, 0, 0, 0, 0};
+    const ov::Bytes response{0x00,
+                             0x02,
+                             0,
+                             0,
+                             0,
+                             1,
+                             kKey[0],
+                             kKey[1],
+                             kKey[2],
+                             kKey[3],
+                             static_cast<std::uint8_t>(mode & 1 ? 0x02 : 0),
+                             static_cast<std::uint8_t>(mode & 2 ? 1 : 0),
+                             0,
+                             0,
+                             0,
+                             0,
+                             0};
     std::vector<ov::net::AppPacket> out;
     session.handle_datagram(response, out);
 
