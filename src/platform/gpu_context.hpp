@@ -58,9 +58,9 @@ struct Context {
     Instance instance;
     AdapterChoice adapter;
     DeviceBundle device_bundle;
-    Surface surface;                              ///< empty in an offscreen context
-    WGPUSurfaceConfiguration surface_config{};    ///< the surface's configuration (format set offscreen too)
-    std::vector<WGPUPresentMode> present_modes;   ///< offered by the surface, to choose again on a vsync change
+    Surface surface;                             ///< empty in an offscreen context
+    WGPUSurfaceConfiguration surface_config{};   ///< the surface's configuration (format set offscreen too)
+    std::vector<WGPUPresentMode> present_modes;  ///< offered by the surface, to choose again on a vsync change
     WGPUTextureFormat format = WGPUTextureFormat_Undefined;  ///< of the final picture (sRGB when offered)
     std::uint32_t sample_count = 1;                          ///< of the scene targets: 1 or 4
     Limits limits;

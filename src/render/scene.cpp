@@ -113,12 +113,11 @@ bool Scene::build_targets(const gpu::Context& gpu, std::uint32_t width, std::uin
     }
     WGPUDevice device = gpu.device();
     const WGPUTextureUsage render = WGPUTextureUsage_RenderAttachment;
-    color_ = gpu::create_texture_2d(device, {"postfx target", width, height, kSceneColorFormat,
-                                             render | WGPUTextureUsage_TextureBinding, 1, 1});
-    msaa_color_ = sample_count_ > 1
-                      ? gpu::create_texture_2d(device, {"postfx target", width, height, kSceneColorFormat, render,
-                                                        sample_count_, 1})
-                      : gpu::Texture2D{};
+    color_ = gpu::create_texture_2d(
+        device, {"postfx target", width, height, kSceneColorFormat, render | WGPUTextureUsage_TextureBinding, 1, 1});
+    msaa_color_ = sample_count_ > 1 ? gpu::create_texture_2d(device, {"postfx target", width, height, kSceneColorFormat,
+                                                                      render, sample_count_, 1})
+                                    : gpu::Texture2D{};
     // Readable by later passes (occlusion) when single-sampled.
     const WGPUTextureUsage depth_usage = sample_count_ > 1 ? render : render | WGPUTextureUsage_TextureBinding;
     depth_ = gpu::create_texture_2d(device,

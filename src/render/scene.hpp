@@ -61,8 +61,8 @@ private:
     bool build_targets(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height);
 
     std::uint32_t sample_count_ = 1;
-    gpu::Texture2D color_;        ///< single-sample: read by the composite
-    gpu::Texture2D msaa_color_;   ///< only with more than one sample
+    gpu::Texture2D color_;       ///< single-sample: read by the composite
+    gpu::Texture2D msaa_color_;  ///< only with more than one sample
     gpu::Texture2D depth_;
     gpu::Sampler sampler_;
     gpu::BindGroupLayout layout_;

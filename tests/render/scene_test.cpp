@@ -1,6 +1,8 @@
 // The scene targets and their composite on a real device (offscreen): what the world pass clears
 // the scene to arrives in the sRGB picture unchanged, with one sample and with four (resolved),
 // and a resize keeps the composite reading the new targets.
+#include "render/scene.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "platform/gpu_context.hpp"
-#include "render/scene.hpp"
 #include "support/gpu_readback.hpp"
 #include "support/isolated.hpp"
 
@@ -20,9 +21,9 @@ using namespace ov;
 // returns what failed when the middle pixel is not within one step of `want`.
 std::string composite_check(const gpu::Context& gpu, const render::Scene& scene, const WGPUColor& clear,
                             std::array<int, 4> want) {
-    gpu::Texture2D picture = gpu::create_texture_2d(
-        gpu.device(), {"picture", scene.width(), scene.height(), gpu.format,
-                       WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc, 1, 1});
+    gpu::Texture2D picture =
+        gpu::create_texture_2d(gpu.device(), {"picture", scene.width(), scene.height(), gpu.format,
+                                              WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc, 1, 1});
     gpu::CommandEncoder encoder = gpu::create_encoder(gpu.device(), "frame");
     {
         const render::SceneAttachments a = scene.world_attachments(clear);

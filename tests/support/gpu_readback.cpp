@@ -18,8 +18,8 @@ Result<std::vector<std::uint8_t>> read_rgba8(const gpu::Context& gpu, WGPUTextur
     // Buffer copies need rows in multiples of 256 bytes.
     const std::uint32_t row_bytes = (width * 4 + 255) / 256 * 256;
     const std::uint64_t size = static_cast<std::uint64_t>(row_bytes) * height;
-    gpu::Buffer readback = gpu::create_buffer(gpu.device(), "test readback",
-                                              WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst, size);
+    gpu::Buffer readback =
+        gpu::create_buffer(gpu.device(), "test readback", WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst, size);
     gpu::CommandEncoder encoder = gpu::create_encoder(gpu.device(), "test readback");
     WGPUTexelCopyTextureInfo from{};
     from.texture = texture;
