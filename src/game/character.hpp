@@ -40,14 +40,14 @@ struct Air {
 
 struct State {
     std::optional<profile::Profile> profile;
-    std::vector<Buff> buffs;  ///< in arrival order
-    std::map<std::uint32_t, BuffLevel> buff_levels;  ///< by buff slot
+    std::vector<Buff> buffs;                           ///< in arrival order
+    std::map<std::uint32_t, BuffLevel> buff_levels;    ///< by buff slot
     std::map<std::uint32_t, std::uint8_t> buff_types;  ///< by buff slot
     std::optional<Air> air;
     std::optional<std::uint32_t> endurance;
     std::map<std::uint32_t, std::uint32_t> skills;  ///< skill values received after the profile
     std::int32_t mana = 0;
-    std::int32_t mana_max = -1;  ///< negative while unknown
+    std::int32_t mana_max = -1;                 ///< negative while unknown
     std::array<std::uint32_t, 2> experience{};  ///< each 0..330
     std::uint32_t food = 0;
     std::uint32_t water = 0;

@@ -220,8 +220,8 @@ void apply(State& character, chat_log::Log& chat, const connect::Event::Buff& e,
     chat.push("You feel the effects of " + db::spell_name(db, spell) + ".");
 }
 
-void apply(State& character, spell_ready::Gems& gems, casting::State& casting,
-           const connect::Event::PlayerResources& e, std::uint16_t own_id, std::uint64_t now_ms) {
+void apply(State& character, spell_ready::Gems& gems, casting::State& casting, const connect::Event::PlayerResources& e,
+           std::uint16_t own_id, std::uint64_t now_ms) {
     const std::uint32_t mana = e.word0;
     character.endurance = e.word1;
     if (gems.pending && gems.pending->gem < spell_ready::kGems) {

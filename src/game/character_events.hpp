@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "game/casting.hpp"
+#include "game/character.hpp"
 #include "game/chat_log.hpp"
 #include "game/discipline_reuse.hpp"
 #include "game/guild.hpp"
-#include "game/character.hpp"
 #include "game/spell_ready.hpp"
 #include "game/spellbook.hpp"
 #include "net/event.hpp"
@@ -61,8 +61,8 @@ void apply(casting::State& casting, chat_log::Log& chat, const connect::Event::S
 /// The player's own buffs only; "You feel the effects of {}." for a buff that starts.
 void apply(State& character, chat_log::Log& chat, const connect::Event::Buff& e, const db::Db* db,
            std::uint16_t own_id);
-void apply(State& character, spell_ready::Gems& gems, casting::State& casting,
-           const connect::Event::PlayerResources& e, std::uint16_t own_id, std::uint64_t now_ms);
+void apply(State& character, spell_ready::Gems& gems, casting::State& casting, const connect::Event::PlayerResources& e,
+           std::uint16_t own_id, std::uint64_t now_ms);
 void apply(State& character, const connect::Event::CappedPair& e);
 void apply(State& character, chat_log::Log& chat, const connect::Event::LevelUp& e);
 void apply(State& character, const connect::Event::SkillUpdate& e);

@@ -29,8 +29,8 @@ void State::apply(net::RaidEvent event) {
                 m->class_id = event.class_id;
                 m->level = event.level;
             } else if (members.size() < kMaxMembers) {
-                members.push_back(Member{std::move(event.member), {}, event.group, event.group_leader,
-                                         event.class_id, event.level});
+                members.push_back(
+                    Member{std::move(event.member), {}, event.group, event.group_leader, event.class_id, event.level});
             }
             return;
         }
@@ -72,7 +72,8 @@ void State::apply(net::RaidEvent event) {
 }
 
 bool State::select(std::string_view name) {
-    auto m = std::find_if(members.begin(), members.end(), [&](const Member& x) { return ascii::iequals(x.name, name); });
+    auto m =
+        std::find_if(members.begin(), members.end(), [&](const Member& x) { return ascii::iequals(x.name, name); });
     if (m == members.end()) return false;
     selection = m->name;
     return true;

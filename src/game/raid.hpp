@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxMembers = 72;
 
 struct Member {
     std::string name;
-    std::string note;  ///< empty until a note message sets it
+    std::string note;                                ///< empty until a note message sets it
     std::uint32_t group = net::RaidEvent::kNoGroup;  ///< 0..11, or kNoGroup
     bool group_leader = false;
     std::uint8_t class_id = 0;

@@ -74,8 +74,6 @@ struct Gems {
 };
 
 /// a + b, the largest u64 when the sum does not fit.
-constexpr std::uint64_t add_ms(std::uint64_t a, std::uint64_t b) {
-    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
-}
+constexpr std::uint64_t add_ms(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
 }  // namespace ov::spell_ready

@@ -17,7 +17,7 @@ inline constexpr std::size_t kSlots = 400;
 using Book = std::array<std::uint32_t, kSlots>;
 
 struct Selection {
-    std::uint64_t slot = 0;    ///< 0..399
+    std::uint64_t slot = 0;   ///< 0..399
     std::uint32_t spell = 0;  ///< what the slot held when it was selected
     bool operator==(const Selection&) const = default;
 };
@@ -85,7 +85,7 @@ inline constexpr std::uint8_t kPostureNone = 2;
 
 /// The spell actions' requests and picks that the server's answers and a new profile end.
 struct Requests {
-    std::optional<Update> update;      ///< at most one request awaits the server
+    std::optional<Update> update;       ///< at most one request awaits the server
     std::optional<std::uint32_t> pick;  ///< the spell held from the book for memorising
     std::optional<Learning> learning;
     std::uint8_t posture = kPostureNone;

@@ -259,11 +259,9 @@ TEST_F(CharacterEvents, LevelUpSentencesAndExperience) {
         std::uint32_t experience_after;
     };
     const Case cases[] = {
-        {1, 0, 100, false, 100},  // from level 0: no sentence
-        {10, 9, 330, true, 330},
-        {10, 9, 331, true, 7},  // past the scale: kept
-        {9, 10, 5, false, 5},
-        {10, 10, 6, false, 6},
+        {1, 0, 100, false, 100},                         // from level 0: no sentence
+        {10, 9, 330, true, 330}, {10, 9, 331, true, 7},  // past the scale: kept
+        {9, 10, 5, false, 5},    {10, 10, 6, false, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level * 1000 + c.experience);
