@@ -43,7 +43,8 @@ void BM_Mix32VoicesAndMusic(benchmark::State& state) {
     audio.play_music("bench");
     for (std::size_t i = 0; i < kVoices; ++i) {
         const float angle = static_cast<float>(i) * 0.4f;
-        const std::string pos = std::to_string(20.0f * std::cos(angle)) + ",0," + std::to_string(20.0f * std::sin(angle));
+        const std::string pos =
+            std::to_string(20.0f * std::cos(angle)) + ",0," + std::to_string(20.0f * std::sin(angle));
         const std::string line = i % 2 == 0 ? pos + ",60,drone,0,0,0.8,5" : pos + ",0,drone,drone,0,0,0,0.3,0.3,0,0";
         audio.add_ambient(*ov::audio::parse_ambient_instance(line, i % 2 == 1, false), ov::audio::AmbientMode::Always);
     }

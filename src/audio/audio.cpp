@@ -293,10 +293,9 @@ void Audio::update_listener(spatial::Vec3 position, float heading) {
 }
 
 void Audio::update_emitter(Emitter& e, std::uint64_t now, const Listener& listener) {
-    const bool active =
-        e.in_range(listener.position) &&
-        (e.mode == AmbientMode::Always || (e.mode == AmbientMode::Day && day_night_ == DayNight::Day) ||
-         (e.mode == AmbientMode::Night && day_night_ == DayNight::Night));
+    const bool active = e.in_range(listener.position) &&
+                        (e.mode == AmbientMode::Always || (e.mode == AmbientMode::Day && day_night_ == DayNight::Day) ||
+                         (e.mode == AmbientMode::Night && day_night_ == DayNight::Night));
 
     // A continuous sound fades out when it goes out of range or out of its time of day; a
     // repeating one plays its last sound to the end.
@@ -330,7 +329,7 @@ std::uint64_t Audio::next_due(std::uint64_t now, const Repeat& repeat) {
     std::uint64_t wait = static_cast<std::uint64_t>(std::max(repeat.base, 0));
     if (repeat.variance > 0) wait += rng_.next() % static_cast<std::uint32_t>(repeat.variance);
     return now > std::numeric_limits<std::uint64_t>::max() - wait ? std::numeric_limits<std::uint64_t>::max()
-                                                                   : now + wait;
+                                                                  : now + wait;
 }
 
 void Audio::play_voice(Emitter& e, std::uint64_t now, const Listener& listener) {

@@ -94,9 +94,9 @@ public:
     const std::filesystem::path& sounds_dir() const { return sounds_dir_; }
     const std::filesystem::path& music_dir() const { return music_dir_; }
     const std::string& music_name() const { return music_name_; }  ///< lower case; empty after stop_music
-    std::optional<float> music_volume() const;       ///< none without a music channel
-    std::optional<float> footstep_volume() const;    ///< none before the loop exists
-    std::optional<float> underwater_volume() const;  ///< none before the loop exists
+    std::optional<float> music_volume() const;                     ///< none without a music channel
+    std::optional<float> footstep_volume() const;                  ///< none before the loop exists
+    std::optional<float> underwater_volume() const;                ///< none before the loop exists
     bool in_water() const { return in_water_; }
     DayNight day_night() const { return day_night_; }
     const std::vector<Emitter>& emitters() const { return emitters_; }

@@ -16,7 +16,7 @@ namespace imp {
 /// A decoded clip: 16-bit samples interleaved by channel.
 struct Clip {
     std::uint32_t sample_rate = 22050;
-    std::uint16_t channels = 1;          ///< at least 1
+    std::uint16_t channels = 1;         ///< at least 1
     std::vector<std::int16_t> samples;  ///< never empty
 };
 

@@ -241,7 +241,8 @@ std::uint32_t Mixer::rate() const {
 
 std::size_t Mixer::live_channels() const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(channels_.begin(), channels_.end(), [](const auto& c) { return !c->finished(); }));
+    return static_cast<std::size_t>(
+        std::count_if(channels_.begin(), channels_.end(), [](const auto& c) { return !c->finished(); }));
 }
 
 }  // namespace ov::audio

@@ -32,8 +32,7 @@ std::pair<float, float> provider_position_gains(Vec3 source, Vec3 listener, Vec3
     if (d > m + 0.0001) g = m * g / d;
 
     const D3 u = d > 0.0 ? D3{delta[0] / d, delta[1] / d, delta[2] / d} : D3{1.0, 0.0, 0.0};
-    const double pan =
-        d >= 0.0001 ? std::acos(std::clamp(dot(u, widen(right)), -1.0, 1.0)) / std::numbers::pi : 0.5;
+    const double pan = d >= 0.0001 ? std::acos(std::clamp(dot(u, widen(right)), -1.0, 1.0)) / std::numbers::pi : 0.5;
     if (static_cast<float>(dot(u, widen(forward))) < 0.0f) g *= 0.75;
     return {static_cast<float>(pan * g), static_cast<float>((1.0 - pan) * g)};
 }
@@ -46,7 +45,8 @@ void GainCell::store(float left, float right) {
 
 std::pair<float, float> GainCell::load() const {
     const std::uint64_t bits = bits_.load(std::memory_order_relaxed);
-    return {std::bit_cast<float>(static_cast<std::uint32_t>(bits)), std::bit_cast<float>(static_cast<std::uint32_t>(bits >> 32))};
+    return {std::bit_cast<float>(static_cast<std::uint32_t>(bits)),
+            std::bit_cast<float>(static_cast<std::uint32_t>(bits >> 32))};
 }
 
 MonoStereo::MonoStereo(std::unique_ptr<Source> inner, std::shared_ptr<const GainCell> gains)

@@ -88,8 +88,8 @@ Result<std::unique_ptr<Source>> vorbis_looped(std::vector<std::uint8_t> bytes) {
         return fail("no channels or no sample rate");
     }
     const auto channels = static_cast<std::uint16_t>(info.channels >= 2 ? 2 : 1);
-    return std::unique_ptr<Source>(
-        std::make_unique<VorbisLoop>(std::move(bytes), decoder, channels, static_cast<std::uint32_t>(info.sample_rate)));
+    return std::unique_ptr<Source>(std::make_unique<VorbisLoop>(std::move(bytes), decoder, channels,
+                                                                static_cast<std::uint32_t>(info.sample_rate)));
 }
 
 }  // namespace ov::audio

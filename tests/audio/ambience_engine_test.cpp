@@ -73,9 +73,9 @@ TEST_F(Ambience, DayNightAndAlwaysEmittersFollowTheClock) {
     EXPECT_EQ(voices(0), 0u);
     audio->update_world_time(false, 600.0f);
     EXPECT_FLOAT_EQ(frame().first, s(4000));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"info: audio: ambience clock -> day",
-                                                     "info: audio: ambience clock -> night",
-                                                     "info: audio: ambience clock -> unknown"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"info: audio: ambience clock -> day", "info: audio: ambience clock -> night",
+                                        "info: audio: ambience clock -> unknown"}));
 }
 
 TEST_F(Ambience, LeavingTheRadiusFadesLinearly) {

@@ -76,12 +76,8 @@ TEST(AmbientInstance, RepeatTiming) {
         std::optional<Repeat> repeat;
     };
     const Case cases[] = {
-        {"2000,1000", Repeat{2500, 1000}},
-        {"2000,0", Repeat{2000, 0}},
-        {"2000,-5", Repeat{2000, 0}},
-        {"0,1000", std::nullopt},
-        {"-1,1000", std::nullopt},
-        {"2147483147,0", Repeat{2147483147, 0}},
+        {"2000,1000", Repeat{2500, 1000}}, {"2000,0", Repeat{2000, 0}}, {"2000,-5", Repeat{2000, 0}},
+        {"0,1000", std::nullopt},          {"-1,1000", std::nullopt},   {"2147483147,0", Repeat{2147483147, 0}},
     };
     for (const auto& c : cases) {
         const std::string line = std::string("0,0,0,5,a,") + c.delay_variance + ",1,3";
@@ -99,26 +95,26 @@ TEST(AmbientInstance, SkipsInvalidLines) {
         "",
         "   ",
         "# 0,0,0,5,a,0,0,1,3",
-        "0,0,0,5,a,0,0,1",                 // 8 fields
-        "0,0,0,5,a,0,0,1,3,1",             // type code must be "2"
-        "0,0,0,5,a,0,0,1,3,2,0,0",         // 12 fields
-        "0,0,0,5,,0,0,1,3",                // no clip
-        "0,0,0,5,a,0,0,-0.1,3",            // negative volume
-        "0,0,0,5,a,+,0,1,3",               // a sign alone
-        "0,0,0,5,a,1x,0,1,3",              // not a number
-        "0,0,0,5,a,0,0,1,",                // empty field
-        "0,0,0,5,a,2147483648,0,1,3",      // beyond 32 bits
-        "nan,0,0,5,a,0,0,1,3",             // not finite
+        "0,0,0,5,a,0,0,1",             // 8 fields
+        "0,0,0,5,a,0,0,1,3,1",         // type code must be "2"
+        "0,0,0,5,a,0,0,1,3,2,0,0",     // 12 fields
+        "0,0,0,5,,0,0,1,3",            // no clip
+        "0,0,0,5,a,0,0,-0.1,3",        // negative volume
+        "0,0,0,5,a,+,0,1,3",           // a sign alone
+        "0,0,0,5,a,1x,0,1,3",          // not a number
+        "0,0,0,5,a,0,0,1,",            // empty field
+        "0,0,0,5,a,2147483648,0,1,3",  // beyond 32 bits
+        "nan,0,0,5,a,0,0,1,3",         // not finite
         "0,inf,0,5,a,0,0,1,3",
         "0,0,1e39,5,a,0,0,1,3",
-        "0,0,0,5,a,0,0,1,3.5",             // minimum distance is an integer
+        "0,0,0,5,a,0,0,1,3.5",  // minimum distance is an integer
     };
     for (const char* line : positional) EXPECT_FALSE(parse_ambient_instance(line, false, false)) << line;
     const char* two_d[] = {
-        "0,0,0,5,a,b,0,0,0,1",                  // 10 fields
-        "0,0,0,5,a,b,0,0,0,1,1,2,0",            // type code must be "0" or "3"
-        "0,0,0,5,a,b,0,0,0,1,1,0,0,0",          // 14 fields
-        "0,0,0,5,a,b,0,0,0,1,1,0,0,0,0,0,0",    // 17 fields
+        "0,0,0,5,a,b,0,0,0,1",                // 10 fields
+        "0,0,0,5,a,b,0,0,0,1,1,2,0",          // type code must be "0" or "3"
+        "0,0,0,5,a,b,0,0,0,1,1,0,0,0",        // 14 fields
+        "0,0,0,5,a,b,0,0,0,1,1,0,0,0,0,0,0",  // 17 fields
     };
     for (const char* line : two_d) EXPECT_FALSE(parse_ambient_instance(line, true, false)) << line;
     EXPECT_TRUE(parse_ambient_instance("+1,-2,.5,5.,a,+0,-0,1,+3", false, false));

@@ -28,8 +28,8 @@ TEST(DemoSounds, EveryClipMusicAndAmbienceLineIsUsable) {
     test::LogCapture log("ov_client::audio::imp");
     ManualClock clock;
     imp::Audio audio(imp::Options{dir.path(), &clock, &open_manual_output});
-    for (const char* name : {"button_1", "steprun2", "jumpland", "jumpm_1", "jumpf_1", "waterin", "waterout",
-                             "watundlp"})
+    for (const char* name :
+         {"button_1", "steprun2", "jumpland", "jumpm_1", "jumpf_1", "waterin", "waterout", "watundlp"})
         EXPECT_TRUE(audio.clip(name)) << name;
     audio.play_music("dunmere2");
     EXPECT_TRUE(audio.music_volume());

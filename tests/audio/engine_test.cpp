@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "engine_fixture.hpp"
 #include "common/log.hpp"
+#include "engine_fixture.hpp"
 #include "support/log_capture.hpp"
 
 namespace ov::audio {
@@ -48,8 +48,8 @@ TEST_F(AudioEngine, PlayAtFullLevelsReachesTheOutputUnchanged) {
     audio->set_levels(100.0f, 100.0f, 100.0f, 100.0f);
     audio->play("Beep", 2.0f);  // gain 2 is limited to volume 1
     const auto out = pull(*audio, 6);
-    EXPECT_EQ(out, (std::vector<float>{s(8000), s(8000), s(8000), s(8000), s(8000), s(8000), s(8000), s(8000), 0, 0,
-                                       0, 0}));
+    EXPECT_EQ(out,
+              (std::vector<float>{s(8000), s(8000), s(8000), s(8000), s(8000), s(8000), s(8000), s(8000), 0, 0, 0, 0}));
     // Each play is its own sound: two at once add up.
     audio->play("beep", 0.5f);
     audio->play("beep", 0.5f);
@@ -172,9 +172,9 @@ TEST_F(AudioEngine, WithoutADeviceItRunsMutedAfterOneWarning) {
         audio->add_ambient(*parse_ambient_instance("0,0,0,5,beep,0,0,1,3", false, false), AmbientMode::Always);
         audio->update_listener({0, 0, 0}, 0.0f);
         audio->set_levels(50.0f, 50.0f, 50.0f, 50.0f);
-        EXPECT_EQ(audio->levels().master, 0.5f);     // bookkeeping still works
-        EXPECT_EQ(audio->music_name(), "zone_a");    //
-        EXPECT_TRUE(audio->clip("beep"));            //
+        EXPECT_EQ(audio->levels().master, 0.5f);   // bookkeeping still works
+        EXPECT_EQ(audio->music_name(), "zone_a");  //
+        EXPECT_TRUE(audio->clip("beep"));          //
         EXPECT_TRUE(audio->emitters().empty());
         EXPECT_FALSE(audio->footstep_volume());
         EXPECT_FALSE(audio->music_volume());

@@ -1,11 +1,12 @@
 // The mixer: channels, queues, volumes, rate conversion and the channel cap.
+#include "audio/mixer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "audio/clip.hpp"
-#include "audio/mixer.hpp"
 
 namespace ov::audio {
 namespace {

@@ -1,11 +1,12 @@
 // Stereo gains of positional sounds and the adapter that applies them on the output thread.
+#include "audio/spatial.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "audio/clip.hpp"
-#include "audio/spatial.hpp"
 
 namespace ov::audio::spatial {
 namespace {

@@ -13,7 +13,8 @@ namespace {
 /// RIFF/WAVE header followed by the given chunks (already laid out).
 Bytes riff(const Bytes& chunks) {
     ByteWriter w;
-    w.bytes(ByteSpan(reinterpret_cast<const std::uint8_t*>("RIFF"), 4)).u32(static_cast<std::uint32_t>(4 + chunks.size()));
+    w.bytes(ByteSpan(reinterpret_cast<const std::uint8_t*>("RIFF"), 4))
+        .u32(static_cast<std::uint32_t>(4 + chunks.size()));
     w.bytes(ByteSpan(reinterpret_cast<const std::uint8_t*>("WAVE"), 4)).bytes(chunks);
     return w.take();
 }
@@ -37,7 +38,8 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 TEST(ParseWav, ReadsSixteenBitSamplesWithTheirFormat) {
-    const Bytes file = riff(cat({chunk("fmt ", 16, fmt_body(2, 44100, 16)), chunk("data", 8, {0x01, 0x00, 0xff, 0xff, 0x00, 0x80, 0xff, 0x7f})}));
+    const Bytes file = riff(cat({chunk("fmt ", 16, fmt_body(2, 44100, 16)),
+                                 chunk("data", 8, {0x01, 0x00, 0xff, 0xff, 0x00, 0x80, 0xff, 0x7f})}));
     const auto clip = parse_wav(file);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->channels, 2);
@@ -46,7 +48,8 @@ TEST(ParseWav, ReadsSixteenBitSamplesWithTheirFormat) {
 }
 
 TEST(ParseWav, EightBitSamplesAreCentredAndWidened) {
-    const auto clip = parse_wav(riff(cat({chunk("fmt ", 16, fmt_body(1, 22050, 8)), chunk("data", 3, {0, 128, 255}), {0}})));
+    const auto clip =
+        parse_wav(riff(cat({chunk("fmt ", 16, fmt_body(1, 22050, 8)), chunk("data", 3, {0, 128, 255}), {0}})));
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->samples, (std::vector<std::int16_t>{-32768, 0, 32512}));
 }
@@ -71,8 +74,8 @@ TEST(ParseWav, WithoutAFormatChunkTheDefaultsHold) {
 
 TEST(ParseWav, OddChunksArePaddedAndOtherChunksSkipped) {
     // "LIST" of 3 bytes is followed by one pad byte; the data after it must still be found.
-    const Bytes file = riff(cat({chunk("LIST", 3, {'a', 'b', 'c', 0}), chunk("fmt ", 16, fmt_body(1, 11025, 16)),
-                                 chunk("data", 2, {7, 0})}));
+    const Bytes file = riff(cat(
+        {chunk("LIST", 3, {'a', 'b', 'c', 0}), chunk("fmt ", 16, fmt_body(1, 11025, 16)), chunk("data", 2, {7, 0})}));
     const auto clip = parse_wav(file);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->sample_rate, 11025u);
@@ -117,12 +120,14 @@ TEST(ParseWav, RefusesWhatIsNotAPlayableClip) {
     };
     const Case cases[] = {
         {"too short", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 0, 0, 0}},
-        {"not RIFF", [] {
+        {"not RIFF",
+         [] {
              Bytes b = riff(chunk("data", 2, {1, 0}));
              b[0] = 'X';
              return b;
          }()},
-        {"not WAVE", [] {
+        {"not WAVE",
+         [] {
              Bytes b = riff(chunk("data", 2, {1, 0}));
              b[8] = 'X';
              return b;
@@ -137,7 +142,8 @@ TEST(ParseWav, RefusesWhatIsNotAPlayableClip) {
 }
 
 TEST(AssetNames, OnlyPlainLowerCaseNamesReachAPath) {
-    for (const char* ok : {"button_1", "Button_1", "steprun2", "a", "zone_9"}) EXPECT_TRUE(is_safe_asset_name(ok)) << ok;
+    for (const char* ok : {"button_1", "Button_1", "steprun2", "a", "zone_9"})
+        EXPECT_TRUE(is_safe_asset_name(ok)) << ok;
     const std::string nul("a\0b", 3);
     for (std::string_view bad : {std::string_view(""), std::string_view("../x"), std::string_view("a/b"),
                                  std::string_view("a\\b"), std::string_view(".."), std::string_view(nul),

@@ -48,15 +48,16 @@ Samples footsteps() {
 
 Samples chirps(double hz, int count, double gap) {
     Samples out;
-    for (int i = 0; i < count; ++i) overlay(out, tone(kClipRate, 0.06, hz, hz * 1.3, 0.35), static_cast<std::size_t>(i * gap * kClipRate));
+    for (int i = 0; i < count; ++i)
+        overlay(out, tone(kClipRate, 0.06, hz, hz * 1.3, 0.35), static_cast<std::size_t>(i * gap * kClipRate));
     overlay(out, seconds_of_silence(0.1), out.size());
     return out;
 }
 
 /// A slow arpeggio of A minor, C major, F major and E major, one chord every two seconds.
 std::vector<float> music_loop() {
-    constexpr double kChords[4][3] = {{220.0, 261.63, 329.63}, {261.63, 329.63, 392.0}, {174.61, 220.0, 261.63},
-                                      {164.81, 207.65, 246.94}};
+    constexpr double kChords[4][3] = {
+        {220.0, 261.63, 329.63}, {261.63, 329.63, 392.0}, {174.61, 220.0, 261.63}, {164.81, 207.65, 246.94}};
     constexpr double kSeconds = 8.0;
     const auto frames = static_cast<std::size_t>(kSeconds * kMusicRate);
     std::vector<float> out(frames * 2);
