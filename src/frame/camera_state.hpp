@@ -13,8 +13,8 @@ namespace ov::camera_state {
 inline constexpr std::uint8_t kWheelCameraMode = 6;
 
 struct CameraState {
-    float look_pitch = 0.22f;      ///< radians
-    float player_heading = 0.0f;   ///< radians
+    float look_pitch = 0.22f;     ///< radians
+    float player_heading = 0.0f;  ///< radians
     bool first_person = false;
     std::uint8_t mode = kWheelCameraMode;
     std::optional<std::string> spectate_target;  ///< the observed character, when observing

@@ -24,8 +24,8 @@ double quantised(float c) {
 
 }  // namespace
 
-FrameContext begin_frame(const TimeStep& time, double seconds_since_start, std::uint32_t width,
-                         std::uint32_t height, bool in_world) {
+FrameContext begin_frame(const TimeStep& time, double seconds_since_start, std::uint32_t width, std::uint32_t height,
+                         bool in_world) {
     FrameContext f;
     f.time = time;
     f.seconds_since_start = seconds_since_start;

@@ -68,8 +68,8 @@ struct Blob {
 
 /// What one stage hands to the next within a frame.
 struct FrameContext {
-    TimeStep time;                     ///< raw and clamped frame time
-    double seconds_since_start = 0.0;  ///< the animation and texture clock of every renderer
+    TimeStep time;                        ///< raw and clamped frame time
+    double seconds_since_start = 0.0;     ///< the animation and texture clock of every renderer
     std::uint32_t width = 1, height = 1;  ///< the window's inner size
     bool in_world = false;
 
@@ -92,8 +92,8 @@ struct FrameContext {
 };
 
 /// Starts the frame's context with the time step, the clock since start and the window size.
-FrameContext begin_frame(const TimeStep& time, double seconds_since_start, std::uint32_t width,
-                         std::uint32_t height, bool in_world);
+FrameContext begin_frame(const TimeStep& time, double seconds_since_start, std::uint32_t width, std::uint32_t height,
+                         bool in_world);
 
 /// 2. Camera: the view-projection, eye, aspect and visible regions. Until the camera modules
 /// land only the aspect is set; the matrix stays the identity.

@@ -34,11 +34,11 @@ struct FrontDoor {
     Phase phase = Phase::Login;
     bool creation_open = false;  ///< the character creation screen is shown (character select)
 
-    std::string login_endpoint;  ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
-    std::string character;       ///< the character to enter (OV_CHAR)
-    bool auto_enter = false;     ///< the login started automatically and enters without asking
-    std::string account;         ///< the account name of the login screen
-    std::string password;        ///< only counted on screen, never drawn or logged
+    std::string login_endpoint;               ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
+    std::string character;                    ///< the character to enter (OV_CHAR)
+    bool auto_enter = false;                  ///< the login started automatically and enters without asking
+    std::string account;                      ///< the account name of the login screen
+    std::string password;                     ///< only counted on screen, never drawn or logged
     std::uint8_t login_focus = 0;             ///< 0 account field, 1 password field (any other: neither)
     std::string status_line;                  ///< the newest connection status text
     std::vector<login::LoginServer> servers;  ///< the last server list
