@@ -61,10 +61,9 @@ gpu::TextureView upload_rgba(const gpu::Context& ctx, std::uint32_t width, std::
         image = fit_within(std::move(image), max_side);
     }
     const std::uint32_t levels = mip_level_count(image.width, image.height);
-    auto texture = gpu::create_texture_2d(ctx.device(), {"material tex", image.width, image.height,
-                                                         WGPUTextureFormat_RGBA8Unorm,
-                                                         WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst,
-                                                         1, levels});
+    auto texture =
+        gpu::create_texture_2d(ctx.device(), {"material tex", image.width, image.height, WGPUTextureFormat_RGBA8Unorm,
+                                              WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst, 1, levels});
     if (!texture) return {};
     write_level(ctx.queue(), texture.texture.get(), 0, image);
     for (std::uint32_t level = 1; level < levels; ++level) {
@@ -78,8 +77,7 @@ gpu::TextureView upload_rgba(const gpu::Context& ctx, std::uint32_t width, std::
 Result<RgbaImage> load_rgba(const fs::path& path) {
     auto bytes = read_file::whole(path.string(), kMaxTextureFileBytes, "image file too large");
     if (!bytes) return fail(bytes.error());
-    auto decoded = zvf_texture::decode(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    auto decoded = zvf_texture::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
     if (!decoded) return fail(decoded.error());
     return RgbaImage{decoded->width, decoded->height, decoded->to_rgba8()};
 }

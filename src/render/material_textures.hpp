@@ -53,6 +53,9 @@ std::filesystem::path texture_file(const std::filesystem::path& texture_dir, con
 std::optional<std::filesystem::path> pool_file(const std::filesystem::path& texture_dir,
                                                const std::filesystem::path& texture);
 
+/// Whether a value of ZVF_SOURCE_SHADERS turns the ZVF pixel equations on: exactly "1".
+inline bool zvf_source_shaders(std::optional<std::string_view> value) { return value && *value == "1"; }
+
 /// Equipment material numbers of the seven armour slots: head, chest, arms, wrists, hands,
 /// legs, feet.
 using ArmorNumbers = std::array<std::uint32_t, 7>;

@@ -1,13 +1,13 @@
 #include "render/shadow.hpp"
 
+#include <spdlog/fmt/fmt.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-
-#include <spdlog/fmt/fmt.h>
 
 #include "render/shadow_internal.hpp"
 
@@ -46,8 +46,8 @@ glm::vec3 sun_direction(const glm::vec3& direction) {
     return d;
 }
 
-LightUniform fit_light(const glm::vec3& focus, const glm::vec3& direction, bool enabled, float radius,
-                       float strength, std::uint32_t size, const EnvironmentColours& colours) {
+LightUniform fit_light(const glm::vec3& focus, const glm::vec3& direction, bool enabled, float radius, float strength,
+                       std::uint32_t size, const EnvironmentColours& colours) {
     const glm::vec3 d = sun_direction(direction);
     const glm::vec3 up = std::fabs(d.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::vec3 eye = focus + d * (2.0f * radius);
@@ -94,9 +94,9 @@ Result<Sun> Sun::create(const gpu::Context& ctx, std::uint32_t size) {
 
     g.uniform = gpu::create_buffer_with(device, "sun light uniform", WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst,
                                         std::span<const LightUniform>(&sun.uniform_, 1));
-    g.shadow_map = gpu::create_texture_2d(
-        device, {"sun shadow map", sun.size_, sun.size_, WGPUTextureFormat_Depth32Float,
-                 WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding, 1, 1});
+    g.shadow_map =
+        gpu::create_texture_2d(device, {"sun shadow map", sun.size_, sun.size_, WGPUTextureFormat_Depth32Float,
+                                        WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding, 1, 1});
 
     WGPUSamplerDescriptor sd{};
     sd.label = gpu::sv("sun shadow cmp");

@@ -9,12 +9,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <span>
 #include <vector>
-
-#include <glm/mat4x4.hpp>
-#include <glm/vec3.hpp>
 
 #include "common/result.hpp"
 #include "world/lighting.hpp"
@@ -31,8 +30,8 @@ namespace ov::shadow {
 /// WGSL `Light` (144 bytes, buffer "sun light uniform").
 struct LightUniform {
     std::array<float, 16> light_vp{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  ///< column-major
-    std::array<float, 4> sun_dir{0.4f, 1.0f, 0.3f, 0.0f};  ///< toward the sun
-    std::array<float, 4> params{0.55f, 0.0015f, 1.0f, 0.0f};  ///< strength, bias, texel, enabled
+    std::array<float, 4> sun_dir{0.4f, 1.0f, 0.3f, 0.0f};                            ///< toward the sun
+    std::array<float, 4> params{0.55f, 0.0015f, 1.0f, 0.0f};                         ///< strength, bias, texel, enabled
     std::array<float, 4> ambient{0.45f, 0.45f, 0.45f, 0.0f};
     std::array<float, 4> directional{0.55f, 0.55f, 0.55f, 0.0f};
     std::array<float, 4> special{0.0f, 0.0f, 0.0f, 0.0f};  ///< added unweighted to lit world surfaces
@@ -70,8 +69,8 @@ glm::vec3 sun_direction(const glm::vec3& direction);
 
 /// The light uniform for a shadow volume fitted around `focus`: an orthographic box of side
 /// 2 x radius across the light, from 2 x radius toward the sun to 2 x radius beyond the focus.
-LightUniform fit_light(const glm::vec3& focus, const glm::vec3& direction, bool enabled, float radius,
-                       float strength, std::uint32_t size, const EnvironmentColours& colours);
+LightUniform fit_light(const glm::vec3& focus, const glm::vec3& direction, bool enabled, float radius, float strength,
+                       std::uint32_t size, const EnvironmentColours& colours);
 
 /// Every component finite and not negative (-0 passes); else "invalid ambient/directional color".
 Result<void> check_environment(const EnvironmentColours& colours);

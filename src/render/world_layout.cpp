@@ -13,9 +13,7 @@ namespace {
 
 spdlog::logger& render_log() { return log::get("ov_client::render"); }
 
-bool finite(const std::array<float, 3>& p) {
-    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
+bool finite(const std::array<float, 3>& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
 /// Centre and bounds of the positions an index range reaches. `moving` vertices and indices past
 /// the vertex list remove the bounds; the latter are also left out of the centre.
@@ -36,7 +34,8 @@ void fit(DrawCall& draw, std::span<const Vertex> vertices, std::span<const std::
         sum += glm::dvec3(p[0], p[1], p[2]);
         ++counted;
         if (!boxed) continue;
-        if (!finite(p) || std::any_of(moving.begin(), moving.end(), [&](const VertexRange& r) { return r.contains(i); })) {
+        if (!finite(p) ||
+            std::any_of(moving.begin(), moving.end(), [&](const VertexRange& r) { return r.contains(i); })) {
             boxed = false;
             continue;
         }

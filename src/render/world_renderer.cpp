@@ -223,9 +223,9 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
     lights_entry.visibility = WGPUShaderStage_Vertex;
     lights_entry.buffer.type = WGPUBufferBindingType_ReadOnlyStorage;
     g.lights_layout = make_layout(device, "world selected lights", std::span(&lights_entry, 1));
-    g.lights = gpu::create_buffer_with(device, "world selected lights",
-                                       WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst,
-                                       std::span<const lighting::SelectedLights>(r.selected_));
+    g.lights =
+        gpu::create_buffer_with(device, "world selected lights", WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst,
+                                std::span<const lighting::SelectedLights>(r.selected_));
     const WGPUBindGroupEntry lights_bind = buffer_entry(0, g.lights.get());
     g.lights_group = make_group(device, "world selected lights", g.lights_layout.get(), std::span(&lights_bind, 1));
 
@@ -295,8 +295,8 @@ void WorldRenderer::set_world_camera(WGPUQueueImpl* queue, const glm::mat4& view
     wgpuQueueWriteBuffer(queue, gpu_->camera.get(), kCameraMirrorOffset, &one, sizeof one);
 }
 
-void WorldRenderer::set_env(WGPUQueueImpl* queue, const glm::vec3& camera, const glm::vec3& fog_color,
-                            bool fog_enabled, float fog_start, float fog_end) {
+void WorldRenderer::set_env(WGPUQueueImpl* queue, const glm::vec3& camera, const glm::vec3& fog_color, bool fog_enabled,
+                            float fog_start, float fog_end) {
     const CameraEnv env = CameraEnv::make(camera, mirrored_, fog_color, fog_enabled, fog_start, fog_end);
     wgpuQueueWriteBuffer(queue, gpu_->camera.get(), kCameraEnvOffset, &env, sizeof env);
 }
@@ -325,7 +325,8 @@ void WorldRenderer::set_lighting(WGPUQueueImpl* queue) {
     const std::size_t n = std::min(draws_.size(), light_centres_.size());
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec3& c = light_centres_[i];
-        selected_[i] = draw_is_visible(i) ? lighting::select_three(lights, {c.x, c.y, c.z}) : lighting::SelectedLights{};
+        selected_[i] =
+            draw_is_visible(i) ? lighting::select_three(lights, {c.x, c.y, c.z}) : lighting::SelectedLights{};
     }
     if (n) wgpuQueueWriteBuffer(queue, gpu_->lights.get(), 0, selected_.data(), n * sizeof(lighting::SelectedLights));
 }

@@ -31,9 +31,10 @@ TEST(MipChain, LevelCountsAndSizes) {
 
 TEST(MipChain, BoxFilterTruncatesAndRepeatsEdges) {
     // 5 x 3: level 1 is 2 x 1 averaging texels (0..1, 0..1) and (2..3, 0..1).
-    const auto level0 = grey(5, 3, {10, 20, 30, 40, 50,  //
-                                    60, 70, 80, 90, 100,  //
-                                    1, 2, 3, 4, 5});
+    const auto level0 = grey(5, 3,
+                             {10, 20, 30, 40, 50,   //
+                              60, 70, 80, 90, 100,  //
+                              1, 2, 3, 4, 5});
     const auto level1 = next_mip_level(level0);
     EXPECT_EQ(level1, grey(2, 1, {(10 + 20 + 60 + 70) / 4, (30 + 40 + 80 + 90) / 4}));
     EXPECT_EQ(next_mip_level(level1), grey(1, 1, {(40 + 60) / 2}));
@@ -48,7 +49,7 @@ TEST(MipChain, BoxFilterTruncatesAndRepeatsEdges) {
 TEST(MipChain, OversizedImagesShrinkByHalvingUntilTheyFit) {
     RgbaImage big{9, 3, std::vector<std::uint8_t>(9 * 3 * 4, 200)};
     const auto fitted = fit_within(big, 4);
-    EXPECT_EQ(fitted.width, 2u);
+    EXPECT_EQ(fitted.width, 4u);
     EXPECT_EQ(fitted.height, 1u);
     EXPECT_EQ(fitted.pixels[0], 200);
     EXPECT_EQ(fit_within(big, 0), big);

@@ -62,9 +62,9 @@ TEST(SunMath, ParamsAndColours) {
 TEST(SunMath, EnvironmentColoursMustBeFiniteAndNotNegative) {
     EXPECT_TRUE(check_environment({glm::vec3(-0.0f), glm::vec3(0), glm::vec3(1)}));
     const float inf = std::numeric_limits<float>::infinity();
-    for (const EnvironmentColours& c : {EnvironmentColours{glm::vec3(-0.01f, 0, 0), {}, {}},
-                                        EnvironmentColours{{}, glm::vec3(0, inf, 0), {}},
-                                        EnvironmentColours{{}, {}, glm::vec3(0, 0, std::nanf(""))}}) {
+    for (const EnvironmentColours& c :
+         {EnvironmentColours{glm::vec3(-0.01f, 0, 0), {}, {}}, EnvironmentColours{{}, glm::vec3(0, inf, 0), {}},
+          EnvironmentColours{{}, {}, glm::vec3(0, 0, std::nanf(""))}}) {
         const auto r = check_environment(c);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), "invalid ambient/directional color");

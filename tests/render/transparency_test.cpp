@@ -11,7 +11,8 @@ namespace {
 
 std::vector<TransparentDraw> queue_of(const std::vector<float>& depths) {
     std::vector<TransparentDraw> list;
-    for (std::size_t i = 0; i < depths.size(); ++i) list.push_back({nullptr, static_cast<std::uint32_t>(i), 0, depths[i]});
+    for (std::size_t i = 0; i < depths.size(); ++i)
+        list.push_back({nullptr, static_cast<std::uint32_t>(i), 0, depths[i]});
     return list;
 }
 

@@ -48,15 +48,59 @@ TEST(WorldUniforms, MaterialParamsFollowTheMaterial) {
         zone::MaterialDef m;
         std::array<float, 4> params;
     } cases[] = {
-        {"opaque", [] { zone::MaterialDef m; m.alpha_cutoff = 0.0f; return m; }(), {0, 0, 0, 0}},
-        {"masked", [] { zone::MaterialDef m; m.alpha_cutoff = 0.5f; return m; }(), {0, 0, 0.5f, 0}},
-        {"blended", [] { zone::MaterialDef m; m.translucent = true; return m; }(), {0, 1, 0.5f, 0}},
-        {"unlit", [] { zone::MaterialDef m; m.unlit = true; return m; }(), {0, 0, 0.5f, 1}},
-        {"water one-sided", [] { zone::MaterialDef m; m.water = true; m.double_sided = false; return m; }(),
+        {"opaque",
+         [] {
+             zone::MaterialDef m;
+             m.alpha_cutoff = 0.0f;
+             return m;
+         }(),
+         {0, 0, 0, 0}},
+        {"masked",
+         [] {
+             zone::MaterialDef m;
+             m.alpha_cutoff = 0.5f;
+             return m;
+         }(),
+         {0, 0, 0.5f, 0}},
+        {"blended",
+         [] {
+             zone::MaterialDef m;
+             m.translucent = true;
+             return m;
+         }(),
+         {0, 1, 0.5f, 0}},
+        {"unlit",
+         [] {
+             zone::MaterialDef m;
+             m.unlit = true;
+             return m;
+         }(),
+         {0, 0, 0.5f, 1}},
+        {"water one-sided",
+         [] {
+             zone::MaterialDef m;
+             m.water = true;
+             m.double_sided = false;
+             return m;
+         }(),
          {1, 0, 0.5f, 2}},
-        {"water two-sided", [] { zone::MaterialDef m; m.water = true; return m; }(), {1, 0, 0.5f, 0}},
-        {"animated water", [&] { zone::MaterialDef m; m.water = true; m.texture_animation = anim; m.unlit = true;
-             m.double_sided = false; return m; }(), {0, 0, 0.5f, 3}},
+        {"water two-sided",
+         [] {
+             zone::MaterialDef m;
+             m.water = true;
+             return m;
+         }(),
+         {1, 0, 0.5f, 0}},
+        {"animated water",
+         [&] {
+             zone::MaterialDef m;
+             m.water = true;
+             m.texture_animation = anim;
+             m.unlit = true;
+             m.double_sided = false;
+             return m;
+         }(),
+         {0, 0, 0.5f, 3}},
     };
     for (const auto& c : cases) {
         const auto u = MaterialUniform::from(c.m);
@@ -69,8 +113,8 @@ TEST(ActorBoundsTest, CullsOnlyBoxesWhollyOutsideOnePlane) {
     const glm::mat4 proj = glm::perspectiveRH_ZO(glm::radians(90.0f), 1.0f, 1.0f, 100.0f);
     const glm::mat4 vp = proj * glm::lookAtRH(glm::vec3(0), glm::vec3(0, 0, -1), glm::vec3(0, 1, 0));
     EXPECT_TRUE((ActorBounds{{-1, -1, -11}, {1, 1, -9}}.visible(vp)));
-    EXPECT_FALSE((ActorBounds{{-1, -1, 5}, {1, 1, 9}}.visible(vp)));     // behind the camera
-    EXPECT_FALSE((ActorBounds{{50, -1, -11}, {60, 1, -9}}.visible(vp)));  // right of the view
+    EXPECT_FALSE((ActorBounds{{-1, -1, 5}, {1, 1, 9}}.visible(vp)));        // behind the camera
+    EXPECT_FALSE((ActorBounds{{50, -1, -11}, {60, 1, -9}}.visible(vp)));    // right of the view
     EXPECT_TRUE((ActorBounds{{-100, -1, -11}, {100, 1, -9}}.visible(vp)));  // straddles
     // All corners z < 0 in clip space with an identity matrix; exactly on z = 0 counts as inside.
     EXPECT_FALSE((ActorBounds{{0, 0, -2}, {0.5f, 0.5f, -1}}.visible(glm::mat4(1.0f))));
@@ -195,7 +239,7 @@ TEST(TextureAnimationFrame, FrameFromAbsoluteTime) {
     struct Case {
         float seconds;
         std::size_t frame;
-    } cases[] = {{0.0f, 0}, {-1.0f, 0}, {nan, 0}, {std::numeric_limits<float>::infinity(), 0},
+    } cases[] = {{0.0f, 0}, {-1.0f, 0}, {nan, 0},  {std::numeric_limits<float>::infinity(), 0},
                  {0.1f, 1}, {1.25f, 0}, {1.35f, 1}};
     for (const auto& c : cases) EXPECT_EQ(animation_frame(&anim, c.seconds), c.frame) << c.seconds;
     EXPECT_LT(animation_frame(&anim, 3e30f), 4u);  // far beyond 2^64 ticks

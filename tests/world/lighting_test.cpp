@@ -36,11 +36,11 @@ TEST(SelectThree, SkipsLightsThatScoreNothingOrNoNumber) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<PointLight> lights{
-        at_x(1, 0),                              // radius 0
-        at_x(1, 1, 0.0f),                        // black
-        {{1, 0, 0}, 1, {-5, 0, 0}, 0},           // red counts from 0
-        at_x(1, inf),                            // infinite score
-        {{nan, 0, 0}, 1, {1, 1, 1}, 0},          // distance not a number
+        at_x(1, 0),                      // radius 0
+        at_x(1, 1, 0.0f),                // black
+        {{1, 0, 0}, 1, {-5, 0, 0}, 0},   // red counts from 0
+        at_x(1, inf),                    // infinite score
+        {{nan, 0, 0}, 1, {1, 1, 1}, 0},  // distance not a number
         at_x(4, 1),
     };
     const auto chosen = select_three(lights, {0, 0, 0});
