@@ -46,8 +46,11 @@ zone::ZoneMesh terrain() {
                 for (int i = ci; i < ci + kChunk; ++i)
                     mesh.indices.insert(mesh.indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j),
                                                              at(i + 1, j + 1), at(i + 1, j)});
-            mesh.sub_meshes.push_back({{}, static_cast<std::size_t>(1 + (ci / kChunk + cj / kChunk) % 2), first,
-                                       static_cast<std::uint32_t>(mesh.indices.size()) - first, true});
+            mesh.sub_meshes.push_back({{},
+                                       static_cast<std::size_t>(1 + (ci / kChunk + cj / kChunk) % 2),
+                                       first,
+                                       static_cast<std::uint32_t>(mesh.indices.size()) - first,
+                                       true});
         }
     mesh.compute_bounds();
     return mesh;
@@ -140,7 +143,7 @@ void BM_WorldDrawGpuInclusive(benchmark::State& state) {
     frame->submit_and_wait(frame->record(t));  // first use of every pipeline
     for (auto _ : state) frame->submit_and_wait(frame->record(t += 0.016f));
 }
-BENCHMARK(BM_WorldDrawGpuInclusive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorldDrawGpuInclusive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 

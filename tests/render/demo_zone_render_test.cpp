@@ -42,8 +42,9 @@ TEST(DemoZoneRender, DrawsTheZoneWithShadowsWaterAndBlobs) {
         if (!sun) return sun.error();
 
         const glm::vec3 eye(-75, 30, -125), target(0, 0, -5);
-        const glm::mat4 camera = test::mirrored(glm::perspectiveRH_ZO(glm::radians(60.0f), 16.0f / 9.0f, 1.0f, 2000.0f) *
-                                                glm::lookAtRH(eye, target, glm::vec3(0, 1, 0)));
+        const glm::mat4 camera =
+            test::mirrored(glm::perspectiveRH_ZO(glm::radians(60.0f), 16.0f / 9.0f, 1.0f, 2000.0f) *
+                           glm::lookAtRH(eye, target, glm::vec3(0, 1, 0)));
         auto world = WorldRenderer::create(*gpu, *mesh, zone_dir, camera, *sun);
         if (!world) return world.error();
         auto blobs = shadow::BlobShadows::create(*gpu, camera);

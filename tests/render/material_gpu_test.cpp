@@ -50,8 +50,8 @@ TEST(MaterialBindGroups, OnePerFrameAndZvfMapsFallBackToNeutralPixels) {
         test::LogCapture log("ov_client::render");
         std::string failures;
         for (bool on : {false, true}) {
-            auto groups = material_bind_groups(*gpu, "/nonexistent", m, layout.get(), sampler.get(), factor.get(),
-                                               ZvfMaps{on});
+            auto groups =
+                material_bind_groups(*gpu, "/nonexistent", m, layout.get(), sampler.get(), factor.get(), ZvfMaps{on});
             if (groups.size() != 2 || !groups[0] || !groups[1]) failures += "one bind group per frame expected\n";
         }
         int auxiliary = 0;

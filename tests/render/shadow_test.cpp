@@ -1,12 +1,13 @@
 // The sun's point-light list and colours, and the blob shadows, on the software driver.
+#include "render/shadow.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "render/shadow.hpp"
 #include "render/shadow_blobs.hpp"
 #include "render/world_renderer.hpp"
 #include "support/isolated.hpp"

@@ -29,13 +29,13 @@ Result<FloatPicture> render_world(const gpu::Context& gpu, std::uint32_t width, 
                                   const PassFn& shadow_pass) {
     const WGPUTextureUsage attach = WGPUTextureUsage_RenderAttachment;
     gpu::Texture2D color = gpu::create_texture_2d(
-        gpu.device(), {"test scene colour", width, height, render::kSceneColorFormat, attach | WGPUTextureUsage_CopySrc,
-                       1, 1});
-    gpu::Texture2D msaa = gpu.sample_count > 1
-                              ? gpu::create_texture_2d(gpu.device(), {"test scene msaa", width, height,
-                                                                      render::kSceneColorFormat, attach,
-                                                                      gpu.sample_count, 1})
-                              : gpu::Texture2D{};
+        gpu.device(),
+        {"test scene colour", width, height, render::kSceneColorFormat, attach | WGPUTextureUsage_CopySrc, 1, 1});
+    gpu::Texture2D msaa =
+        gpu.sample_count > 1
+            ? gpu::create_texture_2d(gpu.device(), {"test scene msaa", width, height, render::kSceneColorFormat, attach,
+                                                    gpu.sample_count, 1})
+            : gpu::Texture2D{};
     gpu::Texture2D depth = gpu::create_texture_2d(
         gpu.device(), {"test scene depth", width, height, render::kSceneDepthFormat, attach, gpu.sample_count, 1});
     if (!color || !depth) return fail("test targets not created");

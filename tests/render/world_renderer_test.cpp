@@ -3,9 +3,8 @@
 // shadows, and the per-frame state that decides what is drawn.
 #include "render/world_renderer.hpp"
 
-#include <stb_image_write.h>
-
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -177,8 +176,8 @@ TEST(WorldRendererPixels, DdsFromTheSharedPoolAndOversizedTexturesStillDraw) {
         stone.texture = "stone.dds";  // not in the zone's folder
         stone.unlit = true;
         test::LogCapture log("ov_client::render");
-        auto renderer = WorldRenderer::create(gpu, test::flat_quad(0, 4, stone), root / "zones" / "z1",
-                                              test::top_down(10, 4), sun);
+        auto renderer =
+            WorldRenderer::create(gpu, test::flat_quad(0, 4, stone), root / "zones" / "z1", test::top_down(10, 4), sun);
         if (!renderer) return renderer.error();
         std::string failures;
         if (log.lines().size() != 1 || log.lines()[0].find("exceeds the device's largest side 2") == std::string::npos)
@@ -264,8 +263,8 @@ TEST(WorldRendererState, TransparentQueueLightsAndGeometryChecks) {
             }
             const auto first = static_cast<std::uint32_t>(mesh.indices.size());
             for (auto i : extra.indices) mesh.indices.push_back(i + base);
-            mesh.sub_meshes.push_back({z == 0.0f ? std::vector<std::uint32_t>{5} : std::vector<std::uint32_t>{}, 7,
-                                       first, 6, true});
+            mesh.sub_meshes.push_back(
+                {z == 0.0f ? std::vector<std::uint32_t>{5} : std::vector<std::uint32_t>{}, 7, first, 6, true});
         }
         const std::vector<lighting::PointLight> lights{{{0, 2, 20}, 5, {1, 0, 0}, 0}};
         if (auto r = sun.set_point_lights(gpu.queue(), lights); !r) return r.error();
@@ -312,28 +311,44 @@ TEST(WorldRendererState, TransparentQueueLightsAndGeometryChecks) {
     });
 }
 
-TEST(WorldRendererState, TextureFramesFollowTheClock) {
+TEST(WorldRendererState, TextureFramesAndMorphTargetsFollowTheClock) {
     with_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         zone::MaterialDef animated = white();
+        animated.unlit = true;
         animated.texture_animation = material_animation::TextureAnimation{{"a.png", "b.png", "c.png", "d.png"}, 100};
+        auto mesh = test::flat_quad(0, 8, animated);
+        // One target that moves the whole quad 100 units aside at full weight.
+        morph::MorphPrimitive slide;
+        slide.base_vertices = mesh.vertices;
+        slide.position_deltas = {std::vector<morph::Vec3>(4, morph::Vec3{100, 0, 0})};
+        slide.normal_deltas = {std::vector<morph::Vec3>(4, morph::Vec3{0, 0, 0})};
+        slide.weights = {1.0f};
+        mesh.morph_primitives.push_back(slide);
+
         test::LogCapture log("ov_client::render");
-        auto renderer = WorldRenderer::create(gpu, test::flat_quad(0, 1, animated), "/nonexistent/zones/z", glm::mat4(1),
-                                              sun);
+        const glm::mat4 camera = test::top_down(10, 4);
+        auto renderer = WorldRenderer::create(gpu, mesh, "/nonexistent/zones/z", camera, sun);
         if (!renderer) return renderer.error();
         std::string failures;
         // Missing frames fall back to white, one warning each, naming the path as it was looked up.
         if (log.lines().size() != 4 ||
             log.lines()[0] != "warning: texture \"/nonexistent/zones/z/a.png\": not found (zone dir or shared pool)")
             failures += "expected one warning per missing frame\n";
+        if (renderer->draws()[0].bounds) failures += "a morphing draw must not be culled by its old bounds\n";
+
+        auto before = draw_opaque(gpu, *renderer);
+        if (!before) return before.error();
+        failures += near("before set_time", before->centre()[0], 1.0f);
         for (const auto& [seconds, frame] : std::vector<std::pair<float, std::size_t>>{
                  {1.35f, 1}, {1.25f, 0}, {0.25f, 2}, {-1.0f, 0}, {0.35f, 3}, {0.0f, 0}}) {
             renderer->set_time(gpu.queue(), seconds);
             if (renderer->material_frame(0) != frame)
-                failures += "at " + std::to_string(seconds) + " s frame " + std::to_string(renderer->material_frame(0)) +
-                            "\n";
+                failures +=
+                    "at " + std::to_string(seconds) + " s frame " + std::to_string(renderer->material_frame(0)) + "\n";
         }
-        auto pic = draw_opaque(gpu, *renderer);
-        if (!pic) return pic.error();
+        auto after = draw_opaque(gpu, *renderer);
+        if (!after) return after.error();
+        failures += near("moved away by its morph target", after->centre()[0], 0.1f);
         return failures;
     });
 }
