@@ -4,6 +4,7 @@
 #include <bit>
 #include <string>
 
+#include "render/appearance_textures.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::render {
@@ -98,16 +99,15 @@ bool starts_with_clk(const fs::path& texture) { return texture.filename().string
 
 }  // namespace
 
-std::vector<zone::MaterialDef> remap_armor(std::span<const zone::MaterialDef> materials, const ArmorNumbers& armor,
-                                           const RobeTextureFn& robe_texture) {
+std::vector<zone::MaterialDef> remap_armor(std::span<const zone::MaterialDef> materials, const ArmorNumbers& armor) {
     const bool robe_model = std::any_of(materials.begin(), materials.end(), [](const zone::MaterialDef& m) {
         return m.texture && starts_with_clk(*m.texture);
     });
     std::vector<zone::MaterialDef> out(materials.begin(), materials.end());
     for (auto& m : out) {
         if (!m.texture) continue;
-        if (robe_model && robe_texture) {
-            if (auto robe = robe_texture(*m.texture, armor[1])) {
+        if (robe_model) {
+            if (auto robe = appearance::robe_texture(*m.texture, armor[1])) {
                 std::error_code ec;
                 if (fs::is_regular_file(*robe, ec)) m.texture = std::move(*robe);
                 continue;

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -60,17 +59,12 @@ inline bool zvf_source_shaders(std::optional<std::string_view> value) { return v
 /// legs, feet.
 using ArmorNumbers = std::array<std::uint32_t, 7>;
 
-/// The robe texture for a texture path and the chest number (none: not a robe texture).
-using RobeTextureFn =
-    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&, std::uint32_t chest)>;
-
 /// The armour slot a texture stem names ("...ch0101" is the chest), or none.
 std::optional<std::size_t> armor_slot(std::string_view stem);
 
-/// Copies of `materials` with their texture paths rewritten for the equipped armour: robe
-/// textures of a robe model through `robe_texture`, else slot textures renamed by their slot's
-/// number; a new path is taken only when its file exists.
-std::vector<zone::MaterialDef> remap_armor(std::span<const zone::MaterialDef> materials, const ArmorNumbers& armor,
-                                           const RobeTextureFn& robe_texture);
+/// Copies of `materials` with their texture paths rewritten for the equipped armour: in a robe
+/// model (a texture file name starting "clk") the robe variant for the chest number, else slot
+/// textures renamed by their slot's number; a new path is taken only when its file exists.
+std::vector<zone::MaterialDef> remap_armor(std::span<const zone::MaterialDef> materials, const ArmorNumbers& armor);
 
 }  // namespace ov::render

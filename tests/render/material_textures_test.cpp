@@ -90,7 +90,7 @@ TEST(ArmorRemap, RenamesSlotTexturesWhoseFileExists) {
     const std::vector<zone::MaterialDef> in{textured(dir / "humch0101.png"), textured(dir / "humlg0102.dds"),
                                             textured(dir / "humft0101.png"), textured(dir / "humhe0101.png"),
                                             zone::MaterialDef{}};
-    const auto out = remap_armor(in, armor, nullptr);
+    const auto out = remap_armor(in, armor);
     ASSERT_EQ(out.size(), in.size());
     EXPECT_EQ(*out[0].texture, dir / "humch0301.png");
     EXPECT_EQ(*out[1].texture, dir / "humlg9902.dds");
@@ -99,31 +99,28 @@ TEST(ArmorRemap, RenamesSlotTexturesWhoseFileExists) {
     EXPECT_FALSE(out[4].texture);
 
     armor[1] = 4;  // no humch0401.png on disk
-    EXPECT_EQ(*remap_armor(in, armor, nullptr)[0].texture, dir / "humch0101.png");
+    EXPECT_EQ(*remap_armor(in, armor)[0].texture, dir / "humch0101.png");
 }
 
-TEST(ArmorRemap, RobeModelsAskForTheRobeTextureFirst) {
+TEST(ArmorRemap, RobeModelsTakeTheRobeVariantFirst) {
     test::TempDir dir;
-    test::write_bytes(dir / "clkrobe_b.png", "x");
-    test::write_bytes(dir / "humch0301.png", "x");
-    test::write_bytes(dir / "humch0302.png", "x");
-    const ArmorNumbers armor{0, 3, 0, 0, 0, 0, 0};
-    const std::vector<zone::MaterialDef> in{textured(dir / "clk0101.png"), textured(dir / "humch0101.png"),
-                                            textured(dir / "humch0102.png")};
-    auto robe = [&](const fs::path& p, std::uint32_t chest) -> std::optional<fs::path> {
-        EXPECT_EQ(chest, 3u);
-        if (p.filename() == "clk0101.png") return dir / "clkrobe_b.png";
-        if (p.filename() == "humch0101.png") return dir / "missing.png";
-        return std::nullopt;
-    };
-    const auto out = remap_armor(in, armor, robe);
-    EXPECT_EQ(*out[0].texture, dir / "clkrobe_b.png");
-    EXPECT_EQ(*out[1].texture, dir / "humch0101.png");  // robe texture missing: kept, not tried as a slot
-    EXPECT_EQ(*out[2].texture, dir / "humch0302.png");  // no robe texture: the slot rule applies
+    for (const char* name : {"clk0601.png", "humch1201.png"}) test::write_bytes(dir / name, "x");
+    const ArmorNumbers armor{0, 12, 0, 0, 0, 0, 0};
+    const std::vector<zone::MaterialDef> in{textured(dir / "clk0401.png"), textured(dir / "humft0201.png"),
+                                            textured(dir / "humch0101.png")};
+    const auto out = remap_armor(in, armor);
+    EXPECT_EQ(*out[0].texture, dir / "clk0601.png");
+    // The feet's robe variant (clk0606.png) is missing: kept, and not tried as a slot texture.
+    EXPECT_EQ(*out[1].texture, dir / "humft0201.png");
+    // No robe variant for a chest texture: the slot rule renames it by the chest number.
+    EXPECT_EQ(*out[2].texture, dir / "humch1201.png");
 
-    // Without a "clk" texture the model is not a robe model and the callback is never asked.
-    const std::vector<zone::MaterialDef> plain{textured(dir / "humch0101.png")};
-    EXPECT_EQ(*remap_armor(plain, armor, robe)[0].texture, dir / "humch0301.png");
+    // Without a "clk" texture the model is not a robe model.
+    test::write_bytes(dir / "humft1201.png", "x");
+    ArmorNumbers feet = armor;
+    feet[6] = 12;
+    const std::vector<zone::MaterialDef> plain{textured(dir / "humft0201.png")};
+    EXPECT_EQ(*remap_armor(plain, feet)[0].texture, dir / "humft1201.png");
 }
 
 }  // namespace
