@@ -1,6 +1,7 @@
 // The operations of `State` that span more than one part: they read one part's state to decide
 // what another part does. Single-part operations are one-line forwards in state.hpp.
 #include "app/state.hpp"
+#include "frame/renderer_state.hpp"
 
 namespace ov::app {
 
@@ -28,6 +29,16 @@ bool State::world_pointer_available() const {
 bool State::mouse_looking() const {
     if (!front_door.in_world() || interface.blocks_world()) return false;
     return input.mouse_look || (input.right_held && input.right_press.over_world);
+}
+
+frame::SceneInputs State::scene_inputs() const {
+    frame::SceneInputs in;
+    in.shadows = settings.shadows;
+    in.target_ring = settings.target_ring;
+    in.world_clock = clocks.world_clock;
+    // The player, the other actors, the target, the camera's subject and the source and reference
+    // lighting join as the in-world shell, the actor table and the environment bring them.
+    return in;
 }
 
 }  // namespace ov::app

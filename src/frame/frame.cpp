@@ -45,10 +45,6 @@ void prepare_environment(FrameContext& f) {
     // The sky, underwater fog, source lighting and breath steps join here.
 }
 
-void update_renderer_state(FrameContext& /*f*/) {
-    // The zone, door and object renderers, the sun and the blob renderer take their state here.
-}
-
 void pose_actors(FrameContext& /*f*/) {
     // The player's pose and held items, and every other actor's pose, join here.
 }
