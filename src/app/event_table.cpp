@@ -24,7 +24,9 @@
 
 #include "app/state.hpp"
 #include "common/log.hpp"
+#include "game/entity_events.hpp"
 #include "game/front_door_events.hpp"
+#include "game/zone_objects.hpp"
 #include "net/event.hpp"
 
 namespace ov::app {
@@ -54,14 +56,11 @@ void apply(State&, const E::DisciplineReuse&) {}
 void apply(State&, const E::SpellbookSwapped&) {}
 // No module yet (spell book delete result).
 void apply(State&, const E::SpellDeleted&) {}
-// No module yet (bulk spawns into the actor table).
-void apply(State&, const E::SpawnList&) {}
-// No module yet (one spawn into the actor table).
-void apply(State&, const E::NewSpawn&) {}
-// No module yet (an actor's position).
-void apply(State&, const E::SpawnPosition&) {}
-// No module yet (an actor leaves; pet and tracking updated).
-void apply(State&, const E::DeleteSpawn&) {}
+void apply(State& s, const E::SpawnList& e) { entity::apply(s.session.actors, e); }
+void apply(State& s, const E::NewSpawn& e) { entity::apply(s.session.actors, e); }
+void apply(State& s, const E::SpawnPosition& e) { entity::apply(s.session.actors, e); }
+// The actor-gone steps join when the pet and tracking modules land.
+void apply(State& s, const E::DeleteSpawn& e) { entity::apply(s.session.actors, s.session.animations, e, {}); }
 // No module yet (the account's names; the character to enter).
 void apply(State&, const E::CharacterNames&) {}
 // No module yet (character-select rows; preview).
@@ -76,8 +75,8 @@ void apply(State&, const E::ZoneEnvironment&) {}
 void apply(State&, const E::ZonePoints&) {}
 // No module yet (phase 3, status text).
 void apply(State&, const E::EnteredWorld&) {}
-// No module yet (the target; consider request).
-void apply(State&, const E::TargetConfirmed&) {}
+// The consider request that follows joins with the player actions.
+void apply(State& s, const E::TargetConfirmed& e) { entity::apply(s.session.player, e); }
 // No module yet (camp completed by its destination).
 void apply(State&, const E::LogoutConfirmed&) {}
 // No module yet (chat line by channel; last tell sender).
@@ -90,39 +89,46 @@ void apply(State&, const E::ZoneRequestFromServer&) {}
 void apply(State&, const E::CharInventory&) {}
 // No module yet (charge or stack decrement, or removal).
 void apply(State&, const E::ItemRemoved&) {}
-// No module yet (an actor's hit points in percent).
-void apply(State&, const E::HpPercent&) {}
-// No module yet (an actor's hit points; the player's).
-void apply(State&, const E::HpExact&) {}
-// No module yet (death; chat line).
-void apply(State&, const E::Death&) {}
-// No module yet (corpse; the player's position).
-void apply(State&, const E::BecomeCorpse&) {}
+void apply(State& s, const E::HpPercent& e) { entity::apply(s.session.actors, e); }
+void apply(State& s, const E::HpExact& e) {
+    entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
+}
+// The actor-gone steps join when the pet and tracking modules land.
+void apply(State& s, const E::Death& e) { entity::apply(s.session.actors, s.session.player, s.session.chat, e, {}); }
+// Placing the player at its corpse (the returned point) joins with the movement record; the
+// actor-gone steps with the pet and tracking modules.
+void apply(State& s, const E::BecomeCorpse& e) { entity::apply(s.session.actors, s.session.player, e, {}); }
 // No module yet (the player may not move for a time).
 void apply(State&, const E::MovementHold&) {}
 // No module yet (input cancelled, movement stopped, status text).
 void apply(State&, const E::ReturnToBind&) {}
-// No module yet (damage line; a camp is cancelled).
-void apply(State&, const E::Damage&) {}
-// No module yet (the player's attack clip for 0.45 s).
-void apply(State&, const E::ActionAnimationHold&) {}
-// No module yet (an actor's protocol animation).
-void apply(State&, const E::Animation&) {}
-// No module yet (death, light, pose, fly mode, owner, size).
-void apply(State&, const E::SpawnAppearance&) {}
-// No module yet (state flags; auto attack; stun hold).
-void apply(State&, const E::SpawnStateFlags&) {}
-// No module yet (an actor's name; the player's).
-void apply(State&, const E::SpawnRename&) {}
+// Cancelling a camp joins with the camp countdown.
+void apply(State& s, const E::Damage& e) { entity::apply(s.session.actors, s.session.player, s.session.chat, e, {}); }
+void apply(State& s, const E::ActionAnimationHold& e) {
+    entity::apply(s.session.player, e, static_cast<float>(s.seconds_since_start()));
+}
+// The player's clips join with the player model.
+void apply(State& s, const E::Animation& e) {
+    entity::apply(s.session.player, s.session.animations, e, static_cast<float>(s.seconds_since_start()), {});
+}
+// Releasing a pet joins with the pet module.
+void apply(State& s, const E::SpawnAppearance& e) { entity::apply(s.session.actors, s.session.player, e, {}); }
+void apply(State& s, const E::SpawnStateFlags& e) {
+    entity::apply(s.session.actors, s.session.player, e, static_cast<float>(s.seconds_since_start()));
+}
+void apply(State& s, const E::SpawnRename& e) {
+    entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
+}
 // No module yet (mana, endurance, pending cast).
 void apply(State&, const E::PlayerResources&) {}
 // No module yet (experience in 330ths).
 void apply(State&, const E::CappedPair&) {}
-// No module yet (hit points; consider sentence).
-void apply(State&, const E::ConsiderResult&) {}
-// No module yet (door list; door scene rebuilt).
-void apply(State&, const E::Doors&) {}
-// No module yet (a door opens or closes).
+void apply(State& s, const E::ConsiderResult& e) {
+    entity::apply(s.session.actors, s.session.player, s.session.chat, e);
+}
+// Rebuilding the door scene joins with the door scene.
+void apply(State& s, const E::Doors& e) { zone_objects::apply(s.session.zone_objects, e); }
+// No door scene yet (a door opens or closes).
 void apply(State&, const E::DoorMotion&) {}
 // No module yet (loot window or refusal sentence).
 void apply(State&, const E::LootResponse&) {}
@@ -150,14 +156,13 @@ void apply(State&, const E::BeginCast&) {}
 void apply(State&, const E::SpellInterrupted&) {}
 // No module yet (the player's buffs).
 void apply(State&, const E::Buff&) {}
-// No module yet (an actor's equipment; the player's).
-void apply(State&, const E::WearChange&) {}
-// No module yet (an actor's race and looks; the player model).
-void apply(State&, const E::Illusion&) {}
-// No module yet (a ground object is added).
-void apply(State&, const E::GroundSpawn&) {}
-// No module yet (a ground object is removed).
-void apply(State&, const E::GroundSpawnRemoved&) {}
+// Re-dressing the player (when this returns true) joins with the player model.
+void apply(State& s, const E::WearChange& e) { entity::apply(s.session.actors, s.session.player, e); }
+// Rebuilding the player model (when this returns true) joins with the player model.
+void apply(State& s, const E::Illusion& e) { entity::apply(s.session.actors, s.session.player, e); }
+void apply(State& s, const E::GroundSpawn& e) { zone_objects::apply(s.session.zone_objects, e); }
+// Dropping a world container's pending open joins with the crafting state.
+void apply(State& s, const E::GroundSpawnRemoved& e) { zone_objects::apply(s.session.zone_objects, e); }
 // No module yet (the profile's coins).
 void apply(State&, const E::MoneyUpdate&) {}
 // No module yet (raid state).

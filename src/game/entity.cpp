@@ -84,7 +84,8 @@ std::optional<std::uint8_t> World::set_hp_exact(std::uint16_t spawn_id, std::int
         return 0;
     }
     const std::uint64_t have = current < 0 ? 0 : static_cast<std::uint64_t>(current);
-    const auto pct = static_cast<std::uint8_t>(std::min<std::uint64_t>(have * 100 / static_cast<std::uint64_t>(maximum), 100));
+    const auto pct =
+        static_cast<std::uint8_t>(std::min<std::uint64_t>(have * 100 / static_cast<std::uint64_t>(maximum), 100));
     e->hp_pct = pct;
     if (current > 0 && !e->corpse) e->dead = false;
     return pct;
@@ -122,8 +123,8 @@ void World::mark_dead(std::uint16_t spawn_id) {
     e->dx = e->dy = e->dz = 0;
 }
 
-void World::add_test(std::uint16_t spawn_id, std::string name, bool npc, std::uint32_t race, float x, float y,
-                     float z, std::uint8_t gender) {
+void World::add_test(std::uint16_t spawn_id, std::string name, bool npc, std::uint32_t race, float x, float y, float z,
+                     std::uint8_t gender) {
     Entity e;
     e.name = std::move(name);
     e.spawn_id = spawn_id;

@@ -45,8 +45,8 @@ struct Entity {
     float size = 0;  ///< 0 when the record gave no usable size
     float run_speed = 0, walk_speed = 0;
     float heading = 0;
-    float dx = 0, dy = 0, dz = 0;  ///< velocity
-    float delta_heading = 0;       ///< turning rate
+    float dx = 0, dy = 0, dz = 0;              ///< velocity
+    float delta_heading = 0;                   ///< turning rate
     std::array<std::uint32_t, 9> equipment{};  ///< material per equipment slot 0..8
     std::array<std::uint32_t, 9> tints{};      ///< colour word per equipment slot 0..8
     std::uint32_t state_flags = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/ascii.hpp"
 #include "common/convert.hpp"
 #include "common/log.hpp"
 #include "game/entity_names.hpp"
@@ -75,13 +76,13 @@ void apply(Player& player, const connect::Event::TargetConfirmed& e) {
 
 void apply(World& world, const connect::Event::HpPercent& e) { world.set_hp_pct(e.spawn_id, e.percent); }
 
-void apply(World& world, Player& player, const connect::Event::HpExact& e) {
+void apply(World& world, Player& player, std::string_view character, const connect::Event::HpExact& e) {
     const std::int32_t current = as_signed(e.current), maximum = as_signed(e.maximum);
     world.set_hp_exact(e.spawn_id, current, maximum);
     bool own = e.spawn_id == player.spawn_id;
     if (!own) {
         const Entity* a = world.find(e.spawn_id);
-        own = a && !a->npc && ascii_iequal(a->name, player.name);
+        own = a && !a->npc && ascii::iequals(a->name, character);
     }
     if (!own) return;
     player.hp = current;
@@ -132,16 +133,26 @@ void apply(const World& world, const Player& player, chat_log::Log& chat, const 
 
 std::string consider_sentence(std::uint32_t faction, std::string_view name) {
     switch (faction) {
-        case 1: return fmt::format("{} regards you as an ally.", name);
-        case 2: return fmt::format("{} looks upon you warmly.", name);
-        case 3: return fmt::format("{} kindly considers you.", name);
-        case 4: return fmt::format("{} judges you amiably.", name);
-        case 5: return fmt::format("{} regards you indifferently.", name);
-        case 6: return fmt::format("{} looks your way apprehensively.", name);
-        case 7: return fmt::format("{} glares at you dubiously.", name);
-        case 8: return fmt::format("{} glowers at you threateningly.", name);
-        case 9: return fmt::format("{} scowls at you, ready to attack!", name);
-        default: return fmt::format("{} considers you.", name);
+        case 1:
+            return fmt::format("{} regards you as an ally.", name);
+        case 2:
+            return fmt::format("{} looks upon you warmly.", name);
+        case 3:
+            return fmt::format("{} kindly considers you.", name);
+        case 4:
+            return fmt::format("{} judges you amiably.", name);
+        case 5:
+            return fmt::format("{} regards you indifferently.", name);
+        case 6:
+            return fmt::format("{} looks your way apprehensively.", name);
+        case 7:
+            return fmt::format("{} glares at you dubiously.", name);
+        case 8:
+            return fmt::format("{} glowers at you threateningly.", name);
+        case 9:
+            return fmt::format("{} scowls at you, ready to attack!", name);
+        default:
+            return fmt::format("{} considers you.", name);
     }
 }
 
@@ -185,9 +196,15 @@ void apply(World& world, Player& player, const connect::Event::SpawnAppearance& 
             world.mark_dead(e.spawn_id);
             if (e.spawn_id == player.spawn_id) player.dead = true;
             break;
-        case kAppearanceLight: world.set_light(e.spawn_id, e.value); break;
-        case kAppearancePose: world.set_pose(e.spawn_id, saturate_cast<std::uint8_t>(e.value)); break;
-        case kAppearanceFlyMode: world.set_fly_mode(e.spawn_id, e.value); break;
+        case kAppearanceLight:
+            world.set_light(e.spawn_id, e.value);
+            break;
+        case kAppearancePose:
+            world.set_pose(e.spawn_id, saturate_cast<std::uint8_t>(e.value));
+            break;
+        case kAppearanceFlyMode:
+            world.set_fly_mode(e.spawn_id, e.value);
+            break;
         case kAppearanceOwner:
             if (Entity* a = world.find(e.spawn_id)) a->owner_id = e.value;
             if (e.value != player.spawn_id) run(pet_released, e.spawn_id);
@@ -195,7 +212,8 @@ void apply(World& world, Player& player, const connect::Event::SpawnAppearance& 
         case kAppearanceSize:
             if (Entity* a = world.find(e.spawn_id); a && e.value != 0) a->size = static_cast<float>(e.value);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -206,9 +224,9 @@ void apply(World& world, Player& player, const connect::Event::SpawnStateFlags& 
     if (e.flags & kStunFlag) player.movement_hold = e.set ? std::numeric_limits<float>::infinity() : now;
 }
 
-void apply(World& world, Player& player, const connect::Event::SpawnRename& e) {
+void apply(World& world, const Player& player, std::string& character, const connect::Event::SpawnRename& e) {
     const std::optional<std::uint16_t> id = world.rename(e.rename.old_name, e.rename.new_name);
-    if (id && *id == player.spawn_id) player.name = e.rename.new_name;
+    if (id && *id == player.spawn_id) character = e.rename.new_name;
 }
 
 bool apply(World& world, Player& player, const connect::Event::WearChange& e) {

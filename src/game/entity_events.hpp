@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "game/chat_log.hpp"
@@ -22,10 +23,10 @@
 
 namespace ov::entity {
 
-/// What the application keeps of the player's own actor beside the table.
+/// What the application keeps of the player's own actor beside the table. (The character name
+/// is the front door's: the handlers that read or rename it are handed it.)
 struct Player {
     std::uint16_t spawn_id = 0;  ///< the own spawn id
-    std::string name;            ///< the character name
     std::optional<std::uint16_t> target;
     std::optional<std::uint16_t> last_other_target;  ///< the newest target that was not the player
     bool dead = false;
@@ -75,7 +76,9 @@ void apply(World& world, AnimationRecords& animations, const connect::Event::Del
 /// The target (0 clears it). The caller then asks the server to consider it.
 void apply(Player& player, const connect::Event::TargetConfirmed& e);
 void apply(World& world, const connect::Event::HpPercent& e);
-void apply(World& world, Player& player, const connect::Event::HpExact& e);
+/// The player's hit points too when the spawn is the player's, or a player actor named like the
+/// character.
+void apply(World& world, Player& player, std::string_view character, const connect::Event::HpExact& e);
 /// "{} has been slain by {}!" or "{} has died." for an actor of the table.
 void apply(World& world, Player& player, chat_log::Log& chat, const connect::Event::Death& e,
            const SpawnSteps& actor_gone);
@@ -98,7 +101,8 @@ void apply(Player& player, AnimationRecords& animations, const connect::Event::A
 /// pet module forget an actor that died or changed owner.
 void apply(World& world, Player& player, const connect::Event::SpawnAppearance& e, const SpawnSteps& pet_released);
 void apply(World& world, Player& player, const connect::Event::SpawnStateFlags& e, float now);
-void apply(World& world, Player& player, const connect::Event::SpawnRename& e);
+/// The character name follows a rename of the player's own actor.
+void apply(World& world, const Player& player, std::string& character, const connect::Event::SpawnRename& e);
 /// True when the player's worn appearance changed: the caller re-dresses the player model.
 bool apply(World& world, Player& player, const connect::Event::WearChange& e);
 /// True when the illusion is the player's: the caller rebuilds the player model with the

@@ -3,19 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "common/ascii.hpp"
 #include "common/utf8.hpp"
 #include "game/appearance.hpp"
 
 namespace ov::entity {
 namespace {
-
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
 
 // ---- Model codes of the asset set ---------------------------------------------------------
 
@@ -26,11 +19,11 @@ struct Gendered {
     std::string_view male, female;
 };
 constexpr Gendered kGendered[] = {
-    {1, "hum", "huf"},   {2, "bam", "baf"},   {3, "vam", "vaf"},   {4, "elm", "elf"},   {5, "him", "hif"},
-    {6, "dam", "daf"},   {7, "ham", "haf"},   {8, "dwm", "dwf"},   {9, "trm", "trf"},   {10, "ogm", "ogf"},
-    {11, "hom", "hof"},  {12, "gnm", "gnf"},  {15, "vbm", "vbf"},  {23, "vcm", "vcf"},  {50, "vdm", "vdf"},
-    {57, "vem", "vef"},  {70, "vfm", "vff"},  {71, "hum", "huf"},  {81, "vgm", "vgf"},  {90, "vhm", "vhf"},
-    {92, "vim", "vif"},  {93, "vjm", "vjf"},  {94, "vkm", "vkf"},  {112, "vlm", "vlf"}, {128, "vmm", "vmf"},
+    {1, "hum", "huf"},  {2, "bam", "baf"},  {3, "vam", "vaf"},  {4, "elm", "elf"},   {5, "him", "hif"},
+    {6, "dam", "daf"},  {7, "ham", "haf"},  {8, "dwm", "dwf"},  {9, "trm", "trf"},   {10, "ogm", "ogf"},
+    {11, "hom", "hof"}, {12, "gnm", "gnf"}, {15, "vbm", "vbf"}, {23, "vcm", "vcf"},  {50, "vdm", "vdf"},
+    {57, "vem", "vef"}, {70, "vfm", "vff"}, {71, "hum", "huf"}, {81, "vgm", "vgf"},  {90, "vhm", "vhf"},
+    {92, "vim", "vif"}, {93, "vjm", "vjf"}, {94, "vkm", "vkf"}, {112, "vlm", "vlf"}, {128, "vmm", "vmf"},
 };
 
 // Races with one model for every gender, as inclusive id ranges. Their code is "q" and the race
@@ -90,19 +83,12 @@ struct Bracket {
     std::optional<int> light_blue;
 };
 constexpr Bracket kBrackets[] = {
-    {8, -4, std::nullopt}, {9, -6, -4},   {15, -7, -5},   {17, -8, -6},   {21, -9, -7},   {25, -10, -8},
-    {29, -11, -9},         {31, -12, -9}, {33, -13, -10}, {37, -14, -11}, {41, -16, -12}, {45, -17, -13},
+    {8, -4, std::nullopt}, {9, -6, -4},    {15, -7, -5},   {17, -8, -6},    {21, -9, -7},   {25, -10, -8},
+    {29, -11, -9},         {31, -12, -9},  {33, -13, -10}, {37, -14, -11},  {41, -16, -12}, {45, -17, -13},
     {49, -18, -14},        {53, -19, -15}, {55, -20, -15}, {255, -21, -16},
 };
 
 }  // namespace
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
 
 std::string clean_name(std::string_view name) {
     std::size_t end = name.size();
@@ -115,8 +101,8 @@ std::string clean_name(std::string_view name) {
 
 std::string_view class_name(std::uint8_t class_id) {
     static constexpr std::string_view kNames[] = {
-        "Warrior",     "Cleric", "Paladin",  "Ranger",    "Gravewarden", "Druid",      "Monk",     "Bard",
-        "Rogue",       "Shaman", "Necromancer", "Wizard", "Magician",    "Enchanter", "Wildcaller", "Berserker",
+        "Warrior", "Cleric", "Paladin",     "Ranger", "Gravewarden", "Druid",     "Monk",       "Bard",
+        "Rogue",   "Shaman", "Necromancer", "Wizard", "Magician",    "Enchanter", "Wildcaller", "Berserker",
     };
     if (class_id < 1 || class_id > 16) return "Adventurer";
     return kNames[class_id - 1];
@@ -169,20 +155,20 @@ std::string Entity::appearance_key(const RaceTable& races) const {
 const Entity* World::by_name(std::string_view name) const {
     const std::string_view wanted = utf8::trim(name);
     for (const auto& [id, e] : actors)
-        if (ascii_iequal(utf8::trim(e.name), wanted)) return &e;
+        if (ascii::iequals(utf8::trim(e.name), wanted)) return &e;
     return nullptr;
 }
 
 const Entity* World::living_player_by_name(std::string_view name) const {
     const std::string_view wanted = utf8::trim(name);
     for (const auto& [id, e] : actors)
-        if (!e.npc && !e.corpse && !e.dead && ascii_iequal(utf8::trim(e.name), wanted)) return &e;
+        if (!e.npc && !e.corpse && !e.dead && ascii::iequals(utf8::trim(e.name), wanted)) return &e;
     return nullptr;
 }
 
 std::optional<std::uint16_t> World::rename(std::string_view old_name, std::string_view new_name) {
     for (auto& [id, e] : actors) {
-        if (!ascii_iequal(e.name, old_name)) continue;
+        if (!ascii::iequals(e.name, old_name)) continue;
         e.name = std::string(new_name);
         return id;
     }
@@ -190,15 +176,16 @@ std::optional<std::uint16_t> World::rename(std::string_view old_name, std::strin
 }
 
 std::optional<std::uint16_t> World::nearest_named(std::string_view text, float x, float y, float z) const {
-    const std::string wanted = ascii_lowered(utf8::trim(text));
+    const std::string wanted = ascii::to_lower(utf8::trim(text));
     if (wanted.empty()) return std::nullopt;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return std::nullopt;
     std::optional<std::uint16_t> best;
     float best_score = std::numeric_limits<float>::infinity();
     for (const auto& [id, e] : actors) {
-        const std::string shown = ascii_lowered(clean_name(e.name));
+        const std::string shown = ascii::to_lower(clean_name(e.name));
         if (shown.empty()) continue;
-        const bool matches = wanted == shown || (wanted.size() < shown.size() && shown.find(wanted) != std::string::npos);
+        const bool matches =
+            wanted == shown || (wanted.size() < shown.size() && shown.find(wanted) != std::string::npos);
         if (!matches) continue;
         const float ddx = e.x - x, ddy = e.y - y, ddz = e.z - z;
         const float score = ddz * ddz + (ddy * ddy + ddx * ddx);

@@ -27,7 +27,4 @@ std::array<float, 3> con_color(std::uint8_t player_level, std::uint8_t target_le
 /// codes of the asset set; nothing for a race without a model.
 std::optional<std::string> race_model(std::uint32_t race, std::uint8_t gender, const RaceTable& races);
 
-/// Whether two texts are equal ignoring the case of the ASCII letters A-Z (and of nothing else).
-bool ascii_iequal(std::string_view a, std::string_view b);
-
 }  // namespace ov::entity

@@ -14,9 +14,9 @@ namespace ov::zone_objects {
 
 /// Zone-scoped: the new-zone event empties it.
 struct State {
-    std::vector<net::DoorInfo> doors;                         ///< as the server sent them
+    std::vector<net::DoorInfo> doors;                            ///< as the server sent them
     std::unordered_map<std::uint32_t, net::ObjectInfo> objects;  ///< dropped items and world containers by id
-    bool objects_dirty = false;  ///< the ground-object scene is out of date
+    bool objects_dirty = false;                                  ///< the ground-object scene is out of date
 };
 
 /// The door list is replaced; logs "zone doors: {}". The caller then rebuilds the door scene.

@@ -38,10 +38,10 @@ struct Seen {
 };
 
 struct State {
-    std::unordered_map<std::uint16_t, Seen> actor_motion;                           ///< last seen x, y
-    std::unordered_set<std::uint16_t> moving_actors;                                 ///< rebuilt every frame
-    std::unordered_map<std::uint16_t, std::array<float, 3>> smoothed_positions;    ///< drawn positions
-    std::unordered_map<std::uint16_t, float> smoothed_headings;                     ///< drawn headings, 0..2π
+    std::unordered_map<std::uint16_t, Seen> actor_motion;                        ///< last seen x, y
+    std::unordered_set<std::uint16_t> moving_actors;                             ///< rebuilt every frame
+    std::unordered_map<std::uint16_t, std::array<float, 3>> smoothed_positions;  ///< drawn positions
+    std::unordered_map<std::uint16_t, float> smoothed_headings;                  ///< drawn headings, 0..2π
 };
 
 /// The test motion: every actor walks a circle of radius 120 at 60 units per second, from a

@@ -24,7 +24,6 @@ protected:
     ActorEvents() {
         log::set_filter(log::Filter::parse("info,ov_client=debug"));
         player.spawn_id = kMe;
-        player.name = "Bob";
         add(kMe, "Bob", false);
         add(20, "a_rat023", true);
         add(30, "Carla", false);
@@ -50,6 +49,7 @@ protected:
 
     World world;
     Player player;
+    std::string character = "Bob";
     chat_log::Log chat;
     AnimationRecords animations;
 };
@@ -102,28 +102,28 @@ TEST_F(ActorEvents, Target) {
 }
 
 TEST_F(ActorEvents, ExactHitPointsReachThePlayer) {
-    apply(world, player, E::HpExact{20, 5, 10});
+    apply(world, player, character, E::HpExact{20, 5, 10});
     EXPECT_EQ(world.find(20)->hp_pct, 50);
     EXPECT_EQ(player.hp_max, -1);  // an NPC's are not the player's
 
-    apply(world, player, E::HpExact{kMe, 0xFFFFFFFBu, 100});  // the wire values are signed
+    apply(world, player, character, E::HpExact{kMe, 0xFFFFFFFBu, 100});  // the wire values are signed
     EXPECT_EQ(player.hp, -5);
     EXPECT_EQ(player.hp_max, 100);
     EXPECT_EQ(world.find(kMe)->hp_pct, 0);
 
     // Under another id, a player actor named like the character counts as the player.
     add(50, "BOB", false);
-    apply(world, player, E::HpExact{50, 40, 80});
+    apply(world, player, character, E::HpExact{50, 40, 80});
     EXPECT_EQ(player.hp, 40);
     add(51, "bob", true);
-    apply(world, player, E::HpExact{51, 1, 80});
+    apply(world, player, character, E::HpExact{51, 1, 80});
     EXPECT_EQ(player.hp, 40);
-    apply(world, player, E::HpExact{52, 1, 80});  // not in the table
+    apply(world, player, character, E::HpExact{52, 1, 80});  // not in the table
     EXPECT_EQ(player.hp, 40);
 
     world.actors.erase(kMe);  // the player's own share applies without its actor
     test::LogCapture log("ov_client::combat");
-    apply(world, player, E::HpExact{kMe, 7, 9});
+    apply(world, player, character, E::HpExact{kMe, 7, 9});
     EXPECT_EQ(player.hp, 7);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"debug: player hp: 7/9"});
 }
@@ -179,16 +179,18 @@ TEST_F(ActorEvents, Damage) {
 
     apply(world, player, chat, E::Damage{kMe, 20, 0, 7}, cancel);
     EXPECT_EQ(cancelled, 1);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"Carla hits a rat for 12.", "camp cancelled",
-                                                 "a rat hits Bob for 7."}));
-    EXPECT_EQ(log.lines().back(), "debug: damage: source=20 target=10 amount=7 player=10 source_position=Some((20, 2, 3))");
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"Carla hits a rat for 12.", "camp cancelled", "a rat hits Bob for 7."}));
+    EXPECT_EQ(log.lines().back(),
+              "debug: damage: source=20 target=10 amount=7 player=10 source_position=Some((20, 2, 3))");
 
     apply(world, player, chat, E::Damage{20, 999, 0, 3}, cancel);
     apply(world, player, chat, E::Damage{998, kMe, 0, 4}, cancel);
     EXPECT_EQ(lines()[3], "something hits a rat for 3.");
     EXPECT_EQ(lines()[4], "Bob hits something for 4.");
     EXPECT_EQ(cancelled, 1);  // the player hit someone: no camp to cancel
-    EXPECT_EQ(log.lines().back(), "debug: damage: source=10 target=998 amount=4 player=10 source_position=Some((10, 2, 3))");
+    EXPECT_EQ(log.lines().back(),
+              "debug: damage: source=10 target=998 amount=4 player=10 source_position=Some((10, 2, 3))");
     apply(world, player, chat, E::Damage{kMe, 997, 0, 1}, {});
     EXPECT_EQ(log.lines().back(), "debug: damage: source=997 target=10 amount=1 player=10 source_position=None");
 }
@@ -245,9 +247,9 @@ TEST_F(ActorEvents, PlayerActionClips) {
         std::uint8_t speed;
         float seconds, hold;
     };
-    const Case cases[] = {{0, 0.8f, 0.8f},   {5, 0.8f, 1.6f},  {10, 0.8f, 0.8f}, {20, 0.8f, 0.4f},
-                          {1, 0.8f, 2.0f},   {200, 0.8f, 0.15f}, {0, 0.0f, 0.15f}, {0, 30.0f, 2.0f},
-                          {0, std::nanf(""), 0.15f}};
+    const Case cases[] = {{0, 0.8f, 0.8f},  {5, 0.8f, 1.6f},  {10, 0.8f, 0.8f},
+                          {20, 0.8f, 0.4f}, {1, 0.8f, 2.0f},  {200, 0.8f, 0.15f},
+                          {0, 0.0f, 0.15f}, {0, 30.0f, 2.0f}, {0, std::nanf(""), 0.15f}};
     for (const Case& c : cases) {
         clip_seconds = c.seconds;
         apply(player, animations, E::Animation{kMe, c.speed, 3}, 10.0f, clip_of);
@@ -322,13 +324,13 @@ TEST_F(ActorEvents, StateFlagsHoldThePlayer) {
 }
 
 TEST_F(ActorEvents, Renames) {
-    apply(world, player, E::SpawnRename{{"carla", "Carlotta"}});
+    apply(world, player, character, E::SpawnRename{{"carla", "Carlotta"}});
     EXPECT_EQ(world.find(30)->name, "Carlotta");
-    EXPECT_EQ(player.name, "Bob");
-    apply(world, player, E::SpawnRename{{"bob", "Robert"}});
-    EXPECT_EQ(player.name, "Robert");
-    apply(world, player, E::SpawnRename{{"nobody", "x"}});
-    EXPECT_EQ(player.name, "Robert");
+    EXPECT_EQ(character, "Bob");
+    apply(world, player, character, E::SpawnRename{{"bob", "Robert"}});
+    EXPECT_EQ(character, "Robert");
+    apply(world, player, character, E::SpawnRename{{"nobody", "x"}});
+    EXPECT_EQ(character, "Robert");
 }
 
 TEST_F(ActorEvents, WearChanges) {

@@ -15,7 +15,9 @@ TEST(ActorNames, CleanName) {
     EXPECT_EQ(clean_name("Guard_01_"), "Guard 01 ");
     EXPECT_EQ(clean_name("123"), "");
     EXPECT_EQ(clean_name(" Bob__7 "), " Bob  7 ");  // a trailing space stops the dropping
-    EXPECT_EQ(clean_name("Caf\xC3\xA9" "9"), "Caf\xC3\xA9");
+    EXPECT_EQ(clean_name("Caf\xC3\xA9"
+                         "9"),
+              "Caf\xC3\xA9");
     EXPECT_EQ(clean_name(""), "");
 }
 
@@ -38,11 +40,12 @@ TEST(ConsiderColour, AcrossLevels) {
         std::array<float, 3> colour;
     };
     const Case cases[] = {
-        {9, 4, light_blue}, {9, 3, grey},   {9, 6, blue},   {50, 31, grey},   {50, 35, light_blue}, {50, 36, blue},
-        {8, 5, blue},       {8, 4, grey},   {5, 0, unknown}, {5, 7, yellow},  {5, 8, red},          {5, 5, even},
-        {0, 0, unknown},    {0, 1, yellow}, {1, 255, red},  {255, 1, grey},   {255, 234, grey},     {255, 235, light_blue},
-        {255, 239, light_blue}, {255, 240, blue}, {10, 3, grey}, {10, 5, light_blue}, {10, 6, blue}, {31, 19, grey},
-        {31, 22, light_blue}, {54, 34, grey}, {54, 39, light_blue}, {54, 40, blue}, {56, 35, grey}, {16, 8, grey},
+        {9, 4, light_blue}, {9, 3, grey},         {9, 6, blue},           {50, 31, grey},         {50, 35, light_blue},
+        {50, 36, blue},     {8, 5, blue},         {8, 4, grey},           {5, 0, unknown},        {5, 7, yellow},
+        {5, 8, red},        {5, 5, even},         {0, 0, unknown},        {0, 1, yellow},         {1, 255, red},
+        {255, 1, grey},     {255, 234, grey},     {255, 235, light_blue}, {255, 239, light_blue}, {255, 240, blue},
+        {10, 3, grey},      {10, 5, light_blue},  {10, 6, blue},          {31, 19, grey},         {31, 22, light_blue},
+        {54, 34, grey},     {54, 39, light_blue}, {54, 40, blue},         {56, 35, grey},         {16, 8, grey},
     };
     for (const Case& c : cases)
         EXPECT_EQ(con_color(c.player, c.target), c.colour) << int{c.player} << " vs " << int{c.target};
@@ -50,8 +53,8 @@ TEST(ConsiderColour, AcrossLevels) {
 
 TEST(RaceModel, TableFirstThenBuiltInCodes) {
     const RaceTable empty;
-    RaceTable table{{{71, 1}, "zzz"}, {{71, 0}, "tmm"}, {{1, 2}, "hnb"}, {{13, 0}, "wlf"}, {{240, 2}, "tpx"},
-                    {{240, 0}, "ign"}};
+    RaceTable table{{{71, 1}, "zzz"}, {{71, 0}, "tmm"},  {{1, 2}, "hnb"},
+                    {{13, 0}, "wlf"}, {{240, 2}, "tpx"}, {{240, 0}, "ign"}};
     EXPECT_EQ(race_model(71, 1, table), "huf");  // even with a row for (71, 1)
     EXPECT_EQ(race_model(71, 0, table), "tmm");
     EXPECT_EQ(race_model(71, 0, empty), "hum");
@@ -68,8 +71,8 @@ TEST(RaceModel, TableFirstThenBuiltInCodes) {
     EXPECT_EQ(race_model(400, 0, empty), std::nullopt);
     EXPECT_EQ(race_model(368, 0, empty), std::nullopt);
     for (std::uint32_t race : {29u, 32u, 35u, 58u, 62u}) EXPECT_EQ(race_model(race, 0, empty), std::nullopt) << race;
-    const std::pair<std::uint32_t, std::string_view> given[] = {{2, "bam"}, {4, "elm"}, {5, "him"}, {6, "dam"},
-                                                                {7, "ham"}, {8, "dwm"}, {9, "trm"}, {10, "ogm"},
+    const std::pair<std::uint32_t, std::string_view> given[] = {{2, "bam"},  {4, "elm"}, {5, "him"}, {6, "dam"},
+                                                                {7, "ham"},  {8, "dwm"}, {9, "trm"}, {10, "ogm"},
                                                                 {11, "hom"}, {12, "gnm"}};
     for (auto [race, male] : given) {
         EXPECT_EQ(race_model(race, 0, empty), male);
@@ -206,10 +209,10 @@ TEST(NameLookups, NearestNamed) {
     add(5, "a_rat023", 10, 0, 0);
     add(6, "pirate01", 0, 5, 0);
     add(7, "Rat", 0, 0, 3);
-    add(8, "123", 0, 0, 0);  // empty display name never matches
-    EXPECT_EQ(w.nearest_named("rat", 0, 0, 0), 7);   // exact match, nearest
+    add(8, "123", 0, 0, 0);                         // empty display name never matches
+    EXPECT_EQ(w.nearest_named("rat", 0, 0, 0), 7);  // exact match, nearest
     EXPECT_EQ(w.nearest_named(" RAT ", 0, 0, 10), 7);
-    EXPECT_EQ(w.nearest_named("rat", 0, 6, 0), 6);   // 'pirate' holds it too
+    EXPECT_EQ(w.nearest_named("rat", 0, 6, 0), 6);  // 'pirate' holds it too
     EXPECT_EQ(w.nearest_named("a rat", 0, 0, 0), 5);
     EXPECT_EQ(w.nearest_named("a_rat", 0, 0, 0), std::nullopt);  // display names have spaces
     EXPECT_EQ(w.nearest_named("   ", 0, 0, 0), std::nullopt);

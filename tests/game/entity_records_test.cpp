@@ -100,9 +100,9 @@ TEST(SpawnRecord, FieldsAtTheirOffsets) {
 
 TEST(SpawnRecord, PackedFieldExtremes) {
     Bytes r = named_spawn();
-    r.u32(94, (0x40000u << 10) | 0x200u);         // x and delta heading at their sign bits
-    r.u32(98, 0x3FFFFu | (0x1FFu << 19));         // largest y and animation
-    r.u32(102, 0x40000u | (0x1000u << 19));       // z and y velocity at their sign bits
+    r.u32(94, (0x40000u << 10) | 0x200u);               // x and delta heading at their sign bits
+    r.u32(98, 0x3FFFFu | (0x1FFu << 19));               // largest y and animation
+    r.u32(102, 0x40000u | (0x1000u << 19));             // z and y velocity at their sign bits
     r.u32(106, 0x0FFFu | (4095u << 13) | 0xFE000000u);  // heading all ones; bits 25-31 not read
     auto e = parse_spawn(r.b, 0);
     ASSERT_TRUE(e);
@@ -126,7 +126,10 @@ TEST(SpawnRecord, NameRules) {
         {"  Bob \t", "Bob"},
         {"        ", std::nullopt},
         {std::string("\0Bob", 4), std::nullopt},
-        {"Bo\xFF" "b", "Bo\xEF\xBF\xBD" "b"},  // invalid UTF-8 repaired, not rejected
+        {"Bo\xFF"
+         "b",
+         "Bo\xEF\xBF\xBD"
+         "b"},  // invalid UTF-8 repaired, not rejected
     };
     for (const Case& c : cases) {
         Bytes r(kSpawnRecordSize);
@@ -146,7 +149,7 @@ TEST(SpawnRecord, SpawnTypesAndHitPoints) {
         bool npc, corpse;
         std::uint8_t hp;
     };
-    const Case cases[] = {{0, false, false, 100}, {1, true, false, 100}, {2, false, true, 0},
+    const Case cases[] = {{0, false, false, 100}, {1, true, false, 100},  {2, false, true, 0},
                           {3, true, true, 0},     {4, false, false, 100}, {255, false, false, 100}};
     for (const Case& c : cases) {
         Bytes r = named_spawn();
@@ -166,8 +169,8 @@ TEST(SpawnRecord, SizeKeptOnlyBetweenZeroAndAThousand) {
     struct Case {
         float wire, kept;
     };
-    const Case cases[] = {{std::nanf(""), 0}, {inf, 0}, {-inf, 0}, {0, 0},         {-1, 0},
-                          {1000, 0},          {999.5f, 999.5f},     {0.01f, 0.01f}};
+    const Case cases[] = {{std::nanf(""), 0}, {inf, 0},         {-inf, 0},     {0, 0}, {-1, 0},
+                          {1000, 0},          {999.5f, 999.5f}, {0.01f, 0.01f}};
     for (const Case& c : cases) {
         Bytes r = named_spawn();
         r.f32(75, c.wire);
@@ -211,19 +214,19 @@ TEST(BulkSpawns, WholeRecordsOnly) {
 TEST(PositionUpdate, LengthDecidesTheTail) {
     Bytes full(30);
     full.u16(0, 0x1234);
-    full.u32(2, (16u << 10) | 20u);  // x 2.0, delta heading 1.0
-    full.u32(6, 24u | (1u << 19));   // y 3.0, animation 1
-    full.u32(10, 32u | (64u << 19));  // z 4.0, y velocity 1.0
+    full.u32(2, (16u << 10) | 20u);      // x 2.0, delta heading 1.0
+    full.u32(6, 24u | (1u << 19));       // y 3.0, animation 1
+    full.u32(10, 32u | (64u << 19));     // z 4.0, y velocity 1.0
     full.u32(14, 128u | (4095u << 13));  // x velocity 2.0, heading 1023.75
-    full.u32(18, 192u);              // z velocity 3.0
+    full.u32(18, 192u);                  // z velocity 3.0
     struct Case {
         std::size_t length;
         bool decodes;
         std::optional<float> heading;
         float dx, dz;
     };
-    const Case cases[] = {{13, false, {}, 0, 0},       {14, true, {}, 0, 0},          {17, true, {}, 0, 0},
-                          {18, true, 1023.75f, 2, 0},  {21, true, 1023.75f, 2, 0},    {22, true, 1023.75f, 2, 3},
+    const Case cases[] = {{13, false, {}, 0, 0},      {14, true, {}, 0, 0},       {17, true, {}, 0, 0},
+                          {18, true, 1023.75f, 2, 0}, {21, true, 1023.75f, 2, 0}, {22, true, 1023.75f, 2, 3},
                           {30, true, 1023.75f, 2, 3}};
     for (const Case& c : cases) {
         auto p = parse_server_pos(std::span<const std::uint8_t>(full.b).first(c.length));

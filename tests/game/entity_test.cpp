@@ -15,8 +15,8 @@ Entity actor(std::uint16_t id, std::string name = "a_rat01") {
     return e;
 }
 
-std::vector<std::uint8_t> pos_bytes(std::uint16_t id, float x, float y, float z, float dx = 0, std::int16_t animation = 0,
-                                    std::optional<float> heading = std::nullopt) {
+std::vector<std::uint8_t> pos_bytes(std::uint16_t id, float x, float y, float z, float dx = 0,
+                                    std::int16_t animation = 0, std::optional<float> heading = std::nullopt) {
     ServerPos p;
     p.spawn_id = id;
     p.x = x;
@@ -63,8 +63,14 @@ TEST(ActorTable, HitPoints) {
         std::int32_t current, maximum;
         std::uint8_t pct;
     };
-    const Case cases[] = {{5, 0, 0},    {5, -3, 0},    {-5, 10, 0},   {30, 10, 100}, {1, 3, 33},
-                          {2, 3, 66},   {0x7FFFFFFF, 0x7FFFFFFF, 100}, {0x7FFFFFFF, 1, 100}};
+    const Case cases[] = {{5, 0, 0},
+                          {5, -3, 0},
+                          {-5, 10, 0},
+                          {30, 10, 100},
+                          {1, 3, 33},
+                          {2, 3, 66},
+                          {0x7FFFFFFF, 0x7FFFFFFF, 100},
+                          {0x7FFFFFFF, 1, 100}};
     for (const Case& c : cases) {
         EXPECT_EQ(w.set_hp_exact(1, c.current, c.maximum), c.pct) << c.current << "/" << c.maximum;
         EXPECT_EQ(w.find(1)->hp_pct, c.pct);
