@@ -10,19 +10,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 
 namespace ov::entity {
-
-/// Race-model codes by (race, gender): the renderer's embedded race table, read into this form
-/// once; the model look-ups of the actor table are handed it.
-using RaceTable = std::map<std::pair<std::uint32_t, std::uint8_t>, std::string>;
 
 /// Poses the server sends.
 inline constexpr std::uint8_t kPoseStanding = 100;
@@ -72,7 +66,7 @@ struct Entity {
     /// A standing NPC of a player-like race that is still and held on the ground.
     bool uses_ground_support() const;
     /// The key under which the renderer caches this actor's model variant.
-    std::string appearance_key(const RaceTable& races) const;
+    std::string appearance_key() const;
 
     bool operator==(const Entity&) const = default;
 };

@@ -5,64 +5,62 @@
 
 #include "common/ascii.hpp"
 #include "common/utf8.hpp"
-#include "game/appearance.hpp"
+#include "game/appearance_key.hpp"
+#include "game/original_race_models.hpp"
 
 namespace ov::entity {
 namespace {
 
 // ---- Model codes of the asset set ---------------------------------------------------------
 
-// Races with a male and a female model. Races 1, 2 and 4 to 12 use the long-standing codes of
-// the player races; the others are the asset set's own.
+// The codes a race falls back to when the race table has no row for its exact gender: the
+// model files the asset set carries for that race under another gender.
+
+// Races with a male and a female model (gender 1 takes the female code, any other the male).
 struct Gendered {
     std::uint32_t race;
     std::string_view male, female;
 };
 constexpr Gendered kGendered[] = {
-    {1, "hum", "huf"},  {2, "bam", "baf"},  {3, "vam", "vaf"},  {4, "elm", "elf"},   {5, "him", "hif"},
+    {1, "hum", "huf"},  {2, "bam", "baf"},  {3, "erm", "erf"},  {4, "elm", "elf"},   {5, "him", "hif"},
     {6, "dam", "daf"},  {7, "ham", "haf"},  {8, "dwm", "dwf"},  {9, "trm", "trf"},   {10, "ogm", "ogf"},
-    {11, "hom", "hof"}, {12, "gnm", "gnf"}, {15, "vbm", "vbf"}, {23, "vcm", "vcf"},  {50, "vdm", "vdf"},
-    {57, "vem", "vef"}, {70, "vfm", "vff"}, {71, "hum", "huf"}, {81, "vgm", "vgf"},  {90, "vhm", "vhf"},
-    {92, "vim", "vif"}, {93, "vjm", "vjf"}, {94, "vkm", "vkf"}, {112, "vlm", "vlf"}, {128, "vmm", "vmf"},
+    {11, "hom", "hof"}, {12, "gnm", "gnf"}, {15, "brm", "brf"}, {23, "cpm", "cpf"},  {50, "lim", "lif"},
+    {57, "drm", "drf"}, {70, "zom", "zof"}, {71, "qcm", "huf"}, {81, "rim", "rif"},  {90, "hlm", "hlf"},
+    {92, "grm", "grf"}, {93, "okm", "okf"}, {94, "kam", "kaf"}, {112, "gfm", "gff"}, {128, "ikm", "ikf"},
 };
 
-// Races with one model for every gender, as inclusive id ranges. Their code is "q" and the race
-// id as two base-26 letters ("qan" for race 13), except where two races share one model.
-struct Range {
-    std::uint32_t first, last;
+// Races with one model for every gender; 21 and 30, 34 and 260, 60 and 367 share theirs.
+struct Single {
+    std::uint32_t race;
+    std::string_view code;
 };
-constexpr Range kSingle[] = {
-    {13, 14},   {16, 22},   {24, 28},   {30, 31},   {33, 34},   {36, 49},   {51, 56},   {59, 61},   {63, 69},
-    {74, 80},   {82, 83},   {85, 89},   {91, 91},   {95, 96},   {98, 105},  {107, 111}, {113, 114}, {116, 116},
-    {119, 127}, {129, 129}, {131, 131}, {133, 138}, {140, 140}, {144, 146}, {148, 149}, {154, 155}, {157, 176},
-    {178, 178}, {181, 181}, {184, 185}, {187, 188}, {190, 196}, {198, 198}, {260, 260}, {367, 367},
+constexpr Single kSingle[] = {
+    {13, "avi"},  {14, "wer"},  {16, "cen"},  {17, "gol"},  {18, "gia"},  {19, "trk"},  {20, "vst"},  {21, "beh"},
+    {22, "bet"},  {24, "fis"},  {25, "fam"},  {26, "fro"},  {27, "frg"},  {28, "fun"},  {30, "beh"},  {31, "cub"},
+    {33, "ghu"},  {34, "bat"},  {36, "rat"},  {37, "sna"},  {38, "spi"},  {39, "gnn"},  {40, "gob"},  {41, "gor"},
+    {42, "wol"},  {43, "bea"},  {44, "fpm"},  {45, "dml"},  {46, "imp"},  {47, "gri"},  {48, "kob"},  {49, "dra"},
+    {51, "liz"},  {52, "mim"},  {53, "min"},  {54, "orc"},  {55, "bgm"},  {56, "pim"},  {59, "bgg"},  {60, "ske"},
+    {61, "sha"},  {63, "tig"},  {64, "tre"},  {65, "dvm"},  {66, "ral"},  {67, "hhm"},  {68, "ten"},  {69, "wil"},
+    {74, "pir"},  {75, "ele"},  {76, "pum"},  {77, "ngm"},  {78, "egm"},  {79, "bix"},  {80, "rea"},  {82, "sca"},
+    {83, "sku"},  {85, "spe"},  {86, "sph"},  {87, "arm"},  {88, "cln"},  {89, "drk"},  {91, "all"},  {95, "caz"},
+    {96, "coc"},  {98, "vsm"},  {99, "den"},  {100, "der"}, {101, "efr"}, {102, "frt"}, {103, "ked"}, {104, "lee"},
+    {105, "swo"}, {107, "mam"}, {108, "eye"}, {109, "was"}, {110, "mer"}, {111, "har"}, {113, "dri"}, {114, "gsp"},
+    {116, "sea"}, {119, "stc"}, {120, "woe"}, {121, "grg"}, {122, "dru"}, {123, "inn"}, {124, "uni"}, {125, "peg"},
+    {126, "dji"}, {127, "ivm"}, {129, "scr"}, {131, "srw"}, {133, "lyc"}, {134, "mos"}, {135, "rhi"}, {136, "xal"},
+    {137, "kgo"}, {138, "yet"}, {140, "fgi"}, {144, "brn"}, {145, "goo"}, {146, "ssn"}, {148, "bac"}, {149, "isc"},
+    {154, "fdr"}, {155, "ssk"}, {157, "wyv"}, {158, "wur"}, {159, "dev"}, {160, "ikg"}, {161, "iks"}, {162, "mep"},
+    {163, "rap"}, {164, "sgo"}, {165, "sed"}, {166, "ikh"}, {167, "suc"}, {168, "fmo"}, {169, "btm"}, {170, "sde"},
+    {171, "diw"}, {172, "mtc"}, {173, "tot"}, {174, "spc"}, {175, "ena"}, {176, "sbu"}, {178, "rgm"}, {181, "yak"},
+    {184, "dr2"}, {185, "hag"}, {187, "sir"}, {188, "fsg"}, {190, "otm"}, {191, "wlm"}, {192, "ccd"}, {193, "abh"},
+    {194, "stu"}, {195, "bwd"}, {196, "gdr"}, {198, "pri"}, {260, "bat"}, {367, "ske"},
 };
-struct Shared {
-    std::uint32_t race, model_of;
-};
-constexpr Shared kSharedModels[] = {{30, 21}, {260, 34}, {367, 60}};
-
-constexpr std::string_view kRace240Code = "tpn";
-
-std::optional<std::string> single_code(std::uint32_t race) {
-    bool listed = false;
-    for (const Range& r : kSingle) listed = listed || (race >= r.first && race <= r.last);
-    if (!listed) return std::nullopt;
-    for (const Shared& s : kSharedModels)
-        if (s.race == race) race = s.model_of;
-    return std::string{'q', static_cast<char>('a' + race / 26), static_cast<char>('a' + race % 26)};
-}
 
 std::optional<std::string> fallback_code(std::uint32_t race, std::uint8_t gender) {
     for (const Gendered& g : kGendered)
         if (g.race == race) return std::string(gender == 1 ? g.female : g.male);
-    return single_code(race);
-}
-
-std::optional<std::string> table_code(const RaceTable& races, std::uint32_t race, std::uint8_t gender) {
-    auto it = races.find({race, gender});
-    if (it == races.end()) return std::nullopt;
-    return it->second;
+    for (const Single& s : kSingle)
+        if (s.race == race) return std::string(s.code);
+    return std::nullopt;
 }
 
 // ---- Consider colours ------------------------------------------------------------------------
@@ -123,18 +121,14 @@ std::array<float, 3> con_color(std::uint8_t player_level, std::uint8_t target_le
     return kBlue;  // not reached: the last bracket covers every level
 }
 
-std::optional<std::string> race_model(std::uint32_t race, std::uint8_t gender, const RaceTable& races) {
-    if (race == 71) {
-        if (gender == 1) return std::string("huf");
-        if (auto code = table_code(races, race, gender)) return code;
-        return fallback_code(71, 0);
-    }
-    if (race == 240 && gender <= 1) return std::string(kRace240Code);
-    if (auto code = table_code(races, race, gender)) return code;
+std::optional<std::string> race_model(std::uint32_t race, std::uint8_t gender) {
+    // The table's part: races 71 and 240 by their own rules, else the exact row.
+    if (auto code = original_race_models::race_model(race, gender)) return std::string(*code);
+    // Race 240 of another gender has no fallback row and so ends with nothing.
     return fallback_code(race, gender);
 }
 
-std::string Entity::appearance_key(const RaceTable& races) const {
+std::string Entity::appearance_key() const {
     const bool player_race = (race >= 1 && race <= 12) || race == 128 || race == 130 || race == 330;
     std::uint32_t head = 0, skin = 0;
     if (player_race) {
@@ -143,7 +137,7 @@ std::string Entity::appearance_key(const RaceTable& races) const {
         skin = texture < 100 ? texture : 0;
         head = helm < 100 ? helm : 0;
     }
-    const std::string code = race_model(race, gender, races).value_or("hum");
+    const std::string code = race_model(race, gender).value_or("hum");
     std::string key = appearance::skin_cache_key(code, face, static_cast<std::uint8_t>(skin));
     if (head != 0) key += "^" + std::to_string(head);
     if (equipment[1] >= 10 && equipment[1] <= 16) key += "!" + std::to_string(equipment[1]);

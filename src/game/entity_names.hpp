@@ -23,8 +23,9 @@ std::string_view class_name(std::uint8_t class_id);
 /// Red, green, blue (0..1) of the consider colour of a target level seen from a player level.
 std::array<float, 3> con_color(std::uint8_t player_level, std::uint8_t target_level);
 
-/// The three-letter model code of a race and gender: the race table first, then the built-in
-/// codes of the asset set; nothing for a race without a model.
-std::optional<std::string> race_model(std::uint32_t race, std::uint8_t gender, const RaceTable& races);
+/// The three-letter model code of a race and gender: the embedded race table first
+/// (original_race_models), then the asset set's code of the race under another gender; nothing
+/// for a race without a model.
+std::optional<std::string> race_model(std::uint32_t race, std::uint8_t gender);
 
 }  // namespace ov::entity

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/appearance.hpp"
+#include "game/appearance_origin.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::actor_motion {

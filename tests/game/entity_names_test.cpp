@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "game/appearance.hpp"
+#include "game/appearance_origin.hpp"
 
 namespace ov::entity {
 namespace {
@@ -51,106 +51,88 @@ TEST(ConsiderColour, AcrossLevels) {
         EXPECT_EQ(con_color(c.player, c.target), c.colour) << int{c.player} << " vs " << int{c.target};
 }
 
-TEST(RaceModel, TableFirstThenBuiltInCodes) {
-    const RaceTable empty;
-    RaceTable table{{{71, 1}, "zzz"}, {{71, 0}, "tmm"},  {{1, 2}, "hnb"},
-                    {{13, 0}, "wlf"}, {{240, 2}, "tpx"}, {{240, 0}, "ign"}};
-    EXPECT_EQ(race_model(71, 1, table), "huf");  // even with a row for (71, 1)
-    EXPECT_EQ(race_model(71, 0, table), "tmm");
-    EXPECT_EQ(race_model(71, 0, empty), "hum");
-    EXPECT_EQ(race_model(71, 7, empty), "hum");
-    EXPECT_EQ(race_model(1, 2, table), "hnb");
-    EXPECT_EQ(race_model(1, 2, empty), "hum");  // any gender but 1 takes the male code
-    EXPECT_EQ(race_model(1, 1, empty), "huf");
-    EXPECT_EQ(race_model(13, 0, table), "wlf");
-    EXPECT_EQ(race_model(240, 0, table), "tpn");  // the fixed code, the table not asked
-    EXPECT_EQ(race_model(240, 1, empty), "tpn");
-    EXPECT_EQ(race_model(240, 2, empty), std::nullopt);
-    EXPECT_EQ(race_model(240, 2, table), "tpx");
-    EXPECT_EQ(race_model(0, 0, empty), std::nullopt);
-    EXPECT_EQ(race_model(400, 0, empty), std::nullopt);
-    EXPECT_EQ(race_model(368, 0, empty), std::nullopt);
-    for (std::uint32_t race : {29u, 32u, 35u, 58u, 62u}) EXPECT_EQ(race_model(race, 0, empty), std::nullopt) << race;
+TEST(RaceModel, TableFirstThenTheRaceUnderAnotherGender) {
+    EXPECT_EQ(race_model(71, 1), "huf");  // even though the table has a row for (71, 1)
+    EXPECT_EQ(race_model(71, 0), "qcm");
+    EXPECT_EQ(race_model(71, 2), "qcf");
+    EXPECT_EQ(race_model(71, 7), "qcm");  // no row: race 71's male code
+    EXPECT_EQ(race_model(1, 0), "hum");
+    EXPECT_EQ(race_model(1, 1), "huf");
+    EXPECT_EQ(race_model(1, 2), "hum");  // no row for (1, 2): the male code
+    EXPECT_EQ(race_model(13, 2), "avi");
+    EXPECT_EQ(race_model(13, 0), "avi");   // one model for every gender
+    EXPECT_EQ(race_model(240, 0), "tpn");  // the fixed code, not the table's (240, 0)
+    EXPECT_EQ(race_model(240, 1), "tpn");
+    EXPECT_EQ(race_model(240, 2), "tpn");  // the table's row
+    EXPECT_EQ(race_model(240, 3), std::nullopt);
+    EXPECT_EQ(race_model(0, 0), std::nullopt);
+    EXPECT_EQ(race_model(400, 0), std::nullopt);
+    EXPECT_EQ(race_model(32, 5), std::nullopt);  // neither a row nor a fallback
     const std::pair<std::uint32_t, std::string_view> given[] = {{2, "bam"},  {4, "elm"}, {5, "him"}, {6, "dam"},
                                                                 {7, "ham"},  {8, "dwm"}, {9, "trm"}, {10, "ogm"},
                                                                 {11, "hom"}, {12, "gnm"}};
     for (auto [race, male] : given) {
-        EXPECT_EQ(race_model(race, 0, empty), male);
+        EXPECT_EQ(race_model(race, 3), male);
         std::string female(male);
         female.back() = 'f';
-        EXPECT_EQ(race_model(race, 1, empty), female);
+        EXPECT_EQ(race_model(race, 1), female);
     }
 }
 
-TEST(RaceModel, BuiltInRowsCoverTheListedRaces) {
-    const RaceTable empty;
-    int gendered = 0, single = 0, none = 0;
-    std::set<std::string> single_codes;
+TEST(RaceModel, FallbackRowsCoverTheListedRaces) {
+    // Gender 9 has no table row for any race, so every answer below is the fallback's.
+    int with_row = 0, none = 0;
+    std::set<std::string> codes;
     for (std::uint32_t race = 1; race <= 367; ++race) {
-        auto m = race_model(race, 0, empty), f = race_model(race, 1, empty);
-        if (race == 240) continue;  // fixed code, counted with the races without a row
-        if (!m) {
-            EXPECT_FALSE(f) << race;
-            ++none;
-        } else if (*m != *f) {
-            ++gendered;
+        if (race == 71 || race == 240) continue;  // their own rules
+        if (auto m = race_model(race, 9)) {
+            ++with_row;
+            codes.insert(*m);
+            EXPECT_EQ(m->size(), 3u) << race;
         } else {
-            ++single;
-            single_codes.insert(*m);
-            EXPECT_EQ(m->size(), 3u);
+            ++none;
         }
     }
-    EXPECT_EQ(gendered, 25);
-    EXPECT_EQ(single, 142);
-    EXPECT_EQ(none + 1, 200);
-    EXPECT_EQ(single_codes.size(), 139u);  // three pairs of races share a model
-    EXPECT_EQ(race_model(21, 0, empty), race_model(30, 0, empty));
-    EXPECT_EQ(race_model(34, 0, empty), race_model(260, 0, empty));
-    EXPECT_EQ(race_model(60, 0, empty), race_model(367, 0, empty));
+    EXPECT_EQ(with_row + 1, 25 + 142);  // with race 71
+    EXPECT_EQ(none + 1, 200);           // with race 240
+    EXPECT_EQ(codes.size(), 24u + 139u);
+    for (std::uint32_t race : {29u, 32u, 35u, 58u, 62u}) EXPECT_EQ(race_model(race, 9), std::nullopt) << race;
+    EXPECT_EQ(race_model(15, 9), "brm");
+    EXPECT_EQ(race_model(15, 1), "brf");
+    EXPECT_EQ(race_model(21, 9), race_model(30, 9));
+    EXPECT_EQ(race_model(34, 9), race_model(260, 9));
+    EXPECT_EQ(race_model(60, 9), race_model(367, 9));
 }
 
 TEST(AppearanceKey, VariantsByRace) {
-    const RaceTable races;
     Entity e;
     e.race = 2;
     e.equipment[0] = 150;
-    EXPECT_EQ(e.appearance_key(races), "bam");  // head material 100 or more: no head number
+    EXPECT_EQ(e.appearance_key(), "bam");  // head material 100 or more: no head number
     e.equipment[0] = 4;
     e.face = 3;
     e.texture = 7;  // ignored for player races
     e.equipment[1] = 16;
-    EXPECT_EQ(e.appearance_key(races), "bam~3^4!16");
+    EXPECT_EQ(e.appearance_key(), "bam~3^4!16");
     e.equipment[1] = 17;
-    EXPECT_EQ(e.appearance_key(races), "bam~3^4");
+    EXPECT_EQ(e.appearance_key(), "bam~3^4");
 
     Entity beast;
     beast.race = 13;
+    beast.gender = 2;
     beast.texture = 2;
     beast.helm = 5;
     beast.equipment[0] = 9;  // not read for other races
-    EXPECT_EQ(beast.appearance_key(races), race_model(13, 0, races).value() + "@2^5");
+    EXPECT_EQ(beast.appearance_key(), "avi@2^5");
     beast.texture = 100;
     beast.helm = 120;
-    EXPECT_EQ(beast.appearance_key(races), race_model(13, 0, races).value());
+    EXPECT_EQ(beast.appearance_key(), "avi");
 
     Entity unknown;
-    unknown.race = 29;  // no model: drawn as a human
+    unknown.race = 32;
+    unknown.gender = 5;  // no model: drawn as a human
     unknown.tints[0] = 0xFF123456;
-    EXPECT_EQ(unknown.appearance_key(races), "hum$ff123456" + std::string(64, '0'));
-}
-
-TEST(AppearanceKey, SkinAndTintKeys) {
-    EXPECT_EQ(appearance::skin_cache_key("hum", 0, 0), "hum");
-    EXPECT_EQ(appearance::skin_cache_key("hum", 3, 0), "hum~3");
-    EXPECT_EQ(appearance::skin_cache_key("hum", 0, 2), "hum@2");
-    EXPECT_EQ(appearance::skin_cache_key("hum", 3, 2), "hum~3@2");
-    std::array<std::uint32_t, 9> tints;
-    tints.fill(0xFF000000u);
-    EXPECT_EQ(appearance::tint_cache_key("k", tints), "k");
-    tints.fill(0x00123456u);
-    EXPECT_EQ(appearance::tint_cache_key("k", tints), "k");
-    tints[8] = 0x80ABCDEFu;
-    EXPECT_EQ(appearance::tint_cache_key("k", tints), "k$" + std::string(64, '0') + "80abcdef");
+    EXPECT_EQ(unknown.appearance_key(), "hum$ff123456" + std::string(64, '0'));
 }
 
 TEST(OriginOffset, ByRaceAndSize) {
@@ -160,11 +142,11 @@ TEST(OriginOffset, ByRaceAndSize) {
     auto r8 = appearance::server_origin_offset(8, 4.0f);
     EXPECT_FLOAT_EQ(r8.offset, 0.56f);
     EXPECT_FLOAT_EQ(r8.factor, 0.7f);
-    EXPECT_FLOAT_EQ(appearance::server_origin_offset(49, 1.0f).factor, 9.0f);
     EXPECT_EQ(appearance::usable_size(8, 0.0f), 4.0f);
     EXPECT_EQ(appearance::usable_size(8, 2000.0f), 4.0f);
     EXPECT_EQ(appearance::usable_size(8, std::nanf("")), 4.0f);
     EXPECT_EQ(appearance::usable_size(8, 999.0f), 999.0f);
+    EXPECT_EQ(appearance::usable_size(330, 1000.0f), 5.0f);
     EXPECT_EQ(appearance::usable_size(500, -1.0f), 6.0f);
 }
 
