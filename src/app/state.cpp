@@ -51,6 +51,11 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     state->settings = settings::Settings::load(state->settings_path);
     state->msaa_samples = state->settings.msaa_samples();
 
+    // Audio: the default output device (or muted for the run), at the settings' levels.
+    state->audio = ov::audio::imp::Audio(ov::audio::imp::Options{.asset_root = asset_root(executable_path())});
+    const settings::Settings& set = state->settings;
+    state->audio.set_levels(set.master_vol, set.music_vol, set.sfx_vol, set.ambient_vol);
+
     auto gpu = gpu::Context::for_window(
         *xlib, {state->size.first, state->size.second, state->settings.vsync, state->msaa_samples});
     if (!gpu) return fail(gpu.error());

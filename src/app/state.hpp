@@ -12,7 +12,8 @@
 //   camera      camera_state::CameraState   frame      placeholder until the camera modules land
 //   session     game::Session               game       what the servers told us (game-state modules)
 //   interface   ui::Interface               ui         interface renderer, open window, options
-//   audio       NoAudio                     app        placeholder until the audio engine lands
+//   audio       audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
+//                                                      until start-up opens the output device
 //   clocks      frame::Clocks               frame      started, last frame, world clock
 //   gpu/scene   gpu::Context, render::Scene platform,  device, surface, scene targets (absent in
 //                                           render     tests that run without a display)
@@ -29,6 +30,7 @@
 #include <string>
 #include <utility>
 
+#include "audio/audio.hpp"
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
@@ -62,9 +64,6 @@ using input::ClickKind;
 using input::Press;
 using input::WorldClick;
 
-/// Stands where the audio engine's state goes until that engine exists.
-struct NoAudio {};
-
 struct State {
     State();
     ~State();
@@ -96,7 +95,9 @@ struct State {
     camera_state::CameraState camera;
     game::Session session;
     ui::Interface interface;  ///< declared after `gpu`: its renderer's GPU objects go first
-    NoAudio audio;
+    /// Built muted; `create` replaces it with the engine on the default device at the
+    /// settings' levels.
+    ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
     frame::Clocks clocks;
 
     bool quit = false;  ///< the program ends after this frame
