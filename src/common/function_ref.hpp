@@ -15,8 +15,8 @@ template <class R, class... Args>
 class FunctionRef<R(Args...)> {
 public:
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
-    FunctionRef(F&& f) {  // NOLINT(google-explicit-constructor): passed like a plain function
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
+        FunctionRef(F&& f) {  // NOLINT(google-explicit-constructor): passed like a plain function
         using T = std::remove_reference_t<F>;
         if constexpr (std::is_function_v<T>) {
             storage_.function = reinterpret_cast<void (*)()>(&f);
@@ -25,7 +25,9 @@ public:
             };
         } else {
             storage_.object = const_cast<void*>(static_cast<const void*>(&f));
-            call_ = [](Storage s, Args... args) -> R { return (*static_cast<T*>(s.object))(std::forward<Args>(args)...); };
+            call_ = [](Storage s, Args... args) -> R {
+                return (*static_cast<T*>(s.object))(std::forward<Args>(args)...);
+            };
         }
     }
 

@@ -133,14 +133,14 @@ ObserverView observer_view(const Subject& who, float boom, const zone::ZoneMesh*
         const float across = std::hypot(ux, uz);
         if (across >= 0.75f && across <= 14.0f) {
             const Vec3 u{ux / across, 0.0f, uz / across};
-            consider("combat-right",
-                     {A[0] - 0.9f * h * u[0] - 1.7f * h * u[2], A[1] + 1.85f * h,
-                      A[2] - 0.9f * h * u[2] + 1.7f * h * u[0]},
-                     0.9f * h);
-            consider("combat-left",
-                     {A[0] - 0.9f * h * u[0] + 1.7f * h * u[2], A[1] + 1.85f * h,
-                      A[2] - 0.9f * h * u[2] - 1.7f * h * u[0]},
-                     0.9f * h);
+            consider(
+                "combat-right",
+                {A[0] - 0.9f * h * u[0] - 1.7f * h * u[2], A[1] + 1.85f * h, A[2] - 0.9f * h * u[2] + 1.7f * h * u[0]},
+                0.9f * h);
+            consider(
+                "combat-left",
+                {A[0] - 0.9f * h * u[0] + 1.7f * h * u[2], A[1] + 1.85f * h, A[2] - 0.9f * h * u[2] - 1.7f * h * u[0]},
+                0.9f * h);
         }
     }
 
@@ -150,9 +150,8 @@ ObserverView observer_view(const Subject& who, float boom, const zone::ZoneMesh*
         // Outside the mapped regions the boom tests mean little: stay close behind the head.
         style = "compact-unmapped";
         const Vec3 from = raised(A, 0.96f * h);
-        const Vec3 q = clip_from(from, {A[0] - 0.48f * h * c + 0.1f * h * s, A[1] + 0.96f * h,
-                                        A[2] - 0.48f * h * s - 0.1f * h * c},
-                                 0.25f);
+        const Vec3 q = clip_from(
+            from, {A[0] - 0.48f * h * c + 0.1f * h * s, A[1] + 0.96f * h, A[2] - 0.48f * h * s - 0.1f * h * c}, 0.25f);
         eye = length(sub(q, from)) >= 0.2f ? q : from;
     } else if (d < 0.4f * h) {
         style = "compact";
@@ -177,11 +176,12 @@ ObserverView observer_view(const Subject& who, float boom, const zone::ZoneMesh*
     const auto slot = static_cast<std::int64_t>(std::floor(in.seconds / 10.0));
     if (memory.observer_log_slot != slot) {
         memory.observer_log_slot = slot;
-        log::get("ov_client").info(
-            "spectator-camera: style={} target={} anchor={} anchor_region={} eye={} eye_region={} "
-            "shoulder_room={:.2f} centered_room={:.2f}",
-            style, eye_text(A), eye_text(F), region_text(anchor_region), eye_text(eye),
-            region_text(region_of(zone, eye)), shoulder_room, centered_room);
+        log::get("ov_client")
+            .info(
+                "spectator-camera: style={} target={} anchor={} anchor_region={} eye={} eye_region={} "
+                "shoulder_room={:.2f} centered_room={:.2f}",
+                style, eye_text(A), eye_text(F), region_text(anchor_region), eye_text(eye),
+                region_text(region_of(zone, eye)), shoulder_room, centered_room);
     }
     return {eye, look, heading, style};
 }
@@ -295,9 +295,9 @@ Placed place(const Input& in, Controls& controls, Memory& memory) {
         const bool cycle = controls.cycle.mode >= 1 && controls.cycle.mode <= 5;
         out.kind = cycle ? Kind::Cycle : Kind::Wheel;
         const camera_cycle::Subject who{origin, look_height, in.heading, posture == 111, head};
-        const auto view = cycle ? controls.cycle.view(who, clip_eye)
-                                : camera_cycle::wheel_view(who, 0.22f - controls.look_pitch,
-                                                           controls.wheel.distance, clip_eye);
+        const auto view =
+            cycle ? controls.cycle.view(who, clip_eye)
+                  : camera_cycle::wheel_view(who, 0.22f - controls.look_pitch, controls.wheel.distance, clip_eye);
         const camera_cycle::View v = view.value_or(camera_cycle::View{origin, in.heading, 0.0f});
         out.eye = v.eye;
         listener_heading = v.yaw;
@@ -305,8 +305,8 @@ Placed place(const Input& in, Controls& controls, Memory& memory) {
         if (geometry_log_due(memory, in.seconds)) {
             if (cycle)
                 log::get("ov_client::geometry")
-                    .debug("F9 camera: mode={} eye={} heading={} pitch={}", controls.cycle.mode, eye_text(v.eye),
-                           v.yaw, v.pitch);
+                    .debug("F9 camera: mode={} eye={} heading={} pitch={}", controls.cycle.mode, eye_text(v.eye), v.yaw,
+                           v.pitch);
             else
                 log::get("ov_client::geometry")
                     .debug("wheel camera: distance={} eye={} heading={} pitch={}", controls.wheel.distance,
@@ -340,8 +340,8 @@ Placed place(const Input& in, Controls& controls, Memory& memory) {
         const double whole = std::floor(in.seconds);
         if (logger.should_log(spdlog::level::debug) && in.seconds - whole < double(in.raw_frame_seconds)) {
             const Vec3 e = stored_from_world(out.eye), f = stored_from_world(P);
-            logger.debug("first-person eye: game=({:.6f},{:.6f},{:.6f}) feet=({:.6f},{:.6f},{:.6f})", e[0], e[1],
-                         e[2], f[0], f[1], f[2]);
+            logger.debug("first-person eye: game=({:.6f},{:.6f},{:.6f}) feet=({:.6f},{:.6f},{:.6f})", e[0], e[1], e[2],
+                         f[0], f[1], f[2]);
         }
     }
 

@@ -40,7 +40,7 @@ inline Vec3 stored_from_world(const Vec3& w) { return {w[2], w[0], w[1]}; }
 struct OwnActor {
     float size = 0.0f;
     std::uint32_t race = 0;
-    std::uint8_t pose = 100;                      ///< 100 standing, 110 sitting, 111 crouching ...
+    std::uint8_t pose = 100;                     ///< 100 standing, 110 sitting, 111 crouching ...
     std::optional<std::string_view> model_code;  ///< three-letter race model code of race and gender
 };
 
@@ -56,26 +56,26 @@ struct Actor {
 struct Input {
     std::uint8_t phase = 0;  ///< 0..2 front door, 3 in world
 
-    Vec3 player{};                 ///< the player's drawn position, world axes
-    float heading = 0.0f;          ///< the player's drawn heading, radians
-    float origin_offset = 0.0f;    ///< the player's model origin above its position
-    std::optional<OwnActor> own;   ///< absent while the table has no own actor
-    std::optional<Vec3> head;      ///< world position of the model's head mount point (postures 105, 110)
+    Vec3 player{};                ///< the player's drawn position, world axes
+    float heading = 0.0f;         ///< the player's drawn heading, radians
+    float origin_offset = 0.0f;   ///< the player's model origin above its position
+    std::optional<OwnActor> own;  ///< absent while the table has no own actor
+    std::optional<Vec3> head;     ///< world position of the model's head mount point (postures 105, 110)
 
-    bool observing = false;                  ///< an observed character is configured
-    std::optional<Actor> observed;           ///< the observed character, when found
-    std::optional<Actor> observer_target;    ///< the observed character's target, when found
+    bool observing = false;                ///< an observed character is configured
+    std::optional<Actor> observed;         ///< the observed character, when found
+    std::optional<Actor> observer_target;  ///< the observed character's target, when found
 
     float fov_deg = 55.0f;
     bool framing = true;
     float draw_distance = 20000.0f;
     float cam_distance = 3.2f;
-    float zone_clip_distance = 4800.0f;  ///< as the server sent it
+    float zone_clip_distance = 4800.0f;   ///< as the server sent it
     std::uint32_t width = 1, height = 1;  ///< surface size in pixels
 
-    std::uint32_t now_ms = 0;          ///< milliseconds since start
-    double seconds = 0.0;              ///< seconds since start
-    float frame_seconds = 0.0f;        ///< the frame time limited to 0.1 s
+    std::uint32_t now_ms = 0;    ///< milliseconds since start
+    double seconds = 0.0;        ///< seconds since start
+    float frame_seconds = 0.0f;  ///< the frame time limited to 0.1 s
     float raw_frame_seconds = 0.0f;
 
     const zone::ZoneMesh* zone = nullptr;       ///< the zone's terrain; no clipping without it
@@ -101,7 +101,7 @@ struct Memory {
     float own_height = 6.0f;  ///< replaced in every frame that finds the own actor
     std::optional<float> observed_heading;
     std::optional<Vec3> observed_feet;
-    std::optional<WorldCamera> last_world_camera;  ///< for pointer picking; absent outside the world
+    std::optional<WorldCamera> last_world_camera;   ///< for pointer picking; absent outside the world
     std::optional<std::int64_t> observer_log_slot;  ///< ten-second slot of the last observer log line
     std::optional<std::int64_t> geometry_log_second;
 

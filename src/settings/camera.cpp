@@ -46,10 +46,8 @@ Mat4 right_handed_view(const Vec3& eye, const Vec3& target) {
 
 Mat4 right_handed_projection(float fx, float fy, float near_plane, float far_plane) {
     const float r = far_plane / (near_plane - far_plane);
-    return rows({{{fx, 0.0f, 0.0f, 0.0f},
-                  {0.0f, fy, 0.0f, 0.0f},
-                  {0.0f, 0.0f, r, r * near_plane},
-                  {0.0f, 0.0f, -1.0f, 0.0f}}});
+    return rows(
+        {{{fx, 0.0f, 0.0f, 0.0f}, {0.0f, fy, 0.0f, 0.0f}, {0.0f, 0.0f, r, r * near_plane}, {0.0f, 0.0f, -1.0f, 0.0f}}});
 }
 
 Mat4 left_handed_view(const Vec3& eye, Vec3 target) {
@@ -66,10 +64,8 @@ Mat4 left_handed_view(const Vec3& eye, Vec3 target) {
 
 Mat4 left_handed_projection(float fx, float fy, float near_plane, float far_plane) {
     const float r = far_plane / (far_plane - near_plane);
-    return rows({{{fx, 0.0f, 0.0f, 0.0f},
-                  {0.0f, fy, 0.0f, 0.0f},
-                  {0.0f, 0.0f, r, -r * near_plane},
-                  {0.0f, 0.0f, 1.0f, 0.0f}}});
+    return rows(
+        {{{fx, 0.0f, 0.0f, 0.0f}, {0.0f, fy, 0.0f, 0.0f}, {0.0f, 0.0f, r, -r * near_plane}, {0.0f, 0.0f, 1.0f, 0.0f}}});
 }
 
 }  // namespace
@@ -107,8 +103,7 @@ Mat4 world_look_at_framing(const Vec3& eye, const Vec3& target, bool framing, fl
 
 Mat4 frame_aabb(const Vec3& box_min, const Vec3& box_max, float aspect, float yaw) {
     aspect = clamp_aspect(aspect);
-    const Vec3 c{(box_min[0] + box_max[0]) * 0.5f, (box_min[1] + box_max[1]) * 0.5f,
-                 (box_min[2] + box_max[2]) * 0.5f};
+    const Vec3 c{(box_min[0] + box_max[0]) * 0.5f, (box_min[1] + box_max[1]) * 0.5f, (box_min[2] + box_max[2]) * 0.5f};
     const Vec3 extent = sub(box_max, box_min);
     const float diagonal = std::max(std::sqrt(dot(extent, extent)), 1.0f);
     const float radius = diagonal * 0.5f;

@@ -32,11 +32,11 @@ float to_units(float radians) { return radians / kUnit; }
 
 std::array<Preset, 5> Cycle::built_in() {
     return {{
-        {0.0f, 25.0f, 0.0f, -100.0f, false},   // 1: overhead
-        {0.0f, 0.0f, 0.0f, 0.0f, false},       // 2: chase
-        {30.0f, 5.0f, 192.0f, 0.0f, true},     // 3: first custom preset
-        {82.0f, 18.0f, 277.0f, 0.0f, true},    // 4: second custom preset
-        {0.0f, 0.0f, 0.0f, 0.0f, false},       // 5: tether
+        {0.0f, 25.0f, 0.0f, -100.0f, false},  // 1: overhead
+        {0.0f, 0.0f, 0.0f, 0.0f, false},      // 2: chase
+        {30.0f, 5.0f, 192.0f, 0.0f, true},    // 3: first custom preset
+        {82.0f, 18.0f, 277.0f, 0.0f, true},   // 4: second custom preset
+        {0.0f, 0.0f, 0.0f, 0.0f, false},      // 5: tether
     }};
 }
 

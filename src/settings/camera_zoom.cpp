@@ -68,7 +68,8 @@ Update Wheel::update(std::uint32_t now_ms, std::uint8_t mode, float notches, flo
             distance = minimum;
             return {distance, target, false};
         }
-        if (distance < kMaxDistance) distance = std::max(minimum, std::min({target, distance + movement, kMaxDistance}));
+        if (distance < kMaxDistance)
+            distance = std::max(minimum, std::min({target, distance + movement, kMaxDistance}));
         return {distance, target, false};
     }
     return {distance, target, mode == 0};

@@ -56,9 +56,9 @@ TEST(CameraPlacement, ActorHeightFromSizeOrRace) {
         std::uint32_t race;
         float h;
     };
-    const Case cases[] = {{0.0f, 11, 3.5f},   {1000.0f, 2, 7.0f}, {kNaN, 10, 9.0f},   {-1.0f, 330, 5.0f},
-                          {5.5f, 11, 5.5f},   {999.0f, 1, 999.0f}, {0.0f, 777, 6.0f}, {0.0f, 130, 7.0f},
-                          {0.0f, 6, 5.0f},    {0.0f, 7, 5.5f},    {0.0f, 8, 4.0f},    {0.0f, 9, 8.0f},
+    const Case cases[] = {{0.0f, 11, 3.5f}, {1000.0f, 2, 7.0f},  {kNaN, 10, 9.0f},  {-1.0f, 330, 5.0f},
+                          {5.5f, 11, 5.5f}, {999.0f, 1, 999.0f}, {0.0f, 777, 6.0f}, {0.0f, 130, 7.0f},
+                          {0.0f, 6, 5.0f},  {0.0f, 7, 5.5f},     {0.0f, 8, 4.0f},   {0.0f, 9, 8.0f},
                           {0.0f, 12, 3.0f}};
     for (const auto& c : cases) EXPECT_EQ(actor_height(c.size, c.race), c.h) << c.size << " " << c.race;
 

@@ -137,7 +137,7 @@ TEST(CameraCycle, PresetViewLooksAtTheHeadFromItsBearing) {
     ASSERT_TRUE(v);
     expect_near(v->eye, {-21.213203f, 10, 21.213203f}, 1e-3f);
     EXPECT_NEAR(v->yaw, 447.5625f * kUnit, 1e-4f);  // 315 degrees, back at the player
-    EXPECT_NEAR(v->pitch, -14.0f * kUnit, 1e-6f);  // floor(atan2(-5, 30) in units)
+    EXPECT_NEAR(v->pitch, -14.0f * kUnit, 1e-6f);   // floor(atan2(-5, 30) in units)
 }
 
 TEST(CameraCycle, ClipRunsFromTheLookTargetAndAnUnusableEyeGivesNoView) {
@@ -217,12 +217,12 @@ TEST(CameraCycle, SourceHeadingOnTheClassicScale) {
         float units;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {1, 0, 1}, 63.9375f},      // 45 degrees x 511.5 / 360
-        {{3, 0, 3}, {3, 0, 3}, 255.75f},       // a point to itself: 180 degrees
-        {{1, 0, 1}, {0, 0, 0}, 319.6875f},     // 225 degrees
-        {{0, 0, 0}, {1, 0, -1}, 447.5625f},    // 315 degrees
-        {{1, 0, 0}, {0, 5, 1}, 191.8125f},     // 135 degrees; height does not count
-        {{0, 0, 0}, {2, 0, 0}, 511.5f},        // straight along +x from the same z: 360
+        {{0, 0, 0}, {1, 0, 1}, 63.9375f},    // 45 degrees x 511.5 / 360
+        {{3, 0, 3}, {3, 0, 3}, 255.75f},     // a point to itself: 180 degrees
+        {{1, 0, 1}, {0, 0, 0}, 319.6875f},   // 225 degrees
+        {{0, 0, 0}, {1, 0, -1}, 447.5625f},  // 315 degrees
+        {{1, 0, 0}, {0, 5, 1}, 191.8125f},   // 135 degrees; height does not count
+        {{0, 0, 0}, {2, 0, 0}, 511.5f},      // straight along +x from the same z: 360
     };
     for (const auto& c : cases) EXPECT_NEAR(source_heading(c.from, c.to), c.units, 2e-3f) << c.units;
 }

@@ -12,8 +12,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::array<float, 4> apply(const Mat4& m, const Vec3& p) {
     std::array<float, 4> out{};
-    for (int row = 0; row < 4; ++row)
-        out[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
+    for (int row = 0; row < 4; ++row) out[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
     return out;
 }
 
@@ -113,8 +112,8 @@ TEST(CameraProjection, FirstPersonPitchAndEye) {
         bool framing;
         float in, out;
     };
-    for (const auto c : {PitchCase{true, 1.5f, 1.3f}, PitchCase{true, 0.0f, -0.1043107f},
-                         PitchCase{false, 0.5f, 0.5f}, PitchCase{false, -2.0f, -1.3f}})
+    for (const auto c : {PitchCase{true, 1.5f, 1.3f}, PitchCase{true, 0.0f, -0.1043107f}, PitchCase{false, 0.5f, 0.5f},
+                         PitchCase{false, -2.0f, -1.3f}})
         EXPECT_FLOAT_EQ(first_person_pitch(c.framing, c.in), c.out) << c.in;
 
     const Vec3 pos{1, 2, 3};

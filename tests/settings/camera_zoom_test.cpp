@@ -130,8 +130,8 @@ TEST(CameraZoom, MinimumDistanceByRaceModel) {
         std::optional<std::string_view> code;
         float minimum;
     };
-    const Case cases[] = {{"bea", 6.0f}, {"BEA", 6.0f}, {"Bas", 5.0f}, {"bear", 3.0f}, {"be", 3.0f},
-                          {"hum", 3.0f}, {"", 3.0f},    {std::nullopt, 3.0f}};
+    const Case cases[] = {{"bea", 6.0f}, {"BEA", 6.0f}, {"Bas", 5.0f}, {"bear", 3.0f},
+                          {"be", 3.0f},  {"hum", 3.0f}, {"", 3.0f},    {std::nullopt, 3.0f}};
     for (const auto& c : cases) EXPECT_EQ(minimum_distance(c.code), c.minimum) << c.code.value_or("(none)");
 }
 

@@ -34,7 +34,7 @@ TEST(Interaction, ObserverZoomEntersAndLeavesFirstPerson) {
         {false, 0.7f, 1.0f, true, 0.6f},   // closer than 0.6: first person
         {false, 3.0f, 2.0f, false, 2.3f},  // 3 - 0.7
         {false, 7.0f, -10.0f, false, 8.0f},
-        {true, 0.6f, 1.0f, true, 0.6f},    // in first person only a zoom out acts
+        {true, 0.6f, 1.0f, true, 0.6f},  // in first person only a zoom out acts
         {true, 0.6f, -2.0f, false, 1.3f},
         {true, 0.6f, -100.0f, false, 8.0f},
         {false, 3.0f, 0.0f, false, 3.0f},
@@ -60,10 +60,10 @@ TEST(Interaction, ActorRayTest) {
     ASSERT_TRUE(hit);
     EXPECT_FLOAT_EQ(*hit, 8.0f);  // world units along the ray, not model units
 
-    EXPECT_EQ(actor_hit({0, 3, 0}, {0, 1, 0}, kIdentity, lo, hi), 0.0f);  // from inside
-    EXPECT_FALSE(actor_hit({0, 1, 5}, {0, 0, 1}, kIdentity, lo, hi));    // pointing away
+    EXPECT_EQ(actor_hit({0, 3, 0}, {0, 1, 0}, kIdentity, lo, hi), 0.0f);   // from inside
+    EXPECT_FALSE(actor_hit({0, 1, 5}, {0, 0, 1}, kIdentity, lo, hi));      // pointing away
     EXPECT_FALSE(actor_hit({0, 1, 5}, {0, 0, -0.9f}, kIdentity, lo, hi));  // not a unit vector
-    EXPECT_FALSE(actor_hit({5, 1, 5}, {0, 0, -1}, kIdentity, lo, hi));    // parallel, beside the slab
+    EXPECT_FALSE(actor_hit({5, 1, 5}, {0, 0, -1}, kIdentity, lo, hi));     // parallel, beside the slab
     const auto along = actor_hit({0.5f, 1, 5}, {0, 0, -1}, kIdentity, lo, hi);
     ASSERT_TRUE(along);
     EXPECT_FLOAT_EQ(*along, 4.0f);
