@@ -38,7 +38,7 @@ const ov::zone::ZoneMesh& terrain() {
 
 ov::camera_placement::Input frame_input() {
     ov::camera_placement::Input in;
-    in.phase = 3;
+    in.in_world = true;
     const float ground = terrain().floor_at(700.0f, 700.0f, 10.0f).value_or(0.0f);
     in.player = {700.0f, ground, 700.0f};
     in.heading = 0.6f;

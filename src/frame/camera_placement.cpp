@@ -10,7 +10,6 @@
 namespace ov::camera_placement {
 namespace {
 
-constexpr std::uint8_t kInWorld = 3;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 // The observed actor's heading turns at most 60 degrees a second on screen.
 constexpr float kObservedTurnRate = 1.0471976f;
@@ -226,7 +225,7 @@ float actor_height(float size, std::uint32_t race) {
 }
 
 Placed place(const Input& in, Controls& controls, Memory& memory) {
-    const bool in_world = in.phase == kInWorld;
+    const bool in_world = in.in_world;
 
     if (in.own) memory.own_height = actor_height(in.own->size, in.own->race);
     const float h = memory.own_height;
@@ -234,13 +233,12 @@ Placed place(const Input& in, Controls& controls, Memory& memory) {
     if (in_world && !in.observing) {
         const std::uint8_t mode = controls.first_person ? camera_cycle::kFirstPerson : controls.cycle.mode;
         const float minimum = camera_zoom::minimum_distance(in.own ? in.own->model_code : std::nullopt);
-        const auto r = controls.wheel.update(in.now_ms, mode, controls.wheel_lines, minimum);
+        const auto r = controls.wheel.update(in.now_ms, mode, in.wheel_notches, minimum);
         if (mode == camera_cycle::kFirstPerson || mode == camera_cycle::kWheel) {
             controls.first_person = r.first_person;
             controls.cycle.mode = r.first_person ? camera_cycle::kFirstPerson : camera_cycle::kWheel;
         }
     }
-    controls.wheel_lines = 0.0f;
 
     const Vec3& P = in.player;
     const float boom = h * in.cam_distance;

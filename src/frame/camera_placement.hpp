@@ -54,7 +54,8 @@ struct Actor {
 
 /// What the camera stage reads in one frame.
 struct Input {
-    std::uint8_t phase = 0;  ///< 0..2 front door, 3 in world
+    bool in_world = false;       ///< else the front door (login, server and character selection)
+    float wheel_notches = 0.0f;  ///< wheel steps since the last frame; the caller drops them after
 
     Vec3 player{};                ///< the player's drawn position, world axes
     float heading = 0.0f;         ///< the player's drawn heading, radians
@@ -88,7 +89,6 @@ struct Controls {
     camera_zoom::Wheel wheel;
     bool first_person = false;  ///< the wheel camera is in first person
     float look_pitch = 0.22f;   ///< stored pitch; the wheel and first-person views look 0.22 - it
-    float wheel_lines = 0.0f;   ///< wheel steps since the last frame, -32767..32767
 };
 
 struct WorldCamera {
@@ -132,8 +132,8 @@ struct Placed {
     std::string_view observer_style;
 };
 
-/// Places the camera for one frame: steps the wheel (in world and not observing; the pending
-/// notches are used up in every case), chooses and places the view, and records the world
+/// Places the camera for one frame: steps the wheel with the notches (in world and not
+/// observing; elsewhere they are ignored), chooses and places the view, and records the world
 /// camera in `memory`.
 Placed place(const Input& in, Controls& controls, Memory& memory);
 

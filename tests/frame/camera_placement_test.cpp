@@ -39,9 +39,9 @@ zone::ZoneMesh open_ground(bool mapped, std::optional<float> wall_x = std::nullo
     return m;
 }
 
-Input in_world(const zone::ZoneMesh* zone = nullptr) {
+Input world_input(const zone::ZoneMesh* zone = nullptr) {
     Input in;
-    in.phase = 3;
+    in.in_world = true;
     in.player = {0, 0, 0};
     in.own = OwnActor{6.0f, 1, 100, "hum"};
     in.width = 1600;
@@ -65,7 +65,7 @@ TEST(CameraPlacement, ActorHeightFromSizeOrRace) {
     // Without the own actor the last height stays.
     Controls controls;
     Memory memory;
-    Input in = in_world();
+    Input in = world_input();
     in.own = OwnActor{0.0f, 11, 100, std::nullopt};
     place(in, controls, memory);
     EXPECT_EQ(memory.own_height, 3.5f);
@@ -78,24 +78,21 @@ TEST(CameraPlacement, WheelNotchesAreTakenInWorldAndDiscardedElsewhere) {
     Controls controls;
     controls.wheel = camera_zoom::Wheel::at_distance(10.0f);
     Memory memory;
-    Input in = in_world();
+    Input in = world_input();
     in.now_ms = 100;
-    controls.wheel_lines = 3.0f;
+    in.wheel_notches = 3.0f;
     place(in, controls, memory);
-    EXPECT_EQ(controls.wheel_lines, 0.0f);
     EXPECT_EQ(controls.wheel.target, 5.0f);  // the first notch after start-up is a quick one
 
     in.observing = true;
-    controls.wheel_lines = 1.0f;
+    in.wheel_notches = 1.0f;
     place(in, controls, memory);
-    EXPECT_EQ(controls.wheel_lines, 0.0f);
     EXPECT_EQ(controls.wheel.target, 5.0f);
 
     in.observing = false;
-    in.phase = 2;
-    controls.wheel_lines = -1.0f;
+    in.in_world = false;
+    in.wheel_notches = -1.0f;
     place(in, controls, memory);
-    EXPECT_EQ(controls.wheel_lines, 0.0f);
     EXPECT_EQ(controls.wheel.target, 5.0f);
 }
 
@@ -103,10 +100,10 @@ TEST(CameraPlacement, WheelCarriesTheCameraIntoFirstPersonAndOut) {
     Controls controls;
     controls.wheel = camera_zoom::Wheel::at_distance(6.0f);
     Memory memory;
-    Input in = in_world();
+    Input in = world_input();
     in.own->model_code = "BEA";  // minimum 6
     in.now_ms = 1000;
-    controls.wheel_lines = 1.0f;
+    in.wheel_notches = 1.0f;
     auto placed = place(in, controls, memory);  // at the minimum and asked closer
     EXPECT_TRUE(controls.first_person);
     EXPECT_EQ(controls.cycle.mode, 0);
@@ -114,7 +111,7 @@ TEST(CameraPlacement, WheelCarriesTheCameraIntoFirstPersonAndOut) {
     EXPECT_FALSE(placed.body_shown);
 
     in.now_ms = 2000;
-    controls.wheel_lines = -1.0f;
+    in.wheel_notches = -1.0f;
     placed = place(in, controls, memory);
     EXPECT_FALSE(controls.first_person);
     EXPECT_EQ(controls.cycle.mode, 6);
@@ -123,7 +120,7 @@ TEST(CameraPlacement, WheelCarriesTheCameraIntoFirstPersonAndOut) {
 
     // A cycle mode keeps its mode and flag whatever the wheel says.
     controls.cycle.mode = 3;
-    controls.wheel_lines = 1.0f;
+    in.wheel_notches = 1.0f;
     in.now_ms = 3000;
     placed = place(in, controls, memory);
     EXPECT_EQ(controls.cycle.mode, 3);
@@ -139,7 +136,7 @@ TEST(CameraPlacement, FarPlaneFollowsDrawAndZoneClipDistances) {
                          Case{20000, 900, 900}}) {
         Controls controls;
         Memory memory;
-        Input in = in_world();
+        Input in = world_input();
         in.draw_distance = c.draw;
         in.zone_clip_distance = c.zone_clip;
         EXPECT_EQ(place(in, controls, memory).far_plane, c.far_plane) << c.zone_clip;
@@ -150,8 +147,8 @@ TEST(CameraPlacement, FrontDoorViewLooksAtTheCharacterFromItsBoom) {
     Controls controls;
     Memory memory;
     memory.last_world_camera = WorldCamera{};
-    Input in = in_world();
-    in.phase = 2;
+    Input in = world_input();
+    in.in_world = false;
     in.player = {1, 2, 3};
     in.cam_distance = 2.0f;
     const auto placed = place(in, controls, memory);
@@ -169,7 +166,7 @@ TEST(CameraPlacement, FirstPersonEyeAtTheClassicHeightPulledOutOfWalls) {
     controls.cycle.mode = 0;
     controls.look_pitch = 0.22f;
     Memory memory;
-    Input in = in_world();
+    Input in = world_input();
     in.player = {5, 0, 5};
     in.heading = 1.0f;
     in.origin_offset = 0.5f;
@@ -202,7 +199,7 @@ TEST(CameraPlacement, CycleViewIsClippedByTheZone) {
     Controls controls;
     controls.cycle.mode = 2;  // chase: h behind the head
     Memory memory;
-    Input in = in_world(&walled);
+    Input in = world_input(&walled);
     in.heading = 0.0f;
     const auto placed = place(in, controls, memory);
     EXPECT_EQ(placed.kind, Kind::Cycle);
@@ -213,7 +210,7 @@ TEST(CameraPlacement, CycleViewIsClippedByTheZone) {
 TEST(CameraPlacement, PlayerBodyHiddenWhenTheEyeIsInsideIt) {
     Controls controls;
     Memory memory;
-    Input in = in_world();
+    Input in = world_input();
     // The wheel at distance 0 puts the eye at the eye height, 0.34 h above the head reference.
     controls.wheel = camera_zoom::Wheel::at_distance(0.0f);
     controls.look_pitch = 0.22f;
@@ -231,7 +228,7 @@ TEST(CameraPlacement, VisibleRegionsFromTheEyeUnlessObserving) {
     const zone::ZoneMesh ground = open_ground(true);
     Controls controls;
     Memory memory;
-    Input in = in_world(&ground);
+    Input in = world_input(&ground);
     auto placed = place(in, controls, memory);
     ASSERT_TRUE(placed.visible_regions);
     EXPECT_EQ(placed.visible_regions->first, 1u);
@@ -241,7 +238,7 @@ TEST(CameraPlacement, VisibleRegionsFromTheEyeUnlessObserving) {
 }
 
 Input observing(const zone::ZoneMesh* zone) {
-    Input in = in_world(zone);
+    Input in = world_input(zone);
     in.observing = true;
     in.observed = Actor{{100, 0.5f, 100}, 0.0f, 6.0f, 0.5f};
     in.cam_distance = 3.2f;
