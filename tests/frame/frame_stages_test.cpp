@@ -27,6 +27,8 @@ TEST(FrameClocks, StepMeasuresFromThePreviousFrameAndAdvancesTheWorldClock) {
     clock.advance(2500ms);
     EXPECT_FLOAT_EQ(c.step().clamped, 0.1f);
     EXPECT_DOUBLE_EQ(c.seconds_since_start(), 3.1);
+    clock.advance(std::chrono::microseconds(999));
+    EXPECT_EQ(c.milliseconds_since_start(), 3100u) << "whole milliseconds";
 }
 
 TEST(FrameStages, WorldClearColourIsTheFrontDoorColourOutsideAndTheQuantisedFogInside) {
