@@ -24,8 +24,11 @@
 
 #include "app/state.hpp"
 #include "common/log.hpp"
+#include "game/character_events.hpp"
 #include "game/entity_events.hpp"
 #include "game/front_door_events.hpp"
+#include "game/guild_events.hpp"
+#include "game/raid_events.hpp"
 #include "game/zone_objects.hpp"
 #include "net/event.hpp"
 
@@ -33,6 +36,14 @@ namespace ov::app {
 namespace {
 
 using E = connect::Event;
+
+// Not held by the application object yet: the game data tables (loaded at start-up). Until
+// they are, no spell has a name or a timing. The player's own spawn id is the actor events'
+// (set at the zone entry).
+const db::Db* game_data(const State&) { return nullptr; }
+std::uint16_t own_spawn(const State& s) { return s.session.player.spawn_id; }
+std::uint64_t now_ms(const State& s) { return s.clocks.milliseconds_since_start(); }
+float now_s(const State& s) { return static_cast<float>(s.clocks.seconds_since_start()); }
 
 // A kind without its own overload below picks this one and fails the build.
 template <class Kind>
@@ -42,20 +53,26 @@ void apply(State& s, const E::Status& e) { front_door::on_status(s.front_door, e
 void apply(State& s, const E::ServerList& e) { front_door::on_server_list(s.front_door, e); }
 // Deliberately nothing: the connection has already switched to the zone server.
 void apply(State&, const E::ZoneServer&) {}
-// No module yet (decodes and stores the profile; guild, player model, buffs, gems).
-void apply(State&, const E::PlayerProfile&) {}
-// No module yet (gem and spell book contents, gem timers, pending book operation).
-void apply(State&, const E::SpellGemAck&) {}
-// No module yet (reuse timer of a spell group).
-void apply(State&, const E::LinkedSpellReuse&) {}
-// No module yet (the profile's discipline ids).
-void apply(State&, const E::DisciplineList&) {}
-// No module yet (reuse deadline of a discipline group).
-void apply(State&, const E::DisciplineReuse&) {}
-// No module yet (spell book swap confirmed).
-void apply(State&, const E::SpellbookSwapped&) {}
-// No module yet (spell book delete result).
-void apply(State&, const E::SpellDeleted&) {}
+// The look returned goes to the player model once the application has one.
+void apply(State& s, const E::PlayerProfile& e) {
+    auto& g = s.session;
+    (void)character::apply(g.character, g.gems, g.spellbook, g.spell_requests, g.casting, g.guild, e, game_data(s),
+                           now_ms(s));
+}
+void apply(State& s, const E::SpellGemAck& e) {
+    auto& g = s.session;
+    character::apply(g.character, g.gems, g.spell_requests, g.casting, g.chat, e, game_data(s), own_spawn(s),
+                     now_ms(s));
+}
+void apply(State& s, const E::LinkedSpellReuse& e) { character::apply(s.session.gems, e, now_ms(s)); }
+void apply(State& s, const E::DisciplineList& e) { character::apply(s.session.character, e); }
+void apply(State& s, const E::DisciplineReuse& e) { character::apply(s.session.discipline_reuse, e, now_ms(s)); }
+void apply(State& s, const E::SpellbookSwapped& e) {
+    character::apply(s.session.character, s.session.spellbook, s.session.chat, e);
+}
+void apply(State& s, const E::SpellDeleted& e) {
+    character::apply(s.session.character, s.session.spellbook, s.session.spell_requests, s.session.chat, e);
+}
 void apply(State& s, const E::SpawnList& e) { entity::apply(s.session.actors, e); }
 void apply(State& s, const E::NewSpawn& e) { entity::apply(s.session.actors, e); }
 void apply(State& s, const E::SpawnPosition& e) { entity::apply(s.session.actors, e); }
@@ -104,25 +121,19 @@ void apply(State&, const E::MovementHold&) {}
 void apply(State&, const E::ReturnToBind&) {}
 // Cancelling a camp joins with the camp countdown.
 void apply(State& s, const E::Damage& e) { entity::apply(s.session.actors, s.session.player, s.session.chat, e, {}); }
-void apply(State& s, const E::ActionAnimationHold& e) {
-    entity::apply(s.session.player, e, static_cast<float>(s.seconds_since_start()));
-}
+void apply(State& s, const E::ActionAnimationHold& e) { entity::apply(s.session.player, e, now_s(s)); }
 // The player's clips join with the player model.
-void apply(State& s, const E::Animation& e) {
-    entity::apply(s.session.player, s.session.animations, e, static_cast<float>(s.seconds_since_start()), {});
-}
+void apply(State& s, const E::Animation& e) { entity::apply(s.session.player, s.session.animations, e, now_s(s), {}); }
 // Releasing a pet joins with the pet module.
 void apply(State& s, const E::SpawnAppearance& e) { entity::apply(s.session.actors, s.session.player, e, {}); }
-void apply(State& s, const E::SpawnStateFlags& e) {
-    entity::apply(s.session.actors, s.session.player, e, static_cast<float>(s.seconds_since_start()));
-}
+void apply(State& s, const E::SpawnStateFlags& e) { entity::apply(s.session.actors, s.session.player, e, now_s(s)); }
 void apply(State& s, const E::SpawnRename& e) {
     entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
 }
-// No module yet (mana, endurance, pending cast).
-void apply(State&, const E::PlayerResources&) {}
-// No module yet (experience in 330ths).
-void apply(State&, const E::CappedPair&) {}
+void apply(State& s, const E::PlayerResources& e) {
+    character::apply(s.session.character, s.session.gems, s.session.casting, e, own_spawn(s), now_ms(s));
+}
+void apply(State& s, const E::CappedPair& e) { character::apply(s.session.character, e); }
 void apply(State& s, const E::ConsiderResult& e) {
     entity::apply(s.session.actors, s.session.player, s.session.chat, e);
 }
@@ -150,12 +161,16 @@ void apply(State&, const E::MerchantStockRemoved&) {}
 void apply(State&, const E::GroupUpdate&) {}
 // No module yet (invitation line; pending invitation).
 void apply(State&, const E::GroupInvite&) {}
-// No module yet (casting record; cast bar).
-void apply(State&, const E::BeginCast&) {}
-// No module yet (cast ends; reason sentence).
-void apply(State&, const E::SpellInterrupted&) {}
-// No module yet (the player's buffs).
-void apply(State&, const E::Buff&) {}
+// No camp to cancel until the camp countdown exists.
+void apply(State& s, const E::BeginCast& e) {
+    character::apply(s.session.casting, s.session.chat, e, game_data(s), own_spawn(s), now_s(s), {});
+}
+void apply(State& s, const E::SpellInterrupted& e) {
+    character::apply(s.session.casting, s.session.chat, e, own_spawn(s));
+}
+void apply(State& s, const E::Buff& e) {
+    character::apply(s.session.character, s.session.chat, e, game_data(s), own_spawn(s));
+}
 // Re-dressing the player (when this returns true) joins with the player model.
 void apply(State& s, const E::WearChange& e) { entity::apply(s.session.actors, s.session.player, e); }
 // Rebuilding the player model (when this returns true) joins with the player model.
@@ -163,14 +178,10 @@ void apply(State& s, const E::Illusion& e) { entity::apply(s.session.actors, s.s
 void apply(State& s, const E::GroundSpawn& e) { zone_objects::apply(s.session.zone_objects, e); }
 // Dropping a world container's pending open joins with the crafting state.
 void apply(State& s, const E::GroundSpawnRemoved& e) { zone_objects::apply(s.session.zone_objects, e); }
-// No module yet (the profile's coins).
-void apply(State&, const E::MoneyUpdate&) {}
-// No module yet (raid state).
-void apply(State&, const E::Raid&) {}
-// No module yet (guild roster).
-void apply(State&, const E::GuildRoster&) {}
-// No module yet (a guild member's presence).
-void apply(State&, const E::GuildPresence&) {}
+void apply(State& s, const E::MoneyUpdate& e) { character::apply(s.session.character, e); }
+void apply(State& s, const E::Raid& e) { raid::apply(s.session.raid, e); }
+void apply(State& s, const E::GuildRoster& e) { guild::apply(s.session.guild, e); }
+void apply(State& s, const E::GuildPresence& e) { guild::apply(s.session.guild, e); }
 // No module yet (tracking results).
 void apply(State&, const E::TrackingList&) {}
 // No module yet (the pet's buffs).
@@ -199,14 +210,10 @@ void apply(State&, const E::TradeFinished&) {}
 void apply(State&, const E::TimeOfDay&) {}
 // No module yet (the weather; sentence).
 void apply(State&, const E::Weather&) {}
-// No module yet (level, experience; sentence).
-void apply(State&, const E::LevelUp&) {}
-// No module yet (one skill value).
-void apply(State&, const E::SkillUpdate&) {}
-// No module yet (food and water levels).
-void apply(State&, const E::FoodAndWater&) {}
-// No module yet (the player's surname).
-void apply(State&, const E::Surname&) {}
+void apply(State& s, const E::LevelUp& e) { character::apply(s.session.character, s.session.chat, e); }
+void apply(State& s, const E::SkillUpdate& e) { character::apply(s.session.character, e); }
+void apply(State& s, const E::FoodAndWater& e) { character::apply(s.session.character, e); }
+void apply(State& s, const E::Surname& e) { character::apply(s.session.character, e, s.front_door.character); }
 // No module yet (line appended to the chat log).
 void apply(State&, const E::ChatLine&) {}
 // No module yet (book or note reader opens).

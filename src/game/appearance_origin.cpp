@@ -37,20 +37,34 @@ OriginOffset server_origin_offset(std::uint32_t race, float size) {
 
 float race_default_size(std::uint32_t race) {
     switch (race) {
-        case 2: return 7.0f;
-        case 3: return 6.0f;
-        case 4: return 5.0f;
-        case 5: return 6.0f;
-        case 6: return 5.0f;
-        case 7: return 5.5f;
-        case 8: return 4.0f;
-        case 9: return 8.0f;
-        case 10: return 9.0f;
-        case 11: return 3.5f;
-        case 12: return 3.0f;
-        case 130: return 7.0f;
-        case 330: return 5.0f;
-        default: return 6.0f;
+        case 2:
+            return 7.0f;
+        case 3:
+            return 6.0f;
+        case 4:
+            return 5.0f;
+        case 5:
+            return 6.0f;
+        case 6:
+            return 5.0f;
+        case 7:
+            return 5.5f;
+        case 8:
+            return 4.0f;
+        case 9:
+            return 8.0f;
+        case 10:
+            return 9.0f;
+        case 11:
+            return 3.5f;
+        case 12:
+            return 3.0f;
+        case 130:
+            return 7.0f;
+        case 330:
+            return 5.0f;
+        default:
+            return 6.0f;
     }
 }
 
