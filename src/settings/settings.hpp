@@ -30,7 +30,7 @@ struct JsonText {
 inline constexpr const char* kFileName = "settings.json";
 
 /// Where an unreadable settings file is kept (the target path with this suffix) before the
-/// first save replaces it.
+/// first save replaces it; when that name is taken, the suffix with ".1", ".2" ... added.
 inline constexpr const char* kBadSuffix = ".bad";
 
 /// Members in file order; every number is an f32 except `controls_version`.
@@ -92,7 +92,8 @@ struct Settings {
 
     /// Writes the record to `path` atomically (private temporary file, flushed, renamed over the
     /// target). An existing target that does not read back as settings is first kept beside it
-    /// under the suffix kBadSuffix. Returns the I/O error that stopped it.
+    /// under the suffix kBadSuffix, never over an earlier kept copy; when it cannot be kept the
+    /// save fails and leaves it in place. Returns the I/O error that stopped it.
     Result<void> try_save(const std::string& path) const;
     /// try_save, with a failure logged.
     void save(const std::string& path) const;

@@ -17,87 +17,16 @@ namespace {
 
 using json::Json;
 
-// ---- parsing with the positions of repeated keys ---------------------------------------------
+// ---- parsing --------------------------------------------------------------------------------
 
-// Objects are named by their path from the top ("" for the top level, "/keybinds",
-// "/camera_custom/0"); a repeated key only spoils the objects the reader actually visits, not a
-// value it skips.
-struct Document {
-    Json value;
-    std::set<std::string> objects_with_repeats;
-};
-
-std::string path_segment(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<Document> parse_document(std::string_view text) {
+// A repeated key only spoils the objects the reader actually visits, not a value it skips; the
+// parse remembers which objects hold one.
+std::optional<json::Parsed> parse_document(std::string_view text) {
     // A byte-order mark is not JSON text.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-
-    struct Frame {
-        bool is_object;
-        std::string path;
-        std::set<std::string> keys;
-        std::string key;        // the member being read (objects)
-        std::size_t index = 0;  // the element being read (arrays)
-    };
-    Document doc;
-    std::vector<Frame> frames;
-    bool too_deep = false;
-
-    auto child_path = [&]() -> std::string {
-        if (frames.empty()) return "";
-        const Frame& f = frames.back();
-        return f.path + "/" + (f.is_object ? path_segment(f.key) : std::to_string(f.index));
-    };
-    auto element_done = [&]() {
-        if (!frames.empty() && !frames.back().is_object) ++frames.back().index;
-    };
-
-    using Event = nlohmann::json::parse_event_t;
-    auto callback = [&](int depth, Event event, Json& parsed) {
-        if (too_deep) return false;
-        switch (event) {
-            case Event::object_start:
-            case Event::array_start:
-                if (depth >= kMaxDepth) {
-                    too_deep = true;
-                    return false;
-                }
-                frames.push_back(Frame{event == Event::object_start, child_path(), {}, {}, 0});
-                break;
-            case Event::object_end:
-            case Event::array_end:
-                if (!frames.empty()) frames.pop_back();
-                element_done();
-                break;
-            case Event::key:
-                if (!frames.empty()) {
-                    Frame& f = frames.back();
-                    f.key = parsed.get_ref<const std::string&>();
-                    if (!f.keys.insert(f.key).second) doc.objects_with_repeats.insert(f.path);
-                }
-                break;
-            case Event::value:
-                element_done();
-                break;
-        }
-        return true;
-    };
-    Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
-    if (too_deep || value.is_discarded()) return std::nullopt;
-    doc.value = std::move(value);
-    return doc;
+    auto parsed = json::parse(text);
+    if (!parsed) return std::nullopt;
+    return std::move(parsed).value();
 }
 
 // ---- typed values ----------------------------------------------------------------------------
@@ -105,15 +34,15 @@ std::optional<Document> parse_document(std::string_view text) {
 struct Reader;
 
 // Every reader and writer is declared here so the templates below find each of them.
-bool read_value(float& out, const Json& j, const Reader&, const std::string&);
-bool read_value(bool& out, const Json& j, const Reader&, const std::string&);
-bool read_value(std::uint32_t& out, const Json& j, const Reader&, const std::string&);
-bool read_value(std::string& out, const Json& j, const Reader&, const std::string&);
-bool read_value(JsonText& out, const Json& j, const Reader& r, const std::string& path);
-bool read_value(Keybinds& out, const Json& j, const Reader& r, const std::string& path);
-bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r, const std::string& path);
+bool read_value(float& out, const Json& j, const Reader&);
+bool read_value(bool& out, const Json& j, const Reader&);
+bool read_value(std::uint32_t& out, const Json& j, const Reader&);
+bool read_value(std::string& out, const Json& j, const Reader&);
+bool read_value(JsonText& out, const Json& j, const Reader& r);
+bool read_value(Keybinds& out, const Json& j, const Reader& r);
+bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r);
 template <class V>
-bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r, const std::string& path);
+bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r);
 Json write_value(float v);
 Json write_value(bool v);
 Json write_value(std::uint32_t v);
@@ -125,17 +54,14 @@ Result<Json> write_value(const std::map<std::string, std::string>& map);
 Result<Json> write_value(const std::map<std::string, JsonText>& map);
 
 struct Reader {
-    const Document& doc;
+    const json::Parsed& doc;
 
-    bool repeats_at(const std::string& path) const { return doc.objects_with_repeats.contains(path); }
-    bool repeats_within(const std::string& path) const {
-        auto it = doc.objects_with_repeats.lower_bound(path);
-        return it != doc.objects_with_repeats.end() && (*it == path || it->starts_with(path + "/"));
-    }
+    bool repeats_at(const Json& object) const { return doc.repeats_in(object); }
+    bool repeats_within(const Json& j) const { return doc.repeats_within(j); }
 };
 
 // An f32 member takes any JSON number that stays finite as an f32; 1e39 would become infinity.
-bool read_value(float& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(float& out, const Json& j, const Reader&) {
     if (!j.is_number()) return false;
     const double d = j.get<double>();
     constexpr double max = std::numeric_limits<float>::max();
@@ -148,14 +74,14 @@ bool read_value(float& out, const Json& j, const Reader&, const std::string&) {
     return true;
 }
 
-bool read_value(bool& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(bool& out, const Json& j, const Reader&) {
     if (!j.is_boolean()) return false;
     out = j.get<bool>();
     return true;
 }
 
 // A non-negative integer that fits 32 bits; 1.0 is a float and does not count.
-bool read_value(std::uint32_t& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(std::uint32_t& out, const Json& j, const Reader&) {
     if (j.is_number_unsigned()) {
         const auto v = j.get<std::uint64_t>();
         if (v > std::numeric_limits<std::uint32_t>::max()) return false;
@@ -169,7 +95,7 @@ bool read_value(std::uint32_t& out, const Json& j, const Reader&, const std::str
     return false;
 }
 
-bool read_value(std::string& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(std::string& out, const Json& j, const Reader&) {
     if (!j.is_string()) return false;
     out = j.get<std::string>();
     return true;
@@ -177,18 +103,18 @@ bool read_value(std::string& out, const Json& j, const Reader&, const std::strin
 
 std::string compact(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-bool read_value(JsonText& out, const Json& j, const Reader& r, const std::string& path) {
-    if (r.repeats_within(path)) return false;
+bool read_value(JsonText& out, const Json& j, const Reader& r) {
+    if (r.repeats_within(j)) return false;
     out.text = compact(j);
     return true;
 }
 
 template <class V>
-bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r, const std::string& path) {
-    if (!j.is_object() || r.repeats_at(path)) return false;
+bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r) {
+    if (!j.is_object() || r.repeats_at(j)) return false;
     std::map<std::string, V> result;
     for (const auto& [key, value] : j.items()) {
-        if (!read_value(result[key], value, r, path + "/" + path_segment(key))) return false;
+        if (!read_value(result[key], value, r)) return false;
     }
     out = std::move(result);
     return true;
@@ -210,16 +136,13 @@ Result<Json> write_json_text(const JsonText& v) {
 template <class T>
 struct Field {
     const char* name;
-    std::function<bool(T&, const Json&, const Reader&, const std::string&)> read;
+    std::function<bool(T&, const Json&, const Reader&)> read;
     std::function<Result<Json>(const T&)> write;
 };
 
 template <class T, class M>
 Field<T> field(const char* name, M T::*member) {
-    return {name,
-            [member](T& record, const Json& j, const Reader& r, const std::string& path) {
-                return read_value(record.*member, j, r, path);
-            },
+    return {name, [member](T& record, const Json& j, const Reader& r) { return read_value(record.*member, j, r); },
             [member](const T& record) -> Result<Json> { return write_value(record.*member); }};
 }
 
@@ -227,16 +150,15 @@ Field<T> field(const char* name, M T::*member) {
 // in member order (missing trailing values left as they are, extra values an error). With
 // `need_all` every member must be given.
 template <class T>
-bool read_record(T& out, const std::vector<Field<T>>& fields, const Json& j, const Reader& r, const std::string& path,
-                 bool need_all) {
+bool read_record(T& out, const std::vector<Field<T>>& fields, const Json& j, const Reader& r, bool need_all) {
     T record = out;
     std::vector<bool> seen(fields.size(), false);
     if (j.is_object()) {
-        if (r.repeats_at(path)) return false;
+        if (r.repeats_at(j)) return false;
         for (const auto& [key, value] : j.items()) {
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (key != fields[i].name) continue;
-                if (!fields[i].read(record, value, r, path + "/" + path_segment(key))) return false;
+                if (!fields[i].read(record, value, r)) return false;
                 seen[i] = true;
                 break;
             }
@@ -244,7 +166,7 @@ bool read_record(T& out, const std::vector<Field<T>>& fields, const Json& j, con
     } else if (j.is_array()) {
         if (j.size() > fields.size()) return false;
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!fields[i].read(record, j[i], r, path + "/" + std::to_string(i))) return false;
+            if (!fields[i].read(record, j[i], r)) return false;
             seen[i] = true;
         }
     } else {
@@ -290,19 +212,18 @@ const std::vector<Field<Keybinds>>& keybind_fields() {
     return fields;
 }
 
-bool read_value(Keybinds& out, const Json& j, const Reader& r, const std::string& path) {
-    return read_record(out, keybind_fields(), j, r, path, /*need_all=*/false);
+bool read_value(Keybinds& out, const Json& j, const Reader& r) {
+    return read_record(out, keybind_fields(), j, r, /*need_all=*/false);
 }
 
 Result<Json> write_value(const Keybinds& v) { return write_record(v, keybind_fields()); }
 
 // Exactly two presets, each with all five members.
-bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r, const std::string& path) {
+bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r) {
     if (!j.is_array() || j.size() != out.size()) return false;
     std::array<camera_cycle::Preset, 2> presets = out;
     for (std::size_t i = 0; i < presets.size(); ++i) {
-        if (!read_record(presets[i], preset_fields(), j[i], r, path + "/" + std::to_string(i), /*need_all=*/true))
-            return false;
+        if (!read_record(presets[i], preset_fields(), j[i], r, /*need_all=*/true)) return false;
     }
     out = presets;
     return true;
@@ -460,8 +381,7 @@ Parsed parse_text(std::string_view text) {
             out.keybinds_object_lacks_crouch = !it->contains("crouch");
     }
     Settings record;
-    if (read_record(record, settings_fields(), top, Reader{*doc}, "", /*need_all=*/false))
-        out.record = std::move(record);
+    if (read_record(record, settings_fields(), top, Reader{*doc}, /*need_all=*/false)) out.record = std::move(record);
     return out;
 }
 

@@ -471,7 +471,6 @@ TEST(SettingsFile, AnUnreadableFileIsKeptAsBadBeforeTheFirstSaveReplacesIt) {
     test::TempDir dir("settings");
     const auto path = dir / "settings.json";
     const auto bad = dir / "settings.json.bad";
-    write_all(bad, "an older bad file");
     write_all(path, R"({"fov_deg": "wide"})");
 
     const Settings loaded = Settings::load(path.string());
@@ -492,6 +491,36 @@ TEST(SettingsFile, AnUnreadableFileIsKeptAsBadBeforeTheFirstSaveReplacesIt) {
     EXPECT_EQ(read_all(bad), R"({"fov_deg": "wide"})");
     EXPECT_EQ(Settings::load(path.string()), changed);
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"settings.json", "settings.json.bad"}));
+}
+
+// A second (and third) unreadable file never replaces a copy kept earlier.
+TEST(SettingsFile, EveryUnreadableFileIsKeptUnderItsOwnName) {
+    test::TempDir dir("settings");
+    const auto path = dir / "settings.json";
+    for (const char* text : {"first", "second", "third"}) {
+        write_all(path, text);
+        ASSERT_TRUE(Settings::defaults().try_save(path.string()).ok());
+    }
+    EXPECT_EQ(read_all(dir / "settings.json.bad"), "first");
+    EXPECT_EQ(read_all(dir / "settings.json.bad.1"), "second");
+    EXPECT_EQ(read_all(dir / "settings.json.bad.2"), "third");
+    EXPECT_EQ(read_all(path), kDefaultText);
+}
+
+// When the file cannot be kept (here: a folder with every kept name taken, a case that stands for
+// any failure), the save fails rather than lose it.
+TEST(SettingsFile, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
+    test::TempDir dir("settings");
+    const auto path = dir / "settings.json";
+    write_all(dir / "settings.json.bad", "kept");
+    for (int n = 1; n < 1000; ++n) write_all(dir / ("settings.json.bad." + std::to_string(n)), "kept");
+    write_all(path, "mine");
+    LogCapture log;
+    auto r = Settings::defaults().try_save(path.string());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "the unreadable settings file could not be kept beside it: File exists");
+    EXPECT_EQ(read_all(path), "mine");
+    EXPECT_EQ(names_in(dir.path()).size(), 1001u);  // no temporary file left
 }
 
 TEST(SettingsFile, SavingWithTheCameraPresetsWritesThoseAndLeavesTheLiveRecord) {
