@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "common/json.hpp"
+#include "common/log.hpp"
 #include "common/read_file.hpp"
 #include "common/utf8.hpp"
 
@@ -487,37 +488,6 @@ bool usable_file_uri(std::string_view uri, const std::filesystem::path& dir, con
     return std::filesystem::is_regular_file(joined, ec);
 }
 
-std::string debug_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-                    out += buf;
-                } else {
-                    out.push_back(c);
-                }
-        }
-    }
-    out.push_back('"');
-    return out;
-}
+std::string debug_quoted(std::string_view text) { return log::quoted(text); }
 
 }  // namespace ov::gltf

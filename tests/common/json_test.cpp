@@ -1,11 +1,12 @@
 // The JSON reader every loader shares: nesting bound, repeated keys in large objects, error
 // positions, and bounded texts of values.
+#include "common/json.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/convert.hpp"
-#include "common/json.hpp"
 
 namespace ov::json {
 namespace {
@@ -36,13 +37,15 @@ TEST(Json, SyntaxErrorsNameLineAndColumn) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"{\"a\":", "invalid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
-                    "literal at line 1 column 6"},
+        {"{\"a\":",
+         "invalid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+         "literal at line 1 column 6"},
         {"{\n  \"a\": 1,\n  \"b\": tru\n}",
          "invalid JSON: syntax error while parsing value - invalid literal; last read: '\"b\": tru<U+000A>' at "
          "line 3 column 11"},
-        {"[1] x", "invalid JSON: syntax error while parsing value - invalid literal; last read: '1] x'; expected end "
-                  "of input at line 1 column 5"},
+        {"[1] x",
+         "invalid JSON: syntax error while parsing value - invalid literal; last read: '1] x'; expected end "
+         "of input at line 1 column 5"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.text);
