@@ -151,6 +151,7 @@ Settings Settings::load(const std::string& path) {
         s.msaa_level = 2.0f;
         s.msaa = false;
     }
+    for (auto& [key, record] : s.character_actions) record.sanitize();
     return s;
 }
 

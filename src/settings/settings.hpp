@@ -15,6 +15,7 @@
 
 #include "common/result.hpp"
 #include "settings/camera_cycle.hpp"
+#include "settings/character_actions.hpp"
 #include "settings/keybinds.hpp"
 
 namespace ov::settings {
@@ -74,8 +75,8 @@ struct Settings {
     /// Per character ("endpoint/account/name", lower case): the reply to another player's
     /// inspection. Never changed by the client.
     std::map<std::string, std::string> inspection_notes;
-    /// Per character key: hot bars, socials, ability and discipline slots (an object each).
-    std::map<std::string, JsonText> character_actions;
+    /// Per character key: hot bars, socials, ability and discipline slots; repaired at load.
+    std::map<std::string, hotbar::CharacterActions> character_actions;
     /// The tracking window's options (an object).
     JsonText tracking_options = default_tracking_options();
     Keybinds keybinds = Keybinds::defaults();

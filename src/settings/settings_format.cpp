@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "common/json.hpp"
+#include "settings/character_actions.hpp"
 #include "settings/settings_internal.hpp"
 
 namespace ov::settings::detail {
@@ -41,6 +43,16 @@ bool read_value(std::string& out, const Json& j, const Reader&);
 bool read_value(JsonText& out, const Json& j, const Reader& r);
 bool read_value(Keybinds& out, const Json& j, const Reader& r);
 bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r);
+bool read_value(std::uint64_t& out, const Json& j, const Reader&);
+bool read_value(std::array<std::string, 5>& out, const Json& j, const Reader& r);
+bool read_value(hotbar::Social& out, const Json& j, const Reader& r);
+bool read_value(std::vector<hotbar::Social>& out, const Json& j, const Reader& r);
+bool read_value(std::optional<hotbar::Button>& out, const Json& j, const Reader& r);
+bool read_value(std::vector<std::optional<hotbar::Button>>& out, const Json& j, const Reader& r);
+template <std::size_t N>
+bool read_value(std::array<std::optional<std::uint32_t>, N>& out, const Json& j, const Reader& r);
+bool read_value(hotbar::CharacterActions& out, const Json& j, const Reader& r);
+bool read_value(std::map<std::string, hotbar::CharacterActions>& out, const Json& j, const Reader& r);
 template <class V>
 bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r);
 Json write_value(float v);
@@ -51,7 +63,13 @@ Result<Json> write_value(const JsonText& v);
 Result<Json> write_value(const Keybinds& v);
 Result<Json> write_value(const std::array<camera_cycle::Preset, 2>& presets);
 Result<Json> write_value(const std::map<std::string, std::string>& map);
-Result<Json> write_value(const std::map<std::string, JsonText>& map);
+Json write_value(std::uint64_t v);
+Json write_value(const std::array<std::string, 5>& lines);
+Result<Json> write_value(const std::vector<hotbar::Social>& socials);
+Json write_value(const std::vector<std::optional<hotbar::Button>>& slots);
+template <std::size_t N>
+Json write_value(const std::array<std::optional<std::uint32_t>, N>& ids);
+Result<Json> write_value(const std::map<std::string, hotbar::CharacterActions>& map);
 
 struct Reader {
     const json::Parsed& doc;
@@ -218,6 +236,175 @@ bool read_value(Keybinds& out, const Json& j, const Reader& r) {
 
 Result<Json> write_value(const Keybinds& v) { return write_record(v, keybind_fields()); }
 
+// ---- per-character hot-bar records -------------------------------------------------------------
+
+// A non-negative integer; 1.0 is a float and does not count.
+bool read_value(std::uint64_t& out, const Json& j, const Reader&) {
+    if (j.is_number_unsigned()) {
+        out = j.get<std::uint64_t>();
+        return true;
+    }
+    if (j.is_number_integer() && j.get<std::int64_t>() == 0) {  // "-0"
+        out = 0;
+        return true;
+    }
+    return false;
+}
+
+// Exactly five lines of text.
+bool read_value(std::array<std::string, 5>& out, const Json& j, const Reader& r) {
+    if (!j.is_array() || j.size() != out.size()) return false;
+    std::array<std::string, 5> lines;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!read_value(lines[i], j[i], r)) return false;
+    out = std::move(lines);
+    return true;
+}
+
+const std::vector<Field<hotbar::Social>>& social_fields() {
+    static const std::vector<Field<hotbar::Social>> fields = {field("name", &hotbar::Social::name),
+                                                              field("lines", &hotbar::Social::lines)};
+    return fields;
+}
+
+bool read_value(hotbar::Social& out, const Json& j, const Reader& r) {
+    out = hotbar::Social{};
+    return read_record(out, social_fields(), j, r, /*need_all=*/false);
+}
+
+// Lists of any length are read whole, but only the entries the repair at load keeps are stored:
+// a list of a million "{}" must not become a million records in memory.
+template <class T>
+bool read_list(std::vector<T>& out, const Json& j, const Reader& r, std::size_t keep) {
+    if (!j.is_array()) return false;
+    std::vector<T> items;
+    items.reserve(std::min(j.size(), keep));
+    T scratch{};
+    for (const Json& e : j) {
+        T& into = items.size() < keep ? items.emplace_back() : scratch;
+        if (!read_value(into, e, r)) return false;
+    }
+    out = std::move(items);
+    return true;
+}
+
+bool read_value(std::vector<hotbar::Social>& out, const Json& j, const Reader& r) {
+    return read_list(out, j, r, hotbar::CharacterActions::kSocials);
+}
+
+// null, or an object with exactly one member: the kind's name and its payload.
+bool read_value(std::optional<hotbar::Button>& out, const Json& j, const Reader& r) {
+    if (j.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!j.is_object() || j.size() != 1 || r.repeats_at(j)) return false;
+    const auto kind = hotbar::kind_of(j.begin().key());
+    std::uint64_t value = 0;
+    if (!kind || !read_value(value, j.begin().value(), r)) return false;
+    const bool u32_payload = *kind == hotbar::ButtonKind::Item || *kind == hotbar::ButtonKind::Discipline;
+    if (u32_payload && value > std::numeric_limits<std::uint32_t>::max()) return false;
+    out = hotbar::Button{*kind, value};
+    return true;
+}
+
+bool read_value(std::vector<std::optional<hotbar::Button>>& out, const Json& j, const Reader& r) {
+    return read_list(out, j, r, hotbar::CharacterActions::kSlots);
+}
+
+// Exactly N entries, each null or a u32.
+template <std::size_t N>
+bool read_value(std::array<std::optional<std::uint32_t>, N>& out, const Json& j, const Reader& r) {
+    if (!j.is_array() || j.size() != N) return false;
+    std::array<std::optional<std::uint32_t>, N> ids{};
+    for (std::size_t i = 0; i < N; ++i) {
+        if (j[i].is_null()) continue;
+        std::uint32_t id = 0;
+        if (!read_value(id, j[i], r)) return false;
+        ids[i] = id;
+    }
+    out = ids;
+    return true;
+}
+
+const std::vector<Field<hotbar::CharacterActions>>& character_actions_fields() {
+    using C = hotbar::CharacterActions;
+    static const std::vector<Field<C>> fields = {
+        field("page", &C::page),       field("social_page", &C::social_page), field("slots", &C::slots),
+        field("socials", &C::socials), field("abilities", &C::abilities),     field("disciplines", &C::disciplines),
+    };
+    return fields;
+}
+
+// A missing member takes the default record's value.
+bool read_value(hotbar::CharacterActions& out, const Json& j, const Reader& r) {
+    out = hotbar::CharacterActions::defaults();
+    return read_record(out, character_actions_fields(), j, r, /*need_all=*/false);
+}
+
+// Every record takes a few tens of kilobytes once repaired, whatever its text: the count is
+// bounded so that a file of many tiny records cannot take memory without limit. Players keep a
+// few dozen characters at most.
+constexpr std::size_t kMaxCharacterRecords = 1000;
+
+bool read_value(std::map<std::string, hotbar::CharacterActions>& out, const Json& j, const Reader& r) {
+    if (!j.is_object() || j.size() > kMaxCharacterRecords || r.repeats_at(j)) return false;
+    std::map<std::string, hotbar::CharacterActions> result;
+    for (const auto& [key, value] : j.items())
+        if (!read_value(result[key], value, r)) return false;
+    out = std::move(result);
+    return true;
+}
+
+Json write_value(std::uint64_t v) { return v; }
+
+Json write_value(const std::array<std::string, 5>& lines) {
+    Json array = Json::array();
+    for (const auto& l : lines) array.push_back(l);
+    return array;
+}
+
+Result<Json> write_value(const std::vector<hotbar::Social>& socials) {
+    Json array = Json::array();
+    for (const auto& social : socials) {
+        auto value = write_record(social, social_fields());
+        if (!value) return value;
+        array.push_back(std::move(*value));
+    }
+    return array;
+}
+
+Json write_value(const std::vector<std::optional<hotbar::Button>>& slots) {
+    Json array = Json::array();
+    for (const auto& slot : slots) {
+        if (!slot) {
+            array.push_back(nullptr);
+            continue;
+        }
+        Json button = Json::object();
+        button[std::string(hotbar::kind_name(slot->kind))] = slot->value;
+        array.push_back(std::move(button));
+    }
+    return array;
+}
+
+template <std::size_t N>
+Json write_value(const std::array<std::optional<std::uint32_t>, N>& ids) {
+    Json array = Json::array();
+    for (const auto& id : ids) array.push_back(id ? Json(*id) : Json(nullptr));
+    return array;
+}
+
+Result<Json> write_value(const std::map<std::string, hotbar::CharacterActions>& map) {
+    Json object = Json::object();
+    for (const auto& [key, record] : map) {  // std::map iterates in byte order
+        auto value = write_record(record, character_actions_fields());
+        if (!value) return value;
+        object[key] = std::move(*value);
+    }
+    return object;
+}
+
 // Exactly two presets, each with all five members.
 bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r) {
     if (!j.is_array() || j.size() != out.size()) return false;
@@ -252,16 +439,6 @@ Result<Json> write_value(const JsonText& v) { return write_json_text(v); }
 Result<Json> write_value(const std::map<std::string, std::string>& map) {
     Json object = Json::object();
     for (const auto& [key, value] : map) object[key] = value;  // std::map iterates in byte order
-    return object;
-}
-
-Result<Json> write_value(const std::map<std::string, JsonText>& map) {
-    Json object = Json::object();
-    for (const auto& [key, value] : map) {
-        auto j = write_json_text(value);
-        if (!j) return j;
-        object[key] = std::move(*j);
-    }
     return object;
 }
 

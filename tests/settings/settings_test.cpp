@@ -199,7 +199,15 @@ TEST(SettingsFile, AChangedRecordReadsBackEqual) {
     s.walk_speed = 4.0f;
     s.run_speed = 60.0f;
     s.inspection_notes = {{"host:5998/bob/zed", "line \"one\"\n\ttwo \\ ünï"}, {"a/b/c", ""}};
-    s.character_actions = {{R"(["host","bob","zed"])", JsonText{R"({"page":3,"slots":[null,{"Spell":2}]})"}}};
+    hotbar::CharacterActions actions = hotbar::CharacterActions::defaults();
+    actions.page = 3;
+    actions.social_page = 9;
+    actions.slots[1] = hotbar::Button{hotbar::ButtonKind::Spell, 2};
+    actions.slots[99] = hotbar::Button{hotbar::ButtonKind::Discipline, 4294967294u};
+    actions.socials[119] = hotbar::Social{"Dance \"Q\" é", {"/dance", "", "/say hi", "", "x"}};
+    actions.abilities[9] = 73;
+    actions.disciplines[0] = 5000;
+    s.character_actions = {{R"(["host","bob","zed"])", actions}, {"other", hotbar::CharacterActions::defaults()}};
     s.tracking_options = JsonText{R"({"sort":"Distance","players":"Group","hidden_colors":17})"};
     s.keybinds = Keybinds::wasd();
     s.keybinds.options = "Ctrl+Alt+Shift+F1";
@@ -341,7 +349,9 @@ TEST(SettingsFile, LoadCases) {
         {"notes not a map", R"({"bloom": 1, "inspection_notes": ["a"]})", keep_defaults},
         {"kept records pass through", R"({"character_actions": {"k": {"page": 2}}, "tracking_options": {"x": [1]}})",
          [](Settings& s) {
-             s.character_actions = {{"k", JsonText{R"({"page":2})"}}};
+             auto actions = hotbar::CharacterActions::defaults();
+             actions.page = 2;
+             s.character_actions = {{"k", actions}};
              s.tracking_options = JsonText{R"({"x":[1]})"};
          }},
         {"character records not a map", R"({"bloom": 1, "character_actions": 5})", keep_defaults},
@@ -390,6 +400,24 @@ TEST(SettingsFile, LoadCases) {
         }
         EXPECT_EQ(got, want);
     }
+}
+
+// An object of many members is read in n log n: 300,000 unknown keys beside the real ones (a
+// damaged or hostile file) still load at once, and a key repeated among them is still found.
+TEST(SettingsFile, HugeObjectsLoadQuicklyAndRepeatsAmongThemAreFound) {
+    test::TempDir dir("settings");
+    const auto path = dir / "settings.json";
+    std::string text = R"({"bloom": 7.0, "inspection_notes": {)";
+    for (int i = 0; i < 300'000; ++i) text += (i ? ",\"n" : "\"n") + std::to_string(i) + "\": \"x\"";
+    text += "}";
+    for (int i = 0; i < 300'000; ++i) text += ",\"extra" + std::to_string(i) + "\": 1";
+    write_all(path, text + "}");
+    const Settings loaded = Settings::load(path.string());
+    EXPECT_EQ(loaded.bloom, 7.0f);
+    EXPECT_EQ(loaded.inspection_notes.size(), 300'000u);
+
+    write_all(path, text + R"(, "extra123456": 2})");
+    EXPECT_EQ(Settings::load(path.string()), Settings::defaults());
 }
 
 TEST(SettingsFile, WindowSizesAndSampleCountsFromTheirIndices) {
