@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/gpu_state.hpp"
 #include "app/state.hpp"
+#include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -67,11 +67,15 @@ std::optional<Window> client_window(Display* d) {
 bool shows_clear_colour(Display* d, Window w) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
-    XImage* img = XGetImage(d, w, a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
+    // Beside the login panel, which covers the centre.
+    XImage* img = XGetImage(d, w, 100, a.height / 2, 1, 1, AllPlanes, ZPixmap);
     if (!img) return false;
     unsigned long p = XGetPixel(img, 0, 0);
     XDestroyImage(img);
-    return ((p >> 16) & 0xFF) == 92 && ((p >> 8) & 0xFF) == 143 && (p & 0xFF) == 214;
+    // The front door's clear colour, linear (0.006, 0.006, 0.008): (20, 20, 26) in sRGB bytes,
+    // (18, 18, 22) from the software driver, which encodes dark values by the power curve alone.
+    const unsigned long r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r >= 17 && r <= 21 && g == r && b >= 21 && b <= 27;
 }
 
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
@@ -104,9 +108,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     if (!window) return state.SkipWithError(window.error().c_str());
     auto app = ov::app::State::create(*window, e.zone(), std::nullopt);
     if (!app) return state.SkipWithError(app.error().c_str());
-    auto& gpu = *(*app)->gpu;
-    gpu.surface_config.presentMode = ov::gpu::choose_present_mode(gpu.present_modes, /*vsync=*/false);
-    wgpuSurfaceConfigure(gpu.surface.get(), &gpu.surface_config);
+    (*app)->gpu->set_vsync(false);
     for (auto _ : state) {
         if ((*app)->render()) return state.SkipWithError("surface error");
     }

@@ -3,7 +3,7 @@
 // the submission awaited.
 #include <benchmark/benchmark.h>
 
-#include "platform/gpu.hpp"
+#include "platform/gpu_context.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -39,39 +39,24 @@ BENCHMARK(BM_UiFrameBuild)->Unit(benchmark::kMicrosecond);
 void on_done(WGPUQueueWorkDoneStatus, WGPUStringView, void*, void*) {}
 
 void BM_UiFrameBuildAndFlush(benchmark::State& state) {
-    auto instance = gpu::create_instance();
-    if (!instance) return state.SkipWithError("no instance");
-    auto adapter = gpu::request_adapter(instance->get(), nullptr);
-    if (!adapter) return state.SkipWithError("no adapter");
-    auto device = gpu::request_device(instance->get(), *adapter);
-    if (!device) return state.SkipWithError("no device");
-    WGPUDevice dev = device->device.get();
-
-    WGPUTextureDescriptor td{};
-    td.usage = WGPUTextureUsage_RenderAttachment;
-    td.dimension = WGPUTextureDimension_2D;
-    td.size = {1280, 720, 1};
-    td.format = WGPUTextureFormat_BGRA8UnormSrgb;
-    td.mipLevelCount = 1;
-    td.sampleCount = 1;
-    gpu::Texture target(wgpuDeviceCreateTexture(dev, &td));
-    gpu::TextureView view(wgpuTextureCreateView(target.get(), nullptr));
-    WGPUSurfaceConfiguration config{};
-    config.format = td.format;
-    auto ui = ui::UiRenderer::create(dev, device->queue.get(), config, "");
+    auto gpu = gpu::Context::offscreen(WGPUTextureFormat_BGRA8UnormSrgb);
+    if (!gpu) return state.SkipWithError("no device");
+    WGPUDevice dev = gpu->device();
+    gpu::Texture2D target =
+        gpu::create_texture_2d(dev, {"bench target", 1280, 720, gpu->format, WGPUTextureUsage_RenderAttachment, 1, 1});
+    WGPUTextureView view = target.view.get();
+    auto ui = ui::UiRenderer::create(*gpu, "");
     if (!ui) return state.SkipWithError("ui");
 
     for (auto _ : state) {
         build_frame(**ui);
-        gpu::CommandEncoder enc(wgpuDeviceCreateCommandEncoder(dev, nullptr));
-        (*ui)->flush(dev, enc.get(), view.get());
-        gpu::CommandBuffer cmd(wgpuCommandEncoderFinish(enc.get(), nullptr));
-        WGPUCommandBuffer raw = cmd.get();
-        wgpuQueueSubmit(device->queue.get(), 1, &raw);
+        gpu::CommandEncoder enc = gpu::create_encoder(dev, "bench");
+        (*ui)->flush(dev, enc.get(), view);
+        gpu::submit(gpu->queue(), enc);
         WGPUQueueWorkDoneCallbackInfo wd{};
         wd.mode = WGPUCallbackMode_WaitAnyOnly;
         wd.callback = on_done;
-        gpu::wait(instance->get(), wgpuQueueOnSubmittedWorkDone(device->queue.get(), wd));
+        gpu::wait(gpu->instance.get(), wgpuQueueOnSubmittedWorkDone(gpu->queue(), wd));
     }
 }
 BENCHMARK(BM_UiFrameBuildAndFlush)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/gpu_state.hpp"
 #include "app/startup.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
 #include "frame/time_step.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
+#include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "render/scene.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
 #include "ui/ui.hpp"
@@ -21,12 +22,6 @@ namespace ov::app {
 namespace {
 
 spdlog::logger& app_log() { return log::get("ov_client"); }
-
-// The colour of the empty frame: the default fog colour (sRGB 92, 143, 214), given in linear
-// terms so that an sRGB swap chain shows exactly those bytes.
-double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-const WGPUColor kClearColor = {srgb_to_linear(92 / 255.0), srgb_to_linear(143 / 255.0), srgb_to_linear(214 / 255.0),
-                               1.0};
 
 }  // namespace
 
@@ -46,43 +41,23 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     state->window = std::move(window);
     state->size = state->window->inner_size();
 
-    auto gpu = std::make_unique<GpuState>();
-    auto instance = gpu::create_instance();
-    if (!instance) return fail("surface: " + instance.error());
-    gpu->instance = std::move(*instance);
     auto xlib = state->window->xlib();
     if (!xlib) return fail("surface: the window is not an X11 window");
-    auto surface = gpu::create_surface(gpu->instance.get(), *xlib);
-    if (!surface) return fail("surface: " + surface.error());
-    gpu->surface = std::move(*surface);
-
-    auto adapter = gpu::request_adapter(gpu->instance.get(), gpu->surface.get());
-    if (!adapter) {
-        app_log().error("gpu adapter: {}", adapter.error());
-        return fail("no GPU adapter");
-    }
-    gpu->adapter = std::move(*adapter);
-    app_log().info("adapter: \"{}\"", gpu->adapter.description);
-
-    auto device = gpu::request_device(gpu->instance.get(), gpu->adapter);
-    if (!device) return fail("device: " + device.error());
-    gpu->device = std::move(*device);
 
     // Settings: loading never fails; whatever is wrong with the file gives the defaults.
     state->settings_path = settings::settings_path();
     state->settings = settings::Settings::load(state->settings_path);
     state->msaa_samples = state->settings.msaa_samples();
 
-    auto setup = gpu::plan_surface(gpu->surface.get(), gpu->adapter.adapter.get(), gpu->device.device.get(),
-                                   state->size.first, state->size.second, state->settings.vsync);
-    if (!setup) return fail("surface: " + setup.error());
-    gpu->surface_config = setup->config;
-    gpu->present_modes = std::move(setup->present_modes);
-    wgpuSurfaceConfigure(gpu->surface.get(), &gpu->surface_config);
-    state->gpu = std::move(gpu);
+    auto gpu = gpu::Context::for_window(
+        *xlib, {state->size.first, state->size.second, state->settings.vsync, state->msaa_samples});
+    if (!gpu) return fail(gpu.error());
+    state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
+    auto scene = render::Scene::create(*state->gpu, state->size.first, state->size.second);
+    if (!scene) return fail("device: " + scene.error());
+    state->scene = std::make_unique<render::Scene>(std::move(*scene));
 
-    auto ui = ui::UiRenderer::create(state->gpu->device.device.get(), state->gpu->device.queue.get(),
-                                     state->gpu->surface_config, icons_dir);
+    auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
     if (!ui) return fail(ui.error());
     state->ui_renderer = std::move(*ui);
 
@@ -106,9 +81,8 @@ void State::resize(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return;
     size = {width, height};
     if (!gpu) return;
-    gpu->surface_config.width = width;
-    gpu->surface_config.height = height;
-    wgpuSurfaceConfigure(gpu->surface.get(), &gpu->surface_config);
+    gpu->resize_surface(width, height);
+    if (scene) scene->resize(*gpu, width, height);
 }
 
 void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on); }
@@ -129,38 +103,23 @@ std::optional<gpu::SurfaceError> State::render() {
         if (ui_renderer) draw_and_flush_interface(nullptr, nullptr);
         return std::nullopt;
     }
-    WGPUSurfaceTexture frame{};
-    wgpuSurfaceGetCurrentTexture(gpu->surface.get(), &frame);
-    gpu::Texture texture(frame.texture);
-    if (auto err = gpu::surface_error(frame.status)) return err;
-
-    gpu::TextureView view(wgpuTextureCreateView(texture.get(), nullptr));
-    WGPUDevice device = gpu->device.device.get();
-    WGPUCommandEncoderDescriptor ed{};
-    ed.label = gpu::sv("frame");
-    gpu::CommandEncoder encoder(wgpuDeviceCreateCommandEncoder(device, &ed));
+    gpu::SurfaceFrame frame = gpu->acquire();
+    if (frame.error) return frame.error;
+    gpu::CommandEncoder encoder = gpu::create_encoder(gpu->device(), "frame");
 
     // The world pass: outside the world it only clears.
-    WGPURenderPassColorAttachment color{};
-    color.view = view.get();
-    color.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    color.loadOp = WGPULoadOp_Clear;
-    color.storeOp = WGPUStoreOp_Store;
-    color.clearValue = kClearColor;
-    WGPURenderPassDescriptor pass_desc{};
-    pass_desc.label = gpu::sv("world pass");
-    pass_desc.colorAttachmentCount = 1;
-    pass_desc.colorAttachments = &color;
-    gpu::RenderPassEncoder pass(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_desc));
-    wgpuRenderPassEncoderEnd(pass.get());
-    pass.reset();
+    if (scene) {
+        const render::SceneAttachments a = scene->world_attachments(render::kFrontDoorClear);
+        gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder.get(), "world pass", {&a.color, 1}, &a.depth);
+        wgpuRenderPassEncoderEnd(pass.get());
+        pass.reset();
+        scene->composite(encoder.get(), frame.view.get());
+    }
 
     // 8-9. Interface over the picture, then submit and present.
-    draw_and_flush_interface(encoder.get(), view.get());
-    gpu::CommandBuffer commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
-    WGPUCommandBuffer raw = commands.get();
-    wgpuQueueSubmit(gpu->device.queue.get(), 1, &raw);
-    wgpuSurfacePresent(gpu->surface.get());
+    draw_and_flush_interface(encoder.get(), frame.view.get());
+    gpu::submit(gpu->queue(), encoder);
+    gpu->present();
     return std::nullopt;
 }
 
@@ -172,7 +131,7 @@ void State::draw_and_flush_interface(WGPUCommandEncoderImpl* encoder, WGPUTextur
     r.right_click = ui.right_click;
     r.begin(size.first, size.second);
     draw_interface(r);
-    r.flush(gpu ? gpu->device.device.get() : nullptr, encoder, target);
+    r.flush(gpu ? gpu->device() : nullptr, encoder, target);
     // A click lives for one presented frame, taken or not.
     r.left_click.reset();
     r.right_click.reset();

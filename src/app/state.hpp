@@ -23,6 +23,10 @@ class Window;
 }
 namespace ov::gpu {
 enum class SurfaceError : std::uint8_t;
+struct Context;
+}  // namespace ov::gpu
+namespace ov::render {
+class Scene;
 }
 namespace ov::ui {
 class UiRenderer;
@@ -34,8 +38,6 @@ struct WGPUCommandEncoderImpl;
 struct WGPUTextureViewImpl;
 
 namespace ov::app {
-
-struct GpuState;  // app/gpu_state.hpp
 
 /// A press that may turn into a click in the world.
 struct Press {
@@ -87,7 +89,8 @@ struct State {
 
     // ---- Window and GPU (released before the window: members die in reverse order) ----------
     std::shared_ptr<platform::Window> window;
-    std::unique_ptr<GpuState> gpu;                       ///< absent only in tests that run without a display
+    std::unique_ptr<gpu::Context> gpu;                   ///< absent only in tests that run without a display
+    std::unique_ptr<render::Scene> scene;                ///< the world's targets and their composite (with `gpu`)
     std::pair<std::uint32_t, std::uint32_t> size{0, 0};  ///< physical inner size last applied
 
     settings::Settings settings;     ///< the live record; every change is saved to settings_path

@@ -21,10 +21,11 @@
 #include "ui/font.hpp"
 
 struct WGPUDeviceImpl;
-struct WGPUQueueImpl;
 struct WGPUCommandEncoderImpl;
 struct WGPUTextureViewImpl;
-struct WGPUSurfaceConfiguration;
+namespace ov::gpu {
+struct Context;
+}
 
 namespace ov::ui {
 
@@ -90,11 +91,10 @@ struct TooltipLine {
 
 class UiRenderer {
 public:
-    /// Builds the atlases, the GPU objects and the named textures of the icons directory (none
-    /// when it is empty). Fails with "font" when a stored face cannot be parsed.
-    static Result<std::unique_ptr<UiRenderer>> create(WGPUDeviceImpl* device, WGPUQueueImpl* queue,
-                                                      const WGPUSurfaceConfiguration& config,
-                                                      const std::string& icons_dir);
+    /// Builds the atlases, the GPU objects (drawing in the context's picture format) and the
+    /// named textures of the icons directory (none when it is empty). Fails with "font" when a
+    /// stored face cannot be parsed.
+    static Result<std::unique_ptr<UiRenderer>> create(const gpu::Context& gpu, const std::string& icons_dir);
     /// The drawing half only: atlases and glyph tables, no GPU objects; `flush` records nothing.
     static Result<std::unique_ptr<UiRenderer>> create_cpu_only();
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "common/log.hpp"
-#include "platform/gpu.hpp"
 #include "ui/ui.hpp"
 
 namespace ov::ui {
@@ -59,60 +58,47 @@ gpu::BindGroup make_bind_group(WGPUDevice device, WGPUBindGroupLayout layout, WG
 
 }  // namespace
 
-std::uint32_t max_texture_side(WGPUDevice device) {
-    WGPULimits limits{};
-    if (wgpuDeviceGetLimits(device, &limits) != WGPUStatus_Success) return 0;
-    return limits.maxTextureDimension2D;
-}
-
-std::optional<gpu::TextureView> upload_texture(WGPUDevice device, WGPUQueue queue, std::uint32_t width,
-                                               std::uint32_t height, std::span<const std::uint8_t> rgba) {
+std::optional<gpu::TextureView> upload_texture(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height,
+                                               std::span<const std::uint8_t> rgba) {
     if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4) {
         ui_log().warn("ui: texture {}x{} with {} bytes skipped", width, height, rgba.size());
         return std::nullopt;
     }
-    if (const std::uint32_t side = max_texture_side(device); width > side || height > side) {
+    if (const std::uint32_t side = gpu.limits.max_texture_side; width > side || height > side) {
         ui_log().warn("ui: texture {}x{} exceeds the device's maximum side {}; skipped", width, height, side);
         return std::nullopt;
     }
-    WGPUTextureDescriptor td{};
-    td.label = gpu::sv("ui tex");
-    td.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
-    td.dimension = WGPUTextureDimension_2D;
-    td.size = {width, height, 1};
-    td.format = WGPUTextureFormat_RGBA8UnormSrgb;
-    td.mipLevelCount = 1;
-    td.sampleCount = 1;
-    gpu::Texture texture(wgpuDeviceCreateTexture(device, &td));
+    gpu::Texture2D texture =
+        gpu::create_texture_2d(gpu.device(), {"ui tex", width, height, WGPUTextureFormat_RGBA8UnormSrgb,
+                                              WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst, 1, 1});
     if (!texture) return std::nullopt;
     WGPUTexelCopyTextureInfo dst{};
-    dst.texture = texture.get();
+    dst.texture = texture.texture.get();
     dst.aspect = WGPUTextureAspect_All;
     WGPUTexelCopyBufferLayout layout{};
     layout.bytesPerRow = 4 * width;
     layout.rowsPerImage = height;
     WGPUExtent3D extent{width, height, 1};
-    wgpuQueueWriteTexture(queue, &dst, rgba.data(), rgba.size(), &layout, &extent);
+    wgpuQueueWriteTexture(gpu.queue(), &dst, rgba.data(), rgba.size(), &layout, &extent);
     // The view keeps the texture alive after the texture handle is dropped.
-    return gpu::TextureView(wgpuTextureCreateView(texture.get(), nullptr));
+    return std::move(texture.view);
 }
 
-std::optional<gpu::TextureView> load_png(WGPUDevice device, WGPUQueue queue, const std::string& path) {
+std::optional<gpu::TextureView> load_png(const gpu::Context& gpu, const std::string& path) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!pixels) return std::nullopt;
     std::unique_ptr<stbi_uc, void (*)(void*)> owner(pixels, stbi_image_free);
     if (w <= 0 || h <= 0) return std::nullopt;
     const auto uw = static_cast<std::uint32_t>(w), uh = static_cast<std::uint32_t>(h);
-    return upload_texture(device, queue, uw, uh, {pixels, std::size_t{uw} * uh * 4});
+    return upload_texture(gpu, uw, uh, {pixels, std::size_t{uw} * uh * 4});
 }
 
 UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() = default;
 
-Result<std::unique_ptr<UiRenderer>> UiRenderer::create(WGPUDevice device, WGPUQueue queue,
-                                                       const WGPUSurfaceConfiguration& config,
-                                                       const std::string& icons_dir) {
+Result<std::unique_ptr<UiRenderer>> UiRenderer::create(const gpu::Context& gpu, const std::string& icons_dir) {
+    WGPUDevice device = gpu.device();
     auto sans = build_atlas(sans_font());
     if (!sans) return fail(sans.error());
     auto serif = build_atlas(serif_font());
@@ -147,16 +133,15 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::create(WGPUDevice device, WGPUQu
     sd.maxAnisotropy = 1;
     g.sampler = gpu::Sampler(wgpuDeviceCreateSampler(device, &sd));
 
-    auto sans_view = upload_texture(device, queue, kAtlasSize, kAtlasSize, sans->rgba);
-    auto serif_view = upload_texture(device, queue, kAtlasSize, kAtlasSize, serif->rgba);
+    auto sans_view = upload_texture(gpu, kAtlasSize, kAtlasSize, sans->rgba);
+    auto serif_view = upload_texture(gpu, kAtlasSize, kAtlasSize, serif->rgba);
     if (!sans_view || !serif_view) return fail("font: atlas upload");
     g.atlas_bind_group = make_bind_group(device, g.layout.get(), g.sampler.get(), sans_view->get());
     g.serif_bind_group = make_bind_group(device, g.layout.get(), g.sampler.get(), serif_view->get());
 
     if (!icons_dir.empty()) {
         auto load = [&](const std::string& key, const std::string& file) {
-            if (auto view = load_png(device, queue, icons_dir + "/" + file))
-                r.register_texture(device, key, view->get());
+            if (auto view = load_png(gpu, icons_dir + "/" + file)) r.register_texture(device, key, view->get());
         };
         for (int n = 1; n <= 34; ++n) load("item:" + std::to_string(n), "dragitem" + std::to_string(n) + ".png");
         for (int n = 1; n <= 7; ++n) load("spell:" + std::to_string(n), fmt::format("spells{:02}.png", n));
@@ -165,13 +150,7 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::create(WGPUDevice device, WGPUQu
         if (r.has_texture("ui:atlas")) ui_log().info("ui: loaded skin atlas");
     }
 
-    WGPUShaderSourceWGSL src{};
-    src.chain.sType = WGPUSType_ShaderSourceWGSL;
-    src.code = gpu::sv(kShader);
-    WGPUShaderModuleDescriptor smd{};
-    smd.nextInChain = &src.chain;
-    smd.label = gpu::sv("ui shader");
-    gpu::ShaderModule module(wgpuDeviceCreateShaderModule(device, &smd));
+    gpu::ShaderModule module = gpu::create_shader_module(device, "ui shader", kShader);
 
     WGPUBindGroupLayout bgl = g.layout.get();
     WGPUPipelineLayoutDescriptor pld{};
@@ -193,7 +172,7 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::create(WGPUDevice device, WGPUQu
     blend.color = {WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha};
     blend.alpha = {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha};
     WGPUColorTargetState target{};
-    target.format = config.format;
+    target.format = gpu.format;
     target.blend = &blend;
     target.writeMask = WGPUColorWriteMask_All;
     WGPUFragmentState frag{};
@@ -254,30 +233,15 @@ bool UiRenderer::flush(WGPUDevice device, WGPUCommandEncoder encoder, WGPUTextur
             }
         }
         if (!group) continue;
-        const std::size_t bytes = d.verts->size() * sizeof(UiVertex);
-        WGPUBufferDescriptor bd{};
-        bd.label = gpu::sv("ui verts");
-        bd.usage = WGPUBufferUsage_Vertex;
-        bd.size = bytes;
-        bd.mappedAtCreation = 1;
-        gpu::Buffer buffer(wgpuDeviceCreateBuffer(device, &bd));
+        gpu::Buffer buffer =
+            gpu::create_buffer_with(device, "ui verts", WGPUBufferUsage_Vertex, std::span<const UiVertex>(*d.verts));
         if (!buffer) continue;
-        if (void* p = wgpuBufferGetMappedRange(buffer.get(), 0, bytes)) std::memcpy(p, d.verts->data(), bytes);
-        wgpuBufferUnmap(buffer.get());
         prepared.push_back({group, std::move(buffer), static_cast<std::uint32_t>(d.verts->size())});
     }
     if (prepared.empty()) return false;
 
-    WGPURenderPassColorAttachment color{};
-    color.view = target;
-    color.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    color.loadOp = WGPULoadOp_Load;
-    color.storeOp = WGPUStoreOp_Store;
-    WGPURenderPassDescriptor rp{};
-    rp.label = gpu::sv("ui pass");
-    rp.colorAttachmentCount = 1;
-    rp.colorAttachments = &color;
-    gpu::RenderPassEncoder pass(wgpuCommandEncoderBeginRenderPass(encoder, &rp));
+    const WGPURenderPassColorAttachment color = gpu::color_attachment(target, std::nullopt);
+    gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder, "ui pass", {&color, 1});
     wgpuRenderPassEncoderSetPipeline(pass.get(), gpu_->pipeline.get());
     for (const auto& p : prepared) {
         wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, p.group, 0, nullptr);

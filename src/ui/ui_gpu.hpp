@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/gpu.hpp"
+#include "platform/gpu_context.hpp"
 
 namespace ov::ui {
 
@@ -22,16 +22,13 @@ struct UiGpu {
     gpu::RenderPipeline pipeline;
 };
 
-/// The device's largest 2D texture side (0 when it cannot be read).
-std::uint32_t max_texture_side(WGPUDevice device);
-
 /// A sampled sRGB texture of width x height RGBA bytes. A wrong byte count, a zero side or a side
 /// above the device's maximum is skipped with a warning (none returned) instead of failing the
 /// texture creation.
-std::optional<gpu::TextureView> upload_texture(WGPUDevice device, WGPUQueue queue, std::uint32_t width,
-                                               std::uint32_t height, std::span<const std::uint8_t> rgba);
+std::optional<gpu::TextureView> upload_texture(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height,
+                                               std::span<const std::uint8_t> rgba);
 
 /// Decodes an image file (format by its contents) into an uploaded texture; none on any error.
-std::optional<gpu::TextureView> load_png(WGPUDevice device, WGPUQueue queue, const std::string& path);
+std::optional<gpu::TextureView> load_png(const gpu::Context& gpu, const std::string& path);
 
 }  // namespace ov::ui

@@ -79,7 +79,7 @@ struct Screenshot {
             (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
-    // Pixels of a rectangle whose red channel is far above the clear colour's (92) and the dark
+    // Pixels of a rectangle whose red channel is far above the clear colour's (20) and the dark
     // panel fills': the interface text is cream, gold and muted.
     int text_pixels(int x0, int y0, int w, int h) const {
         int n = 0;
@@ -125,6 +125,12 @@ void close_window(Display* d, Window w) {
     XFlush(d);
 }
 
+// The front door's clear colour, linear (0.006, 0.006, 0.008), through the scene and its
+// composite into the sRGB picture: (20, 20, 26) by the sRGB curve. The software driver encodes
+// this dark range with the curve's power part alone, which gives (18, 18, 22); both are right
+// here, sky blue or black are not.
+bool front_door_clear(const Rgb& p) { return p.r >= 17 && p.r <= 21 && p.g == p.r && p.b >= 21 && p.b <= 27; }
+
 struct DemoAssets {
     test::TempDir dir{"client_assets"};
     bool ok = false;
@@ -152,7 +158,7 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     // A point left clear by the login screen, beside its box.
     auto clear = [](const Screenshot& s) {
         const Rgb p = s.at(100, 360);
-        return std::abs(p.r - 92) <= 2 && std::abs(p.g - 143) <= 2 && std::abs(p.b - 214) <= 2;
+        return front_door_clear(p);
     };
     auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (std::chrono::steady_clock::now() < deadline && client.running()) {
@@ -170,9 +176,7 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
     EXPECT_TRUE(shot->write_png(binary_dir() / "artefacts" / "login_screen.png"));
     const Rgb seen = shot->at(100, 360);
-    EXPECT_NEAR(seen.r, 92, 2);
-    EXPECT_NEAR(seen.g, 143, 2);
-    EXPECT_NEAR(seen.b, 214, 2);
+    EXPECT_TRUE(front_door_clear(seen)) << seen.r << "," << seen.g << "," << seen.b;
     // The login screen's text: the title, the field labels, the ENTER label, the hint and the
     // build line in the bottom-right corner; and none in the empty field boxes.
     EXPECT_GT(shot->text_pixels(440, 120, 400, 60), 300) << "title";

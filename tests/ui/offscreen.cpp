@@ -3,9 +3,9 @@
 #include <stb_image_write.h>
 
 #include <cstdlib>
-#include <cstring>
 
-#include "platform/gpu.hpp"
+#include "platform/gpu_context.hpp"
+#include "support/gpu_readback.hpp"
 #include "ui/ui.hpp"
 
 namespace ov::test {
@@ -38,100 +38,33 @@ fs::path artefact_path(const std::string& file_name) {
     return dir / "artefacts" / file_name;
 }
 
-namespace {
-
-void on_map(WGPUMapAsyncStatus status, WGPUStringView, void* u1, void*) {
-    *static_cast<WGPUMapAsyncStatus*>(u1) = status;
-}
-
-}  // namespace
-
 Result<Picture> render_offscreen(std::uint32_t width, std::uint32_t height,
                                  const std::function<void(ui::UiRenderer&)>& draw, const ClearColor& clear) {
-    auto instance = create_instance();
-    if (!instance) return fail(instance.error());
-    auto adapter = request_adapter(instance->get(), nullptr);
-    if (!adapter) return fail(adapter.error());
-    auto device = request_device(instance->get(), *adapter);
-    if (!device) return fail(device.error());
-    WGPUDevice dev = device->device.get();
-
-    constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_RGBA8UnormSrgb;
-    WGPUSurfaceConfiguration config{};
-    config.format = kFormat;
-    config.width = width;
-    config.height = height;
-    auto ui = ui::UiRenderer::create(dev, device->queue.get(), config, {});
+    auto gpu = Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
+    if (!gpu) return fail(gpu.error());
+    WGPUDevice dev = gpu->device();
+    auto ui = ui::UiRenderer::create(*gpu, {});
     if (!ui) return fail(ui.error());
 
-    WGPUTextureDescriptor td{};
-    td.label = sv("offscreen target");
-    td.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc;
-    td.dimension = WGPUTextureDimension_2D;
-    td.size = {width, height, 1};
-    td.format = kFormat;
-    td.mipLevelCount = 1;
-    td.sampleCount = 1;
-    Texture target(wgpuDeviceCreateTexture(dev, &td));
-    TextureView view(wgpuTextureCreateView(target.get(), nullptr));
+    Texture2D target = create_texture_2d(dev, {"offscreen target", width, height, gpu->format,
+                                               WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc, 1, 1});
+    if (!target) return fail("offscreen: no target");
+    WGPUTextureView view = target.view.get();
 
-    // Buffer copies need rows in multiples of 256 bytes.
-    const std::uint32_t row_bytes = (width * 4 + 255) / 256 * 256;
-    WGPUBufferDescriptor bd{};
-    bd.label = sv("offscreen readback");
-    bd.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
-    bd.size = static_cast<std::uint64_t>(row_bytes) * height;
-    Buffer readback(wgpuDeviceCreateBuffer(dev, &bd));
-
-    CommandEncoder encoder(wgpuDeviceCreateCommandEncoder(dev, nullptr));
-    WGPURenderPassColorAttachment ca{};
-    ca.view = view.get();
-    ca.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    ca.loadOp = WGPULoadOp_Clear;
-    ca.storeOp = WGPUStoreOp_Store;
-    ca.clearValue = {clear[0], clear[1], clear[2], clear[3]};
-    WGPURenderPassDescriptor rp{};
-    rp.label = sv("offscreen clear");
-    rp.colorAttachmentCount = 1;
-    rp.colorAttachments = &ca;
-    RenderPassEncoder clear_pass(wgpuCommandEncoderBeginRenderPass(encoder.get(), &rp));
+    CommandEncoder encoder = create_encoder(dev, "offscreen");
+    const WGPURenderPassColorAttachment ca = color_attachment(view, WGPUColor{clear[0], clear[1], clear[2], clear[3]});
+    RenderPassEncoder clear_pass = begin_render_pass(encoder.get(), "offscreen clear", {&ca, 1});
     wgpuRenderPassEncoderEnd(clear_pass.get());
     clear_pass.reset();
 
     (*ui)->begin(width, height);
     draw(**ui);
-    const bool ui_pass = (*ui)->flush(dev, encoder.get(), view.get());
+    const bool ui_pass = (*ui)->flush(dev, encoder.get(), view);
 
-    WGPUTexelCopyTextureInfo from{};
-    from.texture = target.get();
-    from.aspect = WGPUTextureAspect_All;
-    WGPUTexelCopyBufferInfo to{};
-    to.layout.bytesPerRow = row_bytes;
-    to.layout.rowsPerImage = height;
-    to.buffer = readback.get();
-    WGPUExtent3D extent{width, height, 1};
-    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &from, &to, &extent);
-    CommandBuffer commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
-    WGPUCommandBuffer raw = commands.get();
-    wgpuQueueSubmit(device->queue.get(), 1, &raw);
-
-    WGPUMapAsyncStatus status = WGPUMapAsyncStatus_Error;
-    WGPUBufferMapCallbackInfo cb{};
-    cb.mode = WGPUCallbackMode_WaitAnyOnly;
-    cb.callback = on_map;
-    cb.userdata1 = &status;
-    if (!wait(instance->get(), wgpuBufferMapAsync(readback.get(), WGPUMapMode_Read, 0, bd.size, cb)) ||
-        status != WGPUMapAsyncStatus_Success)
-        return fail("offscreen: the readback buffer could not be mapped");
-    const auto* bytes = static_cast<const std::uint8_t*>(wgpuBufferGetConstMappedRange(readback.get(), 0, bd.size));
-    if (!bytes) return fail("offscreen: no mapped range");
-    Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4), ui_pass,
-                    device->events->uncaptured_errors};
-    for (std::uint32_t y = 0; y < height; ++y)
-        std::memcpy(picture.rgba.data() + static_cast<std::size_t>(y) * width * 4,
-                    bytes + static_cast<std::size_t>(y) * row_bytes, static_cast<std::size_t>(width) * 4);
-    wgpuBufferUnmap(readback.get());
-    return picture;
+    submit(gpu->queue(), encoder);
+    auto pixels = read_rgba8(*gpu, target.texture.get(), width, height);
+    if (!pixels) return fail(pixels.error());
+    return Picture{width, height, std::move(*pixels), ui_pass, gpu->events().uncaptured_errors};
 }
 
 }  // namespace ov::test

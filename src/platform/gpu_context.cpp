@@ -1,0 +1,234 @@
+#include "platform/gpu_context.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/log.hpp"
+
+namespace ov::gpu {
+namespace {
+
+spdlog::logger& gpu_log() { return log::get("ov_client::render"); }
+
+Limits read_limits(WGPUDevice device) {
+    WGPULimits l{};
+    Limits out;
+    if (wgpuDeviceGetLimits(device, &l) != WGPUStatus_Success) {
+        gpu_log().warn("gpu: cannot read the device's limits");
+        return out;
+    }
+    out.max_texture_side = l.maxTextureDimension2D;
+    out.max_buffer_size = l.maxBufferSize;
+    out.max_uniform_binding_size = l.maxUniformBufferBindingSize;
+    out.max_bind_groups = l.maxBindGroups;
+    out.max_color_attachments = l.maxColorAttachments;
+    return out;
+}
+
+// Compatibility mode cannot multisample the 16-bit float scene colour.
+std::uint32_t scene_sample_count(const AdapterChoice& adapter, std::uint32_t requested) {
+    const std::uint32_t n = supported_sample_count(requested);
+    if (n > 1 && adapter.level == WGPUFeatureLevel_Compatibility) {
+        gpu_log().info("gpu: multisampling is not available in compatibility mode; using 1 sample");
+        return 1;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::uint32_t supported_sample_count(std::uint32_t requested) {
+    if (requested <= 1) return 1;
+    if (requested != 4) gpu_log().info("gpu: {} samples are not supported; using 4", requested);
+    return 4;
+}
+
+Result<Context> Context::for_window(const platform::XlibHandles& xlib, const WindowOptions& options) {
+    Context c;
+    auto instance = create_instance();
+    if (!instance) return fail("surface: " + instance.error());
+    c.instance = std::move(*instance);
+    auto surface = create_surface(c.instance.get(), xlib);
+    if (!surface) return fail("surface: " + surface.error());
+    c.surface = std::move(*surface);
+
+    auto adapter = request_adapter(c.instance.get(), c.surface.get());
+    if (!adapter) {
+        gpu_log().error("gpu adapter: {}", adapter.error());
+        return fail("no GPU adapter");
+    }
+    c.adapter = std::move(*adapter);
+    log::get("ov_client").info("adapter: \"{}\"", c.adapter.description);
+
+    auto device = request_device(c.instance.get(), c.adapter);
+    if (!device) return fail("device: " + device.error());
+    c.device_bundle = std::move(*device);
+
+    auto setup = plan_surface(c.surface.get(), c.adapter.adapter.get(), c.device(), options.width, options.height,
+                              options.vsync);
+    if (!setup) return fail("surface: " + setup.error());
+    c.surface_config = setup->config;
+    c.present_modes = std::move(setup->present_modes);
+    c.format = c.surface_config.format;
+    wgpuSurfaceConfigure(c.surface.get(), &c.surface_config);
+
+    c.sample_count = scene_sample_count(c.adapter, options.sample_count);
+    c.limits = read_limits(c.device());
+    return c;
+}
+
+Result<Context> Context::offscreen(WGPUTextureFormat format, std::uint32_t sample_count) {
+    Context c;
+    auto instance = create_instance();
+    if (!instance) return fail(instance.error());
+    c.instance = std::move(*instance);
+    auto adapter = request_adapter(c.instance.get(), nullptr);
+    if (!adapter) return fail(adapter.error());
+    c.adapter = std::move(*adapter);
+    auto device = request_device(c.instance.get(), c.adapter);
+    if (!device) return fail(device.error());
+    c.device_bundle = std::move(*device);
+    c.format = format;
+    c.surface_config.device = c.device();
+    c.surface_config.format = format;
+    c.sample_count = scene_sample_count(c.adapter, sample_count);
+    c.limits = read_limits(c.device());
+    return c;
+}
+
+void Context::resize_surface(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || !surface) return;
+    surface_config.width = width;
+    surface_config.height = height;
+    wgpuSurfaceConfigure(surface.get(), &surface_config);
+}
+
+void Context::set_vsync(bool vsync) {
+    if (!surface) return;
+    surface_config.presentMode = choose_present_mode(present_modes, vsync);
+    wgpuSurfaceConfigure(surface.get(), &surface_config);
+}
+
+SurfaceFrame Context::acquire() const {
+    SurfaceFrame frame;
+    if (!surface) {
+        frame.error = SurfaceError::Lost;
+        return frame;
+    }
+    WGPUSurfaceTexture st{};
+    wgpuSurfaceGetCurrentTexture(surface.get(), &st);
+    frame.texture.adopt(st.texture);
+    frame.error = surface_error(st.status);
+    if (!frame.error) frame.view.adopt(wgpuTextureCreateView(st.texture, nullptr));
+    return frame;
+}
+
+void Context::present() const {
+    if (surface) wgpuSurfacePresent(surface.get());
+}
+
+// ---- Descriptor helpers ---------------------------------------------------------------------
+
+WGPURenderPassColorAttachment color_attachment(WGPUTextureView view, std::optional<WGPUColor> clear,
+                                               WGPUTextureView resolve) {
+    WGPURenderPassColorAttachment a{};
+    a.view = view;
+    a.resolveTarget = resolve;
+    a.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+    a.loadOp = clear ? WGPULoadOp_Clear : WGPULoadOp_Load;
+    a.storeOp = WGPUStoreOp_Store;
+    if (clear) a.clearValue = *clear;
+    return a;
+}
+
+WGPURenderPassDepthStencilAttachment depth_attachment(WGPUTextureView view, float clear_depth) {
+    WGPURenderPassDepthStencilAttachment a{};
+    a.view = view;
+    a.depthLoadOp = WGPULoadOp_Clear;
+    a.depthStoreOp = WGPUStoreOp_Store;
+    a.depthClearValue = clear_depth;
+    // Stencil operations stay undefined: the depth formats used have no stencil.
+    return a;
+}
+
+RenderPassEncoder begin_render_pass(WGPUCommandEncoder encoder, const char* label,
+                                    std::span<const WGPURenderPassColorAttachment> colors,
+                                    const WGPURenderPassDepthStencilAttachment* depth) {
+    WGPURenderPassDescriptor d{};
+    d.label = sv(label);
+    d.colorAttachmentCount = colors.size();
+    d.colorAttachments = colors.data();
+    d.depthStencilAttachment = depth;
+    return RenderPassEncoder(wgpuCommandEncoderBeginRenderPass(encoder, &d));
+}
+
+Texture2D create_texture_2d(WGPUDevice device, const TextureSpec& spec) {
+    Texture2D out;
+    if (spec.width == 0 || spec.height == 0) return out;
+    WGPUTextureDescriptor td{};
+    td.label = sv(spec.label);
+    td.usage = spec.usage;
+    td.dimension = WGPUTextureDimension_2D;
+    td.size = {spec.width, spec.height, 1};
+    td.format = spec.format;
+    td.mipLevelCount = std::max<std::uint32_t>(spec.mip_levels, 1);
+    td.sampleCount = std::max<std::uint32_t>(spec.sample_count, 1);
+    out.texture.adopt(wgpuDeviceCreateTexture(device, &td));
+    if (!out.texture) return out;
+    out.view.adopt(wgpuTextureCreateView(out.texture.get(), nullptr));
+    out.width = spec.width;
+    out.height = spec.height;
+    return out;
+}
+
+Buffer create_buffer(WGPUDevice device, const char* label, WGPUBufferUsage usage, std::uint64_t size) {
+    WGPUBufferDescriptor bd{};
+    bd.label = sv(label);
+    bd.usage = usage;
+    bd.size = size;
+    return Buffer(wgpuDeviceCreateBuffer(device, &bd));
+}
+
+Buffer create_buffer_with_data(WGPUDevice device, const char* label, WGPUBufferUsage usage,
+                               std::span<const std::byte> data) {
+    const std::uint64_t size = std::max<std::uint64_t>((data.size() + 3) / 4 * 4, 4);
+    WGPUBufferDescriptor bd{};
+    bd.label = sv(label);
+    bd.usage = usage;
+    bd.size = size;
+    bd.mappedAtCreation = 1;
+    Buffer buffer(wgpuDeviceCreateBuffer(device, &bd));
+    if (!buffer) return buffer;
+    if (void* p = wgpuBufferGetMappedRange(buffer.get(), 0, size)) {
+        std::memset(p, 0, size);
+        if (!data.empty()) std::memcpy(p, data.data(), data.size());
+    }
+    wgpuBufferUnmap(buffer.get());
+    return buffer;
+}
+
+ShaderModule create_shader_module(WGPUDevice device, const char* label, std::string_view wgsl) {
+    WGPUShaderSourceWGSL src{};
+    src.chain.sType = WGPUSType_ShaderSourceWGSL;
+    src.code = WGPUStringView{wgsl.data(), wgsl.size()};
+    WGPUShaderModuleDescriptor d{};
+    d.nextInChain = &src.chain;
+    d.label = sv(label);
+    return ShaderModule(wgpuDeviceCreateShaderModule(device, &d));
+}
+
+CommandEncoder create_encoder(WGPUDevice device, const char* label) {
+    WGPUCommandEncoderDescriptor d{};
+    d.label = sv(label);
+    return CommandEncoder(wgpuDeviceCreateCommandEncoder(device, &d));
+}
+
+void submit(WGPUQueue queue, CommandEncoder& encoder) {
+    CommandBuffer commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
+    encoder.reset();
+    if (!commands) return;
+    WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(queue, 1, &raw);
+}
+
+}  // namespace ov::gpu
