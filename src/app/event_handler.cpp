@@ -15,7 +15,6 @@ constexpr float kMinFps = 15.0f;
 constexpr float kMaxFps = 240.0f;
 // A pixel-precise wheel reports this many pixels per line.
 constexpr float kWheelPixelsPerLine = 40.0f;
-constexpr float kWheelLinesLimit = 32767.0f;
 // Radians of camera turn per device unit of motion at sensitivity 1.
 constexpr float kLookRadiansPerUnit = 0.0035f;
 
@@ -42,7 +41,7 @@ bool repeat_passes(keys::Code code, const RepeatContext& ctx) {
         case keys::kArrowLeft:
         case keys::kArrowRight:
         case keys::kArrowUp:
-            return ctx.options_open || ctx.phase == kPhaseServerSelect || ctx.phase == kPhaseCharacterSelect ||
+            return ctx.options_open || ctx.phase == Phase::ServerSelect || ctx.phase == Phase::CharacterSelect ||
                    ctx.text_entry;
         default:
             return ctx.text_entry;
@@ -72,19 +71,14 @@ void EventHandler::on_window_event(const platform::WindowEventKind& kind, platfo
                 if (s.connection_present()) s.logout();
                 loop.exit();
             } else if constexpr (std::is_same_v<T, platform::Focus>) {
-                if (!e.gained) {
-                    s.cancel_input();
-                    s.modifiers = 0;
-                }
+                if (!e.gained) s.input.focus_lost();
             } else if constexpr (std::is_same_v<T, platform::KeyInput>) {
                 on_key(e, loop);
             } else if constexpr (std::is_same_v<T, platform::ModifiersChanged>) {
                 s.on_modifiers(e.bits);
             } else if constexpr (std::is_same_v<T, platform::CursorMoved>) {
-                if (!s.cursor_captured) {
-                    s.cursor = {static_cast<float>(e.x), static_cast<float>(e.y)};
-                    s.ui.position = s.cursor;
-                }
+                if (!s.input.cursor_captured)
+                    s.input.pointer.position = {static_cast<float>(e.x), static_cast<float>(e.y)};
             } else if constexpr (std::is_same_v<T, platform::Wheel>) {
                 on_wheel(e);
             } else if constexpr (std::is_same_v<T, platform::MouseInput>) {
@@ -98,7 +92,7 @@ void EventHandler::on_window_event(const platform::WindowEventKind& kind, platfo
 
 void EventHandler::on_key(const platform::KeyInput& key, platform::LoopTarget& loop) {
     State& s = *state_;
-    if (key.repeat && !repeat_passes(key.code, {s.text_entry_active(), s.options_open, s.phase})) return;
+    if (key.repeat && !repeat_passes(key.code, {s.text_entry_active(), s.interface.options_open, s.phase()})) return;
     if (key.code == keys::kEscape && key.pressed) {
         if (s.on_escape()) {
             if (s.connection_present()) s.logout();
@@ -106,15 +100,13 @@ void EventHandler::on_key(const platform::KeyInput& key, platform::LoopTarget& l
         }
         return;
     }
-    s.on_key(key.code, key.pressed, key.text);
+    // Every other key goes to the key dispatcher once it exists.
 }
 
 void EventHandler::on_wheel(const platform::Wheel& wheel) {
     State& s = *state_;
-    if (!s.world_pointer_available() || s.spectate_target) return;
-    float v = wheel.unit == platform::Wheel::Unit::Lines ? wheel.dy : wheel.dy / kWheelPixelsPerLine;
-    if (!std::isfinite(v)) return;
-    s.wheel_lines = std::clamp(v + s.wheel_lines, -kWheelLinesLimit, kWheelLinesLimit);
+    if (!s.world_pointer_available() || s.camera.spectate_target) return;
+    s.input.add_wheel(wheel.unit == platform::Wheel::Unit::Lines ? wheel.dy : wheel.dy / kWheelPixelsPerLine);
 }
 
 void EventHandler::on_button(const platform::MouseInput& input) {
@@ -126,148 +118,79 @@ void EventHandler::on_button(const platform::MouseInput& input) {
     }
 }
 
+// The hot bar, the inventory's item presses and the item inspection take their share of the
+// buttons first (before the steps below) once those modules exist.
+
 void EventHandler::left_press() {
     State& s = *state_;
-    if (s.modifiers & platform::kModAlt) {
-        if (auto slot = s.inventory_source_at_pointer(); slot && s.inventory_slot_has_item(*slot)) {
-            s.inspect_inventory_item(*slot);
-            s.ui.clear_clicks();
-            return;
-        }
-    }
-    if (s.item_press_active()) {
-        s.cancel_input();
-        s.ui.clear_clicks();
-        return;
-    }
-    s.left_held = true;
-    if (s.hotbar_pointer(true)) {
-        s.left_press.over_world = false;
-        s.world_click.kind = ClickKind::None;
-        return;
-    }
-    if (auto slot = s.inventory_source_at_pointer(); slot && !s.cursor_item_present()) {
-        s.cancel_input();
-        s.ui.clear_clicks();
-        s.start_item_left_press(*slot, s.cursor, s.seconds_since_start());
-        return;
-    }
-    bool looking = s.mouse_looking();
-    if (!looking) s.ui.left_click = s.cursor;
-    s.left_press = Press{s.world_pointer_available(), s.cursor, 0.0};
+    auto& in = s.input;
+    in.left_held = true;
+    const bool looking = s.mouse_looking();
+    if (!looking) in.pointer.left_click = in.pointer.position;
+    in.left_press = Press{s.world_pointer_available(), in.pointer.position, 0.0};
     if (looking) {
         // While the mouse looks around, no press may become a world click.
-        if (s.right_press.over_world) s.right_press.distance = kInfinite;
-        if (s.left_press.over_world) s.left_press.distance = kInfinite;
-        s.world_click.kind = ClickKind::None;
+        if (in.right_press.over_world) in.right_press.distance = kInfinite;
+        if (in.left_press.over_world) in.left_press.distance = kInfinite;
+        in.world_click.kind = ClickKind::None;
     }
 }
 
 void EventHandler::left_release() {
     State& s = *state_;
-    if (s.item_left_press_active()) {
-        s.tick_item_left_press(true);
-        if (s.hotbar_button_dragged()) s.drop_hotbar();
-        s.left_held = false;
-        s.left_press.over_world = false;
-        s.ui.clear_clicks();
-        return;
-    }
-    s.left_held = false;
-    if (s.hotbar_pointer(false)) {
-        s.left_press.over_world = false;
-        s.world_click.kind = ClickKind::None;
-        return;
-    }
-    s.options_drag_row = 255;
-    s.end_stack_slider_drag();
-    Press p = s.left_press;
-    s.left_press.over_world = false;
+    auto& in = s.input;
+    in.left_held = false;
+    s.interface.options_drag_row.reset();
+    const Press p = in.left_press;
+    in.left_press.over_world = false;
     if (p.over_world && p.distance < kClickSlop && s.world_pointer_available())
-        s.world_click = WorldClick{p.position, ClickKind::Left};
+        in.world_click = WorldClick{p.position, ClickKind::Left};
 }
 
 void EventHandler::right_press() {
     State& s = *state_;
-    if (s.hotbar_drag_active()) {
-        s.cancel_hotbar_drag();
-        s.right_held = false;
-        return;
-    }
-    if (s.item_left_press_active()) {
-        s.cancel_input();
-        s.ui.clear_clicks();
-        return;
-    }
-    if (auto slot = s.inventory_source_at_pointer()) {
-        s.cancel_input();
-        s.ui.clear_clicks();
-        s.start_item_press(*slot, s.cursor, s.seconds_since_start());
-        return;
-    }
-    if (s.phase == kPhaseInWorld && !s.options_open && !s.ui_hidden) {
-        if (auto hot = s.hot_source_at(s.cursor)) {
-            s.open_hotbar_picker(*hot);
-            s.right_held = false;
-            s.ui.clear_clicks();
-            return;
-        }
-    }
-    s.right_held = true;
-    s.ui.right_click = s.cursor;
-    s.right_press = Press{s.world_pointer_available(), s.cursor, 0.0};
-    if (s.left_held) {
+    auto& in = s.input;
+    in.right_held = true;
+    in.pointer.right_click = in.pointer.position;
+    in.right_press = Press{s.world_pointer_available(), in.pointer.position, 0.0};
+    if (in.left_held) {
         // Both buttons down: neither press can still become a click.
-        if (s.right_press.over_world) s.right_press.distance = kInfinite;
-        if (s.left_press.over_world) s.left_press.distance = kInfinite;
-        s.world_click.kind = ClickKind::None;
+        if (in.right_press.over_world) in.right_press.distance = kInfinite;
+        if (in.left_press.over_world) in.left_press.distance = kInfinite;
+        in.world_click.kind = ClickKind::None;
     }
-    s.sync_mouse_capture();
 }
 
 void EventHandler::right_release() {
     State& s = *state_;
-    if (s.item_press_active()) {
-        s.tick_item_press(true);
-        s.right_held = false;
-        s.right_press.over_world = false;
-        s.ui.clear_clicks();
-        return;
-    }
-    s.right_held = false;
-    Press p = s.right_press;
-    s.right_press.over_world = false;
+    auto& in = s.input;
+    in.right_held = false;
+    const Press p = in.right_press;
+    in.right_press.over_world = false;
     if (p.over_world && p.distance < kClickSlop && s.world_pointer_available())
-        s.world_click = WorldClick{p.position, ClickKind::Right};
-    s.sync_mouse_capture();
+        in.world_click = WorldClick{p.position, ClickKind::Right};
 }
 
 void EventHandler::on_raw_motion(const platform::RawMotion& m) {
     State& s = *state_;
-    double length = std::hypot(m.dx, m.dy);
-    if (s.right_press.over_world) s.right_press.distance += length;
-    if (s.left_press.over_world) s.left_press.distance += length;
-
-    bool look = s.phase == kPhaseInWorld && !s.options_open && !s.loading() &&
-                (s.mouse_look || (s.right_held && s.right_press.over_world));
-    if (!look) return;
+    auto& in = s.input;
+    const double length = std::hypot(m.dx, m.dy);
+    if (in.right_press.over_world) in.right_press.distance += length;
+    if (in.left_press.over_world) in.left_press.distance += length;
+    if (!s.mouse_looking()) return;
     log::get("ov_client::controls").trace("raw mouse: device=mouse dx={} dy={}", m.dx, m.dy);
 
     float scale = s.settings.mouse_sens * kLookRadiansPerUnit;
-    float dy = static_cast<float>(m.dy);
-    float yaw = -static_cast<float>(m.dx) * scale;
-    bool invert = s.settings.invert_pitch;
-    if (s.spectate_target || s.first_person) {
-        s.player_heading += yaw;
-        s.look_pitch = s.orbit_pitch(invert, s.look_pitch, dy, scale);
-        return;
-    }
-    if (!s.camera_orbit(yaw)) s.player_heading += yaw;
-    float k = invert ? -1.0f : 1.0f;
-    if (!s.camera_pitch(-dy * scale * k)) {
-        s.look_pitch = s.camera_mode() == 6 ? s.wheel_orbit_pitch(invert, s.look_pitch, dy, scale)
-                                            : s.orbit_pitch(invert, s.look_pitch, dy, scale);
-    }
+    const float dy = static_cast<float>(m.dy);
+    const float yaw = -static_cast<float>(m.dx) * scale;
+    const bool invert = s.settings.invert_pitch;
+    auto& cam = s.camera;
+    // The camera cycle's own orbit and pitch take the motion first once the camera modules exist.
+    cam.player_heading += yaw;
+    if (cam.spectate_target || cam.first_person || cam.mode != camera_state::kWheelCameraMode)
+        cam.look_pitch = camera_state::orbit_pitch(invert, cam.look_pitch, dy, scale);
+    else
+        cam.look_pitch = camera_state::wheel_orbit_pitch(invert, cam.look_pitch, dy, scale);
 }
 
 void EventHandler::on_redraw(platform::LoopTarget& loop) {
@@ -294,8 +217,8 @@ void EventHandler::about_to_wait(platform::LoopTarget& loop) {
     State& s = *state_;
     auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(frame_period_seconds(s.settings.max_fps)));
-    auto next = s.last_frame + period;
-    if (s.clock->now() >= next && request_redraw_) request_redraw_();
+    auto next = s.clocks.last_frame + period;
+    if (s.clocks.now() >= next && request_redraw_) request_redraw_();
     loop.wait_until(next);
 }
 

@@ -19,7 +19,7 @@ double frame_period_seconds(float max_fps);
 struct RepeatContext {
     bool text_entry = false;
     bool options_open = false;
-    std::uint8_t phase = 0;
+    Phase phase = Phase::Login;
 };
 
 /// Whether an automatic repeat of a held key is passed on: never for Escape, Enter, Tab,

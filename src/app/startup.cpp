@@ -94,10 +94,10 @@ StartupFiles startup_files(const fs::path& root, std::span<const std::string> ar
 
 bool apply_auto_login(State& state, const EnvReader& env) {
     if (!env("AUTO_LOGIN")) return false;
-    state.auto_enter = true;
-    if (state.character.empty()) {
+    state.front_door.auto_enter = true;
+    if (state.front_door.character.empty()) {
         auto ch = env("OV_CHAR");
-        state.character = ch ? *ch : std::string(kDefaultCharacter);
+        state.front_door.character = ch ? *ch : std::string(kDefaultCharacter);
     }
     state.enter_world();
     return true;

@@ -7,12 +7,14 @@
 #include "app/startup.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
-#include "frame/time_step.hpp"
+#include "frame/frame.hpp"
+#include "frame/gpu_stage.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "render/scene.hpp"
+#include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
 #include "ui/ui.hpp"
@@ -59,21 +61,21 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
 
     auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
     if (!ui) return fail(ui.error());
-    state->ui_renderer = std::move(*ui);
+    state->interface.renderer = std::move(*ui);
 
     if (model_file) app_log().debug("player model file: {}", *model_file);
 
     // The account of the login screen, and where to log in.
+    auto& door = state->front_door;
     const EnvReader env = process_env();
-    state->account = env("OV_USER").value_or("");
-    state->password = env("OV_PASS").value_or("");
-    state->character = env("OV_CHAR").value_or("");
+    door.account = env("OV_USER").value_or("");
+    door.password = env("OV_PASS").value_or("");
+    door.character = env("OV_CHAR").value_or("");
     const auto exe = executable_path();
-    state->login_endpoint =
+    door.login_endpoint =
         login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : std::filesystem::path(".")).address;
 
-    state->started = state->clock->now();
-    state->last_frame = state->started;
+    state->clocks.start();
     return state;
 }
 
@@ -88,72 +90,57 @@ void State::resize(std::uint32_t width, std::uint32_t height) {
 void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on); }
 
 std::optional<gpu::SurfaceError> State::render() {
-    // 1. Time step: one measure of the elapsed time, the world clock, the simulation step.
-    const auto step = frame::step_time(last_frame, clock->now(), world_clock);
-    last_frame_seconds = step.raw;
-    // The audio engine learns the world time here once it exists.
-    update(step.clamped, step.raw);
+    const frame::TimeStep step = clocks.step();
+    update(step.clamped, step.raw);  // the audio engine learns the world time first once it exists
+    frame::FrameContext f =
+        frame::begin_frame(step, clocks.seconds_since_start(), size.first, size.second, front_door.in_world());
+    frame::place_camera(f, camera);
+    frame::prepare_environment(f);
+    frame::update_renderer_state(f);
+    frame::pose_actors(f);
+    frame::set_texture_time(f);
 
-    // 2-6. Camera, environment, renderer state, actors and the texture clock join here; they run
-    // whether or not the image below can be acquired.
-
-    // 7. GPU stage: without an image the frame ends; nothing is drawn and no click is used.
     if (forced_surface_error) return forced_surface_error;
-    if (!gpu) {
-        if (ui_renderer) draw_and_flush_interface(nullptr, nullptr);
+    if (!gpu || !scene) {
+        interface_stage(f);
         return std::nullopt;
     }
-    gpu::SurfaceFrame frame = gpu->acquire();
-    if (frame.error) return frame.error;
-    gpu::CommandEncoder encoder = gpu::create_encoder(gpu->device(), "frame");
-
-    // The world pass: outside the world it only clears.
-    if (scene) {
-        const render::SceneAttachments a = scene->world_attachments(render::kFrontDoorClear);
-        gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder.get(), "world pass", {&a.color, 1}, &a.depth);
-        wgpuRenderPassEncoderEnd(pass.get());
-        pass.reset();
-        scene->composite(encoder.get(), frame.view.get());
-    }
-
-    // 8-9. Interface over the picture, then submit and present.
-    draw_and_flush_interface(encoder.get(), frame.view.get());
-    gpu::submit(gpu->queue(), encoder);
-    gpu->present();
+    auto acquired = frame::acquire(*gpu);
+    if (const auto* err = std::get_if<gpu::SurfaceError>(&acquired)) return *err;
+    frame::GpuFrame& g = std::get<frame::GpuFrame>(acquired);
+    frame::attach(f, g);
+    frame::sky_pass(f);
+    frame::shadow_pass(f, settings.shadows);
+    frame::world_pass(f, *scene);
+    frame::post_processing(f, *scene);
+    frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);
+    interface_stage(f);
+    frame::submit_and_present(*gpu, f, g);
     return std::nullopt;
 }
 
-void State::draw_and_flush_interface(WGPUCommandEncoderImpl* encoder, WGPUTextureViewImpl* target) {
-    ui::UiRenderer& r = *ui_renderer;
-    // The event handler keeps the pointer and the pending clicks; the widgets take them here.
-    r.mouse = ui.position;
-    r.left_click = ui.left_click;
-    r.right_click = ui.right_click;
-    r.begin(size.first, size.second);
+void State::interface_stage(const frame::FrameContext& f) {
+    if (!interface.renderer) return;
+    ui::UiRenderer& r = *interface.renderer;
+    r.begin(size.first, size.second, input.pointer);
     draw_interface(r);
-    r.flush(gpu ? gpu->device() : nullptr, encoder, target);
+    r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target);
     // A click lives for one presented frame, taken or not.
-    r.left_click.reset();
-    r.right_click.reset();
-    ui.clear_clicks();
+    input.pointer.clear_clicks();
 }
 
 void State::draw_interface(ui::UiRenderer& r) {
     const float w = static_cast<float>(size.first), h = static_cast<float>(size.second);
-    if (connecting_overlay_shown()) {
+    auto& door = front_door;
+    if (const auto progress = door.connecting_overlay_shown() ? door.overlay_progress() : std::nullopt) {
         // Nothing of the phase is drawn under it, in world neither.
-        const connect::Progress progress = failure_progress ? *failure_progress : connection->progress();
-        switch (screens::connecting(r, progress, kBuildId, w, h)) {
+        switch (screens::connecting(r, *progress, kBuildId, w, h)) {
             case screens::ConnectChoice::Retry:
-                connection.reset();
+                door.connection.reset();
                 enter_world();
                 break;
             case screens::ConnectChoice::BackToLogin:
-                // The zone's name, ambience and music are let go here too once they exist.
-                failure_progress.reset();
-                connection.reset();
-                phase = kPhaseLogin;
-                status_line.clear();
+                door.abandon_to_login();
                 break;
             case screens::ConnectChoice::None:
                 break;
@@ -161,59 +148,39 @@ void State::draw_interface(ui::UiRenderer& r) {
         return;
     }
 
-    if (phase != kPhaseInWorld)
+    if (door.phase != Phase::InWorld)
         r.text({0.5f, 0.45f, 0.35f, 1.0f}, std::string("build ") + kBuildId, w - 168.0f, h - 20.0f, 11.0f);
 
-    switch (phase) {
-        case kPhaseLogin: {
-            const auto action = screens::login_live(r, account, password, login_focus, w, h, status_line);
+    switch (door.phase) {
+        case Phase::Login: {
+            const auto action =
+                screens::login_live(r, door.account, door.password, door.login_focus, w, h, door.status_line);
             if (action.kind == screens::LoginAction::Kind::Submit)
                 enter_world();
             else if (action.kind == screens::LoginAction::Kind::Focus)
-                login_focus = action.field;
+                door.login_focus = action.field;
             break;
         }
-        case kPhaseServerSelect: {
-            if (auto row = screens::serverselect_live(r, servers, selected_server, w, h);
-                row && *row < servers.size()) {
-                selected_server = *row;
-                if (connection) connection->select_server(servers[*row].id);
-                // The click sound joins with the audio engine.
-            }
+        case Phase::ServerSelect: {
+            // The click sound joins with the audio engine.
+            if (auto row = screens::serverselect_live(r, door.servers, door.selected_server, w, h))
+                door.choose_server(*row);
             if (screens::serverselect_back(r, h)) back_to_login();
             break;
         }
-        case kPhaseCharacterSelect:
+        case Phase::CharacterSelect:
             // The roster and creation screens join here.
-            if (!status_line.empty()) r.text({0.62f, 0.66f, 0.78f, 1.0f}, status_line, 16.0f, h - 22.0f, 12.0f);
+            if (!door.status_line.empty())
+                r.text({0.62f, 0.66f, 0.78f, 1.0f}, door.status_line, 16.0f, h - 22.0f, 12.0f);
             break;
-        default:
-            // In world: the HUD and the open window join here.
+        case Phase::InWorld:
+            // The HUD and the open window join here.
             break;
-    }
-}
-
-bool State::connecting_overlay_shown() const {
-    if (failure_progress) return true;
-    if (!connection) return false;
-    using K = connect::Phase::Kind;
-    switch (connection->phase.kind) {
-        case K::Idle:
-        case K::LoginWaitServerPick:
-        case K::WorldCharSelect:
-            return false;
-        case K::InWorld:
-            // A zone change asked for and not yet answered.
-            return connection->bind_requested_at.has_value();
-        default:
-            return true;
     }
 }
 
 void State::update(float /*dt*/, float /*raw_dt*/) {
     // The per-frame step (network, timers, movement) joins here.
 }
-
-double State::seconds_since_start() const { return std::chrono::duration<double>(clock->now() - started).count(); }
 
 }  // namespace ov::app

@@ -1,22 +1,42 @@
-// The application object: the one owner of every long-lived object of the client, built once at
-// start-up and handed to the window event handler, which calls its methods for every event and
-// frame. Other subsystems add their members here as they arrive; keep this header light: GPU,
-// window-library and other heavy types stay behind forward declarations.
+// The application object: the one owner of every long-lived part of the client, built once at
+// start-up and handed to the window event handler, which calls it for every event and frame.
+//
+// It composes, it does not accumulate: each concern is a part owned by value and living in its
+// subsystem's folder, with its own tests and operations.
+//
+//   part        type                        folder     what it holds
+//   front_door  front_door::FrontDoor       game       phase, login fields, servers, connection,
+//                                                      stored failure, status line
+//   input       input::PointerInput         settings   modifiers and keys, the one pointer and its
+//                                                      clicks, presses, world click, wheel, capture
+//   camera      camera_state::CameraState   frame      placeholder until the camera modules land
+//   session     game::Session               game       what the servers told us (game-state modules)
+//   interface   ui::Interface               ui         interface renderer, open window, options
+//   audio       NoAudio                     app        placeholder until the audio engine lands
+//   clocks      frame::Clocks               frame      started, last frame, world clock
+//   gpu/scene   gpu::Context, render::Scene platform,  device, surface, scene targets (absent in
+//                                           render     tests that run without a display)
+//
+// A new game-state module adds its state to `game::Session` and its event handlers to the event
+// table (app/event_table.cpp); it does not add members here. Operation names other code calls on
+// `State` stay here as one-line forwards to the owning part. Keep this header light: GPU,
+// window-library and network types stay behind forward declarations.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "common/clock.hpp"
 #include "common/result.hpp"
-#include "net/connect_state.hpp"
-#include "net/login_server.hpp"
+#include "frame/camera_state.hpp"
+#include "frame/clocks.hpp"
+#include "game/front_door.hpp"
+#include "game/session.hpp"
+#include "settings/pointer_input.hpp"
 #include "settings/settings.hpp"
+#include "ui/interface_state.hpp"
 
 namespace ov::platform {
 class Window;
@@ -28,49 +48,22 @@ struct Context;
 namespace ov::render {
 class Scene;
 }
-namespace ov::ui {
-class UiRenderer;
-}
 namespace ov::connect {
-class Connection;
+struct Event;
 }
-struct WGPUCommandEncoderImpl;
-struct WGPUTextureViewImpl;
+namespace ov::frame {
+struct FrameContext;
+}
 
 namespace ov::app {
 
-/// A press that may turn into a click in the world.
-struct Press {
-    bool over_world = false;
-    std::array<float, 2> position{};
-    double distance = 0.0;  ///< pixels dragged since the press; infinite once it can no longer click
-};
+using front_door::Phase;
+using input::ClickKind;
+using input::Press;
+using input::WorldClick;
 
-enum class ClickKind : std::uint8_t { Left = 0, Right = 1, None = 2 };
-
-/// A click in the world waiting for the frame to pick what is under it.
-struct WorldClick {
-    std::array<float, 2> position{};
-    ClickKind kind = ClickKind::None;
-};
-
-/// The pointer as the interface sees it: its position and the clicks waiting for the next frame's
-/// widgets. (Moves into the interface renderer when it exists.)
-struct UiPointer {
-    std::array<float, 2> position{};
-    std::optional<std::array<float, 2>> left_click;
-    std::optional<std::array<float, 2>> right_click;
-    void clear_clicks() {
-        left_click.reset();
-        right_click.reset();
-    }
-};
-
-/// Application phases.
-inline constexpr std::uint8_t kPhaseLogin = 0;
-inline constexpr std::uint8_t kPhaseServerSelect = 1;
-inline constexpr std::uint8_t kPhaseCharacterSelect = 2;
-inline constexpr std::uint8_t kPhaseInWorld = 3;
+/// Stands where the audio engine's state goes until that engine exists.
+struct NoAudio {};
 
 struct State {
     State();
@@ -97,59 +90,16 @@ struct State {
     std::string settings_path;       ///< "settings.json" beside the executable
     std::uint32_t msaa_samples = 1;  ///< 1, 2, 4 or 8, from the settings at start-up
 
-    /// The interface renderer (built with the GPU; tests may give it a drawing-only one).
-    std::unique_ptr<ui::UiRenderer> ui_renderer;
+    // ---- Parts -------------------------------------------------------------------------------
+    front_door::FrontDoor front_door;
+    input::PointerInput input;
+    camera_state::CameraState camera;
+    game::Session session;
+    ui::Interface interface;  ///< declared after `gpu`: its renderer's GPU objects go first
+    NoAudio audio;
+    frame::Clocks clocks;
 
-    // ---- Phase and front-end flags -----------------------------------------------------------
-    std::uint8_t phase = kPhaseLogin;
-    bool creation_open = false;
-    std::uint8_t open_window = 0;
-    bool options_open = false;
-    std::uint8_t options_drag_row = 255;
-    bool ui_hidden = false;
-    bool quit = false;
-    bool first_person = false;
-
-    // ---- Login ----------------------------------------------------------------------------
-    std::string login_endpoint;               ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
-    std::string character;                    ///< the character to enter (OV_CHAR)
-    bool auto_enter = false;                  ///< the login started automatically and enters without asking
-    std::string account;                      ///< the account name of the login screen
-    std::string password;                     ///< only counted on screen, never drawn
-    std::uint8_t login_focus = 0;             ///< 0 account field, 1 password field (any other: neither)
-    std::string status_line;                  ///< the newest connection status text
-    std::vector<login::LoginServer> servers;  ///< the last server list
-    std::size_t selected_server = 0;          ///< may lie beyond the list
-    std::unique_ptr<connect::Connection> connection;  ///< at most one
-    /// A failure found on this side (a zone whose files cannot be used), shown in place of the
-    /// connection's progress until the next login or back to the login screen.
-    std::optional<connect::Progress> failure_progress;
-
-    // ---- Input and pointer -------------------------------------------------------------------
-    std::uint32_t modifiers = 0;
-    std::array<float, 2> cursor{};
-    UiPointer ui;
-    bool cursor_captured = false;
-    float wheel_lines = 0.0f;  ///< kept within -32767..32767
-    bool mouse_look = false;
-    bool left_held = false;
-    bool right_held = false;
-    Press left_press;
-    Press right_press;
-    WorldClick world_click;
-    std::optional<std::string> spectate_target;
-
-    // ---- Camera and player -------------------------------------------------------------------
-    float look_pitch = 0.22f;
-    float player_heading = 0.0f;
-
-    // ---- Clocks ------------------------------------------------------------------------------
-    const Clock* clock = &Clock::steady();
-    Clock::time_point started{};
-    Clock::time_point last_frame{};
-    double last_frame_seconds = 0.0;  ///< the raw elapsed time of the last frame
-    /// Minute of the game day (0 <= m < 1440) once the server has sent the time of day.
-    std::optional<float> world_clock;
+    bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
     std::optional<gpu::SurfaceError> forced_surface_error;
 
@@ -159,66 +109,43 @@ struct State {
     void resize(std::uint32_t width, std::uint32_t height);
     /// Borderless fullscreen on the window's monitor, or windowed.
     void apply_fullscreen(bool on, platform::Window& w);
-    /// Draws one frame: time step and simulation, the world stages, then (when the swap-chain
-    /// image is acquired) the passes, the interface, submit and present. The error is the
-    /// acquisition's, for the handler to treat; pending clicks then stay for the next frame.
+    /// Draws one frame as the stages of frame/frame.hpp. The error is the acquisition's, for the
+    /// handler to treat; pending clicks then stay for the next frame.
     std::optional<gpu::SurfaceError> render();
     /// The interface of the current phase, drawn between `begin` and `flush`: the front-door
     /// screen of the phase with its results applied, or the connecting overlay in its place.
     void draw_interface(ui::UiRenderer& ui);
-    /// Whether the connecting overlay replaces the phase's screens: a stored failure, or a
-    /// connection that is on its way somewhere, has failed, or waits for a zone change.
-    bool connecting_overlay_shown() const;
-    /// Interface stage and flush; the pending clicks are cleared afterwards.
-    void draw_and_flush_interface(WGPUCommandEncoderImpl* encoder, WGPUTextureViewImpl* target);
+    /// The interface stage: `begin` on the one pointer, the phase's interface, `flush` into the
+    /// frame's encoder and image (recording nothing without them); the pending clicks are
+    /// cleared afterwards, taken or not.
+    void interface_stage(const frame::FrameContext& f);
     /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one.
     void update(float dt, float raw_dt);
+    /// Applies one server event through the event table (app/event_table.cpp).
+    void handle_net_event(const connect::Event& event);
 
-    // ---- Player actions (provisional bodies until the key dispatcher and actions exist) ------
-    /// The login action: builds the connection and starts the login.
-    void enter_world();
+    // ---- Forwards to the parts ---------------------------------------------------------------
+    Phase phase() const { return front_door.phase; }
+    bool connecting_overlay_shown() const { return front_door.connecting_overlay_shown(); }
+    bool connection_present() const { return front_door.connection_present(); }
+    /// Sends the logout when connected (it goes only in world).
+    void logout() { front_door.logout(); }
+    /// The login action: a new login starts clean.
+    void enter_world() { front_door.begin_login(); }
     /// From the server list back to the login screen, when the connection lets go of it.
     void back_to_login();
-    void on_key(std::uint8_t code, bool pressed, const std::optional<std::string>& text);
+    /// Escape closes the topmost thing first; true when the program should end (Escape on the
+    /// login screen with nothing left to close).
     bool on_escape();
+    /// Drops presses, held buttons, the world click and mouse look.
     void cancel_input();
-    bool hotbar_pointer(bool pressed);
-    void drop_hotbar();
-    bool hotbar_drag_active() const;
-    bool hotbar_button_dragged() const;
-    void cancel_hotbar_drag();
-    std::optional<std::uint32_t> hot_source_at(std::array<float, 2> pointer) const;
-    void open_hotbar_picker(std::uint32_t slot);
-    /// The inventory slot under the pointer, when it names one.
-    std::optional<std::uint32_t> inventory_source_at_pointer() const;
-    bool inventory_slot_has_item(std::uint32_t slot) const;
-    void inspect_inventory_item(std::uint32_t slot);
-    bool cursor_item_present() const;
-    bool item_press_active() const;
-    bool item_left_press_active() const;
-    void start_item_press(std::uint32_t slot, std::array<float, 2> at, double seconds);
-    void start_item_left_press(std::uint32_t slot, std::array<float, 2> at, double seconds);
-    void tick_item_press(bool released);
-    void tick_item_left_press(bool released);
-    void end_stack_slider_drag();
-
-    // ---- Pointer capture and camera (provisional until the camera modules exist) -------------
+    bool text_entry_active() const { return front_door.text_entry_active(); }
+    /// In world, with no window taking the pointer.
     bool world_pointer_available() const;
     bool mouse_looking() const;
-    void sync_mouse_capture();
-    bool text_entry_active() const;
-    /// Whether the frame is loading (mouse look is off then).
-    bool loading() const;
-    bool connection_present() const;
-    void logout();
-    void on_modifiers(std::uint32_t bits);
-    std::uint8_t camera_mode() const;
-    bool camera_orbit(float yaw);
-    bool camera_pitch(float delta);
-    float orbit_pitch(bool invert, float pitch, float delta, float scale) const;
-    float wheel_orbit_pitch(bool invert, float pitch, float delta, float scale) const;
-
-    double seconds_since_start() const;
+    /// A modifier change: the bits are kept and the keyboard state derived again.
+    void on_modifiers(std::uint32_t bits) { input.set_modifiers(bits, settings.keybinds); }
+    double seconds_since_start() const { return clocks.seconds_since_start(); }
 };
 
 }  // namespace ov::app

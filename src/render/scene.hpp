@@ -21,9 +21,6 @@ namespace ov::render {
 inline constexpr WGPUTextureFormat kSceneColorFormat = WGPUTextureFormat_RGBA16Float;
 inline constexpr WGPUTextureFormat kSceneDepthFormat = WGPUTextureFormat_Depth32Float;
 
-/// The colour the world pass clears to outside the world (linear light).
-inline constexpr WGPUColor kFrontDoorClear{0.006, 0.006, 0.008, 1.0};
-
 /// The attachments of a pass that draws the 3-D scene. Holds the arrays the pass descriptor
 /// points into: keep it alive until the pass has begun.
 struct SceneAttachments {

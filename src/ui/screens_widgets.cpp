@@ -19,7 +19,7 @@ bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) =
 }  // namespace
 
 bool hovered(const ui::UiRenderer& ui, float x, float y, float w, float h) {
-    const auto [px, py] = ui.mouse;
+    const auto [px, py] = ui.pointer().position;
     return x <= px && px <= x + w && y <= py && py <= y + h;
 }
 

@@ -34,7 +34,14 @@ void UiRenderer::adopt_fonts(Atlas& sans, Atlas& serif) {
 
 // ---- Frame and layers --------------------------------------------------------------------------
 
+void UiRenderer::begin(std::uint32_t width, std::uint32_t height, input::Pointer& pointer) {
+    pointer_ = &pointer;
+    begin(width, height);
+    pointer_ = &pointer;
+}
+
 void UiRenderer::begin(std::uint32_t width, std::uint32_t height) {
+    pointer_ = &own_pointer_;
     surface = {static_cast<float>(std::max(width, 1u)), static_cast<float>(std::max(height, 1u))};
     hot_sources.clear();
     item_sources.clear();
@@ -294,6 +301,7 @@ bool UiRenderer::covered(float px, float py) const {
 }
 
 bool UiRenderer::clicked_in(float x, float y, float w, float h) {
+    auto& left_click = pointer_->left_click;
     if (!left_click) return false;
     const auto [px, py] = *left_click;
     if (covered(px, py)) return false;

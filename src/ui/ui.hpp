@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "settings/pointer_input.hpp"
 #include "ui/font.hpp"
 
 struct WGPUDeviceImpl;
@@ -103,6 +104,10 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     // ---- Frame and layers ----------------------------------------------------------------
+    /// Begins a frame whose widgets read and take the clicks of `pointer`: the application's one
+    /// pointer, bound for the frame and never copied.
+    void begin(std::uint32_t width, std::uint32_t height, input::Pointer& pointer);
+    /// Begins a frame on the renderer's own pointer (the renderer drawn alone: tests, tools).
     void begin(std::uint32_t width, std::uint32_t height);
     void begin_layer();
     void begin_window(float x, float y, float w, float h);
@@ -157,10 +162,12 @@ public:
 
     GlyphTable glyphs, serif_glyphs;
     std::array<float, 2> white_uv{1.0f / 256.0f, 1.0f / 256.0f};
-    std::array<float, 2> mouse{};
-    std::optional<std::array<float, 2>> left_click, right_click;
     float ascent = 0.0f, serif_ascent = 0.0f;
     std::array<float, 2> surface{1.0f, 1.0f};
+
+    /// The pointer of the current frame (see `begin`): its position and the pending clicks.
+    input::Pointer& pointer() { return *pointer_; }
+    const input::Pointer& pointer() const { return *pointer_; }
 
     /// Appends one quad (six vertices) with a uv rectangle and one colour top and bottom.
     void quad(VertexList& out, float x0, float y0, float x1, float y1, const std::array<float, 4>& uv, const Color& top,
@@ -176,6 +183,8 @@ private:
     }
 
     std::unique_ptr<UiGpu> gpu_;
+    input::Pointer own_pointer_;
+    input::Pointer* pointer_ = &own_pointer_;
 };
 
 /// Each colour channel times f, capped at 1; alpha unchanged.

@@ -1,9 +1,14 @@
 #include "app/event_handler.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cmath>
 #include <limits>
+
+#include "net/connect.hpp"
+#include "settings/keybinds.hpp"
+#include "support/loopback_peer.hpp"
 
 namespace {
 
@@ -27,11 +32,10 @@ struct Fixture {
     FakeLoop loop;
     std::unique_ptr<EventHandler> handler;
 
-    explicit Fixture(std::uint8_t phase = kPhaseInWorld) {
+    explicit Fixture(Phase phase = Phase::InWorld) {
         auto s = std::make_unique<State>();
-        s->clock = &clock;
-        s->started = s->last_frame = clock.now();
-        s->phase = phase;
+        s->clocks.start(&clock);
+        s->front_door.phase = phase;
         handler = std::make_unique<EventHandler>(std::move(s), kWindow, [this] { ++redraws; });
     }
     State& s() { return handler->state(); }
@@ -74,7 +78,7 @@ TEST(FramePacing, RedrawIsRequestedOnlyOnceTheFrameIsDue) {
 
     // The frame starts now; the next one is due a whole period later.
     f.send(platform::RedrawRequested{});
-    EXPECT_EQ(f.s().last_frame, start + 20ms);
+    EXPECT_EQ(f.s().clocks.last_frame, start + 20ms);
     f.handler->about_to_wait(f.loop);
     EXPECT_EQ(f.redraws, 1);
     EXPECT_EQ(f.loop.deadline, start + 40ms);
@@ -86,11 +90,11 @@ TEST(KeyRepeat, FilterByKeyAndScreen) {
         RepeatContext ctx;
         bool passes;
     };
-    const RepeatContext world{false, false, kPhaseInWorld};
-    const RepeatContext chat{true, false, kPhaseInWorld};
-    const RepeatContext options{false, true, kPhaseInWorld};
-    const RepeatContext server_list{false, false, kPhaseServerSelect};
-    const RepeatContext char_select{false, false, kPhaseCharacterSelect};
+    const RepeatContext world{false, false, Phase::InWorld};
+    const RepeatContext chat{true, false, Phase::InWorld};
+    const RepeatContext options{false, true, Phase::InWorld};
+    const RepeatContext server_list{false, false, Phase::ServerSelect};
+    const RepeatContext char_select{false, false, Phase::CharacterSelect};
     const auto letter = *keys::from_name("KeyW");
     const Case cases[] = {
         {keys::kArrowUp, world, false},
@@ -116,25 +120,25 @@ TEST(KeyRepeat, FilterByKeyAndScreen) {
 }
 
 TEST(KeyRepeat, TextEntryFollowsThePhase) {
-    Fixture login(kPhaseLogin), world(kPhaseInWorld), creation(kPhaseCharacterSelect);
-    creation.s().creation_open = true;
+    Fixture login(Phase::Login), world(Phase::InWorld), creation(Phase::CharacterSelect);
+    creation.s().front_door.creation_open = true;
     EXPECT_TRUE(login.s().text_entry_active());
     EXPECT_FALSE(world.s().text_entry_active());
     EXPECT_TRUE(creation.s().text_entry_active());
 }
 
 TEST(EscapeKey, EndsTheProgramOnlyOnTheLoginScreenWithNothingOpen) {
-    Fixture login(kPhaseLogin);
-    login.s().options_open = true;
+    Fixture login(Phase::Login);
+    login.s().interface.options_open = true;
     login.key(keys::kEscape, true);
     EXPECT_FALSE(login.loop.exited);  // the first Escape closes the options window
-    EXPECT_FALSE(login.s().options_open);
+    EXPECT_FALSE(login.s().interface.options_open);
     login.key(keys::kEscape, true, /*repeat=*/true);
     EXPECT_FALSE(login.loop.exited);  // repeats of Escape are dropped
     login.key(keys::kEscape, true);
     EXPECT_TRUE(login.loop.exited);
 
-    Fixture world(kPhaseInWorld);
+    Fixture world(Phase::InWorld);
     world.key(keys::kEscape, true);
     EXPECT_FALSE(world.loop.exited);
 }
@@ -155,10 +159,10 @@ TEST(WorldClicks, ShortDragClicksAndLongerDragDoesNot) {
         f.motion(c.drag * 0.6, c.drag * 0.8);  // length = drag
         f.cursor(103, 204);                    // the press position is what counts
         f.button(c.button, false);
-        EXPECT_EQ(f.s().world_click.kind, c.expected) << "drag " << c.drag;
+        EXPECT_EQ(f.s().input.world_click.kind, c.expected) << "drag " << c.drag;
         if (c.expected != ClickKind::None) {
-            EXPECT_EQ(f.s().world_click.position[0], 100.0f);
-            EXPECT_EQ(f.s().world_click.position[1], 200.0f);
+            EXPECT_EQ(f.s().input.world_click.position[0], 100.0f);
+            EXPECT_EQ(f.s().input.world_click.position[1], 200.0f);
         }
     }
 }
@@ -169,44 +173,44 @@ TEST(WorldClicks, RightPressWhileLeftHeldCancelsBothClicks) {
     f.button(platform::MouseButton::Left, true);
     f.button(platform::MouseButton::Right, true);
     f.button(platform::MouseButton::Right, false);
-    EXPECT_EQ(f.s().world_click.kind, ClickKind::None);
+    EXPECT_EQ(f.s().input.world_click.kind, ClickKind::None);
     f.button(platform::MouseButton::Left, false);
-    EXPECT_EQ(f.s().world_click.kind, ClickKind::None);
+    EXPECT_EQ(f.s().input.world_click.kind, ClickKind::None);
 }
 
 TEST(WorldClicks, PressesOutsideTheWorldPostInterfaceClicksOnly) {
-    Fixture f(kPhaseLogin);
+    Fixture f(Phase::Login);
     f.cursor(10, 20);
     f.button(platform::MouseButton::Left, true);
-    ASSERT_TRUE(f.s().ui.left_click.has_value());
-    EXPECT_EQ(f.s().ui.left_click->at(0), 10.0f);
+    ASSERT_TRUE(f.s().input.pointer.left_click.has_value());
+    EXPECT_EQ(f.s().input.pointer.left_click->at(0), 10.0f);
     f.button(platform::MouseButton::Left, false);
-    EXPECT_EQ(f.s().world_click.kind, ClickKind::None);
+    EXPECT_EQ(f.s().input.world_click.kind, ClickKind::None);
     f.button(platform::MouseButton::Middle, true);  // other buttons are ignored
-    EXPECT_FALSE(f.s().ui.right_click.has_value());
+    EXPECT_FALSE(f.s().input.pointer.right_click.has_value());
 }
 
 TEST(MouseLook, RightDragInWorldTurnsThePlayerAndNoPressClicks) {
     Fixture f;
     f.button(platform::MouseButton::Right, true);
     f.motion(-100, 0);
-    EXPECT_NEAR(f.s().player_heading, 100 * 0.0035f, 1e-6f);
+    EXPECT_NEAR(f.s().camera.player_heading, 100 * 0.0035f, 1e-6f);
     // A left press while looking posts no interface click and cannot click the world.
     f.button(platform::MouseButton::Left, true);
-    EXPECT_FALSE(f.s().ui.left_click.has_value());
+    EXPECT_FALSE(f.s().input.pointer.left_click.has_value());
     f.button(platform::MouseButton::Left, false);
-    EXPECT_EQ(f.s().world_click.kind, ClickKind::None);
+    EXPECT_EQ(f.s().input.world_click.kind, ClickKind::None);
 }
 
 TEST(MouseLook, VerticalMotionMovesTheWheelCameraPitchWithinItsRange) {
     Fixture f;
-    f.s().mouse_look = true;
+    f.s().input.mouse_look = true;
     f.motion(0, 1e6);
-    EXPECT_NEAR(f.s().look_pitch, 0.22f + 1.4726216f, 1e-5f);
-    Fixture login(kPhaseLogin);
-    login.s().mouse_look = true;
+    EXPECT_NEAR(f.s().camera.look_pitch, 0.22f + 1.4726216f, 1e-5f);
+    Fixture login(Phase::Login);
+    login.s().input.mouse_look = true;
     login.motion(50, 50);
-    EXPECT_EQ(login.s().player_heading, 0.0f);  // no mouse look outside the world
+    EXPECT_EQ(login.s().camera.player_heading, 0.0f);  // no mouse look outside the world
 }
 
 TEST(Wheel, StepsAccumulateInLinesOnlyOverTheWorld) {
@@ -214,18 +218,18 @@ TEST(Wheel, StepsAccumulateInLinesOnlyOverTheWorld) {
     f.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 2});
     f.send(platform::Wheel{platform::Wheel::Unit::Pixels, 0, -40});
     f.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, std::nanf("")});
-    EXPECT_FLOAT_EQ(f.s().wheel_lines, 1.0f);
+    EXPECT_FLOAT_EQ(f.s().input.wheel_lines, 1.0f);
     f.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 1e9f});
-    EXPECT_FLOAT_EQ(f.s().wheel_lines, 32767.0f);
+    EXPECT_FLOAT_EQ(f.s().input.wheel_lines, 32767.0f);
 
     Fixture observing;
-    observing.s().spectate_target = "Someone";
+    observing.s().camera.spectate_target = "Someone";
     observing.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 3});
-    EXPECT_EQ(observing.s().wheel_lines, 0.0f);
+    EXPECT_EQ(observing.s().input.wheel_lines, 0.0f);
     Fixture options;
-    options.s().options_open = true;
+    options.s().interface.options_open = true;
     options.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 3});
-    EXPECT_EQ(options.s().wheel_lines, 0.0f);
+    EXPECT_EQ(options.s().input.wheel_lines, 0.0f);
 }
 
 TEST(WindowEvents, CloseQuitResizeFocusAndForeignWindows) {
@@ -237,8 +241,8 @@ TEST(WindowEvents, CloseQuitResizeFocusAndForeignWindows) {
     f.send(platform::ModifiersChanged{platform::kModShift});
     f.button(platform::MouseButton::Left, true);
     f.send(platform::Focus{false});
-    EXPECT_EQ(f.s().modifiers, 0u);
-    EXPECT_FALSE(f.s().left_held);
+    EXPECT_EQ(f.s().input.modifier_bits, 0u);
+    EXPECT_FALSE(f.s().input.left_held);
 
     f.send(platform::CloseRequested{}, kWindow + 1);
     EXPECT_FALSE(f.loop.exited);
@@ -254,10 +258,53 @@ TEST(WindowEvents, CloseQuitResizeFocusAndForeignWindows) {
 TEST(WindowEvents, CursorIsNotRecordedWhileCaptured) {
     Fixture f;
     f.cursor(5, 6);
-    f.s().cursor_captured = true;
+    f.s().input.cursor_captured = true;
     f.cursor(50, 60);
-    EXPECT_EQ(f.s().cursor[0], 5.0f);
-    EXPECT_EQ(f.s().ui.position[1], 6.0f);
+    EXPECT_EQ(f.s().input.pointer.position[0], 5.0f);
+    EXPECT_EQ(f.s().input.pointer.position[1], 6.0f);
+}
+
+TEST(WindowEvents, ClosingTheWindowInWorldLogsOutFirst) {
+    Fixture f;
+    test::LoopbackPeer login, zone;
+    connect::Config config;
+    config.login_endpoint = login.address();
+    config.account = "alice";
+    config.character = "Bob";
+    auto conn = std::make_unique<connect::Connection>(config, f.clock);
+    ASSERT_TRUE(conn->start().ok());
+    ASSERT_TRUE(login.accept());
+    auto step_when_readable = [&] {
+        pollfd p{conn->session->native_handle(), POLLIN, 0};
+        ::poll(&p, 1, 2000);
+        conn->step();
+    };
+    step_when_readable();
+    conn->switch_to(zone.address(), connect::Phase::ZoneConnecting);
+    ASSERT_TRUE(zone.accept());
+    step_when_readable();
+    zone.expect_app();  // the session's opening message
+    conn->phase = connect::Phase::InWorld;
+    f.s().front_door.connection = std::move(conn);
+
+    f.send(platform::CloseRequested{});
+    EXPECT_TRUE(f.loop.exited);
+    EXPECT_EQ(zone.expect_app(), (net::AppPacket{connect::op::kLogout, {}}));
+    EXPECT_EQ(f.s().front_door.connection->phase, connect::Phase::ZoneLogoutPending);
+}
+
+TEST(WindowEvents, AModifierChangeDerivesTheMovementKeysAgain) {
+    Fixture f;
+    const auto& binds = f.s().settings.keybinds;
+    // Forward is bound to Up without modifiers: held Up moves, stops moving under Control (the
+    // chord is then "Ctrl+Up"), and moves again when Control goes up.
+    f.s().input.keys.event("ArrowUp", true, binds, {});
+    ASSERT_TRUE(f.s().input.keys.forward);
+    f.send(platform::ModifiersChanged{input::Modifiers::kControlBit});
+    EXPECT_EQ(f.s().input.modifier_bits, input::Modifiers::kControlBit);
+    EXPECT_FALSE(f.s().input.keys.forward);
+    f.send(platform::ModifiersChanged{0});
+    EXPECT_TRUE(f.s().input.keys.forward);
 }
 
 }  // namespace

@@ -14,28 +14,27 @@ using ov::app::State;
 TEST(Frame, ClicksSurviveAFailedAcquisitionAndLiveForOnePresentedFrame) {
     ov::ManualClock clock;
     State s;
-    s.clock = &clock;
-    s.last_frame = clock.now();
-    s.world_clock = 100.0f;
+    s.clocks.start(&clock);
+    s.clocks.world_clock = 100.0f;
     auto ui = ov::ui::UiRenderer::create_cpu_only();
     ASSERT_TRUE(ui);
-    s.ui_renderer = std::move(*ui);
-    s.ui.left_click = std::array<float, 2>{5.0f, 5.0f};
+    s.interface.renderer = std::move(*ui);
+    s.input.pointer.left_click = std::array<float, 2>{5.0f, 5.0f};
 
     s.forced_surface_error = ov::gpu::SurfaceError::Timeout;
     clock.advance(3s);
     EXPECT_EQ(s.render(), ov::gpu::SurfaceError::Timeout);
-    EXPECT_NEAR(*s.world_clock, 101.0f, 1e-3f);  // the time step ran all the same
-    EXPECT_DOUBLE_EQ(s.last_frame_seconds, 3.0);
-    EXPECT_TRUE(s.ui.left_click);
-    EXPECT_TRUE(s.ui_renderer->serif_verts.empty());  // no interface drawn
+    EXPECT_NEAR(*s.clocks.world_clock, 101.0f, 1e-3f);  // the time step ran all the same
+    EXPECT_DOUBLE_EQ(s.clocks.last_frame_seconds, 3.0);
+    EXPECT_TRUE(s.input.pointer.left_click);
+    EXPECT_TRUE(s.interface.renderer->serif_verts.empty());  // no interface drawn
 
     s.forced_surface_error.reset();
     clock.advance(16ms);
     EXPECT_EQ(s.render(), std::nullopt);
-    EXPECT_FALSE(s.ui.left_click);
-    EXPECT_FALSE(s.ui_renderer->serif_verts.empty());
-    EXPECT_FALSE(s.ui_renderer->fg_verts.empty());
+    EXPECT_FALSE(s.input.pointer.left_click);
+    EXPECT_FALSE(s.interface.renderer->serif_verts.empty());
+    EXPECT_FALSE(s.interface.renderer->fg_verts.empty());
 }
 
 }  // namespace

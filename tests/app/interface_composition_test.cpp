@@ -18,15 +18,15 @@ protected:
     void SetUp() override {
         auto r = ui::UiRenderer::create_cpu_only();
         ASSERT_TRUE(r) << r.error();
-        s.ui_renderer = std::move(*r);
+        s.interface.renderer = std::move(*r);
         s.size = {1280, 720};
-        s.servers = {{"10.0.0.1", "Quorvane Classic", 1, 42}, {"10.0.0.2", "Quorvane PvP (Red)", 2, 7}};
+        s.front_door.servers = {{"10.0.0.1", "Quorvane Classic", 1, 42}, {"10.0.0.2", "Quorvane PvP (Red)", 2, 7}};
     }
-    ui::UiRenderer& ui() { return *s.ui_renderer; }
+    ui::UiRenderer& ui() { return *s.interface.renderer; }
     // One interface frame, with an optional click.
     void frame(std::optional<std::array<float, 2>> click = std::nullopt) {
         ui().begin(1280, 720);
-        ui().left_click = click;
+        ui().pointer().left_click = click;
         s.draw_interface(ui());
     }
     bool build_line() {
@@ -35,8 +35,8 @@ protected:
         });
     }
     void connect_in(K kind) {
-        s.connection = std::make_unique<connect::Connection>(connect::Config{}, clock);
-        s.connection->phase = kind;
+        s.front_door.connection = std::make_unique<connect::Connection>(connect::Config{}, clock);
+        s.front_door.connection->phase = kind;
     }
     ManualClock clock;
     State s;
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(Composition, BuildLineInTheFrontDoorPhasesOnly) {
     for (std::uint8_t phase : {0, 1, 2, 3}) {
-        s.phase = phase;
+        s.front_door.phase = app::Phase(phase);
         frame();
         EXPECT_EQ(build_line(), phase != 3) << int(phase);
     }
@@ -54,42 +54,42 @@ TEST_F(Composition, LoginScreenMovesTheFocus) {
     frame();
     EXPECT_TRUE(test::has_panel(ui(), 425, 288, 430, 250));
     frame(std::array{600.0f, 450.0f});  // the password box
-    EXPECT_EQ(s.login_focus, 1);
+    EXPECT_EQ(s.front_door.login_focus, 1);
     frame(std::array{600.0f, 380.0f});  // the account box
-    EXPECT_EQ(s.login_focus, 0);
+    EXPECT_EQ(s.front_door.login_focus, 0);
     frame(std::array{20.0f, 20.0f});
-    EXPECT_EQ(s.login_focus, 0);
+    EXPECT_EQ(s.front_door.login_focus, 0);
 }
 
 TEST_F(Composition, WorldRowIsRecordedAndSentWhenConnected) {
-    s.phase = 1;
+    s.front_door.phase = app::Phase(1);
     frame(std::array{640.0f, 290.0f});  // second row
-    EXPECT_EQ(s.selected_server, 1u);
+    EXPECT_EQ(s.front_door.selected_server, 1u);
 
     connect_in(K::LoginWaitServerPick);
     frame(std::array{640.0f, 210.0f});  // first row
-    EXPECT_EQ(s.selected_server, 0u);
-    EXPECT_EQ(s.connection->server_id, 1u);
-    EXPECT_EQ(s.connection->phase.kind, K::LoginWaitPlay);
+    EXPECT_EQ(s.front_door.selected_server, 0u);
+    EXPECT_EQ(s.front_door.connection->server_id, 1u);
+    EXPECT_EQ(s.front_door.connection->phase.kind, K::LoginWaitPlay);
 }
 
 TEST_F(Composition, BackToLoginLeavesTheServerList) {
-    s.phase = 1;
+    s.front_door.phase = app::Phase(1);
     frame(std::array{100.0f, 670.0f});
-    EXPECT_EQ(s.phase, 1) << "without a connection there is nothing to leave";
+    EXPECT_EQ(s.phase(), app::Phase(1)) << "without a connection there is nothing to leave";
 
     connect_in(K::LoginWaitServerPick);
-    s.status_line = "login: server list";
+    s.front_door.status_line = "login: server list";
     frame(std::array{100.0f, 670.0f});
-    EXPECT_EQ(s.phase, 0);
-    EXPECT_FALSE(s.connection);
-    EXPECT_TRUE(s.servers.empty());
-    EXPECT_TRUE(s.status_line.empty());
+    EXPECT_EQ(s.phase(), app::Phase(0));
+    EXPECT_FALSE(s.front_door.connection);
+    EXPECT_TRUE(s.front_door.servers.empty());
+    EXPECT_TRUE(s.front_door.status_line.empty());
 }
 
 TEST_F(Composition, CharacterSelectDrawsTheStatusLine) {
-    s.phase = 2;
-    s.status_line = "world: 3 characters";
+    s.front_door.phase = app::Phase(2);
+    s.front_door.status_line = "world: 3 characters";
     frame();
     EXPECT_TRUE(build_line());
     EXPECT_TRUE(test::holds_run(ui(), ui().fg_verts, [&] {
@@ -100,31 +100,31 @@ TEST_F(Composition, CharacterSelectDrawsTheStatusLine) {
 
 TEST_F(Composition, OverlayButtonsRetryOrLeaveForTheLoginScreen) {
     // A zone whose files cannot be used, found while in world: the overlay replaces the HUD.
-    s.phase = 3;
-    s.status_line = "zone: entering dunmere2";
+    s.front_door.phase = app::Phase(3);
+    s.front_door.status_line = "zone: entering dunmere2";
     connect_in(K::InWorld);
-    s.failure_progress = connect::Progress::asset_failure("dunmere2", "missing");
+    s.front_door.failure_progress = connect::Progress::asset_failure("dunmere2", "missing");
     frame();
     // A short error keeps the 320-pixel panel; the buttons lie 72 pixels above its bottom.
     ASSERT_TRUE(test::has_panel(ui(), 360, 200, 560, 320));
     ASSERT_TRUE(test::has_panel(ui(), 470, 448, 160, 40));
     ASSERT_TRUE(test::has_panel(ui(), 650, 448, 160, 40));
     frame(std::array{700.0f, 460.0f});  // Back to login
-    EXPECT_EQ(s.phase, 0);
-    EXPECT_FALSE(s.failure_progress);
-    EXPECT_FALSE(s.connection);
-    EXPECT_TRUE(s.status_line.empty());
+    EXPECT_EQ(s.phase(), app::Phase(0));
+    EXPECT_FALSE(s.front_door.failure_progress);
+    EXPECT_FALSE(s.front_door.connection);
+    EXPECT_TRUE(s.front_door.status_line.empty());
     frame();
     EXPECT_TRUE(test::has_panel(ui(), 425, 288, 430, 250)) << "the login screen again";
 
     // A failed login: the connection's own progress is shown; Retry drops it and logs in anew.
     connect_in(K::Failed);
-    s.connection->phase = connect::Phase::failed("[E-L1] The login server did not answer.");
+    s.front_door.connection->phase = connect::Phase::failed("[E-L1] The login server did not answer.");
     frame();
     EXPECT_FALSE(test::has_panel(ui(), 425, 288, 430, 250));
     frame(std::array{500.0f, 460.0f});  // Retry
-    EXPECT_FALSE(s.connection);
-    EXPECT_EQ(s.phase, 0);
+    EXPECT_FALSE(s.front_door.connection);
+    EXPECT_EQ(s.phase(), app::Phase(0));
 }
 
 TEST_F(Composition, ConnectingOverlayChoice) {
@@ -152,13 +152,13 @@ TEST_F(Composition, ConnectingOverlayChoice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        s.connection.reset();
+        s.front_door.connection.reset();
         if (c.connection) connect_in(*c.connection);
-        if (c.bind_requested) s.connection->bind_requested_at = clock.now();
-        s.failure_progress.reset();
-        if (c.stored_failure) s.failure_progress = connect::Progress::asset_failure("dunmere2", "missing");
+        if (c.bind_requested) s.front_door.connection->bind_requested_at = clock.now();
+        s.front_door.failure_progress.reset();
+        if (c.stored_failure) s.front_door.failure_progress = connect::Progress::asset_failure("dunmere2", "missing");
         EXPECT_EQ(s.connecting_overlay_shown(), c.overlay);
-        s.phase = 0;
+        s.front_door.phase = app::Phase(0);
         frame();
         EXPECT_EQ(build_line(), !c.overlay);
     }

@@ -82,8 +82,8 @@ TEST(Startup, AutoLoginFillsTheCharacter) {
     for (const auto& c : cases) {
         State s;
         EXPECT_EQ(apply_auto_login(s, env_of(c.env)), c.started);
-        EXPECT_EQ(s.auto_enter, c.started);
-        EXPECT_EQ(s.character, c.character);
+        EXPECT_EQ(s.front_door.auto_enter, c.started);
+        EXPECT_EQ(s.front_door.character, c.character);
     }
     EXPECT_EQ(std::string(kDefaultCharacter).size(), 7u);
 }

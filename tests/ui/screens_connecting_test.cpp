@@ -178,10 +178,10 @@ TEST_F(Overlay, Clicks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui->begin(1280, 720);
-        ui->left_click = c.click;
+        ui->pointer().left_click = c.click;
         EXPECT_EQ(screens::connecting(*ui, c.is_failed ? failed("Timed out.") : running(4, 9), kBuild, 1280, 720),
                   c.want);
-        EXPECT_EQ(ui->left_click.has_value(), c.want == ConnectChoice::None);
+        EXPECT_EQ(ui->pointer().left_click.has_value(), c.want == ConnectChoice::None);
     }
 }
 

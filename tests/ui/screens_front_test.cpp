@@ -104,7 +104,7 @@ TEST_F(FrontScreens, LoginClicks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui->begin(1280, 720);
-        ui->left_click = c.click;
+        ui->pointer().left_click = c.click;
         EXPECT_EQ(screens::login_live(*ui, "a", "b", c.focus, 1280, 720, ""), c.want);
     }
 }
@@ -150,7 +150,7 @@ TEST_F(FrontScreens, WorldRowsAt1280x720) {
 TEST_F(FrontScreens, WorldRowFillsBySelectionAndHover) {
     const auto list = worlds();
     // Selection beyond the list: no row is gold. The pointer on the second row's right edge.
-    ui->mouse = {870, 300};
+    ui->pointer().position = {870, 300};
     screens::serverselect_live(*ui, list, 7, 1280, 720);
     EXPECT_TRUE(near(*test::panel_top(*ui, 410, 188.8f, 460, 64), ui::scale(pal::kPlainFill, 1.16f)));
     EXPECT_TRUE(near(*test::panel_top(*ui, 410, 262.8f, 460, 64), ui::scale({0.09f, 0.09f, 0.11f, 0.98f}, 1.16f)));
@@ -189,7 +189,7 @@ TEST_F(FrontScreens, WorldClicks) {
         SCOPED_TRACE(c.name);
         const float w = c.h == 720 ? 1280 : 800;
         ui->begin(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(c.h));
-        ui->left_click = c.click;
+        ui->pointer().left_click = c.click;
         EXPECT_EQ(screens::serverselect_live(*ui, list, 0, w, c.h), c.row);
         EXPECT_EQ(screens::serverselect_back(*ui, c.h), c.back);
     }

@@ -50,7 +50,7 @@ TEST_F(Widgets, FillsAndEdgesFollowHoverAndState) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui->begin(1280, 720);
-        ui->mouse = c.mouse;
+        ui->pointer().position = c.mouse;
         c.draw(*ui);
         auto top = test::panel_top(*ui, 100, 100, 200, 40);
         ASSERT_TRUE(top);
@@ -96,16 +96,16 @@ TEST_F(Widgets, ClicksAreTakenOnlyInsideTheirOwnRectangle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui->begin(1280, 720);
-        ui->left_click = c.click;
+        ui->pointer().left_click = c.click;
         EXPECT_EQ(c.draw(*ui), c.want);
-        EXPECT_EQ(ui->left_click.has_value(), c.want == 0);
+        EXPECT_EQ(ui->pointer().left_click.has_value(), c.want == 0);
     }
 }
 
 TEST_F(Widgets, AWindowOfThePreviousFrameKeepsClicksFromWhatLiesUnderIt) {
     auto frame = [&](Point click) {
         ui->begin(1280, 720);
-        ui->left_click = click;
+        ui->pointer().left_click = click;
         const bool hud = screens::button(*ui, "HUD", false, 100, 100, 100, 40);
         screens::window(*ui, "Bank", 150, 80, 300, 200);
         const bool own = screens::button(*ui, "OK", false, 160, 110, 100, 40);

@@ -261,11 +261,11 @@ TEST_F(Ui, ItemIconsRunDownTheColumnsOfNumberedSheets) {
 // ---- Pointer routing ---------------------------------------------------------------------------
 
 TEST_F(Ui, FirstOverlappingButtonTakesTheClickOnce) {
-    ui->left_click = std::array<float, 2>{110, 110};
+    ui->pointer().left_click = std::array<float, 2>{110, 110};
     EXPECT_FALSE(ui->clicked_in(0, 0, 50, 50));
     EXPECT_TRUE(ui->clicked_in(100, 100, 10, 10));  // bottom-right edge included
     EXPECT_FALSE(ui->clicked_in(100, 100, 50, 50));
-    EXPECT_FALSE(ui->left_click);
+    EXPECT_FALSE(ui->pointer().left_click);
 }
 
 TEST_F(Ui, AWindowOfThePreviousFrameShieldsWidgetsBelowIt) {
@@ -281,9 +281,9 @@ TEST_F(Ui, AWindowOfThePreviousFrameShieldsWidgetsBelowIt) {
 
     // Frame 2: the click on the overlap is refused to the HUD button and taken by the window.
     ui->begin(800, 600);
-    ui->left_click = std::array<float, 2>{60, 20};
+    ui->pointer().left_click = std::array<float, 2>{60, 20};
     EXPECT_FALSE(ui->clicked_in(0, 0, 100, 40));
-    EXPECT_TRUE(ui->left_click);
+    EXPECT_TRUE(ui->pointer().left_click);
     ui->begin_window(50, 0, 200, 200);
     EXPECT_TRUE(ui->clicked_in(50, 0, 200, 200));
 }

@@ -1,0 +1,245 @@
+// Server events applied through one table indexed by the event kind.
+//
+// Convention for game-state modules. A module that owns the data an event changes declares its
+// handler beside its state, in a header of its own that includes net/event.hpp (for example
+// game/front_door_events.hpp), taking its state and only the narrow dependencies it needs:
+//
+//     void apply(<its state>&, const connect::Event::<Kind>&, <narrow deps>...);
+//     // or a named one: void on_<kind>(<its state>&, const connect::Event::<Kind>&, ...);
+//
+// and replaces the kind's empty overload below with ONE line that forwards to it, passing the
+// dependencies from `State`, e.g.
+//
+//     void apply(State& s, const E::ChatLine& e) { chat::on_chat_line(s.session.chat, e); }
+//
+// Every kind has exactly one overload here, in tag order. There is no generic fallback: a kind
+// added to `connect::Event::Payload` without an overload here does not compile (the deleted
+// template below is chosen and named in the error). A kind deliberately ignored keeps an empty
+// overload with a one-line reason. The per-frame step (State::update) hands each event of
+// `connect::Connection::step` to `State::handle_net_event`, which looks the table up.
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <variant>
+
+#include "app/state.hpp"
+#include "common/log.hpp"
+#include "game/front_door_events.hpp"
+#include "net/event.hpp"
+
+namespace ov::app {
+namespace {
+
+using E = connect::Event;
+
+// A kind without its own overload below picks this one and fails the build.
+template <class Kind>
+void apply(State&, const Kind&) = delete;
+
+void apply(State& s, const E::Status& e) { front_door::on_status(s.front_door, e); }
+void apply(State& s, const E::ServerList& e) { front_door::on_server_list(s.front_door, e); }
+// Deliberately nothing: the connection has already switched to the zone server.
+void apply(State&, const E::ZoneServer&) {}
+// No module yet (decodes and stores the profile; guild, player model, buffs, gems).
+void apply(State&, const E::PlayerProfile&) {}
+// No module yet (gem and spell book contents, gem timers, pending book operation).
+void apply(State&, const E::SpellGemAck&) {}
+// No module yet (reuse timer of a spell group).
+void apply(State&, const E::LinkedSpellReuse&) {}
+// No module yet (the profile's discipline ids).
+void apply(State&, const E::DisciplineList&) {}
+// No module yet (reuse deadline of a discipline group).
+void apply(State&, const E::DisciplineReuse&) {}
+// No module yet (spell book swap confirmed).
+void apply(State&, const E::SpellbookSwapped&) {}
+// No module yet (spell book delete result).
+void apply(State&, const E::SpellDeleted&) {}
+// No module yet (bulk spawns into the actor table).
+void apply(State&, const E::SpawnList&) {}
+// No module yet (one spawn into the actor table).
+void apply(State&, const E::NewSpawn&) {}
+// No module yet (an actor's position).
+void apply(State&, const E::SpawnPosition&) {}
+// No module yet (an actor leaves; pet and tracking updated).
+void apply(State&, const E::DeleteSpawn&) {}
+// No module yet (the account's names; the character to enter).
+void apply(State&, const E::CharacterNames&) {}
+// No module yet (character-select rows; preview).
+void apply(State&, const E::CharacterRoster&) {}
+// No module yet (expansions for creation).
+void apply(State&, const E::ExpansionMask&) {}
+// No module yet (per-zone state reset and zone load).
+void apply(State&, const E::NewZone&) {}
+// No module yet (fog, clip, sky, time type).
+void apply(State&, const E::ZoneEnvironment&) {}
+// No module yet (server zone points stored).
+void apply(State&, const E::ZonePoints&) {}
+// No module yet (phase 3, status text).
+void apply(State&, const E::EnteredWorld&) {}
+// No module yet (the target; consider request).
+void apply(State&, const E::TargetConfirmed&) {}
+// No module yet (camp completed by its destination).
+void apply(State&, const E::LogoutConfirmed&) {}
+// No module yet (chat line by channel; last tell sender).
+void apply(State&, const E::ChannelMessage&) {}
+// No module yet (rezone, zone runtime cleared).
+void apply(State&, const E::ZoneChangeApproved&) {}
+// No module yet (the requested zone is asked for).
+void apply(State&, const E::ZoneRequestFromServer&) {}
+// No module yet (the full inventory; cursor; worn appearance).
+void apply(State&, const E::CharInventory&) {}
+// No module yet (charge or stack decrement, or removal).
+void apply(State&, const E::ItemRemoved&) {}
+// No module yet (an actor's hit points in percent).
+void apply(State&, const E::HpPercent&) {}
+// No module yet (an actor's hit points; the player's).
+void apply(State&, const E::HpExact&) {}
+// No module yet (death; chat line).
+void apply(State&, const E::Death&) {}
+// No module yet (corpse; the player's position).
+void apply(State&, const E::BecomeCorpse&) {}
+// No module yet (the player may not move for a time).
+void apply(State&, const E::MovementHold&) {}
+// No module yet (input cancelled, movement stopped, status text).
+void apply(State&, const E::ReturnToBind&) {}
+// No module yet (damage line; a camp is cancelled).
+void apply(State&, const E::Damage&) {}
+// No module yet (the player's attack clip for 0.45 s).
+void apply(State&, const E::ActionAnimationHold&) {}
+// No module yet (an actor's protocol animation).
+void apply(State&, const E::Animation&) {}
+// No module yet (death, light, pose, fly mode, owner, size).
+void apply(State&, const E::SpawnAppearance&) {}
+// No module yet (state flags; auto attack; stun hold).
+void apply(State&, const E::SpawnStateFlags&) {}
+// No module yet (an actor's name; the player's).
+void apply(State&, const E::SpawnRename&) {}
+// No module yet (mana, endurance, pending cast).
+void apply(State&, const E::PlayerResources&) {}
+// No module yet (experience in 330ths).
+void apply(State&, const E::CappedPair&) {}
+// No module yet (hit points; consider sentence).
+void apply(State&, const E::ConsiderResult&) {}
+// No module yet (door list; door scene rebuilt).
+void apply(State&, const E::Doors&) {}
+// No module yet (a door opens or closes).
+void apply(State&, const E::DoorMotion&) {}
+// No module yet (loot window or refusal sentence).
+void apply(State&, const E::LootResponse&) {}
+// No module yet (items routed by purpose).
+void apply(State&, const E::ItemPacket&) {}
+// No module yet (loot closed).
+void apply(State&, const E::LootSessionEnd&) {}
+// No module yet (pending loot request settled).
+void apply(State&, const E::LootItemEcho&) {}
+// No module yet (merchant session opens).
+void apply(State&, const E::MerchantOpen&) {}
+// No module yet (merchant session closes).
+void apply(State&, const E::MerchantEnd&) {}
+// No module yet (a purchase or sale completes).
+void apply(State&, const E::ShopTransaction&) {}
+// No module yet (a stock entry leaves).
+void apply(State&, const E::MerchantStockRemoved&) {}
+// No module yet (group members and leader).
+void apply(State&, const E::GroupUpdate&) {}
+// No module yet (invitation line; pending invitation).
+void apply(State&, const E::GroupInvite&) {}
+// No module yet (casting record; cast bar).
+void apply(State&, const E::BeginCast&) {}
+// No module yet (cast ends; reason sentence).
+void apply(State&, const E::SpellInterrupted&) {}
+// No module yet (the player's buffs).
+void apply(State&, const E::Buff&) {}
+// No module yet (an actor's equipment; the player's).
+void apply(State&, const E::WearChange&) {}
+// No module yet (an actor's race and looks; the player model).
+void apply(State&, const E::Illusion&) {}
+// No module yet (a ground object is added).
+void apply(State&, const E::GroundSpawn&) {}
+// No module yet (a ground object is removed).
+void apply(State&, const E::GroundSpawnRemoved&) {}
+// No module yet (the profile's coins).
+void apply(State&, const E::MoneyUpdate&) {}
+// No module yet (raid state).
+void apply(State&, const E::Raid&) {}
+// No module yet (guild roster).
+void apply(State&, const E::GuildRoster&) {}
+// No module yet (a guild member's presence).
+void apply(State&, const E::GuildPresence&) {}
+// No module yet (tracking results).
+void apply(State&, const E::TrackingList&) {}
+// No module yet (the pet's buffs).
+void apply(State&, const E::PetBuffs&) {}
+// No module yet (a charmed pet).
+void apply(State&, const E::PetCharm&) {}
+// No module yet (a manual combine is settled).
+void apply(State&, const E::CombineResult&) {}
+// No module yet (world container opens, or busy sentence).
+void apply(State&, const E::WorldContainerOpen&) {}
+// No module yet (world container emptied).
+void apply(State&, const E::WorldContainerCleared&) {}
+// No module yet (busy reply, or request line and automatic acceptance).
+void apply(State&, const E::TradeRequest&) {}
+// No module yet (trade session opens).
+void apply(State&, const E::TradeStarted&) {}
+// No module yet (the partner's coins).
+void apply(State&, const E::TradeCoins&) {}
+// No module yet (the partner accepted).
+void apply(State&, const E::TradePartnerAccepted&) {}
+// No module yet (the partner is busy).
+void apply(State&, const E::TradeBusy&) {}
+// No module yet (trade complete or cancelled).
+void apply(State&, const E::TradeFinished&) {}
+// No module yet (the world clock).
+void apply(State&, const E::TimeOfDay&) {}
+// No module yet (the weather; sentence).
+void apply(State&, const E::Weather&) {}
+// No module yet (level, experience; sentence).
+void apply(State&, const E::LevelUp&) {}
+// No module yet (one skill value).
+void apply(State&, const E::SkillUpdate&) {}
+// No module yet (food and water levels).
+void apply(State&, const E::FoodAndWater&) {}
+// No module yet (the player's surname).
+void apply(State&, const E::Surname&) {}
+// No module yet (line appended to the chat log).
+void apply(State&, const E::ChatLine&) {}
+// No module yet (book or note reader opens).
+void apply(State&, const E::BookText&) {}
+// No module yet (numbered client string line).
+void apply(State&, const E::FormattedMessage&) {}
+// No module yet (die roll line).
+void apply(State&, const E::RandomResult&) {}
+// No module yet (the player's equipment is sent back).
+void apply(State&, const E::InspectionRequest&) {}
+// No module yet (equipment lines; inspect window).
+void apply(State&, const E::InspectAnswer&) {}
+// No module yet (pending resurrection offer; sentence).
+void apply(State&, const E::RezzOffer&) {}
+
+using Handler = void (*)(State&, const connect::Event&);
+
+template <class Kind>
+void apply_kind(State& s, const connect::Event& e) {
+    apply(s, *std::get_if<Kind>(&e.payload));
+}
+
+template <std::size_t... I>
+constexpr std::array<Handler, sizeof...(I)> make_table(std::index_sequence<I...>) {
+    return {&apply_kind<std::variant_alternative_t<I, connect::Event::Payload>>...};
+}
+
+constexpr auto kTable = make_table(std::make_index_sequence<connect::Event::kKinds>{});
+
+}  // namespace
+
+void State::handle_net_event(const connect::Event& event) {
+    const std::size_t kind = event.payload.index();
+    if (kind >= kTable.size()) {
+        log::get("ov_client").error("event without a kind dropped");
+        return;
+    }
+    kTable[kind](*this, event);
+}
+
+}  // namespace ov::app

@@ -1,0 +1,19 @@
+#include "frame/clocks.hpp"
+
+namespace ov::frame {
+
+void Clocks::start(const Clock* with) {
+    if (with) clock = with;
+    started = clock->now();
+    last_frame = started;
+}
+
+TimeStep Clocks::step() {
+    const TimeStep s = step_time(last_frame, clock->now(), world_clock);
+    last_frame_seconds = s.raw;
+    return s;
+}
+
+double Clocks::seconds_since_start() const { return std::chrono::duration<double>(clock->now() - started).count(); }
+
+}  // namespace ov::frame

@@ -1,0 +1,75 @@
+// The front door: the application phase and everything the login, world-selection and
+// character-selection screens work on (login fields, the server list and the chosen row, the one
+// connection, a failure found on this side, the status line).
+//
+// Screens read it and return what was clicked; the frame applies their results through the
+// operations here. Server events reach it through the handlers of front_door_events.hpp (the
+// event table in app/event_table.cpp calls them). It knows nothing of the interface or the GPU.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/connect_state.hpp"
+#include "net/login_server.hpp"
+
+namespace ov::connect {
+class Connection;
+}
+
+namespace ov::front_door {
+
+/// The application phase; the screens of each are the front door's, in world the HUD's.
+enum class Phase : std::uint8_t { Login = 0, ServerSelect = 1, CharacterSelect = 2, InWorld = 3 };
+
+struct FrontDoor {
+    FrontDoor();
+    ~FrontDoor();
+    FrontDoor(FrontDoor&&) noexcept;
+    FrontDoor& operator=(FrontDoor&&) noexcept;
+
+    Phase phase = Phase::Login;
+    bool creation_open = false;  ///< the character creation screen is shown (character select)
+
+    std::string login_endpoint;               ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
+    std::string character;                    ///< the character to enter (OV_CHAR)
+    bool auto_enter = false;                  ///< the login started automatically and enters without asking
+    std::string account;                      ///< the account name of the login screen
+    std::string password;                     ///< only counted on screen, never drawn or logged
+    std::uint8_t login_focus = 0;             ///< 0 account field, 1 password field (any other: neither)
+    std::string status_line;                  ///< the newest connection status text
+    std::vector<login::LoginServer> servers;  ///< the last server list
+    std::size_t selected_server = 0;          ///< may lie beyond the list
+    std::unique_ptr<connect::Connection> connection;  ///< at most one
+    /// A failure found on this side (a zone whose files cannot be used), shown in place of the
+    /// connection's progress until the next login or back to the login screen.
+    std::optional<connect::Progress> failure_progress;
+
+    bool connection_present() const { return connection != nullptr; }
+    bool in_world() const { return phase == Phase::InWorld; }
+
+    /// Whether the connecting overlay replaces the phase's screens: a stored failure, or a
+    /// connection that is on its way somewhere, has failed, or waits for a zone change.
+    bool connecting_overlay_shown() const;
+    /// The progress the connecting overlay shows: the stored failure, else the connection's.
+    std::optional<connect::Progress> overlay_progress() const;
+
+    /// Sends the logout when connected (the connection sends it only in world); whether it went.
+    bool logout();
+    /// A new login starts clean: a failure shown until now is forgotten.
+    void begin_login();
+    /// The server list's Back: only from the server list and only when the connection agrees to
+    /// leave it; then the login screen with no connection, servers or status. Whether it left.
+    bool back_to_login();
+    /// The connecting overlay's Back to login: drops the connection and any stored failure.
+    void abandon_to_login();
+    /// A row of the server list was chosen: recorded, and sent when connected.
+    void choose_server(std::size_t row);
+    /// The login screen and the creation screen take typing.
+    bool text_entry_active() const;
+};
+
+}  // namespace ov::front_door

@@ -1,0 +1,33 @@
+// Server events reach the part that owns their data through the one event table.
+#include <gtest/gtest.h>
+
+#include "app/state.hpp"
+#include "net/event.hpp"
+
+namespace {
+
+using namespace ov;
+
+TEST(EventTable, StatusAndServerListReachTheFrontDoor) {
+    app::State s;
+    s.front_door.selected_server = 1;
+    s.handle_net_event(connect::Event{connect::Event::Status{"login: connecting"}});
+    s.handle_net_event(connect::Event{connect::Event::Status{"net: rtt 40 ms"}});  // for the log only
+    EXPECT_EQ(s.front_door.status_line, "login: connecting");
+
+    s.handle_net_event(connect::Event{connect::Event::ServerList{{{"10.0.0.1", "Quorvane Classic", 1, 42}}}});
+    ASSERT_EQ(s.front_door.servers.size(), 1u);
+    EXPECT_EQ(s.front_door.servers[0].name, "Quorvane Classic");
+    EXPECT_EQ(s.front_door.selected_server, 0u);
+    EXPECT_EQ(s.phase(), app::Phase::Login);  // the list alone does not change the phase
+}
+
+TEST(EventTable, KindsWithoutAModuleChangeNothing) {
+    app::State s;
+    s.handle_net_event(connect::Event{connect::Event::ZoneServer{"10.0.0.9", 7000}});
+    s.handle_net_event(connect::Event{connect::Event::TimeOfDay{}});
+    EXPECT_TRUE(s.front_door.status_line.empty());
+    EXPECT_FALSE(s.clocks.world_clock);
+}
+
+}  // namespace

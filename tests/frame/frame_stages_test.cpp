@@ -1,0 +1,70 @@
+// Frame stages without a window: the clocks' step, the world pass's clear colour in and out of
+// the world, and the camera placeholder's pitch rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frame/camera_state.hpp"
+#include "frame/clocks.hpp"
+#include "frame/frame.hpp"
+
+namespace {
+
+using namespace ov;
+using namespace std::chrono_literals;
+
+TEST(FrameClocks, StepMeasuresFromThePreviousFrameAndAdvancesTheWorldClock) {
+    ManualClock clock;
+    frame::Clocks c;
+    c.start(&clock);
+    c.world_clock = 1439.9f;
+    clock.advance(600ms);
+    const auto s = c.step();
+    EXPECT_FLOAT_EQ(s.raw, 0.6f);
+    EXPECT_DOUBLE_EQ(c.last_frame_seconds, s.raw);
+    EXPECT_NEAR(*c.world_clock, 0.1f, 1e-3f);
+    EXPECT_EQ(c.last_frame, clock.now());
+    clock.advance(2500ms);
+    EXPECT_FLOAT_EQ(c.step().clamped, 0.1f);
+    EXPECT_DOUBLE_EQ(c.seconds_since_start(), 3.1);
+}
+
+TEST(FrameStages, WorldClearColourIsTheFrontDoorColourOutsideAndTheQuantisedFogInside) {
+    auto f = frame::begin_frame({}, 0.0, 1280, 720, false);
+    f.fog.color = {0.9f, 0.9f, 0.9f};
+    EXPECT_EQ(frame::world_clear_color(f), (frame::ClearColor{0.006, 0.006, 0.008, 1.0}));
+
+    f.in_world = true;
+    f.fog.color = {1.2f, 0.02f, -0.5f};
+    const auto c = frame::world_clear_color(f);
+    EXPECT_DOUBLE_EQ(c[0], 1.0);                  // clamped before quantisation
+    EXPECT_DOUBLE_EQ(c[1], 5.0 / 255.0 / 12.92);  // 0.02 is byte 5, in the linear segment
+    EXPECT_DOUBLE_EQ(c[2], 0.0);
+    EXPECT_DOUBLE_EQ(c[3], 1.0);
+    f.fog.color = {0.5f, NAN, 0.5f};
+    const auto d = frame::world_clear_color(f);
+    EXPECT_NEAR(d[0], std::pow((128.0 / 255.0 + 0.055) / 1.055, 2.4), 1e-12);
+    EXPECT_DOUBLE_EQ(d[1], 0.0);
+}
+
+TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
+    camera_state::CameraState camera;
+    auto f = frame::begin_frame({0.016f, 0.016f}, 1.5, 1280, 0, true);
+    EXPECT_EQ(f.height, 1u);  // a minimised window still gives a usable aspect
+    frame::place_camera(f, camera);
+    frame::prepare_environment(f);
+    frame::update_renderer_state(f);
+    frame::pose_actors(f);
+    frame::set_texture_time(f);
+    EXPECT_FLOAT_EQ(f.aspect, 1280.0f);
+    EXPECT_EQ(f.encoder, nullptr);
+}
+
+TEST(CameraState, PitchRulesKeepTheirRanges) {
+    EXPECT_FLOAT_EQ(camera_state::orbit_pitch(false, 0.2f, 1e6f, 0.0035f), 1.35f);
+    EXPECT_FLOAT_EQ(camera_state::orbit_pitch(true, 0.2f, 1e6f, 0.0035f), -0.6f);
+    EXPECT_NEAR(camera_state::wheel_orbit_pitch(false, 0.22f, 1e6f, 0.0035f), 0.22f + 1.4726216f, 1e-5f);
+    EXPECT_FLOAT_EQ(camera_state::wheel_orbit_pitch(false, 0.3f, NAN, 1.0f), 0.3f);
+}
+
+}  // namespace
