@@ -29,7 +29,8 @@ TEST(CharacterActions, TheLoadRepairsEveryRecord) {
     const std::string twenty = "abcdefghijklmnopqrst";
     const Settings s = load_with(R"({"k": {"page": 42, "social_page": 10,
         "slots": [{"Item": 30}, {"Item": 250}, {"Item": 251}],
-        "socials": [{"name": ")" + twenty + R"(", "lines": ["a\tb", "\u0085c\u007f", "", "", "é"]}],
+        "socials": [{"name": ")" +
+                                 twenty + R"(", "lines": ["a\tb", "\u0085c\u007f", "", "", "é"]}],
         "abilities": [9, 73, null, null, null, null, null, null, null, 8],
         "disciplines": [0, 65535, 4294967295, 5000, null, null, null, null]}})");
     ASSERT_EQ(s.character_actions.size(), 1u);
@@ -46,8 +47,8 @@ TEST(CharacterActions, TheLoadRepairsEveryRecord) {
     EXPECT_EQ(r.socials[0].lines, (std::array<std::string, 5>{"ab", "c", "", "", "é"}));
     EXPECT_TRUE(r.socials[1].empty());
     EXPECT_EQ(r.abilities, (std::array<std::optional<std::uint32_t>, 10>{std::nullopt, 73u, std::nullopt, std::nullopt,
-                                                                          std::nullopt, std::nullopt, std::nullopt,
-                                                                          std::nullopt, std::nullopt, 8u}));
+                                                                         std::nullopt, std::nullopt, std::nullopt,
+                                                                         std::nullopt, std::nullopt, 8u}));
     EXPECT_EQ(r.disciplines[0], std::nullopt);
     EXPECT_EQ(r.disciplines[1], std::nullopt);
     EXPECT_EQ(r.disciplines[2], std::nullopt);
@@ -114,7 +115,10 @@ TEST(CharacterActions, ABadRecordSpoilsTheWholeFile) {
 }
 
 TEST(CharacterActions, CleaningDropsControlsAndCountsCharacters) {
-    EXPECT_EQ(clean("a\tb\nc\x7f" "d", 10), "abcd");
+    EXPECT_EQ(clean("a\tb\nc\x7f"
+                    "d",
+                    10),
+              "abcd");
     EXPECT_EQ(clean("\xc2\x85x\xc2\xa0y", 10), "x\xc2\xa0y");  // C1 dropped, no-break space kept
     EXPECT_EQ(clean("ééééé", 3), "ééé");
     EXPECT_EQ(clean("", 3), "");
