@@ -45,6 +45,10 @@ public:
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
+    /// The mixer lives on the heap, so a moved engine keeps its device and channels. Assignment
+    /// is left out: it would drop the old mixer before the old channels.
+    Audio(Audio&&) = default;
+    Audio& operator=(Audio&&) = delete;
 
     // ---- Levels and effects ----------------------------------------------------------------
     /// Percentages, each divided by 100 and clamped to 0..1; a playing music channel follows at

@@ -59,6 +59,16 @@ TEST_F(AudioEngine, PlayAtFullLevelsReachesTheOutputUnchanged) {
     EXPECT_EQ(pull(*audio, 1)[0], 0.0f);
 }
 
+TEST_F(AudioEngine, AMovedEngineKeepsPlaying) {
+    write_clip("steprun2", 8000);
+    auto first = make_engine();
+    first->set_levels(100.0f, 100.0f, 100.0f, 100.0f);
+    first->set_moving(true, true);
+    imp::Audio moved(std::move(*first));
+    first.reset();
+    EXPECT_FLOAT_EQ(pull(moved, 1)[0], s(8000) * 0.35f);
+}
+
 TEST_F(AudioEngine, InterfaceSoundsUseTheButtonClip) {
     write_clip("button_1", 16384, 1);
     auto audio = make_engine();
