@@ -205,6 +205,13 @@ std::optional<std::uint32_t> Db::spell_icon(std::uint32_t spell_id) const {
     return static_cast<std::uint32_t>(it->second.ic);
 }
 
+std::string spell_name(const Db* db, std::uint32_t spell_id) {
+    if (db) {
+        if (auto it = db->spells_by_id.find(spell_id); it != db->spells_by_id.end()) return it->second.n;
+    }
+    return "Spell " + std::to_string(spell_id);
+}
+
 std::string data_dir(const std::string& asset_dir) { return data_dir(asset_dir, std::getenv("DB_DIR")); }
 
 std::string data_dir(const std::string& asset_dir, const char* db_dir_env) {

@@ -78,6 +78,10 @@ struct Db {
                                  std::vector<std::uint32_t>& chain) const;
 };
 
+/// A spell's name for chat lines: its name in the game data, else "Spell {}" with the id (also
+/// without game data).
+std::string spell_name(const Db* db, std::uint32_t spell_id);
+
 /// The data directory: `DB_DIR` when set and valid UTF-8, else the asset directory.
 std::string data_dir(const std::string& asset_dir);
 /// The same with the variable's value given (nullptr when unset).

@@ -17,15 +17,9 @@
 #include "settings/camera_cycle.hpp"
 #include "settings/character_actions.hpp"
 #include "settings/keybinds.hpp"
+#include "settings/tracking_options.hpp"
 
 namespace ov::settings {
-
-/// A JSON value this module carries through load and save without interpreting it, written
-/// compactly. Used for the records whose readers live in other modules.
-struct JsonText {
-    std::string text;
-    bool operator==(const JsonText&) const = default;
-};
 
 /// The name of the settings file in the executable's directory.
 inline constexpr const char* kFileName = "settings.json";
@@ -77,8 +71,8 @@ struct Settings {
     std::map<std::string, std::string> inspection_notes;
     /// Per character key: hot bars, socials, ability and discipline slots; repaired at load.
     std::map<std::string, hotbar::CharacterActions> character_actions;
-    /// The tracking window's options (an object).
-    JsonText tracking_options = default_tracking_options();
+    /// The tracking window's options, as in force when last applied.
+    tracking::Options tracking_options;
     Keybinds keybinds = Keybinds::defaults();
 
     static constexpr float kDefaultWalkSpeed = 9.5f;
@@ -86,7 +80,6 @@ struct Settings {
 
     static Settings defaults() { return Settings{}; }
     static std::array<camera_cycle::Preset, 2> default_presets();
-    static JsonText default_tracking_options();
 
     /// Reads the file at `path`; whatever is wrong with it gives the defaults. Never logs, never writes.
     static Settings load(const std::string& path);

@@ -40,7 +40,6 @@ bool read_value(float& out, const Json& j, const Reader&);
 bool read_value(bool& out, const Json& j, const Reader&);
 bool read_value(std::uint32_t& out, const Json& j, const Reader&);
 bool read_value(std::string& out, const Json& j, const Reader&);
-bool read_value(JsonText& out, const Json& j, const Reader& r);
 bool read_value(Keybinds& out, const Json& j, const Reader& r);
 bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r);
 bool read_value(std::uint64_t& out, const Json& j, const Reader&);
@@ -53,15 +52,22 @@ template <std::size_t N>
 bool read_value(std::array<std::optional<std::uint32_t>, N>& out, const Json& j, const Reader& r);
 bool read_value(hotbar::CharacterActions& out, const Json& j, const Reader& r);
 bool read_value(std::map<std::string, hotbar::CharacterActions>& out, const Json& j, const Reader& r);
+bool read_value(std::uint8_t& out, const Json& j, const Reader&);
+bool read_value(tracking::Sort& out, const Json& j, const Reader&);
+bool read_value(tracking::Players& out, const Json& j, const Reader&);
+bool read_value(tracking::Options& out, const Json& j, const Reader& r);
 template <class V>
 bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r);
 Json write_value(float v);
 Json write_value(bool v);
 Json write_value(std::uint32_t v);
 Json write_value(const std::string& v);
-Result<Json> write_value(const JsonText& v);
 Result<Json> write_value(const Keybinds& v);
 Result<Json> write_value(const std::array<camera_cycle::Preset, 2>& presets);
+Json write_value(std::uint8_t v);
+Json write_value(tracking::Sort v);
+Json write_value(tracking::Players v);
+Result<Json> write_value(const tracking::Options& v);
 Result<Json> write_value(const std::map<std::string, std::string>& map);
 Json write_value(std::uint64_t v);
 Json write_value(const std::array<std::string, 5>& lines);
@@ -75,7 +81,6 @@ struct Reader {
     const json::Parsed& doc;
 
     bool repeats_at(const Json& object) const { return doc.repeats_in(object); }
-    bool repeats_within(const Json& j) const { return doc.repeats_within(j); }
 };
 
 // An f32 member takes any JSON number that stays finite as an f32; 1e39 would become infinity.
@@ -113,6 +118,28 @@ bool read_value(std::uint32_t& out, const Json& j, const Reader&) {
     return false;
 }
 
+bool read_value(std::uint8_t& out, const Json& j, const Reader& r) {
+    std::uint32_t v = 0;
+    if (!read_value(v, j, r) || v > 0xFF) return false;
+    out = static_cast<std::uint8_t>(v);
+    return true;
+}
+
+// Variants by their exact (case-sensitive) names.
+bool read_value(tracking::Sort& out, const Json& j, const Reader&) {
+    if (!j.is_string()) return false;
+    auto v = tracking::sort_named(j.get_ref<const std::string&>());
+    if (v) out = *v;
+    return v.has_value();
+}
+
+bool read_value(tracking::Players& out, const Json& j, const Reader&) {
+    if (!j.is_string()) return false;
+    auto v = tracking::players_named(j.get_ref<const std::string&>());
+    if (v) out = *v;
+    return v.has_value();
+}
+
 bool read_value(std::string& out, const Json& j, const Reader&) {
     if (!j.is_string()) return false;
     out = j.get<std::string>();
@@ -120,12 +147,6 @@ bool read_value(std::string& out, const Json& j, const Reader&) {
 }
 
 std::string compact(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-bool read_value(JsonText& out, const Json& j, const Reader& r) {
-    if (r.repeats_within(j)) return false;
-    out.text = compact(j);
-    return true;
-}
 
 template <class V>
 bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r) {
@@ -142,12 +163,9 @@ Json write_value(float v) { return static_cast<double>(v); }
 Json write_value(bool v) { return v; }
 Json write_value(std::uint32_t v) { return v; }
 Json write_value(const std::string& v) { return v; }
-
-Result<Json> write_json_text(const JsonText& v) {
-    Json j = Json::parse(v.text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) return fail("invalid data: a kept record is not JSON");
-    return j;
-}
+Json write_value(std::uint8_t v) { return v; }
+Json write_value(tracking::Sort v) { return std::string(tracking::name(v)); }
+Json write_value(tracking::Players v) { return std::string(tracking::name(v)); }
 
 // ---- records ---------------------------------------------------------------------------------
 
@@ -219,6 +237,22 @@ const std::vector<Field<camera_cycle::Preset>>& preset_fields() {
     };
     return fields;
 }
+
+const std::vector<Field<tracking::Options>>& tracking_fields() {
+    using tracking::Options;
+    static const std::vector<Field<Options>> fields = {
+        field("sort", &Options::sort),
+        field("players", &Options::players),
+        field("hidden_colors", &Options::hidden_colors),
+    };
+    return fields;
+}
+
+bool read_value(tracking::Options& out, const Json& j, const Reader& r) {
+    return read_record(out, tracking_fields(), j, r, /*need_all=*/false);
+}
+
+Result<Json> write_value(const tracking::Options& v) { return write_record(v, tracking_fields()); }
 
 const std::vector<Field<Keybinds>>& keybind_fields() {
     static const std::vector<Field<Keybinds>> fields = [] {
@@ -433,8 +467,6 @@ Result<Json> write_value(const std::array<camera_cycle::Preset, 2>& presets) {
     }
     return array;
 }
-
-Result<Json> write_value(const JsonText& v) { return write_json_text(v); }
 
 Result<Json> write_value(const std::map<std::string, std::string>& map) {
     Json object = Json::object();

@@ -208,7 +208,7 @@ TEST(SettingsFile, AChangedRecordReadsBackEqual) {
     actions.abilities[9] = 73;
     actions.disciplines[0] = 5000;
     s.character_actions = {{R"(["host","bob","zed"])", actions}, {"other", hotbar::CharacterActions::defaults()}};
-    s.tracking_options = JsonText{R"({"sort":"Distance","players":"Group","hidden_colors":17})"};
+    s.tracking_options = {tracking::Sort::ReverseConsider, tracking::Players::Group, 0xff};
     s.keybinds = Keybinds::wasd();
     s.keybinds.options = "Ctrl+Alt+Shift+F1";
 
@@ -322,7 +322,7 @@ TEST(SettingsFile, LoadCases) {
                           true,
                           {},
                           {},
-                          JsonText{"{}"},
+                          tracking::Options{},
                           Keybinds::defaults()};
          }},
         {"array with too many values", too_long_array.c_str(), keep_defaults},
@@ -347,13 +347,26 @@ TEST(SettingsFile, LoadCases) {
              s.inspection_notes = {{"a", "1"}, {"b", "2"}};
          }},
         {"notes not a map", R"({"bloom": 1, "inspection_notes": ["a"]})", keep_defaults},
-        {"kept records pass through", R"({"character_actions": {"k": {"page": 2}}, "tracking_options": {"x": [1]}})",
+        {"kept records pass through", R"({"character_actions": {"k": {"page": 2}}})",
          [](Settings& s) {
              auto actions = hotbar::CharacterActions::defaults();
              actions.page = 2;
              s.character_actions = {{"k", actions}};
-             s.tracking_options = JsonText{R"({"x":[1]})"};
          }},
+        // Tracking options: any order, unknown keys skipped, missing keys default; exact names.
+        {"tracking options", R"({"tracking_options": {"x": [1], "hidden_colors": 255, "sort": "ReverseDistance"}})",
+         [](Settings& s) {
+             s.tracking_options = {tracking::Sort::ReverseDistance, tracking::Players::On, 255};
+         }},
+        {"tracking players only", R"({"tracking_options": {"players": "Group"}})",
+         [](Settings& s) { s.tracking_options.players = tracking::Players::Group; }},
+        {"tracking sort in lower case", R"({"bloom": 1, "tracking_options": {"sort": "normal"}})", keep_defaults},
+        {"tracking players unknown", R"({"bloom": 1, "tracking_options": {"players": "All"}})", keep_defaults},
+        {"tracking sort as a number", R"({"bloom": 1, "tracking_options": {"sort": 1}})", keep_defaults},
+        {"tracking colours past a byte", R"({"bloom": 1, "tracking_options": {"hidden_colors": 256}})", keep_defaults},
+        {"tracking colours negative", R"({"bloom": 1, "tracking_options": {"hidden_colors": -1}})", keep_defaults},
+        {"tracking colours as a float", R"({"bloom": 1, "tracking_options": {"hidden_colors": 1.0}})", keep_defaults},
+        {"tracking options not an object", R"({"bloom": 1, "tracking_options": "Normal"})", keep_defaults},
         {"character records not a map", R"({"bloom": 1, "character_actions": 5})", keep_defaults},
         // Walk and run speeds are checked together, bounds included.
         {"slowest speeds", R"({"walk_speed": 4.0, "run_speed": 12.0})",
