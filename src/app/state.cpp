@@ -31,8 +31,8 @@ State::State() = default;
 State::~State() = default;
 
 Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
-                                             const std::optional<std::string>& model_file,
-                                             const std::string& icons_dir) {
+                                             const std::optional<std::string>& model_file, const std::string& icons_dir,
+                                             const env::Environment& env) {
     auto state = std::make_unique<State>();
 
     // The start-up zone first: without it there is nothing to show.
@@ -67,13 +67,13 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
 
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
-    const EnvReader env = process_env();
-    door.account = env("OV_USER").value_or("");
-    door.password = env("OV_PASS").value_or("");
-    door.character = env("OV_CHAR").value_or("");
+    door.account = env.raw("OV_USER").value_or("");
+    door.password = env.raw("OV_PASS").value_or("");
+    door.character = env.raw("OV_CHAR").value_or("");
     const auto exe = executable_path();
     door.login_endpoint =
-        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : std::filesystem::path(".")).address;
+        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : ".", env.text("LOGIN_ADDR"))
+            .address;
 
     state->clocks.start();
     return state;

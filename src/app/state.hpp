@@ -29,6 +29,7 @@
 #include <string>
 #include <utility>
 
+#include "common/environment.hpp"
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
@@ -75,10 +76,12 @@ struct State {
     /// error text starts with the start-up failure's word ("load zone mesh", "surface",
     /// "no GPU adapter", "device",
     /// "font" when a stored interface face cannot be parsed). `icons_dir` holds the icon sheets
-    /// and the skin atlas; empty reads no file.
+    /// and the skin atlas; empty reads no file. `env` is the environment read at start-up (the
+    /// account, the character and the login address come from it).
     static Result<std::unique_ptr<State>> create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
                                                  const std::optional<std::string>& model_file,
-                                                 const std::string& icons_dir = {});
+                                                 const std::string& icons_dir = {},
+                                                 const env::Environment& env = env::Environment{});
 
     // ---- Window and GPU (released before the window: members die in reverse order) ----------
     std::shared_ptr<platform::Window> window;

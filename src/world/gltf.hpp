@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ascii.hpp"
 #include "common/result.hpp"
 
 namespace ov::gltf {
@@ -159,8 +160,8 @@ std::filesystem::path join_uri(const std::filesystem::path& dir, std::string_vie
 bool usable_file_uri(std::string_view uri, const std::filesystem::path& joined);
 
 /// A text in double quotes with '"', '\' and control characters escaped, as logs and error
-/// texts show paths.
-std::string debug_quoted(std::string_view text);
+/// texts show paths (ascii::debug_quoted).
+inline std::string debug_quoted(std::string_view text) { return ascii::debug_quoted(text); }
 
 /// Reads a whole file; the error text is the system's message.
 Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path);
