@@ -180,7 +180,16 @@ void State::draw_interface(ui::UiRenderer& r) {
 }
 
 void State::update(float /*dt*/, float /*raw_dt*/) {
-    // The per-frame step (network, timers, movement) joins here.
+    // Network events first, so that everything the server sent before this frame is visible to
+    // the drawing stages of the same frame. After the camp confirmation, or once an event has
+    // stored a failure (unusable zone files), the rest of the frame's events are dropped unread.
+    if (auto& connection = front_door.connection) {
+        for (const connect::Event& e : connection->step()) {
+            handle_net_event(e);
+            if (e.is<connect::Event::LogoutConfirmed>() || front_door.failure_progress) break;
+        }
+    }
+    // The timers, movement and position messages of the per-frame step join here.
 }
 
 }  // namespace ov::app

@@ -122,7 +122,8 @@ struct State {
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
     void interface_stage(const frame::FrameContext& f);
-    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one.
+    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
+    /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);
     /// Applies one server event through the event table (app/event_table.cpp).
     void handle_net_event(const connect::Event& event);

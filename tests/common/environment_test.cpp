@@ -25,10 +25,10 @@ TEST(Environment, UnsignedNumbers) {
         const char* value;
         std::optional<std::uint32_t> want;
     };
-    for (const auto& c : {Case{"8192", 8192u}, Case{"+1024", 1024u}, Case{"4294967295", 4294967295u},
-                          Case{"4294967296", std::nullopt}, Case{"", std::nullopt}, Case{"+", std::nullopt},
-                          Case{"++5", std::nullopt}, Case{" 5", std::nullopt}, Case{"5 ", std::nullopt},
-                          Case{"-5", std::nullopt}, Case{"0x10", std::nullopt}}) {
+    for (const auto& c :
+         {Case{"8192", 8192u}, Case{"+1024", 1024u}, Case{"4294967295", 4294967295u}, Case{"4294967296", std::nullopt},
+          Case{"", std::nullopt}, Case{"+", std::nullopt}, Case{"++5", std::nullopt}, Case{" 5", std::nullopt},
+          Case{"5 ", std::nullopt}, Case{"-5", std::nullopt}, Case{"0x10", std::nullopt}}) {
         const Environment e(Environment::Vars{{"N", c.value}});
         EXPECT_EQ(e.u32("N"), c.want) << '"' << c.value << '"';
     }
