@@ -29,3 +29,16 @@ function(ov_test_suite name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "OV_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# ov_embed(<target> <file> <symbol>)
+# Compiles the bytes of <file> into <target> as `ov::embedded::<symbol>` and `<symbol>_size`
+# (cmake/EmbedFile.cmake), regenerated whenever the file changes.
+function(ov_embed target file symbol)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${out} -DNAME=${symbol}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    COMMENT "Embedding ${symbol}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

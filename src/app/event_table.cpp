@@ -24,13 +24,24 @@
 
 #include "app/state.hpp"
 #include "common/log.hpp"
+#include "game/character_events.hpp"
 #include "game/front_door_events.hpp"
+#include "game/guild_events.hpp"
+#include "game/raid_events.hpp"
 #include "net/event.hpp"
 
 namespace ov::app {
 namespace {
 
 using E = connect::Event;
+
+// Not held by the application object yet: the game data tables (loaded at start-up) and the
+// player's own spawn id (from the zone entry). Until they are, no spell has a name or a timing
+// and no event names the player.
+const db::Db* game_data(const State&) { return nullptr; }
+std::uint16_t own_spawn(const State&) { return 0; }
+std::uint64_t now_ms(const State& s) { return s.clocks.milliseconds_since_start(); }
+float now_s(const State& s) { return static_cast<float>(s.clocks.seconds_since_start()); }
 
 // A kind without its own overload below picks this one and fails the build.
 template <class Kind>
@@ -40,20 +51,26 @@ void apply(State& s, const E::Status& e) { front_door::on_status(s.front_door, e
 void apply(State& s, const E::ServerList& e) { front_door::on_server_list(s.front_door, e); }
 // Deliberately nothing: the connection has already switched to the zone server.
 void apply(State&, const E::ZoneServer&) {}
-// No module yet (decodes and stores the profile; guild, player model, buffs, gems).
-void apply(State&, const E::PlayerProfile&) {}
-// No module yet (gem and spell book contents, gem timers, pending book operation).
-void apply(State&, const E::SpellGemAck&) {}
-// No module yet (reuse timer of a spell group).
-void apply(State&, const E::LinkedSpellReuse&) {}
-// No module yet (the profile's discipline ids).
-void apply(State&, const E::DisciplineList&) {}
-// No module yet (reuse deadline of a discipline group).
-void apply(State&, const E::DisciplineReuse&) {}
-// No module yet (spell book swap confirmed).
-void apply(State&, const E::SpellbookSwapped&) {}
-// No module yet (spell book delete result).
-void apply(State&, const E::SpellDeleted&) {}
+// The look returned goes to the player model once the application has one.
+void apply(State& s, const E::PlayerProfile& e) {
+    auto& g = s.session;
+    (void)character::apply(g.character, g.gems, g.spellbook, g.spell_requests, g.casting, g.guild, e, game_data(s),
+                           now_ms(s));
+}
+void apply(State& s, const E::SpellGemAck& e) {
+    auto& g = s.session;
+    character::apply(g.character, g.gems, g.spell_requests, g.casting, g.chat, e, game_data(s), own_spawn(s),
+                     now_ms(s));
+}
+void apply(State& s, const E::LinkedSpellReuse& e) { character::apply(s.session.gems, e, now_ms(s)); }
+void apply(State& s, const E::DisciplineList& e) { character::apply(s.session.character, e); }
+void apply(State& s, const E::DisciplineReuse& e) { character::apply(s.session.discipline_reuse, e, now_ms(s)); }
+void apply(State& s, const E::SpellbookSwapped& e) {
+    character::apply(s.session.character, s.session.spellbook, s.session.chat, e);
+}
+void apply(State& s, const E::SpellDeleted& e) {
+    character::apply(s.session.character, s.session.spellbook, s.session.spell_requests, s.session.chat, e);
+}
 // No module yet (bulk spawns into the actor table).
 void apply(State&, const E::SpawnList&) {}
 // No module yet (one spawn into the actor table).
@@ -114,10 +131,10 @@ void apply(State&, const E::SpawnAppearance&) {}
 void apply(State&, const E::SpawnStateFlags&) {}
 // No module yet (an actor's name; the player's).
 void apply(State&, const E::SpawnRename&) {}
-// No module yet (mana, endurance, pending cast).
-void apply(State&, const E::PlayerResources&) {}
-// No module yet (experience in 330ths).
-void apply(State&, const E::CappedPair&) {}
+void apply(State& s, const E::PlayerResources& e) {
+    character::apply(s.session.character, s.session.gems, s.session.casting, e, own_spawn(s), now_ms(s));
+}
+void apply(State& s, const E::CappedPair& e) { character::apply(s.session.character, e); }
 // No module yet (hit points; consider sentence).
 void apply(State&, const E::ConsiderResult&) {}
 // No module yet (door list; door scene rebuilt).
@@ -144,12 +161,16 @@ void apply(State&, const E::MerchantStockRemoved&) {}
 void apply(State&, const E::GroupUpdate&) {}
 // No module yet (invitation line; pending invitation).
 void apply(State&, const E::GroupInvite&) {}
-// No module yet (casting record; cast bar).
-void apply(State&, const E::BeginCast&) {}
-// No module yet (cast ends; reason sentence).
-void apply(State&, const E::SpellInterrupted&) {}
-// No module yet (the player's buffs).
-void apply(State&, const E::Buff&) {}
+// No camp to cancel until the camp countdown exists.
+void apply(State& s, const E::BeginCast& e) {
+    character::apply(s.session.casting, s.session.chat, e, game_data(s), own_spawn(s), now_s(s), {});
+}
+void apply(State& s, const E::SpellInterrupted& e) {
+    character::apply(s.session.casting, s.session.chat, e, own_spawn(s));
+}
+void apply(State& s, const E::Buff& e) {
+    character::apply(s.session.character, s.session.chat, e, game_data(s), own_spawn(s));
+}
 // No module yet (an actor's equipment; the player's).
 void apply(State&, const E::WearChange&) {}
 // No module yet (an actor's race and looks; the player model).
@@ -158,14 +179,10 @@ void apply(State&, const E::Illusion&) {}
 void apply(State&, const E::GroundSpawn&) {}
 // No module yet (a ground object is removed).
 void apply(State&, const E::GroundSpawnRemoved&) {}
-// No module yet (the profile's coins).
-void apply(State&, const E::MoneyUpdate&) {}
-// No module yet (raid state).
-void apply(State&, const E::Raid&) {}
-// No module yet (guild roster).
-void apply(State&, const E::GuildRoster&) {}
-// No module yet (a guild member's presence).
-void apply(State&, const E::GuildPresence&) {}
+void apply(State& s, const E::MoneyUpdate& e) { character::apply(s.session.character, e); }
+void apply(State& s, const E::Raid& e) { raid::apply(s.session.raid, e); }
+void apply(State& s, const E::GuildRoster& e) { guild::apply(s.session.guild, e); }
+void apply(State& s, const E::GuildPresence& e) { guild::apply(s.session.guild, e); }
 // No module yet (tracking results).
 void apply(State&, const E::TrackingList&) {}
 // No module yet (the pet's buffs).
@@ -194,14 +211,10 @@ void apply(State&, const E::TradeFinished&) {}
 void apply(State&, const E::TimeOfDay&) {}
 // No module yet (the weather; sentence).
 void apply(State&, const E::Weather&) {}
-// No module yet (level, experience; sentence).
-void apply(State&, const E::LevelUp&) {}
-// No module yet (one skill value).
-void apply(State&, const E::SkillUpdate&) {}
-// No module yet (food and water levels).
-void apply(State&, const E::FoodAndWater&) {}
-// No module yet (the player's surname).
-void apply(State&, const E::Surname&) {}
+void apply(State& s, const E::LevelUp& e) { character::apply(s.session.character, s.session.chat, e); }
+void apply(State& s, const E::SkillUpdate& e) { character::apply(s.session.character, e); }
+void apply(State& s, const E::FoodAndWater& e) { character::apply(s.session.character, e); }
+void apply(State& s, const E::Surname& e) { character::apply(s.session.character, e, s.front_door.character); }
 // No module yet (line appended to the chat log).
 void apply(State&, const E::ChatLine&) {}
 // No module yet (book or note reader opens).

@@ -41,6 +41,7 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     app_log().info("zone {} verts / {} tris", zone->vertices.size(), zone->indices.size() / 3);
 
     state->window = std::move(window);
+    state->pointer_grab = state->window;
     state->size = state->window->inner_size();
 
     auto xlib = state->window->xlib();
@@ -50,6 +51,12 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     state->settings_path = settings::settings_path();
     state->settings = settings::Settings::load(state->settings_path);
     state->msaa_samples = state->settings.msaa_samples();
+    state->camera = camera_state::CameraState::from_settings(state->settings);
+
+    // Audio: the default output device (or muted for the run), at the settings' levels.
+    state->audio = ov::audio::imp::Audio(ov::audio::imp::Options{.asset_root = asset_root(executable_path())});
+    const settings::Settings& set = state->settings;
+    state->audio.set_levels(set.master_vol, set.music_vol, set.sfx_vol, set.ambient_vol);
 
     auto gpu = gpu::Context::for_window(
         *xlib, {state->size.first, state->size.second, state->settings.vsync, state->msaa_samples});
@@ -94,7 +101,8 @@ std::optional<gpu::SurfaceError> State::render() {
     update(step.clamped, step.raw);  // the audio engine learns the world time first once it exists
     frame::FrameContext f =
         frame::begin_frame(step, clocks.seconds_since_start(), size.first, size.second, front_door.in_world());
-    frame::place_camera(f, camera);
+    frame::place_camera(f, camera, camera_input());
+    input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
     frame::prepare_environment(f);
     frame::update_renderer_state(f);
     frame::pose_actors(f);
@@ -190,6 +198,7 @@ void State::update(float /*dt*/, float /*raw_dt*/) {
         }
     }
     // The timers, movement and position messages of the per-frame step join here.
+    sync_mouse_capture();
 }
 
 }  // namespace ov::app

@@ -16,4 +16,9 @@ TimeStep Clocks::step() {
 
 double Clocks::seconds_since_start() const { return std::chrono::duration<double>(clock->now() - started).count(); }
 
+std::uint64_t Clocks::milliseconds_since_start() const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - started).count();
+    return elapsed > 0 ? static_cast<std::uint64_t>(elapsed) : 0;
+}
+
 }  // namespace ov::frame

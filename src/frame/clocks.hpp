@@ -3,6 +3,7 @@
 // the previous frame's instant, the raw time of the last frame and the game-day clock.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "common/clock.hpp"
@@ -25,6 +26,9 @@ struct Clocks {
     TimeStep step();
     /// Seconds from `started` to now.
     double seconds_since_start() const;
+    /// Whole milliseconds from `started` to now: the time of spell gem, discipline and tracking
+    /// timers.
+    std::uint64_t milliseconds_since_start() const;
     Clock::time_point now() const { return clock->now(); }
 };
 

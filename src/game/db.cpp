@@ -215,6 +215,13 @@ std::optional<std::uint32_t> Db::spell_icon(std::uint32_t spell_id) const {
     return static_cast<std::uint32_t>(it->second.ic);
 }
 
+std::string spell_name(const Db* db, std::uint32_t spell_id) {
+    if (db) {
+        if (auto it = db->spells_by_id.find(spell_id); it != db->spells_by_id.end()) return it->second.n;
+    }
+    return "Spell " + std::to_string(spell_id);
+}
+
 std::string data_dir(const std::string& asset_dir, const char* db_dir_env) {
     if (db_dir_env && text_rules::valid_utf8(db_dir_env)) return db_dir_env;
     return asset_dir;

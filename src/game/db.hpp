@@ -92,6 +92,10 @@ struct Db {
                                  std::vector<std::uint32_t>& chain) const;
 };
 
+/// A spell's name for chat lines: its name in the game data, else "Spell {}" with the id (also
+/// without game data).
+std::string spell_name(const Db* db, std::uint32_t spell_id);
+
 /// The data directory: `db_dir_env` (DB_DIR; nullptr when unset) when valid UTF-8, else the
 /// asset directory.
 std::string data_dir(const std::string& asset_dir, const char* db_dir_env);

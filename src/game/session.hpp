@@ -3,12 +3,27 @@
 // type; behaviour lives in the modules, never here.
 #pragma once
 
+#include "game/casting.hpp"
+#include "game/character.hpp"
 #include "game/chat_log.hpp"
+#include "game/discipline_reuse.hpp"
+#include "game/guild.hpp"
+#include "game/raid.hpp"
+#include "game/spell_ready.hpp"
+#include "game/spellbook.hpp"
 
 namespace ov::game {
 
 struct Session {
-    chat_log::Log chat;  ///< every sentence of events and actions
+    chat_log::Log chat;                  ///< every sentence of events and actions
+    character::State character;          ///< profile, buffs, mana, endurance, experience, surname
+    casting::State casting;              ///< every actor's cast and the player's cast bar
+    spell_ready::Gems gems;              ///< when each spell gem may cast again
+    spellbook::State spellbook;          ///< the book window's selection and pending swap or delete
+    spellbook::Requests spell_requests;  ///< scribe or memorise request, memorise pick, learning, posture
+    discipline::Reuse discipline_reuse;  ///< when each discipline reuse group is ready
+    guild::State guild;                  ///< guild roster and presence
+    raid::State raid;                    ///< raid membership and window
 };
 
 }  // namespace ov::game

@@ -89,8 +89,6 @@ std::array<camera_cycle::Preset, 2> Settings::default_presets() {
             camera_cycle::Preset{82.0f, 18.0f, 277.0f, 0.0f, true}};
 }
 
-JsonText Settings::default_tracking_options() { return {R"({"sort":"Normal","players":"On","hidden_colors":0})"}; }
-
 Settings Settings::load(const std::string& path) {
     Settings s;
     if (auto text = read_file(path)) {

@@ -16,6 +16,7 @@
 #include "common/result.hpp"
 #include "settings/camera_cycle.hpp"
 #include "settings/keybinds.hpp"
+#include "settings/tracking_options.hpp"
 
 namespace ov::settings {
 
@@ -76,8 +77,8 @@ struct Settings {
     std::map<std::string, std::string> inspection_notes;
     /// Per character key: hot bars, socials, ability and discipline slots (an object each).
     std::map<std::string, JsonText> character_actions;
-    /// The tracking window's options (an object).
-    JsonText tracking_options = default_tracking_options();
+    /// The tracking window's options, as in force when last applied.
+    tracking::Options tracking_options;
     Keybinds keybinds = Keybinds::defaults();
 
     static constexpr float kDefaultWalkSpeed = 9.5f;
@@ -85,7 +86,6 @@ struct Settings {
 
     static Settings defaults() { return Settings{}; }
     static std::array<camera_cycle::Preset, 2> default_presets();
-    static JsonText default_tracking_options();
 
     /// Reads the file at `path`; whatever is wrong with it gives the defaults. Never logs, never writes.
     static Settings load(const std::string& path);

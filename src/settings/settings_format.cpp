@@ -112,15 +112,22 @@ bool read_value(std::string& out, const Json& j, const Reader&, const std::strin
 bool read_value(JsonText& out, const Json& j, const Reader& r, const std::string& path);
 bool read_value(Keybinds& out, const Json& j, const Reader& r, const std::string& path);
 bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r, const std::string& path);
+bool read_value(std::uint8_t& out, const Json& j, const Reader&, const std::string&);
+bool read_value(tracking::Sort& out, const Json& j, const Reader&, const std::string&);
+bool read_value(tracking::Players& out, const Json& j, const Reader&, const std::string&);
+bool read_value(tracking::Options& out, const Json& j, const Reader& r, const std::string& path);
 template <class V>
 bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r, const std::string& path);
 Json write_value(float v);
 Json write_value(bool v);
 Json write_value(std::uint32_t v);
 Json write_value(const std::string& v);
-Result<Json> write_value(const JsonText& v);
 Result<Json> write_value(const Keybinds& v);
 Result<Json> write_value(const std::array<camera_cycle::Preset, 2>& presets);
+Json write_value(std::uint8_t v);
+Json write_value(tracking::Sort v);
+Json write_value(tracking::Players v);
+Result<Json> write_value(const tracking::Options& v);
 Result<Json> write_value(const std::map<std::string, std::string>& map);
 Result<Json> write_value(const std::map<std::string, JsonText>& map);
 
@@ -169,6 +176,28 @@ bool read_value(std::uint32_t& out, const Json& j, const Reader&, const std::str
     return false;
 }
 
+bool read_value(std::uint8_t& out, const Json& j, const Reader& r, const std::string& path) {
+    std::uint32_t v = 0;
+    if (!read_value(v, j, r, path) || v > 0xFF) return false;
+    out = static_cast<std::uint8_t>(v);
+    return true;
+}
+
+// Variants by their exact (case-sensitive) names.
+bool read_value(tracking::Sort& out, const Json& j, const Reader&, const std::string&) {
+    if (!j.is_string()) return false;
+    auto v = tracking::sort_named(j.get_ref<const std::string&>());
+    if (v) out = *v;
+    return v.has_value();
+}
+
+bool read_value(tracking::Players& out, const Json& j, const Reader&, const std::string&) {
+    if (!j.is_string()) return false;
+    auto v = tracking::players_named(j.get_ref<const std::string&>());
+    if (v) out = *v;
+    return v.has_value();
+}
+
 bool read_value(std::string& out, const Json& j, const Reader&, const std::string&) {
     if (!j.is_string()) return false;
     out = j.get<std::string>();
@@ -198,6 +227,9 @@ Json write_value(float v) { return static_cast<double>(v); }
 Json write_value(bool v) { return v; }
 Json write_value(std::uint32_t v) { return v; }
 Json write_value(const std::string& v) { return v; }
+Json write_value(std::uint8_t v) { return v; }
+Json write_value(tracking::Sort v) { return std::string(tracking::name(v)); }
+Json write_value(tracking::Players v) { return std::string(tracking::name(v)); }
 
 Result<Json> write_json_text(const JsonText& v) {
     Json j = Json::parse(v.text, nullptr, /*allow_exceptions=*/false);
@@ -280,6 +312,22 @@ const std::vector<Field<camera_cycle::Preset>>& preset_fields() {
     return fields;
 }
 
+const std::vector<Field<tracking::Options>>& tracking_fields() {
+    using tracking::Options;
+    static const std::vector<Field<Options>> fields = {
+        field("sort", &Options::sort),
+        field("players", &Options::players),
+        field("hidden_colors", &Options::hidden_colors),
+    };
+    return fields;
+}
+
+bool read_value(tracking::Options& out, const Json& j, const Reader& r, const std::string& path) {
+    return read_record(out, tracking_fields(), j, r, path, /*need_all=*/false);
+}
+
+Result<Json> write_value(const tracking::Options& v) { return write_record(v, tracking_fields()); }
+
 const std::vector<Field<Keybinds>>& keybind_fields() {
     static const std::vector<Field<Keybinds>> fields = [] {
         std::vector<Field<Keybinds>> out;
@@ -325,8 +373,6 @@ Result<Json> write_value(const std::array<camera_cycle::Preset, 2>& presets) {
     }
     return array;
 }
-
-Result<Json> write_value(const JsonText& v) { return write_json_text(v); }
 
 Result<Json> write_value(const std::map<std::string, std::string>& map) {
     Json object = Json::object();

@@ -21,7 +21,8 @@
 namespace ov::gltf {
 namespace {
 
-// Accessors without a buffer view allocate their zeros; this bounds that allocation.
+// Accessors without a buffer view allocate their zeros; this bounds that allocation (in
+// elements, and in values for the 16-component matrices).
 constexpr std::size_t kMaxViewlessElements = std::size_t{1} << 24;
 
 std::string system_error_text(int err) { return std::generic_category().message(err); }
@@ -88,6 +89,9 @@ Document convert(tinygltf::Model& m) {
             case TINYGLTF_TYPE_VEC4:
                 out.components = 4;
                 break;
+            case TINYGLTF_TYPE_MAT4:
+                out.components = 16;
+                break;
             default:
                 out.components = 0;
                 break;
@@ -148,6 +152,7 @@ Document convert(tinygltf::Model& m) {
         d.animations.push_back(std::move(out));
     }
     for (const auto& s : m.scenes) d.scenes.push_back({s.nodes});
+    for (const auto& s : m.skins) d.skins.push_back({s.joints, s.inverseBindMatrices});
     d.default_scene = m.defaultScene;
     return d;
 }
@@ -304,7 +309,7 @@ std::optional<std::vector<double>> read_values(const Document& doc, int index, i
 
     std::vector<double> out;
     if (a.buffer_view < 0) {
-        if (a.count > kMaxViewlessElements) return std::nullopt;
+        if (a.count > kMaxViewlessElements || a.count * n > 4 * kMaxViewlessElements) return std::nullopt;
         out.assign(a.count * n, 0.0);
     } else {
         std::size_t stride = 0;
@@ -403,6 +408,42 @@ std::optional<std::vector<float>> read_scalars(const Document& doc, int accessor
     auto v = read_values(doc, accessor, 1, {kFloat, kByte, kUnsignedByte, kShort, kUnsignedShort, kUnsignedInt}, false);
     if (!v) return std::nullopt;
     return std::vector<float>(v->begin(), v->end());
+}
+
+namespace {
+
+template <std::size_t N, class T = float>
+std::optional<std::vector<std::array<T, N>>> group(std::optional<std::vector<double>> v) {
+    if (!v) return std::nullopt;
+    std::vector<std::array<T, N>> out(v->size() / N);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (std::size_t c = 0; c < N; ++c) out[i][c] = static_cast<T>((*v)[N * i + c]);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::array<float, 4>>> read_vec4(const Document& doc, int accessor) {
+    return group<4>(read_values(doc, accessor, 4, {kFloat}, false));
+}
+
+std::optional<std::vector<std::array<float, 4>>> read_rotations(const Document& doc, int accessor) {
+    return group<4>(read_values(doc, accessor, 4, {kFloat, kByte, kUnsignedByte, kShort, kUnsignedShort}, true));
+}
+
+std::optional<std::vector<std::array<float, 4>>> read_weights(const Document& doc, int accessor) {
+    return group<4>(read_values(doc, accessor, 4, {kFloat, kUnsignedByte, kUnsignedShort}, true));
+}
+
+std::optional<std::vector<std::array<std::uint16_t, 4>>> read_joints(const Document& doc, int accessor) {
+    if (accessor < 0 || static_cast<std::size_t>(accessor) >= doc.accessors.size()) return std::nullopt;
+    if (doc.accessors[static_cast<std::size_t>(accessor)].normalized) return std::nullopt;
+    // u8 and u16 values convert exactly through double.
+    return group<4, std::uint16_t>(read_values(doc, accessor, 4, {kUnsignedByte, kUnsignedShort}, false));
+}
+
+std::optional<std::vector<std::array<float, 16>>> read_mat4(const Document& doc, int accessor) {
+    return group<16>(read_values(doc, accessor, 16, {kFloat}, false));
 }
 
 // ---------------------------------------------------------------------------------------

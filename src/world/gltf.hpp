@@ -39,7 +39,7 @@ struct Accessor {
     int component_type = 0;
     bool normalized = false;
     std::size_t count = 0;
-    int components = 0;  ///< 1 scalar, 2, 3, 4 vectors; 0 for matrices (never read here)
+    int components = 0;  ///< 1 scalar, 2, 3, 4 vectors, 16 for MAT4; 0 for MAT2 and MAT3 (never read here)
     struct Sparse {
         std::size_t count = 0;  ///< 0: no sparse storage
         int indices_view = -1;
@@ -114,6 +114,11 @@ struct Scene {
     std::vector<int> nodes;
 };
 
+struct Skin {
+    std::vector<int> joints;         ///< node indices, as stored (not checked against the node list)
+    int inverse_bind_matrices = -1;  ///< accessor index, -1 when the skin gives none
+};
+
 struct Document {
     std::vector<std::vector<std::uint8_t>> buffers;
     std::vector<BufferView> buffer_views;
@@ -124,6 +129,7 @@ struct Document {
     std::vector<Node> nodes;
     std::vector<Animation> animations;
     std::vector<Scene> scenes;
+    std::vector<Skin> skins;
     int default_scene = -1;
     std::filesystem::path base_dir;  ///< canonical directory of the file
 };
@@ -147,6 +153,16 @@ std::optional<std::vector<std::uint32_t>> read_indices(const Document& doc, int 
 /// Scalars as floats: float, or any integer type (normalized or not); used for key times
 /// and morph weights.
 std::optional<std::vector<float>> read_scalars(const Document& doc, int accessor);
+/// Four floats per element, float components only (tangents).
+std::optional<std::vector<std::array<float, 4>>> read_vec4(const Document& doc, int accessor);
+/// Rotation quaternions (x, y, z, w): float, or normalized signed/unsigned 8- and 16-bit.
+std::optional<std::vector<std::array<float, 4>>> read_rotations(const Document& doc, int accessor);
+/// Skin weights: float, normalized u8 or u16, 4 components.
+std::optional<std::vector<std::array<float, 4>>> read_weights(const Document& doc, int accessor);
+/// Skin joint indices: u8 or u16 (not normalized), 4 components.
+std::optional<std::vector<std::array<std::uint16_t, 4>>> read_joints(const Document& doc, int accessor);
+/// 4x4 float matrices, column-major as stored (inverse bind matrices).
+std::optional<std::vector<std::array<float, 16>>> read_mat4(const Document& doc, int accessor);
 
 /// Percent-decodes URI text (RFC 3986); the bytes are then taken as UTF-8 with invalid
 /// sequences replaced by U+FFFD.

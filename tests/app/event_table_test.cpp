@@ -24,6 +24,24 @@ TEST(EventTable, StatusAndServerListReachTheFrontDoor) {
     EXPECT_EQ(s.phase(), app::Phase::Login);  // the list alone does not change the phase
 }
 
+TEST(EventTable, PlayerStateEventsReachTheSession) {
+    app::State s;
+    s.front_door.character = "Zed";
+    s.handle_net_event(connect::Event{connect::Event::LevelUp{{10, 9, 120}}});
+    s.handle_net_event(connect::Event{connect::Event::Surname{net::Surname{"zed", "Smith"}}});
+    net::GuildMember ann;
+    ann.name = "Ann";
+    s.handle_net_event(connect::Event{connect::Event::GuildRoster{{ann}}});
+    net::RaidEvent lock;
+    lock.action = 17;
+    s.handle_net_event(connect::Event{connect::Event::Raid{lock}});
+    EXPECT_EQ(s.session.chat.lines.back(), "You have gained a level! You are now level 10!");
+    EXPECT_EQ(s.session.character.experience[0], 120u);
+    EXPECT_EQ(s.session.character.surname, "Smith");
+    EXPECT_EQ(s.session.guild.members.size(), 1u);
+    EXPECT_TRUE(s.session.raid.locked);
+}
+
 TEST(EventTable, KindsWithoutAModuleChangeNothing) {
     app::State s;
     s.handle_net_event(connect::Event{connect::Event::ZoneServer{"10.0.0.9", 7000}});

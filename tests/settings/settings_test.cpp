@@ -200,7 +200,7 @@ TEST(SettingsFile, AChangedRecordReadsBackEqual) {
     s.run_speed = 60.0f;
     s.inspection_notes = {{"host:5998/bob/zed", "line \"one\"\n\ttwo \\ ünï"}, {"a/b/c", ""}};
     s.character_actions = {{R"(["host","bob","zed"])", JsonText{R"({"page":3,"slots":[null,{"Spell":2}]})"}}};
-    s.tracking_options = JsonText{R"({"sort":"Distance","players":"Group","hidden_colors":17})"};
+    s.tracking_options = {tracking::Sort::ReverseConsider, tracking::Players::Group, 0xff};
     s.keybinds = Keybinds::wasd();
     s.keybinds.options = "Ctrl+Alt+Shift+F1";
 
@@ -314,7 +314,7 @@ TEST(SettingsFile, LoadCases) {
                           true,
                           {},
                           {},
-                          JsonText{"{}"},
+                          tracking::Options{},
                           Keybinds::defaults()};
          }},
         {"array with too many values", too_long_array.c_str(), keep_defaults},
@@ -339,11 +339,24 @@ TEST(SettingsFile, LoadCases) {
              s.inspection_notes = {{"a", "1"}, {"b", "2"}};
          }},
         {"notes not a map", R"({"bloom": 1, "inspection_notes": ["a"]})", keep_defaults},
-        {"kept records pass through", R"({"character_actions": {"k": {"page": 2}}, "tracking_options": {"x": [1]}})",
+        {"kept records pass through", R"({"character_actions": {"k": {"page": 2}}})",
          [](Settings& s) {
              s.character_actions = {{"k", JsonText{R"({"page":2})"}}};
-             s.tracking_options = JsonText{R"({"x":[1]})"};
          }},
+        // Tracking options: any order, unknown keys skipped, missing keys default; exact names.
+        {"tracking options", R"({"tracking_options": {"x": [1], "hidden_colors": 255, "sort": "ReverseDistance"}})",
+         [](Settings& s) {
+             s.tracking_options = {tracking::Sort::ReverseDistance, tracking::Players::On, 255};
+         }},
+        {"tracking players only", R"({"tracking_options": {"players": "Group"}})",
+         [](Settings& s) { s.tracking_options.players = tracking::Players::Group; }},
+        {"tracking sort in lower case", R"({"bloom": 1, "tracking_options": {"sort": "normal"}})", keep_defaults},
+        {"tracking players unknown", R"({"bloom": 1, "tracking_options": {"players": "All"}})", keep_defaults},
+        {"tracking sort as a number", R"({"bloom": 1, "tracking_options": {"sort": 1}})", keep_defaults},
+        {"tracking colours past a byte", R"({"bloom": 1, "tracking_options": {"hidden_colors": 256}})", keep_defaults},
+        {"tracking colours negative", R"({"bloom": 1, "tracking_options": {"hidden_colors": -1}})", keep_defaults},
+        {"tracking colours as a float", R"({"bloom": 1, "tracking_options": {"hidden_colors": 1.0}})", keep_defaults},
+        {"tracking options not an object", R"({"bloom": 1, "tracking_options": "Normal"})", keep_defaults},
         {"character records not a map", R"({"bloom": 1, "character_actions": 5})", keep_defaults},
         // Walk and run speeds are checked together, bounds included.
         {"slowest speeds", R"({"walk_speed": 4.0, "run_speed": 12.0})",
