@@ -36,9 +36,4 @@ constexpr std::string_view trim(std::string_view s) {
 /// Empty or only ASCII whitespace.
 constexpr bool blank(std::string_view s) { return trim(s).empty(); }
 
-/// The text in double quotes with '"', '\\', tab, line feed, carriage return and NUL escaped
-/// (\t \n \r \0) and every other control byte as \u{hex}, the way logs and error texts show
-/// names and paths: a hostile name can neither forge nor break a log line.
-std::string debug_quoted(std::string_view text);
-
 }  // namespace ov::ascii

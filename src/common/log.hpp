@@ -48,4 +48,15 @@ void set_filter(Filter filter);
 /// The logger of one target, created on first use. The reference stays valid for the run.
 spdlog::logger& get(std::string_view target);
 
+/// A text from outside the program (a file, the environment, the network) as a log line shows
+/// it: in double quotes, with quotes, backslashes, control characters (C0, DEL and C1) escaped
+/// as \n, \t, \r or \u{..}, and bytes that are not UTF-8 as \x{..}. A terminal escape or a NUL in
+/// such a text then cannot reach the terminal or cut the line.
+std::string quoted(std::string_view text);
+/// The same without the quotes, for a text that a log line shows bare.
+std::string escaped(std::string_view text);
+
+/// Whether a text holds a control character (C0, DEL or C1).
+bool has_control(std::string_view text);
+
 }  // namespace ov::log

@@ -7,9 +7,10 @@
 
 #include "common/decimal.hpp"
 #include "common/environment.hpp"
+#include "common/json.hpp"
 #include "common/log.hpp"
+#include "common/read_file.hpp"
 #include "game/json_members.hpp"
-#include "game/read_file.hpp"
 #include "game/text_rules.hpp"
 
 namespace ov::db {
@@ -24,11 +25,9 @@ spdlog::logger& logger() { return log::get("ov_client::db"); }
 constexpr std::uint64_t kMaxFileBytes = 256u * 1024 * 1024;
 constexpr const char* kTooBig = "file exceeds size bound";
 
-/// A value for an error text, cut short: a bad value may be a whole nested document.
-std::string shown(const Value& v) {
-    std::string s = v.dump(-1, ' ', false, Value::error_handler_t::replace);
-    return s.size() <= 40 ? s : s.substr(0, 37) + "...";
-}
+/// A value for an error text, cut short: a bad value may be a whole nested document, and only
+/// the part that is shown is walked.
+std::string shown(const Value& v) { return json::shown(v, 40); }
 
 // ---- typed record fields -------------------------------------------------------------------
 

@@ -172,7 +172,17 @@ std::optional<HostFile> load_ovhost(const std::filesystem::path& folder) {
     for (const auto& path : {folder / "ovhost.txt", folder / "assets" / "ovhost.txt"}) {
         auto text = read_small_file(path);
         if (!text || !utf8::valid(as_bytes(*text))) continue;
-        if (auto host = parse_ovhost(*text)) return HostFile{std::move(*host), path};
+        auto host = parse_ovhost(*text);
+        if (!host) continue;
+        // A terminal escape, a bell or a NUL is no part of a host name: such a host would be
+        // shown and logged as it is.
+        if (log::has_control(*host)) {
+            log::get("ov_client::net")
+                .warn("login host file {}: the host {} holds control characters and is not used",
+                      log::quoted(path.string()), log::quoted(*host));
+            continue;
+        }
+        return HostFile{std::move(*host), path};
     }
     return std::nullopt;
 }
@@ -186,7 +196,8 @@ Endpoint choose_endpoint(const std::filesystem::path& exe_dir, const std::option
     } else {
         out = {std::string(kBuiltInEndpoint), "built-in Vantrel fallback"};
     }
-    log::get("ov_client::net").info("login endpoint: {} ({})", out.address, out.source);
+    // Both come from outside (the environment, a file and its path): logged escaped.
+    log::get("ov_client::net").info("login endpoint: {} ({})", log::escaped(out.address), log::escaped(out.source));
     return out;
 }
 

@@ -217,7 +217,7 @@ Result<std::vector<std::uint8_t>> http_get(const std::string& url, std::uint64_t
 Result<UpdateManifest> parse_manifest(std::string_view body) {
     auto parsed = ov::json::parse(body);
     if (!parsed) return fail(parsed.error());
-    if (parsed->duplicate_key) return fail("duplicate key " + ascii::debug_quoted(*parsed->duplicate_key));
+    if (parsed->duplicate_key) return fail("duplicate key " + log::quoted(*parsed->duplicate_key));
     const auto& j = parsed->value;
     if (!j.is_object()) return fail("expected a JSON object");
     UpdateManifest m;
@@ -328,7 +328,7 @@ void check_and_update(const std::string& base_url, const CheckOptions& options) 
         return;
     }
     if (m.file != "ov-client") {
-        log.warn("update: refused unexpected file name {}", ascii::debug_quoted(m.file));
+        log.warn("update: refused unexpected file name {}", log::quoted(m.file));
         return;
     }
     if (m.size < kMinExecutableSize || m.size > kMaxExecutableSize) {

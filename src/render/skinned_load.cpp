@@ -59,7 +59,11 @@ Result<void> add_materials(const gltf::Document& doc, SkinnedModel& model) {
         zone::MaterialDef m;
         if (src.base_color_image >= 0 && static_cast<std::size_t>(src.base_color_image) < doc.images.size()) {
             const std::string& uri = doc.images[static_cast<std::size_t>(src.base_color_image)].uri;
-            if (!uri.empty()) m.texture = gltf::join_uri(model.base_dir, uri);
+            // A texture is opened later by path: one outside the model's folder is not taken.
+            if (!uri.empty()) {
+                auto joined = gltf::join_uri(model.base_dir, uri);
+                if (gltf::inside(model.base_dir, joined)) m.texture = std::move(joined);
+            }
         }
         auto zvf = zvf_shading::Material::from_gltf(doc, src, model.base_dir);
         if (!zvf) return fail(zvf.error());

@@ -35,7 +35,7 @@ std::optional<float> constant(const Json& j) {
 
 Result<std::filesystem::path> resolve(const std::filesystem::path& dir, std::string_view uri) {
     std::filesystem::path joined = gltf::join_uri(dir, uri);
-    if (!gltf::usable_file_uri(uri, joined)) return fail("Missing original shader texture " + joined.string());
+    if (!gltf::usable_file_uri(uri, dir, joined)) return fail("Missing original shader texture " + joined.string());
     return joined;
 }
 

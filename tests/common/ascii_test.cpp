@@ -1,4 +1,4 @@
-// The shared ASCII rules, debug quoting and whole-buffer file writing.
+// The shared ASCII rules and whole-buffer file writing.
 #include "common/ascii.hpp"
 
 #include <fcntl.h>
@@ -25,16 +25,6 @@ TEST(Ascii, FoldsOnlyAsciiLettersAndTrimsOnlyAsciiSpace) {
     EXPECT_EQ(ascii::trim("\xC2\xA0x"), "\xC2\xA0x");  // no-break space is not ASCII space
     EXPECT_TRUE(ascii::blank(" \t"));
     EXPECT_FALSE(ascii::blank(" a "));
-}
-
-TEST(Ascii, DebugQuotingEscapesEverythingThatCouldBreakALogLine) {
-    struct Case {
-        std::string in, out;
-    };
-    for (const auto& c : {Case{"plain", "\"plain\""}, Case{"a\"b\\c", "\"a\\\"b\\\\c\""},
-                          Case{"l1\nl2\r\t", "\"l1\\nl2\\r\\t\""}, Case{std::string("x\0y", 3), "\"x\\0y\""},
-                          Case{"\x1b[31m\x07\x7f", "\"\\u{1b}[31m\\u{7}\\u{7f}\""}, Case{"\xC3\xA9", "\"\xC3\xA9\""}})
-        EXPECT_EQ(ascii::debug_quoted(c.in), c.out);
 }
 
 TEST(FileWrite, WritesEveryByteOrReportsTheError) {

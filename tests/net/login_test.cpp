@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ov {
@@ -211,6 +212,45 @@ TEST(HostFile, SearchesFolderThenAssets) {
     EXPECT_EQ(login::load_ovhost(root)->host, "assets:1");
     write_file(root / "ovhost.txt", "[loginserver]\nhost=beside:2\n");
     EXPECT_EQ(login::load_ovhost(root)->host, "beside:2");
+}
+
+// A host with control characters (a terminal escape, a bell, a NUL) is refused with a warning
+// that shows it escaped; the next source is used.
+TEST(HostFile, HostsWithControlCharactersAreRefused) {
+    test::TempDir dir;
+    const auto root = dir.path();
+    write_file(root / "assets" / "ovhost.txt", "[loginserver]\nhost=assets:1\n");
+    const std::string hosts[] = {std::string("evil\x1b[31m:1"), std::string("bell\a:1"), std::string("nul\0x:1", 7),
+                                 std::string("c1\xc2\x9b:1"), std::string("del\x7f:1")};
+    for (const auto& host : hosts) {
+        write_file(root / "ovhost.txt", "[loginserver]\nhost=" + host + "\n");
+        test::LogCapture log("ov_client::net");
+        auto found = login::load_ovhost(root);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->host, "assets:1");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].find('\x1b'), std::string::npos);
+        EXPECT_EQ(log.lines()[0].find('\0'), std::string::npos);
+        EXPECT_EQ(
+            log.lines()[0].rfind("warning: login host file \"" + (root / "ovhost.txt").string() + "\": the host ", 0),
+            0u)
+            << log.lines()[0];
+    }
+    write_file(root / "ovhost.txt", "[loginserver]\nhost=evil\x1b[31m:1\n");
+    test::LogCapture log("ov_client::net");
+    login::load_ovhost(root);
+    EXPECT_NE(log.lines()[0].find("the host \"evil\\u{1b}[31m:1\" holds control characters and is not used"),
+              std::string::npos)
+        << log.lines()[0];
+}
+
+TEST(LoginEndpoint, OutsideTextIsLoggedEscaped) {
+    test::TempDir dir;
+    test::LogCapture log("ov_client::net");
+    auto e = login::choose_endpoint(dir.path(), "host\x1b]0;title\a:1");
+    EXPECT_EQ(e.address, "host\x1b]0;title\a:1");  // used unchanged: connecting fails on its own
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "info: login endpoint: host\\u{1b}]0;title\\u{7}:1 (LOGIN_ADDR override)");
 }
 
 TEST(LoginEndpoint, VariableThenHostFileThenBuiltIn) {
