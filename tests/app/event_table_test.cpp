@@ -80,6 +80,20 @@ TEST(EventTable, PlayerStateEventsReachTheSession) {
     EXPECT_TRUE(s.session.raid.locked);
 }
 
+TEST(EventTable, PetAndTrackingForgetAnActorThatLeaves) {
+    app::State s;
+    s.handle_net_event(connect::Event{connect::Event::PetBuffs{pet::BuffList{{{100, 5}}, 0x0107}}});
+    s.handle_net_event(connect::Event{connect::Event::TrackingList{{{2.0f, 0x0107}, {3.0f, 9}}}});
+    ASSERT_TRUE(s.session.pet.pet);
+    EXPECT_EQ(s.session.tracking.status, tracking::kStatusReceived);
+    ASSERT_EQ(s.session.tracking.entries.size(), 2u);
+
+    s.handle_net_event(connect::Event{connect::Event::DeleteSpawn{{0x07, 0x01}}});
+    EXPECT_FALSE(s.session.pet.pet);
+    ASSERT_EQ(s.session.tracking.entries.size(), 1u);
+    EXPECT_EQ(s.session.tracking.entries[0].spawn_id, 9);
+}
+
 TEST(EventTable, KindsWithoutAModuleChangeNothing) {
     app::State s;
     s.handle_net_event(connect::Event{connect::Event::ZoneServer{"10.0.0.9", 7000}});
