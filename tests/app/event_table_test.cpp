@@ -3,7 +3,9 @@
 
 #include "app/state.hpp"
 #include "game/entity_records.hpp"
+#include "net/connect.hpp"
 #include "net/event.hpp"
+#include "support/loopback_peer.hpp"
 
 namespace {
 
@@ -98,6 +100,17 @@ TEST(EventTable, KindsWithoutAModuleChangeNothing) {
     s.handle_net_event(connect::Event{connect::Event::TimeOfDay{}});
     EXPECT_TRUE(s.front_door.status_line.empty());
     EXPECT_FALSE(s.clocks.world_clock);
+}
+
+TEST(EventTable, TheFrameStepHandsTheConnectionsEventsToTheTable) {
+    app::State s;
+    test::LoopbackPeer login;
+    connect::Config config;
+    config.login_endpoint = login.address();
+    s.front_door.connection = std::make_unique<connect::Connection>(config);
+    ASSERT_TRUE(s.front_door.connection->start().ok());  // reports "connecting to login ..."
+    s.update(0.016f, 0.016f);
+    EXPECT_EQ(s.front_door.status_line, "connecting to login " + login.address());
 }
 
 }  // namespace
