@@ -28,8 +28,7 @@ TEST(TrackingOptions, AFailedSaveIsReportedAndTheOptionsStay) {
     s.set_tracking_options({tracking::Sort::Normal, tracking::Players::Off, 0});
     EXPECT_EQ(s.session.tracking.options.players, tracking::Players::Off);
     ASSERT_EQ(s.session.chat.lines.size(), 1u);
-    EXPECT_TRUE(s.session.chat.lines[0].starts_with("Could not save tracking options: "))
-        << s.session.chat.lines[0];
+    EXPECT_TRUE(s.session.chat.lines[0].starts_with("Could not save tracking options: ")) << s.session.chat.lines[0];
 }
 
 }  // namespace
