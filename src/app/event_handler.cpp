@@ -159,6 +159,7 @@ void EventHandler::right_press() {
         if (in.left_press.over_world) in.left_press.distance = kInfinite;
         in.world_click.kind = ClickKind::None;
     }
+    s.sync_mouse_capture();
 }
 
 void EventHandler::right_release() {
@@ -169,6 +170,7 @@ void EventHandler::right_release() {
     in.right_press.over_world = false;
     if (p.over_world && p.distance < kClickSlop && s.world_pointer_available())
         in.world_click = WorldClick{p.position, ClickKind::Right};
+    s.sync_mouse_capture();
 }
 
 void EventHandler::on_raw_motion(const platform::RawMotion& m) {
@@ -180,17 +182,8 @@ void EventHandler::on_raw_motion(const platform::RawMotion& m) {
     if (!s.mouse_looking()) return;
     log::get("ov_client::controls").trace("raw mouse: device=mouse dx={} dy={}", m.dx, m.dy);
 
-    float scale = s.settings.mouse_sens * kLookRadiansPerUnit;
-    const float dy = static_cast<float>(m.dy);
-    const float yaw = -static_cast<float>(m.dx) * scale;
-    const bool invert = s.settings.invert_pitch;
-    auto& cam = s.camera;
-    // The camera cycle's own orbit and pitch take the motion first once the camera modules exist.
-    cam.player_heading += yaw;
-    if (cam.spectate_target || cam.first_person || cam.mode != camera_state::kWheelCameraMode)
-        cam.look_pitch = camera_state::orbit_pitch(invert, cam.look_pitch, dy, scale);
-    else
-        cam.look_pitch = camera_state::wheel_orbit_pitch(invert, cam.look_pitch, dy, scale);
+    s.camera.look(static_cast<float>(m.dx), static_cast<float>(m.dy), s.settings.mouse_sens * kLookRadiansPerUnit,
+                  s.settings.invert_pitch);
 }
 
 void EventHandler::on_redraw(platform::LoopTarget& loop) {

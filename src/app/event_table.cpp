@@ -25,9 +25,13 @@
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "game/character_events.hpp"
+#include "game/entity_events.hpp"
 #include "game/front_door_events.hpp"
 #include "game/guild_events.hpp"
+#include "game/pet_events.hpp"
 #include "game/raid_events.hpp"
+#include "game/tracking_events.hpp"
+#include "game/zone_objects.hpp"
 #include "net/event.hpp"
 
 namespace ov::app {
@@ -35,13 +39,26 @@ namespace {
 
 using E = connect::Event;
 
-// Not held by the application object yet: the game data tables (loaded at start-up) and the
-// player's own spawn id (from the zone entry). Until they are, no spell has a name or a timing
-// and no event names the player.
+// Not held by the application object yet: the game data tables (loaded at start-up). Until
+// they are, no spell has a name or a timing. The player's own spawn id is the actor events'
+// (set at the zone entry).
 const db::Db* game_data(const State&) { return nullptr; }
-std::uint16_t own_spawn(const State&) { return 0; }
+std::uint16_t own_spawn(const State& s) { return s.session.player.spawn_id; }
 std::uint64_t now_ms(const State& s) { return s.clocks.milliseconds_since_start(); }
 float now_s(const State& s) { return static_cast<float>(s.clocks.seconds_since_start()); }
+
+// An actor that left or died: the pet and tracking forget it. (Its tracking notice needs the
+// tracking actions, which start tracking at all; until they exist nothing is tracked.)
+entity::SpawnSteps actor_gone(State& s) {
+    return [&s](std::uint16_t id) {
+        s.session.pet.removed(id);
+        (void)s.session.tracking.removed(id);
+    };
+}
+// An actor that died or changed owner stops being the player's pet.
+entity::SpawnSteps pet_released(State& s) {
+    return [&s](std::uint16_t id) { s.session.pet.removed(id); };
+}
 
 // A kind without its own overload below picks this one and fails the build.
 template <class Kind>
@@ -71,14 +88,12 @@ void apply(State& s, const E::SpellbookSwapped& e) {
 void apply(State& s, const E::SpellDeleted& e) {
     character::apply(s.session.character, s.session.spellbook, s.session.spell_requests, s.session.chat, e);
 }
-// No module yet (bulk spawns into the actor table).
-void apply(State&, const E::SpawnList&) {}
-// No module yet (one spawn into the actor table).
-void apply(State&, const E::NewSpawn&) {}
-// No module yet (an actor's position).
-void apply(State&, const E::SpawnPosition&) {}
-// No module yet (an actor leaves; pet and tracking updated).
-void apply(State&, const E::DeleteSpawn&) {}
+void apply(State& s, const E::SpawnList& e) { entity::apply(s.session.actors, e); }
+void apply(State& s, const E::NewSpawn& e) { entity::apply(s.session.actors, e); }
+void apply(State& s, const E::SpawnPosition& e) { entity::apply(s.session.actors, e); }
+void apply(State& s, const E::DeleteSpawn& e) {
+    entity::apply(s.session.actors, s.session.animations, e, actor_gone(s));
+}
 // No module yet (the account's names; the character to enter).
 void apply(State&, const E::CharacterNames&) {}
 // No module yet (character-select rows; preview).
@@ -93,8 +108,8 @@ void apply(State&, const E::ZoneEnvironment&) {}
 void apply(State&, const E::ZonePoints&) {}
 // No module yet (phase 3, status text).
 void apply(State&, const E::EnteredWorld&) {}
-// No module yet (the target; consider request).
-void apply(State&, const E::TargetConfirmed&) {}
+// The consider request that follows joins with the player actions.
+void apply(State& s, const E::TargetConfirmed& e) { entity::apply(s.session.player, e); }
 // No module yet (camp completed by its destination).
 void apply(State&, const E::LogoutConfirmed&) {}
 // No module yet (chat line by channel; last tell sender).
@@ -107,39 +122,41 @@ void apply(State&, const E::ZoneRequestFromServer&) {}
 void apply(State&, const E::CharInventory&) {}
 // No module yet (charge or stack decrement, or removal).
 void apply(State&, const E::ItemRemoved&) {}
-// No module yet (an actor's hit points in percent).
-void apply(State&, const E::HpPercent&) {}
-// No module yet (an actor's hit points; the player's).
-void apply(State&, const E::HpExact&) {}
-// No module yet (death; chat line).
-void apply(State&, const E::Death&) {}
-// No module yet (corpse; the player's position).
-void apply(State&, const E::BecomeCorpse&) {}
+void apply(State& s, const E::HpPercent& e) { entity::apply(s.session.actors, e); }
+void apply(State& s, const E::HpExact& e) {
+    entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
+}
+void apply(State& s, const E::Death& e) {
+    entity::apply(s.session.actors, s.session.player, s.session.chat, e, actor_gone(s));
+}
+// Placing the player at its corpse (the returned point) joins with the movement record.
+void apply(State& s, const E::BecomeCorpse& e) { entity::apply(s.session.actors, s.session.player, e, actor_gone(s)); }
 // No module yet (the player may not move for a time).
 void apply(State&, const E::MovementHold&) {}
 // No module yet (input cancelled, movement stopped, status text).
 void apply(State&, const E::ReturnToBind&) {}
-// No module yet (damage line; a camp is cancelled).
-void apply(State&, const E::Damage&) {}
-// No module yet (the player's attack clip for 0.45 s).
-void apply(State&, const E::ActionAnimationHold&) {}
-// No module yet (an actor's protocol animation).
-void apply(State&, const E::Animation&) {}
-// No module yet (death, light, pose, fly mode, owner, size).
-void apply(State&, const E::SpawnAppearance&) {}
-// No module yet (state flags; auto attack; stun hold).
-void apply(State&, const E::SpawnStateFlags&) {}
-// No module yet (an actor's name; the player's).
-void apply(State&, const E::SpawnRename&) {}
+// Cancelling a camp joins with the camp countdown.
+void apply(State& s, const E::Damage& e) { entity::apply(s.session.actors, s.session.player, s.session.chat, e, {}); }
+void apply(State& s, const E::ActionAnimationHold& e) { entity::apply(s.session.player, e, now_s(s)); }
+// The player's clips join with the player model.
+void apply(State& s, const E::Animation& e) { entity::apply(s.session.player, s.session.animations, e, now_s(s), {}); }
+void apply(State& s, const E::SpawnAppearance& e) {
+    entity::apply(s.session.actors, s.session.player, e, pet_released(s));
+}
+void apply(State& s, const E::SpawnStateFlags& e) { entity::apply(s.session.actors, s.session.player, e, now_s(s)); }
+void apply(State& s, const E::SpawnRename& e) {
+    entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
+}
 void apply(State& s, const E::PlayerResources& e) {
     character::apply(s.session.character, s.session.gems, s.session.casting, e, own_spawn(s), now_ms(s));
 }
 void apply(State& s, const E::CappedPair& e) { character::apply(s.session.character, e); }
-// No module yet (hit points; consider sentence).
-void apply(State&, const E::ConsiderResult&) {}
-// No module yet (door list; door scene rebuilt).
-void apply(State&, const E::Doors&) {}
-// No module yet (a door opens or closes).
+void apply(State& s, const E::ConsiderResult& e) {
+    entity::apply(s.session.actors, s.session.player, s.session.chat, e);
+}
+// Rebuilding the door scene joins with the door scene.
+void apply(State& s, const E::Doors& e) { zone_objects::apply(s.session.zone_objects, e); }
+// No door scene yet (a door opens or closes).
 void apply(State&, const E::DoorMotion&) {}
 // No module yet (loot window or refusal sentence).
 void apply(State&, const E::LootResponse&) {}
@@ -171,24 +188,20 @@ void apply(State& s, const E::SpellInterrupted& e) {
 void apply(State& s, const E::Buff& e) {
     character::apply(s.session.character, s.session.chat, e, game_data(s), own_spawn(s));
 }
-// No module yet (an actor's equipment; the player's).
-void apply(State&, const E::WearChange&) {}
-// No module yet (an actor's race and looks; the player model).
-void apply(State&, const E::Illusion&) {}
-// No module yet (a ground object is added).
-void apply(State&, const E::GroundSpawn&) {}
-// No module yet (a ground object is removed).
-void apply(State&, const E::GroundSpawnRemoved&) {}
+// Re-dressing the player (when this returns true) joins with the player model.
+void apply(State& s, const E::WearChange& e) { entity::apply(s.session.actors, s.session.player, e); }
+// Rebuilding the player model (when this returns true) joins with the player model.
+void apply(State& s, const E::Illusion& e) { entity::apply(s.session.actors, s.session.player, e); }
+void apply(State& s, const E::GroundSpawn& e) { zone_objects::apply(s.session.zone_objects, e); }
+// Dropping a world container's pending open joins with the crafting state.
+void apply(State& s, const E::GroundSpawnRemoved& e) { zone_objects::apply(s.session.zone_objects, e); }
 void apply(State& s, const E::MoneyUpdate& e) { character::apply(s.session.character, e); }
 void apply(State& s, const E::Raid& e) { raid::apply(s.session.raid, e); }
 void apply(State& s, const E::GuildRoster& e) { guild::apply(s.session.guild, e); }
 void apply(State& s, const E::GuildPresence& e) { guild::apply(s.session.guild, e); }
-// No module yet (tracking results).
-void apply(State&, const E::TrackingList&) {}
-// No module yet (the pet's buffs).
-void apply(State&, const E::PetBuffs&) {}
-// No module yet (a charmed pet).
-void apply(State&, const E::PetCharm&) {}
+void apply(State& s, const E::TrackingList& e) { tracking::apply(s.session.tracking, e, s.session.actors); }
+void apply(State& s, const E::PetBuffs& e) { pet::apply(s.session.pet, e); }
+void apply(State& s, const E::PetCharm& e) { pet::apply(s.session.pet, s.session.actors, e, own_spawn(s)); }
 // No module yet (a manual combine is settled).
 void apply(State&, const E::CombineResult&) {}
 // No module yet (world container opens, or busy sentence).

@@ -32,8 +32,8 @@ State::State() = default;
 State::~State() = default;
 
 Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
-                                             const std::optional<std::string>& model_file,
-                                             const std::string& icons_dir) {
+                                             const std::optional<std::string>& model_file, const std::string& icons_dir,
+                                             const env::Environment& env) {
     auto state = std::make_unique<State>();
 
     // The start-up zone first: without it there is nothing to show.
@@ -45,6 +45,7 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     state->zone_dir = zone_folder.empty() ? std::string(".") : zone_folder.string();
 
     state->window = std::move(window);
+    state->pointer_grab = state->window;
     state->size = state->window->inner_size();
 
     auto xlib = state->window->xlib();
@@ -54,6 +55,12 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     state->settings_path = settings::settings_path();
     state->settings = settings::Settings::load(state->settings_path);
     state->msaa_samples = state->settings.msaa_samples();
+    state->camera = camera_state::CameraState::from_settings(state->settings);
+
+    // Audio: the default output device (or muted for the run), at the settings' levels.
+    state->audio = ov::audio::imp::Audio(ov::audio::imp::Options{.asset_root = asset_root(executable_path())});
+    const settings::Settings& set = state->settings;
+    state->audio.set_levels(set.master_vol, set.music_vol, set.sfx_vol, set.ambient_vol);
 
     auto gpu = gpu::Context::for_window(
         *xlib, {state->size.first, state->size.second, state->settings.vsync, state->msaa_samples});
@@ -75,13 +82,13 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
 
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
-    const EnvReader env = process_env();
-    door.account = env("OV_USER").value_or("");
-    door.password = env("OV_PASS").value_or("");
-    door.character = env("OV_CHAR").value_or("");
+    door.account = env.raw("OV_USER").value_or("");
+    door.password = env.raw("OV_PASS").value_or("");
+    door.character = env.raw("OV_CHAR").value_or("");
     const auto exe = executable_path();
     door.login_endpoint =
-        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : std::filesystem::path(".")).address;
+        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : ".", env.text("LOGIN_ADDR"))
+            .address;
 
     state->clocks.start();
     return state;
@@ -102,7 +109,8 @@ std::optional<gpu::SurfaceError> State::render() {
     update(step.clamped, step.raw);  // the audio engine learns the world time first once it exists
     frame::FrameContext f =
         frame::begin_frame(step, clocks.seconds_since_start(), size.first, size.second, front_door.in_world());
-    frame::place_camera(f, camera);
+    frame::place_camera(f, camera, camera_input());
+    input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
     frame::prepare_environment(f);
     const frame::SceneInputs scene = scene_inputs();
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
@@ -196,7 +204,17 @@ Result<void> State::build_zone_renderers() {
 }
 
 void State::update(float /*dt*/, float /*raw_dt*/) {
-    // The per-frame step (network, timers, movement) joins here.
+    // Network events first, so that everything the server sent before this frame is visible to
+    // the drawing stages of the same frame. After the camp confirmation, or once an event has
+    // stored a failure (unusable zone files), the rest of the frame's events are dropped unread.
+    if (auto& connection = front_door.connection) {
+        for (const connect::Event& e : connection->step()) {
+            handle_net_event(e);
+            if (e.is<connect::Event::LogoutConfirmed>() || front_door.failure_progress) break;
+        }
+    }
+    // The timers, movement and position messages of the per-frame step join here.
+    sync_mouse_capture();
 }
 
 }  // namespace ov::app

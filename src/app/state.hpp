@@ -9,10 +9,12 @@
 //                                                      stored failure, status line
 //   input       input::PointerInput         settings   modifiers and keys, the one pointer and its
 //                                                      clicks, presses, world click, wheel, capture
-//   camera      camera_state::CameraState   frame      placeholder until the camera modules land
+//   camera      camera_state::CameraState   frame      camera cycle and mode, wheel, first person,
+//                                                      look pitch, placement memory, observed name
 //   session     game::Session               game       what the servers told us (game-state modules)
 //   interface   ui::Interface               ui         interface renderer, open window, options
-//   audio       NoAudio                     app        placeholder until the audio engine lands
+//   audio       audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
+//                                                      until start-up opens the output device
 //   clocks      frame::Clocks               frame      started, last frame, world clock
 //   gpu         gpu::Context                platform   device, surface (absent in tests that run
 //                                                      without a display)
@@ -32,6 +34,8 @@
 #include <string>
 #include <utility>
 
+#include "audio/audio.hpp"
+#include "common/environment.hpp"
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
@@ -43,7 +47,8 @@
 
 namespace ov::platform {
 class Window;
-}
+class PointerGrab;
+}  // namespace ov::platform
 namespace ov::gpu {
 enum class SurfaceError : std::uint8_t;
 struct Context;
@@ -67,9 +72,6 @@ using input::ClickKind;
 using input::Press;
 using input::WorldClick;
 
-/// Stands where the audio engine's state goes until that engine exists.
-struct NoAudio {};
-
 struct State {
     State();
     ~State();
@@ -80,13 +82,18 @@ struct State {
     /// error text starts with the start-up failure's word ("load zone mesh", "surface",
     /// "no GPU adapter", "device",
     /// "font" when a stored interface face cannot be parsed). `icons_dir` holds the icon sheets
-    /// and the skin atlas; empty reads no file.
+    /// and the skin atlas; empty reads no file. `env` is the environment read at start-up (the
+    /// account, the character and the login address come from it).
     static Result<std::unique_ptr<State>> create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
                                                  const std::optional<std::string>& model_file,
-                                                 const std::string& icons_dir = {});
+                                                 const std::string& icons_dir = {},
+                                                 const env::Environment& env = env::Environment{});
 
     // ---- Window and GPU (released before the window: members die in reverse order) ----------
     std::shared_ptr<platform::Window> window;
+    /// The window's pointer grab (the window itself; a fake in tests). Without one, capture is
+    /// only the flag.
+    std::shared_ptr<platform::PointerGrab> pointer_grab;
     std::unique_ptr<gpu::Context> gpu;                   ///< absent only in tests that run without a display
     std::unique_ptr<frame::Renderers> renderers;         ///< the 3-D picture's renderers (with `gpu`)
     std::pair<std::uint32_t, std::uint32_t> size{0, 0};  ///< physical inner size last applied
@@ -101,7 +108,9 @@ struct State {
     camera_state::CameraState camera;
     game::Session session;
     ui::Interface interface;  ///< declared after `gpu`: its renderer's GPU objects go first
-    NoAudio audio;
+    /// Built muted; `create` replaces it with the engine on the default device at the
+    /// settings' levels.
+    ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
     frame::Clocks clocks;
 
     std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
@@ -132,7 +141,8 @@ struct State {
     Result<void> build_zone_renderers();
     /// What the renderer-state stage reads this frame.
     frame::SceneInputs scene_inputs() const;
-    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one.
+    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
+    /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);
     /// Applies one server event through the event table (app/event_table.cpp).
     void handle_net_event(const connect::Event& event);
@@ -150,12 +160,24 @@ struct State {
     /// Escape closes the topmost thing first; true when the program should end (Escape on the
     /// login screen with nothing left to close).
     bool on_escape();
-    /// Drops presses, held buttons, the world click and mouse look.
+    /// Drops presses, held buttons, the world click and mouse look, then releases the pointer.
     void cancel_input();
     bool text_entry_active() const { return front_door.text_entry_active(); }
     /// In world, with no window taking the pointer.
     bool world_pointer_available() const;
+    /// In world, with no window taking the pointer and the connection settled, and the mouse
+    /// look toggled on or a right drag that began over the world.
     bool mouse_looking() const;
+    /// Grabs or releases the pointer to follow mouse_looking; once a frame and after the right
+    /// button changes.
+    void sync_mouse_capture();
+    /// Saves the live settings with the camera's presets; a failure is logged.
+    void save_settings() const;
+    /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
+    /// option for everyone) and saves them at once; a failed save is reported in the chat log.
+    void set_tracking_options(const tracking::Options& options);
+    /// What the camera stage reads of the other parts this frame.
+    camera_placement::Input camera_input() const;
     /// A modifier change: the bits are kept and the keyboard state derived again.
     void on_modifiers(std::uint32_t bits) { input.set_modifiers(bits, settings.keybinds); }
     double seconds_since_start() const { return clocks.seconds_since_start(); }

@@ -100,12 +100,42 @@ Audio::Audio(Options options)
         const std::filesystem::path root = options.asset_root ? *options.asset_root : default_asset_root();
         sounds_dir_ = root / "sounds";
         music_dir_ = root / "music";
-        open_output(options.open_output ? options.open_output : &open_default_output);
+        if (options.open_output)
+            open_output(options.open_output);
+        else
+            logger().debug("audio: no output requested; muted");
     });
     zone_start_ = clock_->now();
 }
 
 Audio::~Audio() = default;
+
+Audio& Audio::operator=(Audio&& other) noexcept {
+    if (this == &other) return *this;
+    // Every channel handle goes before the device that pulls the mixer, and both before it.
+    emitters_.clear();
+    footsteps_.reset();
+    underwater_.reset();
+    music_.reset();
+    output_.reset();
+    mixer_ = std::move(other.mixer_);
+    output_ = std::move(other.output_);
+    sounds_dir_ = std::move(other.sounds_dir_);
+    music_dir_ = std::move(other.music_dir_);
+    clock_ = other.clock_;
+    zone_start_ = other.zone_start_;
+    clips_ = std::move(other.clips_);
+    levels_ = other.levels_;
+    emitters_ = std::move(other.emitters_);
+    music_name_ = std::move(other.music_name_);
+    footsteps_ = std::move(other.footsteps_);
+    underwater_ = std::move(other.underwater_);
+    music_ = std::move(other.music_);
+    rng_ = other.rng_;
+    in_water_ = other.in_water_;
+    day_night_ = other.day_night_;
+    return *this;
+}
 
 void Audio::open_output(OutputOpener opener) {
     try {

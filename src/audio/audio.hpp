@@ -36,6 +36,8 @@ struct Options {
     /// the relative "assets" when the executable's folder is unknown).
     std::optional<std::filesystem::path> asset_root;
     const Clock* clock = &Clock::steady();  ///< the zone clock's time source
+    /// Null opens nothing: the engine is muted without a warning (an application object built
+    /// for tests, before start-up gives it its device).
     OutputOpener open_output = &open_default_output;
 };
 
@@ -45,10 +47,10 @@ public:
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
-    /// The mixer lives on the heap, so a moved engine keeps its device and channels. Assignment
-    /// is left out: it would drop the old mixer before the old channels.
+    /// The mixer lives on the heap, so a moved engine keeps its device and channels.
     Audio(Audio&&) = default;
-    Audio& operator=(Audio&&) = delete;
+    /// Silences this engine (channels, then device, then mixer) and takes the other's place.
+    Audio& operator=(Audio&& other) noexcept;
 
     // ---- Levels and effects ----------------------------------------------------------------
     /// Percentages, each divided by 100 and clamped to 0..1; a playing music channel follows at

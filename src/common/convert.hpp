@@ -5,6 +5,7 @@
 #include <cmath>
 #include <concepts>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace ov {
@@ -33,6 +34,19 @@ constexpr To saturate_cast(From v) {
 template <std::integral To, std::floating_point From>
 constexpr To saturate_round(From v) {
     return saturate_cast<To>(std::round(v));
+}
+
+/// A double from a file as an f32, or nothing when it is not finite or lies outside the f32
+/// range (a plain cast of such a value is undefined). Values just above the largest f32 that
+/// round to it are taken, as a decimal reader would.
+constexpr std::optional<float> narrow_f32(double v) {
+    constexpr double max = std::numeric_limits<float>::max();
+    // Half a unit in the last place above the largest f32: from here on rounding gives infinity.
+    constexpr double limit = max + 0x1p103;
+    if (!(v > -limit && v < limit)) return std::nullopt;  // also NaN
+    if (v > max) return std::numeric_limits<float>::max();
+    if (v < -max) return std::numeric_limits<float>::lowest();
+    return static_cast<float>(v);
 }
 
 }  // namespace ov

@@ -3,6 +3,7 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -122,10 +123,9 @@ void set_filter(Filter filter) {
     for (auto& [name, logger] : r.loggers) logger->set_level(to_spd(r.filter.level_for(name)));
 }
 
-void init_from_env() {
+void init(const Options& options) {
     auto& r = registry();
-    const char* style = std::getenv("OV_LOG_STYLE");
-    std::string_view s = style ? style : "auto";
+    const std::string_view s = options.style;
     {
         std::lock_guard lock(r.mutex);
         auto mode = s == "always"  ? spdlog::color_mode::always
@@ -134,9 +134,8 @@ void init_from_env() {
         r.make_sink(mode);
         for (auto& [name, logger] : r.loggers) logger->sinks() = {r.sink};
     }
-    const char* filter_text = std::getenv("OV_LOG");
     std::vector<std::string> rejected;
-    set_filter(Filter::parse(filter_text ? filter_text : "", &rejected));
+    set_filter(Filter::parse(options.filter, &rejected));
     for (const auto& item : rejected) get("ov_client").warn("log: ignored filter item={}", item);
 }
 
@@ -150,6 +149,76 @@ spdlog::logger& get(std::string_view target) {
     auto& ref = *logger;
     r.loggers.emplace(std::string(target), std::move(logger));
     return ref;
+}
+
+namespace {
+
+/// The length of the well-formed UTF-8 sequence at i, or 0.
+std::size_t sequence_length(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : (c >> 4) == 0xE ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    const auto c1 = static_cast<unsigned char>(s[i + 1 < s.size() ? i + 1 : i]);
+    if (len == 3 && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))) return 0;  // overlong, surrogate
+    if (len == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) return 0;  // overlong, too large
+    return len;
+}
+
+bool is_c1(std::string_view s, std::size_t i, std::size_t len) {
+    return len == 2 && static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) { return "\"" + escaped(text) + "\""; }
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    char buf[16];
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = sequence_length(text, i);
+        if (len == 0) {
+            std::snprintf(buf, sizeof buf, "\\x{%02x}", c);
+            out += buf;
+            ++i;
+            continue;
+        }
+        if (is_c1(text, i, len)) {
+            std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned char>(text[i + 1]));
+            out += buf;
+        } else if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+            out += buf;
+        } else {
+            out.append(text.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
+bool has_control(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace ov::log

@@ -33,13 +33,30 @@ private:
     std::vector<std::pair<std::string, Level>> rules_;
 };
 
-/// Reads OV_LOG and OV_LOG_STYLE and applies them to every logger, existing and future.
-void init_from_env();
+/// How the application configures logging (from OV_LOG and OV_LOG_STYLE at start-up).
+struct Options {
+    std::string filter;          ///< an OV_LOG value; empty gives the default level
+    std::string style = "auto";  ///< "always", "never" or anything else for automatic colour
+};
 
-/// Replaces the filter (tests, and init_from_env).
+/// Applies the options to every logger, existing and future.
+void init(const Options& options);
+
+/// Replaces the filter (tests, and init).
 void set_filter(Filter filter);
 
 /// The logger of one target, created on first use. The reference stays valid for the run.
 spdlog::logger& get(std::string_view target);
+
+/// A text from outside the program (a file, the environment, the network) as a log line shows
+/// it: in double quotes, with quotes, backslashes, control characters (C0, DEL and C1) escaped
+/// as \n, \t, \r or \u{..}, and bytes that are not UTF-8 as \x{..}. A terminal escape or a NUL in
+/// such a text then cannot reach the terminal or cut the line.
+std::string quoted(std::string_view text);
+/// The same without the quotes, for a text that a log line shows bare.
+std::string escaped(std::string_view text);
+
+/// Whether a text holds a control character (C0, DEL or C1).
+bool has_control(std::string_view text);
 
 }  // namespace ov::log

@@ -1,31 +1,53 @@
-// The camera's persistent state between frames. A placeholder with what the window event handler
-// moves today (look pitch, heading, first person, the observed character); the camera modules
-// replace it with their own state and keep `orbit_pitch` / `wheel_orbit_pitch` reachable.
+// The camera part of the application: what the user steers (the camera cycle and its mode, the
+// wheel camera, first person, the stored look pitch), what the camera stage keeps between frames,
+// the player's heading that mouse look turns, and the observed character.
+//
+// The window event handler turns raw mouse motion into `look`; the frame's camera stage places
+// the camera from it (frame/camera_placement.hpp); the settings save writes `presets` back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "frame/camera_placement.hpp"
+
+namespace ov::settings {
+struct Settings;
+}
+
 namespace ov::camera_state {
 
-/// The wheel camera: the mode in which vertical mouse look moves the wheel camera's pitch.
-inline constexpr std::uint8_t kWheelCameraMode = 6;
+/// Every skinned model is drawn this tall, the player's too: the wheel's start distance is the
+/// camera-distance setting times it.
+inline constexpr float kModelHeight = 6.0f;
 
 struct CameraState {
-    float look_pitch = 0.22f;     ///< radians
-    float player_heading = 0.0f;  ///< radians
-    bool first_person = false;
-    std::uint8_t mode = kWheelCameraMode;
+    camera_placement::Controls controls;
+    camera_placement::Memory memory;
+    float player_heading = 0.0f;                 ///< radians
     std::optional<std::string> spectate_target;  ///< the observed character, when observing
+
+    /// At start-up: the saved custom presets in modes 3 and 4, the wheel camera at the
+    /// camera-distance setting times the model height.
+    static CameraState from_settings(const settings::Settings& s);
+
+    std::uint8_t mode() const { return controls.cycle.mode; }
+    bool first_person() const { return controls.first_person; }
+    float look_pitch() const { return controls.look_pitch; }
+    /// The custom presets as the settings file keeps them: the live records of modes 3 and 4.
+    std::array<camera_cycle::Preset, 2> presets() const { return controls.cycle.presets(); }
+
+    /// Raw mouse motion while looking, in device units; `scale` is radians a unit. While
+    /// observing or in first person it turns the player and tilts the stored pitch; otherwise
+    /// the cycle mode orbits and tilts when it can, and the player and the stored pitch take
+    /// what it does not.
+    void look(float dx, float dy, float scale, bool invert);
+
+    /// The first-person key: the next camera mode, with the wheel back at 0 (the caller drops the
+    /// pending notches and saves the settings).
+    void step_mode();
 };
-
-/// Orbit pitch after a vertical motion of `delta` units at `scale` radians a unit, within
-/// -0.6..1.35 (`invert` flips the direction).
-float orbit_pitch(bool invert, float pitch, float delta, float scale);
-
-/// The wheel camera's pitch after a vertical motion: its own range, measured from the rest pitch
-/// 0.22; a value that is not finite leaves the pitch as it was.
-float wheel_orbit_pitch(bool invert, float pitch, float delta, float scale);
 
 }  // namespace ov::camera_state

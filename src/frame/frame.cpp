@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/convert.hpp"
 #include "frame/camera_state.hpp"
 
 namespace ov::frame {
@@ -35,9 +36,28 @@ FrameContext begin_frame(const TimeStep& time, double seconds_since_start, std::
     return f;
 }
 
-void place_camera(FrameContext& f, const camera_state::CameraState& /*camera*/) {
+void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_placement::Input in) {
     f.aspect = static_cast<float>(f.width) / static_cast<float>(f.height);
-    // The camera modes, the wheel zoom and the visible regions join here.
+    in.in_world = f.in_world;
+    in.width = f.width;
+    in.height = f.height;
+    in.seconds = f.seconds_since_start;
+    // Milliseconds since start, truncated to 32 bits: the wheel's clock wraps.
+    in.now_ms = static_cast<std::uint32_t>(saturate_cast<std::uint64_t>(f.seconds_since_start * 1000.0));
+    in.frame_seconds = f.time.clamped;
+    in.raw_frame_seconds = f.time.raw;
+    const auto placed = camera_placement::place(in, camera.controls, camera.memory);
+    f.view_projection = placed.view_projection;
+    f.eye = placed.eye;
+    f.far_plane = placed.far_plane;
+    f.player_body_shown = placed.body_shown;
+    f.listener = placed.listener;
+    f.camera_region.reset();
+    f.visible_regions.clear();
+    if (placed.visible_regions) {
+        f.camera_region = placed.visible_regions->first;
+        f.visible_regions.assign(placed.visible_regions->second.begin(), placed.visible_regions->second.end());
+    }
 }
 
 void prepare_environment(FrameContext& f) {

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/camera_placement.hpp"
 #include "frame/time_step.hpp"
 #include "render/shadow_blobs.hpp"
 #include "world/lighting.hpp"
@@ -91,8 +92,9 @@ struct FrameContext {
     float aspect = 1.0f;
     float far_plane = 1000.0f;
     bool player_body_shown = false;
-    std::optional<std::uint32_t> camera_region;  ///< absent: every region is visible
-    std::vector<std::uint32_t> visible_regions;  ///< seen from `camera_region`
+    std::optional<std::uint32_t> camera_region;          ///< absent: every region is visible
+    std::vector<std::uint32_t> visible_regions;          ///< seen from `camera_region`
+    std::optional<camera_placement::Listener> listener;  ///< the audio listener, in world
 
     // environment and renderer state
     Fog fog;
@@ -111,9 +113,10 @@ struct FrameContext {
 FrameContext begin_frame(const TimeStep& time, double seconds_since_start, std::uint32_t width, std::uint32_t height,
                          bool in_world);
 
-/// 2. Camera: the view-projection, eye, aspect and visible regions. Until the camera modules
-/// land only the aspect is set; the matrix stays the identity.
-void place_camera(FrameContext& f, const camera_state::CameraState& camera);
+/// 2. Camera: steps the wheel and places the view of the camera part (frame/camera_placement.hpp)
+/// from `in`, the frame's time and window size filled in here; sets the view-projection, eye,
+/// aspect, far plane, body flag, listener and visible regions.
+void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_placement::Input in);
 
 /// 3. Environment: the frame's fog. Outside the world there is none.
 void prepare_environment(FrameContext& f);

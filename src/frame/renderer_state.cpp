@@ -63,10 +63,11 @@ void gather_renderer_state(FrameContext& f, const SceneInputs& in) {
     f.blobs.clear();
     if (f.in_world && in.player) {
         const PlayerView& p = *in.player;
-        if (f.player_body_shown) f.blobs.push_back(shadow::blob_at(p.position[0], p.position[1], p.position[2], kBlobSize));
+        if (f.player_body_shown)
+            f.blobs.push_back(shadow::blob_at(p.position[0], p.position[1], p.position[2], kBlobSize));
         const Vec3& drawn = p.drawn_position.value_or(p.position);
-        f.player_model = appearance::source_actor_transform({drawn[0], drawn[1] + p.origin_offset, drawn[2]},
-                                                            p.heading, p.height);
+        f.player_model =
+            appearance::source_actor_transform({drawn[0], drawn[1] + p.origin_offset, drawn[2]}, p.heading, p.height);
     }
     for (const ActorView& a : in.actors) {
         const float y = a.position[1] - appearance::server_origin_offset(a.race, a.height).offset;

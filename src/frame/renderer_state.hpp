@@ -76,14 +76,13 @@ struct SceneInputs {
     std::optional<Vec3> source_sun;     ///< the source lighting's toward-light direction, when ready
     Vec3 subject_feet{};                ///< the camera's subject: the player or the observed actor
     float subject_height = 6.0f;
-    std::optional<PlayerView> player;  ///< absent outside the world
+    std::optional<PlayerView> player;   ///< absent outside the world
     std::span<const ActorView> actors;  ///< every actor but the player, in table order
     std::optional<TargetRing> target;
 };
 
-/// The sun's light, the player's model matrix, the dynamic lights (actors' by spawn id, then the player's) and the blobs
-/// (the player's first when its body is shown, then each actor's with the target ring right
-/// after it) into `f`.
+/// The sun's light, the player's model matrix, the dynamic lights (actors' by spawn id, then the player's) and the
+/// blobs (the player's first when its body is shown, then each actor's with the target ring right after it) into `f`.
 void gather_renderer_state(FrameContext& f, const SceneInputs& in);
 
 /// Writes the frame's state through `queue`: visible regions, camera, fog and time of the zone,

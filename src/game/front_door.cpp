@@ -11,6 +11,22 @@ FrontDoor::~FrontDoor() = default;
 FrontDoor::FrontDoor(FrontDoor&&) noexcept = default;
 FrontDoor& FrontDoor::operator=(FrontDoor&&) noexcept = default;
 
+bool FrontDoor::connection_settled() const {
+    if (!connection) return true;
+    if (connection->bind_requested_at) return false;
+    using K = connect::Phase::Kind;
+    switch (connection->phase.kind) {
+        case K::Idle:
+        case K::LoginWaitServerPick:
+        case K::WorldCharSelect:
+        case K::InWorld:
+        case K::Failed:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool FrontDoor::connecting_overlay_shown() const {
     if (failure_progress) return true;
     if (!connection) return false;

@@ -49,6 +49,9 @@ struct FrontDoor {
     std::optional<connect::Progress> failure_progress;
 
     bool connection_present() const { return connection != nullptr; }
+    /// The frame is not loading: no connection, or one at rest (idle, choosing a server or a
+    /// character, in world or failed) with no return to the bind point pending.
+    bool connection_settled() const;
     bool in_world() const { return phase == Phase::InWorld; }
 
     /// Whether the connecting overlay replaces the phase's screens: a stored failure, or a

@@ -4,26 +4,28 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/json.hpp"
+
 namespace ov::json_members {
 namespace {
 
 using Json = Value;
 
-class Reader : public nlohmann::json_sax<Json> {
+class Reader {
 public:
-    explicit Reader(const Visit& visit) : visit_(visit) {}
+    Reader(const Visit& visit, const json::Tracker& tracker) : visit_(visit), tracker_(tracker) {}
 
     std::string error;
 
-    bool null() override { return put(Json(nullptr)); }
-    bool boolean(bool v) override { return put(Json(v)); }
-    bool number_integer(number_integer_t v) override { return put(Json(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
-    bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
-    bool string(string_t& v) override { return put(Json(std::move(v))); }
-    bool binary(binary_t&) override { return stop("unexpected binary value"); }
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool v) { return put(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return put(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return put(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return put(Json(v)); }
+    bool string(std::string& v) { return put(Json(std::move(v))); }
+    bool binary(Json::binary_t&) { return stop("unexpected binary value"); }
 
-    bool start_object(std::size_t) override {
+    bool start_object(std::size_t) {
         if (!top_open_) {
             top_open_ = true;
             return true;
@@ -31,7 +33,7 @@ public:
         return open(Json::object());
     }
 
-    bool key(string_t& k) override {
+    bool key(std::string& k) {
         if (stack_.empty()) {
             if (!top_keys_.insert(k).second) return stop("duplicate key \"" + k + "\"");
             member_key_ = k;
@@ -42,20 +44,20 @@ public:
         return true;
     }
 
-    bool end_object() override {
+    bool end_object() {
         if (stack_.empty()) return true;  // the top-level object
         return close();
     }
 
-    bool start_array(std::size_t) override {
+    bool start_array(std::size_t) {
         if (!top_open_) return stop("the top level is not an object");
         return open(Json::array());
     }
 
-    bool end_array() override { return close(); }
+    bool end_array() { return close(); }
 
-    bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& ex) override {
-        if (error.empty()) error = "invalid JSON at byte " + std::to_string(pos) + ": " + ex.what();
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+        if (error.empty()) error = tracker_.syntax_error(position, ex);
         return false;
     }
 
@@ -72,6 +74,9 @@ private:
     }
 
     bool open(Json container) {
+        // The top-level object is one level.
+        if (stack_.size() + 1 >= json::kMaxDepth)
+            return stop("nesting deeper than " + std::to_string(json::kMaxDepth) + " levels");
         if (stack_.empty()) {
             member_ = std::move(container);
             stack_.push_back(&member_);
@@ -102,12 +107,14 @@ private:
         return r ? true : stop(r.error());
     }
 
+    /// Ends the reading with `text`, placed at where the parser stands.
     bool stop(std::string text) {
-        if (error.empty()) error = std::move(text);
+        if (error.empty()) error = std::move(text) + tracker_.here();
         return false;
     }
 
     const Visit& visit_;
+    const json::Tracker& tracker_;
     bool top_open_ = false;
     std::unordered_set<std::string> top_keys_;
     std::string member_key_;
@@ -119,9 +126,9 @@ private:
 }  // namespace
 
 Result<void> read(std::string_view text, const Visit& visit) {
-    Reader reader(visit);
-    bool ok = Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json, true);
-    if (!ok) return fail(reader.error.empty() ? "invalid JSON" : reader.error);
+    json::Tracker tracker(text);
+    Reader reader(visit, tracker);
+    if (!tracker.run(reader)) return fail(reader.error.empty() ? "invalid JSON" + tracker.here() : reader.error);
     return {};
 }
 

@@ -22,8 +22,9 @@ using Visit = std::function<Result<void>(const std::string& key, Value&& value)>
 /// the whole document would cost memory and, with the insertion-ordered `json::Json`, whose
 /// objects find keys by linear search, time quadratic in the number of members.
 ///
-/// Fails on invalid JSON (the text names the byte position), a top level that is not an object,
+/// Fails on invalid JSON, nesting deeper than json::kMaxDepth, a top level that is not an object,
 /// a key given twice in any object (the top level included), or the first error `visit` returns.
+/// Every error text ends with the line and column where the reading stopped.
 Result<void> read(std::string_view text, const Visit& visit);
 
 }  // namespace ov::json_members

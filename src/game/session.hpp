@@ -7,23 +7,34 @@
 #include "game/character.hpp"
 #include "game/chat_log.hpp"
 #include "game/discipline_reuse.hpp"
+#include "game/entity.hpp"
+#include "game/entity_events.hpp"
 #include "game/guild.hpp"
+#include "game/pet.hpp"
 #include "game/raid.hpp"
 #include "game/spell_ready.hpp"
 #include "game/spellbook.hpp"
+#include "game/tracking.hpp"
+#include "game/zone_objects.hpp"
 
 namespace ov::game {
 
 struct Session {
-    chat_log::Log chat;                  ///< every sentence of events and actions
-    character::State character;          ///< profile, buffs, mana, endurance, experience, surname
-    casting::State casting;              ///< every actor's cast and the player's cast bar
-    spell_ready::Gems gems;              ///< when each spell gem may cast again
-    spellbook::State spellbook;          ///< the book window's selection and pending swap or delete
-    spellbook::Requests spell_requests;  ///< scribe or memorise request, memorise pick, learning, posture
-    discipline::Reuse discipline_reuse;  ///< when each discipline reuse group is ready
-    guild::State guild;                  ///< guild roster and presence
-    raid::State raid;                    ///< raid membership and window
+    chat_log::Log chat;                   ///< every sentence of events and actions
+    character::State character;           ///< profile, buffs, mana, endurance, experience, surname
+    casting::State casting;               ///< every actor's cast and the player's cast bar
+    spell_ready::Gems gems;               ///< when each spell gem may cast again
+    spellbook::State spellbook;           ///< the book window's selection and pending swap or delete
+    spellbook::Requests spell_requests;   ///< scribe or memorise request, memorise pick, learning, posture
+    discipline::Reuse discipline_reuse;   ///< when each discipline reuse group is ready
+    guild::State guild;                   ///< guild roster and presence
+    raid::State raid;                     ///< raid membership and window
+    pet::State pet;                       ///< the player's pet and its buffs
+    tracking::Tracking tracking;          ///< trackable spawns, the tracked one and the options in force
+    entity::World actors;                 ///< every actor of the zone; renewed with the zone runtime
+    entity::Player player;                ///< the player's share of the actor events, own spawn id
+    entity::AnimationRecords animations;  ///< protocol animations of other actors; zone-scoped
+    zone_objects::State zone_objects;     ///< door list and ground objects; zone-scoped
 };
 
 }  // namespace ov::game

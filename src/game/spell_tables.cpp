@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/decimal.hpp"
+#include "common/read_file.hpp"
 #include "common/utf8.hpp"
-#include "game/read_file.hpp"
 #include "game/text_rules.hpp"
 
 namespace ov {

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "common/convert.hpp"
 #include "platform/sdl_events.hpp"
 
 namespace ov::platform {
@@ -45,6 +46,32 @@ void Window::request_redraw() {
 }
 
 void Window::set_fullscreen(bool on) { SDL_SetWindowFullscreen(sdl(handle_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+bool Window::lock_pointer() { return SDL_SetRelativeMouseMode(SDL_TRUE) == 0; }
+
+bool Window::confine_pointer() {
+    SDL_SetWindowMouseGrab(sdl(handle_), SDL_TRUE);
+    return SDL_GetWindowMouseGrab(sdl(handle_)) == SDL_TRUE;
+}
+
+void Window::release_pointer() {
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_SetWindowMouseGrab(sdl(handle_), SDL_FALSE);
+}
+
+void Window::set_cursor_visible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+bool Window::has_keyboard_focus() const { return SDL_GetKeyboardFocus() == sdl(handle_); }
+
+void Window::warp_pointer(float x, float y) {
+    // The library warps in logical units; the pointer is kept in physical pixels.
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(sdl(handle_), &w, &h);
+    SDL_GetWindowSizeInPixels(sdl(handle_), &pw, &ph);
+    const float sx = pw > 0 && w > 0 ? float(w) / float(pw) : 1.0f;
+    const float sy = ph > 0 && h > 0 ? float(h) / float(ph) : 1.0f;
+    SDL_WarpMouseInWindow(sdl(handle_), saturate_round<int>(x * sx), saturate_round<int>(y * sy));
+}
 
 // ---- EventLoop -------------------------------------------------------------------------------
 

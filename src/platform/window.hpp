@@ -29,7 +29,23 @@ struct XlibHandles {
 
 class EventLoop;
 
-class Window {
+/// The pointer grab of mouse look. Window is the real one; tests drive a fake.
+class PointerGrab {
+public:
+    virtual ~PointerGrab() = default;
+    /// Holds the cursor in place (relative motion only); false when the window system refuses.
+    virtual bool lock_pointer() = 0;
+    /// Keeps the cursor inside the window; false when the window system refuses.
+    virtual bool confine_pointer() = 0;
+    /// Ends a lock or confinement.
+    virtual void release_pointer() = 0;
+    virtual void set_cursor_visible(bool visible) = 0;
+    virtual bool has_keyboard_focus() const = 0;
+    /// Moves the system cursor to a point inside the window, in physical pixels.
+    virtual void warp_pointer(float x, float y) = 0;
+};
+
+class Window final : public PointerGrab {
 public:
     ~Window();
     Window(const Window&) = delete;
@@ -44,6 +60,13 @@ public:
     void request_redraw();
     /// Borderless fullscreen on the window's monitor, or back to windowed.
     void set_fullscreen(bool on);
+
+    bool lock_pointer() override;
+    bool confine_pointer() override;
+    void release_pointer() override;
+    void set_cursor_visible(bool visible) override;
+    bool has_keyboard_focus() const override;
+    void warp_pointer(float x, float y) override;
 
 private:
     friend class EventLoop;

@@ -1,8 +1,9 @@
 // Per-actor placement rules of the actor models: how high the server position lies above a
 // model's origin, the model matrix of an actor, the held-item attachment points and the
 // animation forced on player races in deep water. Pure functions of their arguments. The
-// appearance cache key lives with the actor code (game/appearance_key.hpp); texture variant
-// names live in render/appearance_textures.hpp.
+// appearance cache key lives with the actor code (game/appearance_key.hpp), the origin offset
+// below the actor motion (game/appearance_origin.hpp); texture variant names live in
+// render/appearance_textures.hpp.
 #pragma once
 
 #include <array>
@@ -11,18 +12,12 @@
 #include <string_view>
 #include <utility>
 
+#include "game/appearance_origin.hpp"
+
 namespace ov::appearance {
 
 /// Races whose actors are drawn from the player-race models: 1 to 12, 128, 130 and 330.
 bool is_player_race(std::uint32_t race);
-
-struct OriginOffset {
-    float offset = 0.0f;  ///< height of the server position above the model origin (its feet)
-    float factor = 0.0f;  ///< the race's origin factor (3.125 for races without a row)
-};
-
-/// offset = size x 0.2 x the race's origin factor.
-OriginOffset server_origin_offset(std::uint32_t race, float size);
 
 /// The model matrix of an actor (column-major): rotation about y by `angle` radians, a flip of
 /// z, a uniform scale of 0.2 x size and the translation; its determinant is negative.

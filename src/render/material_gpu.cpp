@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/log.hpp"
-#include "game/read_file.hpp"
+#include "common/read_file.hpp"
 #include "world/zone_mesh.hpp"
 #include "world/zvf_texture.hpp"
 

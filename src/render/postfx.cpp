@@ -169,7 +169,8 @@ float clamp_scale(float scale) {
 Sizes target_sizes(std::uint32_t width, std::uint32_t height, float scale, std::uint32_t max_side) {
     const float s = clamp_scale(scale);
     auto side = [&](std::uint32_t n) {
-        std::uint32_t v = std::max<std::uint32_t>(1, saturate_cast<std::uint32_t>(std::floor(static_cast<float>(n) * s)));
+        std::uint32_t v =
+            std::max<std::uint32_t>(1, saturate_cast<std::uint32_t>(std::floor(static_cast<float>(n) * s)));
         return max_side > 0 ? std::min(v, max_side) : v;
     };
     Sizes out;
@@ -225,8 +226,8 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
     const WGPUTextureFormat scene = render::kSceneColorFormat;
     g.color = gpu::create_texture_2d(device, {"postfx target", s.sw, s.sh, scene, sampled | WGPUTextureUsage_CopySrc});
     if (n > 1) g.msaa_color = gpu::create_texture_2d(device, {"postfx target", s.sw, s.sh, scene, render, n, 1});
-    g.depth = gpu::create_texture_2d(device,
-                                     {"postfx depth", s.sw, s.sh, render::kSceneDepthFormat, n > 1 ? render : sampled, n, 1});
+    g.depth = gpu::create_texture_2d(
+        device, {"postfx depth", s.sw, s.sh, render::kSceneDepthFormat, n > 1 ? render : sampled, n, 1});
     // The occlusion never runs with multisampling; its group still needs a single-sample depth.
     if (n > 1)
         g.separate_depth =
@@ -275,7 +276,7 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
                                              texture_entry(2, WGPUTextureSampleType_Float), uniform_entry(3),
                                              texture_entry(4, WGPUTextureSampleType_Float)};
     const WGPUBindGroupLayoutEntry ssao[] = {texture_entry(0, WGPUTextureSampleType_UnfilterableFloat),
-                                            uniform_entry(1)};
+                                             uniform_entry(1)};
     g.one_tex_layout = make_layout(device, "postfx 1tex", one_tex);
     g.comp_layout = make_layout(device, "postfx comp", comp);
     g.ssao_layout = make_layout(device, "ssao bgl", ssao);

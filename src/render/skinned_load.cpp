@@ -22,6 +22,23 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
+/// The glTF reader's buffer failures as this loader reports them: "no blob" for a missing binary
+/// chunk and the system's text alone for an unreadable buffer file ("read \"path\": text").
+std::string loader_error(const std::string& reader_error) {
+    if (reader_error == "glb has no blob") return "no blob";
+    constexpr std::string_view kRead = "read \"";
+    if (!reader_error.starts_with(kRead)) return reader_error;
+    // The path is quoted with '"' and '\\' escaped: skip escape pairs up to the closing quote.
+    for (std::size_t i = kRead.size(); i < reader_error.size(); ++i) {
+        if (reader_error[i] == '\\') {
+            ++i;
+        } else if (reader_error[i] == '"') {
+            return reader_error.compare(i, 3, "\": ") == 0 ? reader_error.substr(i + 3) : reader_error;
+        }
+    }
+    return reader_error;
+}
+
 bool has_zvf_shader_key(const gltf::Material& m) {
     if (!m.extras) return false;
     auto parsed = json::parse(*m.extras);
@@ -42,7 +59,11 @@ Result<void> add_materials(const gltf::Document& doc, SkinnedModel& model) {
         zone::MaterialDef m;
         if (src.base_color_image >= 0 && static_cast<std::size_t>(src.base_color_image) < doc.images.size()) {
             const std::string& uri = doc.images[static_cast<std::size_t>(src.base_color_image)].uri;
-            if (!uri.empty()) m.texture = gltf::join_uri(model.base_dir, uri);
+            // A texture is opened later by path: one outside the model's folder is not taken.
+            if (!uri.empty()) {
+                auto joined = gltf::join_uri(model.base_dir, uri);
+                if (gltf::inside(model.base_dir, joined)) m.texture = std::move(joined);
+            }
         }
         auto zvf = zvf_shading::Material::from_gltf(doc, src, model.base_dir);
         if (!zvf) return fail(zvf.error());
@@ -296,7 +317,7 @@ void compute_bounds(SkinnedModel& model) {
 
 Result<SkinnedModel> SkinnedModel::load_gltf(const std::string& path) {
     auto loaded = gltf::load(path);
-    if (!loaded) return fail(loaded.error());
+    if (!loaded) return fail(loader_error(loaded.error()));
     const gltf::Document& doc = loaded.value();
 
     SkinnedModel model;

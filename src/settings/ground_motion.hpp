@@ -21,7 +21,13 @@ struct State {
     /// The jump input of the previous step (for edge detection).
     bool jump_was_held = false;
 
+    /// Forgets the steps: the next drawn position is the current one.
     void clear() { *this = State{}; }
+
+    /// Where to draw the player between steps: blended from the position before the last step
+    /// to `current` by the time not yet stepped; `current` itself before any step or after a
+    /// jump of more than 5 units on an axis (a teleport).
+    std::array<float, 3> render_position(const std::array<float, 3>& current) const;
 };
 
 }  // namespace ov::ground_motion

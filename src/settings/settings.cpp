@@ -1,18 +1,20 @@
 #include "settings/settings.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
 #include "common/convert.hpp"
+#include "common/file_write.hpp"
 #include "common/log.hpp"
+#include "common/read_file.hpp"
 #include "settings/settings_internal.hpp"
 
 namespace ov::settings {
@@ -31,20 +33,11 @@ constexpr std::uint32_t kSampleCounts[] = {1, 2, 4, 8};
 
 spdlog::logger& logger() { return log::get("ov_client::settings"); }
 
-/// The whole file, or nothing when it is missing, unreadable or larger than the cap.
+/// The whole file, or nothing when it is missing, unreadable, no regular file or larger than the cap.
 std::optional<std::string> read_file(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxFileBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    text.resize(static_cast<std::size_t>(size));
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad() || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;  // grew while read
-    return text;
+    auto text = read_file::whole(path, kMaxFileBytes, "too large");
+    if (!text) return std::nullopt;
+    return std::move(text).value();
 }
 
 std::string error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
@@ -61,41 +54,55 @@ std::optional<std::string> write_new_file(const std::string& path, const std::st
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return error_text(errno);
     created = true;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return error_text(err);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return error_text(err);
-    }
-    if (::close(fd) != 0) return error_text(errno);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (const int err = file::write_all_and_close(fd, {data, bytes.size()})) return error_text(err);
     return std::nullopt;
 }
 
-/// An existing settings file that does not read back as settings would be lost by the save, so
-/// it is moved aside first. Returns the name it was kept under, if it was.
-std::optional<std::string> keep_unreadable(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    if (auto text = read_file(path); text && detail::parse_text(*text).record) return std::nullopt;
-    const std::string kept = path + kBadSuffix;
-    if (::rename(path.c_str(), kept.c_str()) != 0) {
-        logger().warn("The unreadable settings file {} could not be kept as {}: {}", path, kept, error_text(errno));
-        return std::nullopt;
-    }
-    logger().warn("The settings file {} could not be read; it is kept as {} and replaced", path, kept);
-    return kept;
+/// The names an unreadable file is kept under, tried in turn: "settings.json.bad", then
+/// "settings.json.bad.1", ".bad.2" ... A name in use is never replaced, so every earlier copy
+/// stays. The count is bounded so a folder full of copies cannot make a save loop for long.
+constexpr int kMaxKeptCopies = 1000;
+
+std::string kept_name(const std::string& path, int n) {
+    return path + kBadSuffix + (n == 0 ? std::string() : "." + std::to_string(n));
 }
 
+/// Renames without replacing an existing file; false with errno set otherwise.
+bool rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a hard link fails on an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+struct Kept {
+    std::optional<std::string> name;   ///< where the unreadable file now is, if it was moved
+    std::optional<std::string> error;  ///< why an unreadable file could not be kept
+};
+
+/// An existing settings file that does not read back as settings would be lost by the save, so
+/// it is moved aside first, under a name no other file has.
+Kept keep_unreadable(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {};
+    if (auto text = read_file(path); text && detail::parse_text(*text).record) return {};
+    int err = 0;
+    for (int n = 0; n < kMaxKeptCopies; ++n) {
+        const std::string kept = kept_name(path, n);
+        if (rename_no_replace(path, kept)) {
+            logger().warn("The settings file {} could not be read; it is kept as {} and replaced", path, kept);
+            return {kept, std::nullopt};
+        }
+        err = errno;
+        if (err != EEXIST) break;
+    }
+    const std::string why = "the unreadable settings file could not be kept beside it: " + error_text(err);
+    logger().warn("The unreadable settings file {} is left in place: {}", path, error_text(err));
+    return {std::nullopt, why};
+}
 }  // namespace
 
 std::array<camera_cycle::Preset, 2> Settings::default_presets() {
@@ -128,6 +135,7 @@ Settings Settings::load(const std::string& path) {
         s.msaa_level = 2.0f;
         s.msaa = false;
     }
+    for (auto& [key, record] : s.character_actions) record.sanitize();
     return s;
 }
 
@@ -146,11 +154,16 @@ Result<void> Settings::try_save(const std::string& path) const {
         if (created) ::unlink(temp.c_str());
         return fail(*err);
     }
-    const auto kept = keep_unreadable(path);
+    const Kept kept = keep_unreadable(path);
+    if (kept.error) {
+        // Replacing it now would lose the user's file.
+        ::unlink(temp.c_str());
+        return fail(*kept.error);
+    }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        if (kept) ::rename(kept->c_str(), path.c_str());  // put the old file back where it was
+        if (kept.name) rename_no_replace(*kept.name, path);  // put the old file back where it was
         return fail(error_text(err));
     }
     return {};

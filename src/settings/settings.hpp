@@ -15,23 +15,17 @@
 
 #include "common/result.hpp"
 #include "settings/camera_cycle.hpp"
+#include "settings/character_actions.hpp"
 #include "settings/keybinds.hpp"
 #include "settings/tracking_options.hpp"
 
 namespace ov::settings {
 
-/// A JSON value this module carries through load and save without interpreting it, written
-/// compactly. Used for the records whose readers live in other modules.
-struct JsonText {
-    std::string text;
-    bool operator==(const JsonText&) const = default;
-};
-
 /// The name of the settings file in the executable's directory.
 inline constexpr const char* kFileName = "settings.json";
 
 /// Where an unreadable settings file is kept (the target path with this suffix) before the
-/// first save replaces it.
+/// first save replaces it; when that name is taken, the suffix with ".1", ".2" ... added.
 inline constexpr const char* kBadSuffix = ".bad";
 
 /// Members in file order; every number is an f32 except `controls_version`.
@@ -75,8 +69,8 @@ struct Settings {
     /// Per character ("endpoint/account/name", lower case): the reply to another player's
     /// inspection. Never changed by the client.
     std::map<std::string, std::string> inspection_notes;
-    /// Per character key: hot bars, socials, ability and discipline slots (an object each).
-    std::map<std::string, JsonText> character_actions;
+    /// Per character key: hot bars, socials, ability and discipline slots; repaired at load.
+    std::map<std::string, hotbar::CharacterActions> character_actions;
     /// The tracking window's options, as in force when last applied.
     tracking::Options tracking_options;
     Keybinds keybinds = Keybinds::defaults();
@@ -92,7 +86,8 @@ struct Settings {
 
     /// Writes the record to `path` atomically (private temporary file, flushed, renamed over the
     /// target). An existing target that does not read back as settings is first kept beside it
-    /// under the suffix kBadSuffix. Returns the I/O error that stopped it.
+    /// under the suffix kBadSuffix, never over an earlier kept copy; when it cannot be kept the
+    /// save fails and leaves it in place. Returns the I/O error that stopped it.
     Result<void> try_save(const std::string& path) const;
     /// try_save, with a failure logged.
     void save(const std::string& path) const;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "common/json.hpp"
+#include "settings/character_actions.hpp"
 #include "settings/settings_internal.hpp"
 
 namespace ov::settings::detail {
@@ -17,87 +19,16 @@ namespace {
 
 using json::Json;
 
-// ---- parsing with the positions of repeated keys ---------------------------------------------
+// ---- parsing --------------------------------------------------------------------------------
 
-// Objects are named by their path from the top ("" for the top level, "/keybinds",
-// "/camera_custom/0"); a repeated key only spoils the objects the reader actually visits, not a
-// value it skips.
-struct Document {
-    Json value;
-    std::set<std::string> objects_with_repeats;
-};
-
-std::string path_segment(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<Document> parse_document(std::string_view text) {
+// A repeated key only spoils the objects the reader actually visits, not a value it skips; the
+// parse remembers which objects hold one.
+std::optional<json::Parsed> parse_document(std::string_view text) {
     // A byte-order mark is not JSON text.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-
-    struct Frame {
-        bool is_object;
-        std::string path;
-        std::set<std::string> keys;
-        std::string key;        // the member being read (objects)
-        std::size_t index = 0;  // the element being read (arrays)
-    };
-    Document doc;
-    std::vector<Frame> frames;
-    bool too_deep = false;
-
-    auto child_path = [&]() -> std::string {
-        if (frames.empty()) return "";
-        const Frame& f = frames.back();
-        return f.path + "/" + (f.is_object ? path_segment(f.key) : std::to_string(f.index));
-    };
-    auto element_done = [&]() {
-        if (!frames.empty() && !frames.back().is_object) ++frames.back().index;
-    };
-
-    using Event = nlohmann::json::parse_event_t;
-    auto callback = [&](int depth, Event event, Json& parsed) {
-        if (too_deep) return false;
-        switch (event) {
-            case Event::object_start:
-            case Event::array_start:
-                if (depth >= kMaxDepth) {
-                    too_deep = true;
-                    return false;
-                }
-                frames.push_back(Frame{event == Event::object_start, child_path(), {}, {}, 0});
-                break;
-            case Event::object_end:
-            case Event::array_end:
-                if (!frames.empty()) frames.pop_back();
-                element_done();
-                break;
-            case Event::key:
-                if (!frames.empty()) {
-                    Frame& f = frames.back();
-                    f.key = parsed.get_ref<const std::string&>();
-                    if (!f.keys.insert(f.key).second) doc.objects_with_repeats.insert(f.path);
-                }
-                break;
-            case Event::value:
-                element_done();
-                break;
-        }
-        return true;
-    };
-    Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
-    if (too_deep || value.is_discarded()) return std::nullopt;
-    doc.value = std::move(value);
-    return doc;
+    auto parsed = json::parse(text);
+    if (!parsed) return std::nullopt;
+    return std::move(parsed).value();
 }
 
 // ---- typed values ----------------------------------------------------------------------------
@@ -105,19 +36,28 @@ std::optional<Document> parse_document(std::string_view text) {
 struct Reader;
 
 // Every reader and writer is declared here so the templates below find each of them.
-bool read_value(float& out, const Json& j, const Reader&, const std::string&);
-bool read_value(bool& out, const Json& j, const Reader&, const std::string&);
-bool read_value(std::uint32_t& out, const Json& j, const Reader&, const std::string&);
-bool read_value(std::string& out, const Json& j, const Reader&, const std::string&);
-bool read_value(JsonText& out, const Json& j, const Reader& r, const std::string& path);
-bool read_value(Keybinds& out, const Json& j, const Reader& r, const std::string& path);
-bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r, const std::string& path);
-bool read_value(std::uint8_t& out, const Json& j, const Reader&, const std::string&);
-bool read_value(tracking::Sort& out, const Json& j, const Reader&, const std::string&);
-bool read_value(tracking::Players& out, const Json& j, const Reader&, const std::string&);
-bool read_value(tracking::Options& out, const Json& j, const Reader& r, const std::string& path);
+bool read_value(float& out, const Json& j, const Reader&);
+bool read_value(bool& out, const Json& j, const Reader&);
+bool read_value(std::uint32_t& out, const Json& j, const Reader&);
+bool read_value(std::string& out, const Json& j, const Reader&);
+bool read_value(Keybinds& out, const Json& j, const Reader& r);
+bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r);
+bool read_value(std::uint64_t& out, const Json& j, const Reader&);
+bool read_value(std::array<std::string, 5>& out, const Json& j, const Reader& r);
+bool read_value(hotbar::Social& out, const Json& j, const Reader& r);
+bool read_value(std::vector<hotbar::Social>& out, const Json& j, const Reader& r);
+bool read_value(std::optional<hotbar::Button>& out, const Json& j, const Reader& r);
+bool read_value(std::vector<std::optional<hotbar::Button>>& out, const Json& j, const Reader& r);
+template <std::size_t N>
+bool read_value(std::array<std::optional<std::uint32_t>, N>& out, const Json& j, const Reader& r);
+bool read_value(hotbar::CharacterActions& out, const Json& j, const Reader& r);
+bool read_value(std::map<std::string, hotbar::CharacterActions>& out, const Json& j, const Reader& r);
+bool read_value(std::uint8_t& out, const Json& j, const Reader&);
+bool read_value(tracking::Sort& out, const Json& j, const Reader&);
+bool read_value(tracking::Players& out, const Json& j, const Reader&);
+bool read_value(tracking::Options& out, const Json& j, const Reader& r);
 template <class V>
-bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r, const std::string& path);
+bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r);
 Json write_value(float v);
 Json write_value(bool v);
 Json write_value(std::uint32_t v);
@@ -129,20 +69,22 @@ Json write_value(tracking::Sort v);
 Json write_value(tracking::Players v);
 Result<Json> write_value(const tracking::Options& v);
 Result<Json> write_value(const std::map<std::string, std::string>& map);
-Result<Json> write_value(const std::map<std::string, JsonText>& map);
+Json write_value(std::uint64_t v);
+Json write_value(const std::array<std::string, 5>& lines);
+Result<Json> write_value(const std::vector<hotbar::Social>& socials);
+Json write_value(const std::vector<std::optional<hotbar::Button>>& slots);
+template <std::size_t N>
+Json write_value(const std::array<std::optional<std::uint32_t>, N>& ids);
+Result<Json> write_value(const std::map<std::string, hotbar::CharacterActions>& map);
 
 struct Reader {
-    const Document& doc;
+    const json::Parsed& doc;
 
-    bool repeats_at(const std::string& path) const { return doc.objects_with_repeats.contains(path); }
-    bool repeats_within(const std::string& path) const {
-        auto it = doc.objects_with_repeats.lower_bound(path);
-        return it != doc.objects_with_repeats.end() && (*it == path || it->starts_with(path + "/"));
-    }
+    bool repeats_at(const Json& object) const { return doc.repeats_in(object); }
 };
 
 // An f32 member takes any JSON number that stays finite as an f32; 1e39 would become infinity.
-bool read_value(float& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(float& out, const Json& j, const Reader&) {
     if (!j.is_number()) return false;
     const double d = j.get<double>();
     constexpr double max = std::numeric_limits<float>::max();
@@ -155,14 +97,14 @@ bool read_value(float& out, const Json& j, const Reader&, const std::string&) {
     return true;
 }
 
-bool read_value(bool& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(bool& out, const Json& j, const Reader&) {
     if (!j.is_boolean()) return false;
     out = j.get<bool>();
     return true;
 }
 
 // A non-negative integer that fits 32 bits; 1.0 is a float and does not count.
-bool read_value(std::uint32_t& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(std::uint32_t& out, const Json& j, const Reader&) {
     if (j.is_number_unsigned()) {
         const auto v = j.get<std::uint64_t>();
         if (v > std::numeric_limits<std::uint32_t>::max()) return false;
@@ -176,29 +118,29 @@ bool read_value(std::uint32_t& out, const Json& j, const Reader&, const std::str
     return false;
 }
 
-bool read_value(std::uint8_t& out, const Json& j, const Reader& r, const std::string& path) {
+bool read_value(std::uint8_t& out, const Json& j, const Reader& r) {
     std::uint32_t v = 0;
-    if (!read_value(v, j, r, path) || v > 0xFF) return false;
+    if (!read_value(v, j, r) || v > 0xFF) return false;
     out = static_cast<std::uint8_t>(v);
     return true;
 }
 
 // Variants by their exact (case-sensitive) names.
-bool read_value(tracking::Sort& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(tracking::Sort& out, const Json& j, const Reader&) {
     if (!j.is_string()) return false;
     auto v = tracking::sort_named(j.get_ref<const std::string&>());
     if (v) out = *v;
     return v.has_value();
 }
 
-bool read_value(tracking::Players& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(tracking::Players& out, const Json& j, const Reader&) {
     if (!j.is_string()) return false;
     auto v = tracking::players_named(j.get_ref<const std::string&>());
     if (v) out = *v;
     return v.has_value();
 }
 
-bool read_value(std::string& out, const Json& j, const Reader&, const std::string&) {
+bool read_value(std::string& out, const Json& j, const Reader&) {
     if (!j.is_string()) return false;
     out = j.get<std::string>();
     return true;
@@ -206,18 +148,12 @@ bool read_value(std::string& out, const Json& j, const Reader&, const std::strin
 
 std::string compact(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-bool read_value(JsonText& out, const Json& j, const Reader& r, const std::string& path) {
-    if (r.repeats_within(path)) return false;
-    out.text = compact(j);
-    return true;
-}
-
 template <class V>
-bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r, const std::string& path) {
-    if (!j.is_object() || r.repeats_at(path)) return false;
+bool read_value(std::map<std::string, V>& out, const Json& j, const Reader& r) {
+    if (!j.is_object() || r.repeats_at(j)) return false;
     std::map<std::string, V> result;
     for (const auto& [key, value] : j.items()) {
-        if (!read_value(result[key], value, r, path + "/" + path_segment(key))) return false;
+        if (!read_value(result[key], value, r)) return false;
     }
     out = std::move(result);
     return true;
@@ -231,27 +167,18 @@ Json write_value(std::uint8_t v) { return v; }
 Json write_value(tracking::Sort v) { return std::string(tracking::name(v)); }
 Json write_value(tracking::Players v) { return std::string(tracking::name(v)); }
 
-Result<Json> write_json_text(const JsonText& v) {
-    Json j = Json::parse(v.text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) return fail("invalid data: a kept record is not JSON");
-    return j;
-}
-
 // ---- records ---------------------------------------------------------------------------------
 
 template <class T>
 struct Field {
     const char* name;
-    std::function<bool(T&, const Json&, const Reader&, const std::string&)> read;
+    std::function<bool(T&, const Json&, const Reader&)> read;
     std::function<Result<Json>(const T&)> write;
 };
 
 template <class T, class M>
 Field<T> field(const char* name, M T::*member) {
-    return {name,
-            [member](T& record, const Json& j, const Reader& r, const std::string& path) {
-                return read_value(record.*member, j, r, path);
-            },
+    return {name, [member](T& record, const Json& j, const Reader& r) { return read_value(record.*member, j, r); },
             [member](const T& record) -> Result<Json> { return write_value(record.*member); }};
 }
 
@@ -259,16 +186,15 @@ Field<T> field(const char* name, M T::*member) {
 // in member order (missing trailing values left as they are, extra values an error). With
 // `need_all` every member must be given.
 template <class T>
-bool read_record(T& out, const std::vector<Field<T>>& fields, const Json& j, const Reader& r, const std::string& path,
-                 bool need_all) {
+bool read_record(T& out, const std::vector<Field<T>>& fields, const Json& j, const Reader& r, bool need_all) {
     T record = out;
     std::vector<bool> seen(fields.size(), false);
     if (j.is_object()) {
-        if (r.repeats_at(path)) return false;
+        if (r.repeats_at(j)) return false;
         for (const auto& [key, value] : j.items()) {
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (key != fields[i].name) continue;
-                if (!fields[i].read(record, value, r, path + "/" + path_segment(key))) return false;
+                if (!fields[i].read(record, value, r)) return false;
                 seen[i] = true;
                 break;
             }
@@ -276,7 +202,7 @@ bool read_record(T& out, const std::vector<Field<T>>& fields, const Json& j, con
     } else if (j.is_array()) {
         if (j.size() > fields.size()) return false;
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!fields[i].read(record, j[i], r, path + "/" + std::to_string(i))) return false;
+            if (!fields[i].read(record, j[i], r)) return false;
             seen[i] = true;
         }
     } else {
@@ -322,8 +248,8 @@ const std::vector<Field<tracking::Options>>& tracking_fields() {
     return fields;
 }
 
-bool read_value(tracking::Options& out, const Json& j, const Reader& r, const std::string& path) {
-    return read_record(out, tracking_fields(), j, r, path, /*need_all=*/false);
+bool read_value(tracking::Options& out, const Json& j, const Reader& r) {
+    return read_record(out, tracking_fields(), j, r, /*need_all=*/false);
 }
 
 Result<Json> write_value(const tracking::Options& v) { return write_record(v, tracking_fields()); }
@@ -338,19 +264,187 @@ const std::vector<Field<Keybinds>>& keybind_fields() {
     return fields;
 }
 
-bool read_value(Keybinds& out, const Json& j, const Reader& r, const std::string& path) {
-    return read_record(out, keybind_fields(), j, r, path, /*need_all=*/false);
+bool read_value(Keybinds& out, const Json& j, const Reader& r) {
+    return read_record(out, keybind_fields(), j, r, /*need_all=*/false);
 }
 
 Result<Json> write_value(const Keybinds& v) { return write_record(v, keybind_fields()); }
 
+// ---- per-character hot-bar records -------------------------------------------------------------
+
+// A non-negative integer; 1.0 is a float and does not count.
+bool read_value(std::uint64_t& out, const Json& j, const Reader&) {
+    if (j.is_number_unsigned()) {
+        out = j.get<std::uint64_t>();
+        return true;
+    }
+    if (j.is_number_integer() && j.get<std::int64_t>() == 0) {  // "-0"
+        out = 0;
+        return true;
+    }
+    return false;
+}
+
+// Exactly five lines of text.
+bool read_value(std::array<std::string, 5>& out, const Json& j, const Reader& r) {
+    if (!j.is_array() || j.size() != out.size()) return false;
+    std::array<std::string, 5> lines;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!read_value(lines[i], j[i], r)) return false;
+    out = std::move(lines);
+    return true;
+}
+
+const std::vector<Field<hotbar::Social>>& social_fields() {
+    static const std::vector<Field<hotbar::Social>> fields = {field("name", &hotbar::Social::name),
+                                                              field("lines", &hotbar::Social::lines)};
+    return fields;
+}
+
+bool read_value(hotbar::Social& out, const Json& j, const Reader& r) {
+    out = hotbar::Social{};
+    return read_record(out, social_fields(), j, r, /*need_all=*/false);
+}
+
+// Lists of any length are read whole, but only the entries the repair at load keeps are stored:
+// a list of a million "{}" must not become a million records in memory.
+template <class T>
+bool read_list(std::vector<T>& out, const Json& j, const Reader& r, std::size_t keep) {
+    if (!j.is_array()) return false;
+    std::vector<T> items;
+    items.reserve(std::min(j.size(), keep));
+    T scratch{};
+    for (const Json& e : j) {
+        T& into = items.size() < keep ? items.emplace_back() : scratch;
+        if (!read_value(into, e, r)) return false;
+    }
+    out = std::move(items);
+    return true;
+}
+
+bool read_value(std::vector<hotbar::Social>& out, const Json& j, const Reader& r) {
+    return read_list(out, j, r, hotbar::CharacterActions::kSocials);
+}
+
+// null, or an object with exactly one member: the kind's name and its payload.
+bool read_value(std::optional<hotbar::Button>& out, const Json& j, const Reader& r) {
+    if (j.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!j.is_object() || j.size() != 1 || r.repeats_at(j)) return false;
+    const auto kind = hotbar::kind_of(j.begin().key());
+    std::uint64_t value = 0;
+    if (!kind || !read_value(value, j.begin().value(), r)) return false;
+    const bool u32_payload = *kind == hotbar::ButtonKind::Item || *kind == hotbar::ButtonKind::Discipline;
+    if (u32_payload && value > std::numeric_limits<std::uint32_t>::max()) return false;
+    out = hotbar::Button{*kind, value};
+    return true;
+}
+
+bool read_value(std::vector<std::optional<hotbar::Button>>& out, const Json& j, const Reader& r) {
+    return read_list(out, j, r, hotbar::CharacterActions::kSlots);
+}
+
+// Exactly N entries, each null or a u32.
+template <std::size_t N>
+bool read_value(std::array<std::optional<std::uint32_t>, N>& out, const Json& j, const Reader& r) {
+    if (!j.is_array() || j.size() != N) return false;
+    std::array<std::optional<std::uint32_t>, N> ids{};
+    for (std::size_t i = 0; i < N; ++i) {
+        if (j[i].is_null()) continue;
+        std::uint32_t id = 0;
+        if (!read_value(id, j[i], r)) return false;
+        ids[i] = id;
+    }
+    out = ids;
+    return true;
+}
+
+const std::vector<Field<hotbar::CharacterActions>>& character_actions_fields() {
+    using C = hotbar::CharacterActions;
+    static const std::vector<Field<C>> fields = {
+        field("page", &C::page),       field("social_page", &C::social_page), field("slots", &C::slots),
+        field("socials", &C::socials), field("abilities", &C::abilities),     field("disciplines", &C::disciplines),
+    };
+    return fields;
+}
+
+// A missing member takes the default record's value.
+bool read_value(hotbar::CharacterActions& out, const Json& j, const Reader& r) {
+    out = hotbar::CharacterActions::defaults();
+    return read_record(out, character_actions_fields(), j, r, /*need_all=*/false);
+}
+
+// Every record takes a few tens of kilobytes once repaired, whatever its text: the count is
+// bounded so that a file of many tiny records cannot take memory without limit. Players keep a
+// few dozen characters at most.
+constexpr std::size_t kMaxCharacterRecords = 1000;
+
+bool read_value(std::map<std::string, hotbar::CharacterActions>& out, const Json& j, const Reader& r) {
+    if (!j.is_object() || j.size() > kMaxCharacterRecords || r.repeats_at(j)) return false;
+    std::map<std::string, hotbar::CharacterActions> result;
+    for (const auto& [key, value] : j.items())
+        if (!read_value(result[key], value, r)) return false;
+    out = std::move(result);
+    return true;
+}
+
+Json write_value(std::uint64_t v) { return v; }
+
+Json write_value(const std::array<std::string, 5>& lines) {
+    Json array = Json::array();
+    for (const auto& l : lines) array.push_back(l);
+    return array;
+}
+
+Result<Json> write_value(const std::vector<hotbar::Social>& socials) {
+    Json array = Json::array();
+    for (const auto& social : socials) {
+        auto value = write_record(social, social_fields());
+        if (!value) return value;
+        array.push_back(std::move(*value));
+    }
+    return array;
+}
+
+Json write_value(const std::vector<std::optional<hotbar::Button>>& slots) {
+    Json array = Json::array();
+    for (const auto& slot : slots) {
+        if (!slot) {
+            array.push_back(nullptr);
+            continue;
+        }
+        Json button = Json::object();
+        button[std::string(hotbar::kind_name(slot->kind))] = slot->value;
+        array.push_back(std::move(button));
+    }
+    return array;
+}
+
+template <std::size_t N>
+Json write_value(const std::array<std::optional<std::uint32_t>, N>& ids) {
+    Json array = Json::array();
+    for (const auto& id : ids) array.push_back(id ? Json(*id) : Json(nullptr));
+    return array;
+}
+
+Result<Json> write_value(const std::map<std::string, hotbar::CharacterActions>& map) {
+    Json object = Json::object();
+    for (const auto& [key, record] : map) {  // std::map iterates in byte order
+        auto value = write_record(record, character_actions_fields());
+        if (!value) return value;
+        object[key] = std::move(*value);
+    }
+    return object;
+}
+
 // Exactly two presets, each with all five members.
-bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r, const std::string& path) {
+bool read_value(std::array<camera_cycle::Preset, 2>& out, const Json& j, const Reader& r) {
     if (!j.is_array() || j.size() != out.size()) return false;
     std::array<camera_cycle::Preset, 2> presets = out;
     for (std::size_t i = 0; i < presets.size(); ++i) {
-        if (!read_record(presets[i], preset_fields(), j[i], r, path + "/" + std::to_string(i), /*need_all=*/true))
-            return false;
+        if (!read_record(presets[i], preset_fields(), j[i], r, /*need_all=*/true)) return false;
     }
     out = presets;
     return true;
@@ -377,16 +471,6 @@ Result<Json> write_value(const std::array<camera_cycle::Preset, 2>& presets) {
 Result<Json> write_value(const std::map<std::string, std::string>& map) {
     Json object = Json::object();
     for (const auto& [key, value] : map) object[key] = value;  // std::map iterates in byte order
-    return object;
-}
-
-Result<Json> write_value(const std::map<std::string, JsonText>& map) {
-    Json object = Json::object();
-    for (const auto& [key, value] : map) {
-        auto j = write_json_text(value);
-        if (!j) return j;
-        object[key] = std::move(*j);
-    }
     return object;
 }
 
@@ -506,8 +590,7 @@ Parsed parse_text(std::string_view text) {
             out.keybinds_object_lacks_crouch = !it->contains("crouch");
     }
     Settings record;
-    if (read_record(record, settings_fields(), top, Reader{*doc}, "", /*need_all=*/false))
-        out.record = std::move(record);
+    if (read_record(record, settings_fields(), top, Reader{*doc}, /*need_all=*/false)) out.record = std::move(record);
     return out;
 }
 

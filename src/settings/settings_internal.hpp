@@ -10,10 +10,6 @@
 
 namespace ov::settings::detail {
 
-/// Deepest nesting of arrays and objects a settings text may have; deeper text is not settings
-/// (and would make the reader's work grow without bound).
-inline constexpr int kMaxDepth = 128;
-
 /// What one parse of a settings text yields for the load: the record when the text reads as one
 /// by the reading rules, and whether the text is JSON at all, with the facts the key-binding
 /// migration needs from it.

@@ -18,8 +18,13 @@ std::string model_file(std::string_view code) { return std::string(code) + ".glt
 // Boat and ferry models that some zones ship under another code. First matching row wins.
 struct Replacement {
     std::string_view code;
-    std::array<std::string_view, 2> zones;
+    std::array<std::string_view, 2> zones;  // an empty entry fills a row with one zone
     std::string_view replacement;
+
+    bool applies(std::string_view c, std::string_view zone) const {
+        // The filler must not match a zone folder without a name.
+        return c == code && !zone.empty() && (zones[0] == zone || zones[1] == zone);
+    }
 };
 constexpr Replacement kReplacements[] = {
     {"launchm", {"fenholde", "fenholdw"}, "cbgond101"},
@@ -68,7 +73,7 @@ fs::path character_model_path(const fs::path& chars_dir, const std::optional<fs:
     if (zone_chars) {
         if (auto zone = zone_short_name(*zone_chars)) {
             for (const auto& r : kReplacements) {
-                if (r.code != code || (r.zones[0] != *zone && r.zones[1] != *zone)) continue;
+                if (!r.applies(code, *zone)) continue;
                 fs::path a = *zone_chars / "models" / r.replacement / model_file(r.replacement);
                 if (is_file(a)) return a;
                 fs::path b = *zone_chars / model_file(r.replacement);

@@ -10,12 +10,16 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <system_error>
 
+#include "common/json.hpp"
+#include "common/log.hpp"
+#include "common/read_file.hpp"
 #include "common/utf8.hpp"
 
 namespace ov::gltf {
@@ -25,9 +29,8 @@ namespace {
 // elements, and in values for the 16-component matrices).
 constexpr std::size_t kMaxViewlessElements = std::size_t{1} << 24;
 
-std::string system_error_text(int err) { return std::generic_category().message(err); }
-
 struct ReadFailure {
+    std::filesystem::path base;                                // where buffer files must lie
     std::optional<std::pair<std::string, std::string>> first;  // path, error text
 };
 
@@ -41,9 +44,10 @@ std::string fs_expand(const std::string& path, void*) { return path; }
 bool fs_write(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
 
 bool fs_read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
-    auto bytes = read_file(path);
+    auto* failure = static_cast<ReadFailure*>(user);
+    auto bytes =
+        inside(failure->base, path) ? read_file(path) : Result<std::vector<std::uint8_t>>(fail(kOutsideAssets));
     if (!bytes) {
-        auto* failure = static_cast<ReadFailure*>(user);
         if (!failure->first) failure->first = std::make_pair(path, bytes.error());
         if (err) *err = bytes.error();
         return false;
@@ -131,6 +135,7 @@ Document convert(tinygltf::Model& m) {
     for (const auto& mesh : m.meshes) {
         Mesh out;
         out.name = mesh.name;
+        out.has_name = !mesh.name.empty();
         out.weights = mesh.weights;
         for (const auto& p : mesh.primitives) {
             Primitive prim;
@@ -159,21 +164,36 @@ Document convert(tinygltf::Model& m) {
 
 bool is_data_uri(std::string_view uri) { return uri.size() >= 5 && uri.substr(0, 5) == "data:"; }
 
+/// The JSON text of a ".gltf" file, or the JSON chunk of a ".glb" one (empty when it has none).
+std::string_view json_text(const std::vector<std::uint8_t>& bytes, bool binary) {
+    const auto* chars = reinterpret_cast<const char*>(bytes.data());
+    if (!binary) return {chars, bytes.size()};
+    // header: magic, version, length; then chunk 0: u32 length, u32 type "JSON", data
+    if (bytes.size() < 20) return {};
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    if (std::memcmp(bytes.data() + 16, "JSON", 4) != 0 || length > bytes.size() - 20) return {};
+    return {chars + 20, length};
+}
+
+/// The glTF library gives an absent mesh name as an empty one; the file says which it is.
+void mark_empty_mesh_names(std::string_view json_text, std::vector<Mesh>& meshes) {
+    if (std::none_of(meshes.begin(), meshes.end(), [](const Mesh& m) { return m.name.empty(); })) return;
+    auto parsed = json::parse(json_text);
+    if (!parsed || !parsed->value.is_object()) return;
+    auto it = parsed->value.find("meshes");
+    if (it == parsed->value.end() || !it->is_array()) return;
+    for (std::size_t i = 0; i < meshes.size() && i < it->size(); ++i) {
+        const auto& m = (*it)[i];
+        if (m.is_object() && m.contains("name")) meshes[i].has_name = true;
+    }
+}
+
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return fail(system_error_text(EISDIR));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(system_error_text(errno ? errno : ENOENT));
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return fail(system_error_text(EIO));
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!in) return fail(system_error_text(EIO));
-    return bytes;
+    return read_file::bytes(path.string(), kMaxFileBytes,
+                            "file larger than " + std::to_string(kMaxFileBytes) + " bytes");
 }
 
 Result<Document> load(const std::string& path) {
@@ -187,7 +207,7 @@ Result<Document> load(const std::string& path) {
     std::filesystem::path base = std::filesystem::canonical(parent, ec);
     if (ec) return fail("resolve glTF directory " + path + ": " + ec.message());
 
-    ReadFailure failure;
+    ReadFailure failure{base, std::nullopt};
     tinygltf::TinyGLTF reader;
     reader.SetImageLoader(no_image_load, nullptr);
     reader.SetFsCallbacks({fs_exists, fs_expand, fs_read, fs_write, &failure});
@@ -197,6 +217,10 @@ Result<Document> load(const std::string& path) {
     std::string err, warn;
     const auto& bytes = file.value();
     bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    // The glTF library turns extras and extensions into its own values recursively: a deeply
+    // nested document would run it off the end of the stack.
+    if (!json::nesting_within(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        return fail("open gltf: nesting deeper than " + std::to_string(json::kMaxDepth) + " levels");
     bool ok = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
                                                    static_cast<unsigned int>(bytes.size()), base.string())
                      : reader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
@@ -212,11 +236,12 @@ Result<Document> load(const std::string& path) {
     for (auto& b : model.buffers) {
         if (!is_data_uri(b.uri)) continue;
         std::filesystem::path joined = base / percent_decode(b.uri);
-        auto data = read_file(joined);
+        auto data = inside(base, joined) ? read_file(joined) : Result<std::vector<std::uint8_t>>(fail(kOutsideAssets));
         if (!data) return fail("read " + debug_quoted(joined.string()) + ": " + data.error());
         b.data = std::move(data.value());
     }
     Document doc = convert(model);
+    mark_empty_mesh_names(json_text(bytes, binary), doc.meshes);
     doc.base_dir = std::move(base);
     return doc;
 }
@@ -480,44 +505,30 @@ std::filesystem::path join_uri(const std::filesystem::path& dir, std::string_vie
     return dir / percent_decode(uri);
 }
 
-bool usable_file_uri(std::string_view uri, const std::filesystem::path& joined) {
+bool inside(const std::filesystem::path& dir, const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path relative = path.lexically_relative(dir);
+    if (relative.empty() || relative.is_absolute()) return false;
+    for (const auto& step : relative)
+        if (step == "..") return false;
+    // Symbolic links are followed: the file itself must lie inside too.
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return false;
+    const std::filesystem::path from_dir = resolved.lexically_relative(dir);
+    if (from_dir.empty() || from_dir.is_absolute()) return false;
+    for (const auto& step : from_dir)
+        if (step == "..") return false;
+    return true;
+}
+
+bool usable_file_uri(std::string_view uri, const std::filesystem::path& dir, const std::filesystem::path& joined) {
     if (uri.substr(0, std::min<std::size_t>(uri.size(), 5)) == "data:") return false;
     if (uri.find("://") != std::string_view::npos) return false;
+    if (!inside(dir, joined)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(joined, ec);
 }
 
-std::string debug_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-                    out += buf;
-                } else {
-                    out.push_back(c);
-                }
-        }
-    }
-    out.push_back('"');
-    return out;
-}
+std::string debug_quoted(std::string_view text) { return log::quoted(text); }
 
 }  // namespace ov::gltf

@@ -17,6 +17,11 @@
 
 namespace ov::gltf {
 
+/// Largest glTF, buffer, mesh or BSP file read. A converted zone of a few million triangles
+/// stays well under a quarter of this; the bound keeps a damaged or hostile file from taking
+/// memory without limit.
+inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
+
 // glTF component type codes.
 inline constexpr int kByte = 5120;
 inline constexpr int kUnsignedByte = 5121;
@@ -76,6 +81,7 @@ struct Primitive {
 
 struct Mesh {
     std::string name;
+    bool has_name = false;  ///< the file gives a "name" (an empty one counts)
     std::vector<Primitive> primitives;
     std::vector<double> weights;
 };
@@ -135,8 +141,9 @@ struct Document {
 
 /// Reads a ".gltf" or ".glb" file (chosen by its first bytes) with its buffers. Error texts:
 /// "open gltf: {}", "resolve glTF directory {}: {}", "read {:?}: {}", "glb has no blob".
-/// Buffers given as "data:" URIs are treated as file names, like every other buffer URI.
-/// Images are never opened.
+/// Buffers given as "data:" URIs are treated as file names, like every other buffer URI; a
+/// buffer file must resolve inside the glTF's own directory ("read {:?}: outside the asset
+/// folder" otherwise). Images are never opened.
 Result<Document> load(const std::string& path);
 
 /// Accessor reads. Each gives nothing when the accessor is missing, has a component type or
@@ -170,15 +177,25 @@ std::string percent_decode(std::string_view uri);
 /// The URI percent-decoded and joined to `dir`.
 std::filesystem::path join_uri(const std::filesystem::path& dir, std::string_view uri);
 
+/// Whether `path` (a URI joined to `dir`) names something inside `dir`, which must be a
+/// canonical directory: no absolute path, no ".." step (percent-encoded ones included, since the
+/// URI is decoded first), and no symbolic link leading out. A file an asset names is read only
+/// when it passes, so a glTF cannot make the program read files elsewhere.
+bool inside(const std::filesystem::path& dir, const std::filesystem::path& path);
+
 /// Whether a URI from material extras may be used as a file: it does not begin with "data:"
-/// holds no "://", and `joined` is an existing regular file.
-bool usable_file_uri(std::string_view uri, const std::filesystem::path& joined);
+/// holds no "://", `joined` lies inside `dir` and is an existing regular file.
+bool usable_file_uri(std::string_view uri, const std::filesystem::path& dir, const std::filesystem::path& joined);
 
 /// A text in double quotes with '"', '\' and control characters escaped, as logs and error
 /// texts show paths.
 std::string debug_quoted(std::string_view text);
 
-/// Reads a whole file; the error text is the system's message.
+/// Reads a whole regular file of at most kMaxFileBytes; the error text is the system's message,
+/// "not a regular file" or "file larger than 1073741824 bytes".
 Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path);
+
+/// The error text of a file named by an asset that lies outside the asset's directory.
+inline constexpr const char* kOutsideAssets = "outside the asset folder";
 
 }  // namespace ov::gltf

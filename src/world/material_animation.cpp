@@ -67,7 +67,7 @@ Result<std::optional<TextureAnimation>> TextureAnimation::from_material(const gl
     out.frames.reserve(uris.size());
     for (const auto& uri : uris) {
         std::filesystem::path joined = gltf::join_uri(dir, uri);
-        if (!gltf::usable_file_uri(uri, joined))
+        if (!gltf::usable_file_uri(uri, dir, joined))
             return fail("missing/unsupported texture animation frame: " + joined.string());
         out.frames.push_back(std::move(joined));
     }

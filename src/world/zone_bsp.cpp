@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
+#include "common/ascii.hpp"
+#include "common/convert.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "common/utf8.hpp"
@@ -17,12 +20,7 @@ namespace {
 
 spdlog::logger& logger() { return log::get("ov_client::zone"); }
 
-std::string_view trim(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
+using ascii::trim;
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
     std::vector<std::string_view> out;
@@ -43,10 +41,13 @@ std::optional<float> parse_f32(std::string_view s) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (end != s.data() + s.size()) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
-        // Overflow rounds to infinity and underflow to zero, as a decimal reader does.
+        // Overflow rounds to infinity and underflow to zero, as a decimal reader does (said
+        // outright: a cast of a double beyond the f32 range is undefined).
         double d = 0.0;
         std::from_chars(s.data(), s.data() + s.size(), d);
-        return static_cast<float>(d);
+        if (auto f = narrow_f32(d)) return *f;
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        return std::signbit(d) ? -inf : inf;
     }
     if (ec != std::errc{}) return std::nullopt;
     return v;
@@ -121,7 +122,9 @@ Result<RawRegion> read_region(const Json& j) {
         std::array<float, 4> b{};
         for (std::size_t i = 0; i < 4; ++i) {
             if (!(*f[1])[i].is_number()) return fail("invalid value for `bounds`: expected 4 numbers");
-            b[i] = static_cast<float>((*f[1])[i].get<double>());
+            // A number beyond the f32 range reads as infinite, which leaves the region without a
+            // centre, as any non-finite bound does.
+            b[i] = narrow_f32((*f[1])[i].get<double>()).value_or(std::numeric_limits<float>::infinity());
         }
         r.bounds = b;
     }

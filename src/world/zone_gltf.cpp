@@ -9,19 +9,14 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "common/ascii.hpp"
+#include "common/convert.hpp"
 #include "common/json.hpp"
 #include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::zone {
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -32,18 +27,26 @@ bool all_finite(const glm::mat4& m) {
     return true;
 }
 
-glm::mat4 local_transform(const gltf::Node& n) {
+/// The node's transform, or nothing when one of its numbers lies outside the f32 range.
+std::optional<glm::mat4> local_transform(const gltf::Node& n) {
+    bool ok = true;
+    auto f32 = [&](double v) {
+        auto f = narrow_f32(v);
+        ok = ok && f.has_value();
+        return f.value_or(0.0f);
+    };
     if (n.matrix.size() == 16) {
         glm::mat4 m;
-        for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = static_cast<float>(n.matrix[static_cast<std::size_t>(i)]);
-        return m;
+        for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = f32(n.matrix[static_cast<std::size_t>(i)]);
+        return ok ? std::optional(m) : std::nullopt;
     }
     glm::vec3 t(0.0f), s(1.0f);
     glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
-    if (n.translation.size() == 3) t = {float(n.translation[0]), float(n.translation[1]), float(n.translation[2])};
+    if (n.translation.size() == 3) t = {f32(n.translation[0]), f32(n.translation[1]), f32(n.translation[2])};
     if (n.rotation.size() == 4)
-        q = glm::quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]));
-    if (n.scale.size() == 3) s = {float(n.scale[0]), float(n.scale[1]), float(n.scale[2])};
+        q = glm::quat(f32(n.rotation[3]), f32(n.rotation[0]), f32(n.rotation[1]), f32(n.rotation[2]));
+    if (n.scale.size() == 3) s = {f32(n.scale[0]), f32(n.scale[1]), f32(n.scale[2])};
+    if (!ok) return std::nullopt;
     glm::mat4 m = glm::mat4_cast(q);
     m[0] *= s.x;
     m[1] *= s.y;
@@ -62,14 +65,25 @@ Result<MaterialDef> convert_material(const gltf::Document& doc, const gltf::Mate
     MaterialDef m;
     if (src.base_color_image >= 0 && static_cast<std::size_t>(src.base_color_image) < doc.images.size()) {
         const auto& uri = doc.images[static_cast<std::size_t>(src.base_color_image)].uri;
-        if (!uri.empty()) m.texture = gltf::join_uri(doc.base_dir, uri);
+        // A texture is opened later by path: one that lies outside the model's folder is not taken.
+        if (!uri.empty()) {
+            auto joined = gltf::join_uri(doc.base_dir, uri);
+            if (gltf::inside(doc.base_dir, joined)) m.texture = std::move(joined);
+        }
     }
     if (m.texture) m.water = is_water_texture(m.texture->filename().string());
     m.translucent = src.alpha_mode == "BLEND" || is_legacy_translucent_material(src.name);
-    m.alpha_cutoff = src.alpha_mode == "OPAQUE" ? 0.0f : static_cast<float>(src.alpha_cutoff);
+    const auto cutoff = narrow_f32(src.alpha_cutoff);
+    bool in_range = cutoff.has_value();
+    m.alpha_cutoff = src.alpha_mode == "OPAQUE" ? 0.0f : cutoff.value_or(0.0f);
     m.double_sided = src.double_sided;
     m.unlit = src.unlit;
-    for (int i = 0; i < 4; ++i) m.base_color[i] = static_cast<float>(src.base_color[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto c = narrow_f32(src.base_color[i]);
+        in_range = in_range && c.has_value();
+        m.base_color[i] = c.value_or(0.0f);
+    }
+    if (!in_range) return fail("glTF material " + gltf::debug_quoted(src.name) + " has a number outside the f32 range");
     auto zvf = zvf_shading::Material::from_gltf(doc, src, doc.base_dir);
     if (!zvf) return fail(zvf.error());
     m.zvf = std::move(zvf.value());
@@ -83,13 +97,13 @@ Result<MaterialDef> convert_material(const gltf::Document& doc, const gltf::Mate
 
 bool is_legacy_translucent_material(const std::optional<std::string>& name) {
     if (!name || name->empty()) return false;
-    const std::string lower = ascii_lower(*name);
+    const std::string lower = ascii::to_lower(*name);
     return lower.size() >= 4 &&
            (starts_with(lower, "t25_") || starts_with(lower, "t50_") || starts_with(lower, "t75_"));
 }
 
 bool is_water_texture(std::string_view file_name) {
-    const std::string lower = ascii_lower(file_name);
+    const std::string lower = ascii::to_lower(file_name);
     if (lower.find("water") != std::string::npos || lower.find("agua") != std::string::npos) return true;
     return lower.size() >= 2 && lower[0] == 'w' && lower[1] >= '0' && lower[1] <= '9';
 }
@@ -167,7 +181,7 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
                 for (float ch : c) ok = ok && std::isfinite(ch) && ch >= 0.0f && ch <= 1.0f;
             if (!ok)
                 return fail("invalid source vertex lighting in " +
-                            (src.name.empty() ? std::string("None") : "Some(" + gltf::debug_quoted(src.name) + ")"));
+                            (src.has_name ? "Some(" + gltf::debug_quoted(src.name) + ")" : std::string("None")));
         }
         if (mesh.vertices.size() + count > std::numeric_limits<std::uint32_t>::max())
             return fail("glTF mesh has more than 2^32 vertices");
@@ -219,9 +233,12 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
                 mp.weights.assign(prim.targets.size(), 0.0f);
             } else {
                 bool ok = defaults.size() == prim.targets.size();
-                for (double w : defaults) ok = ok && std::isfinite(static_cast<float>(w));
+                for (double w : defaults) {
+                    const auto f = narrow_f32(w);
+                    ok = ok && f.has_value();
+                    mp.weights.push_back(f.value_or(0.0f));
+                }
                 if (!ok) return fail("invalid default morph weights on node " + std::to_string(node_index));
-                for (double w : defaults) mp.weights.push_back(static_cast<float>(w));
             }
             mp.base_vertices.assign(mesh.vertices.begin() + static_cast<std::ptrdiff_t>(base), mesh.vertices.end());
             if (normals) {
@@ -317,8 +334,10 @@ Result<ZoneMesh> ZoneMesh::load_gltf(const std::string& path) {
         if (visited[p.node])
             return fail("glTF scene repeats node " + std::to_string(p.node) + " (cycle or multiple parents)");
         visited[p.node] = true;
-        const glm::mat4 world = p.world * local_transform(doc.nodes[p.node]);
-        if (!all_finite(world)) return fail("glTF node " + std::to_string(p.node) + " has a non-finite transform");
+        const auto local = local_transform(doc.nodes[p.node]);
+        const glm::mat4 world = local ? p.world * *local : glm::mat4(0.0f);
+        if (!local || !all_finite(world))
+            return fail("glTF node " + std::to_string(p.node) + " has a non-finite transform");
         if (auto r = push_nodes(doc.nodes[p.node].children, world); !r) return fail(r.error());
         list.push_back({p.node, world});
     }

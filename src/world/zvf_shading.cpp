@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "world/gltf.hpp"
@@ -34,7 +35,7 @@ std::optional<float> constant(const Json& j) {
 
 Result<std::filesystem::path> resolve(const std::filesystem::path& dir, std::string_view uri) {
     std::filesystem::path joined = gltf::join_uri(dir, uri);
-    if (!gltf::usable_file_uri(uri, joined)) return fail("Missing original shader texture " + joined.string());
+    if (!gltf::usable_file_uri(uri, dir, joined)) return fail("Missing original shader texture " + joined.string());
     return joined;
 }
 
@@ -54,9 +55,7 @@ std::optional<std::uint8_t> skin_index(const std::string& name) {
 }  // namespace
 
 Shader shader_from_effect(std::string_view effect) {
-    std::string lower(effect);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    const std::string lower = ascii::to_lower(effect);
     std::string_view rest = lower;
     bool prefixed = false;
     for (std::string_view prefix : {"opaque_", "chroma_", "alpha_"}) {

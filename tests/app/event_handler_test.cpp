@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "net/connect.hpp"
+#include "platform/window.hpp"
 #include "settings/keybinds.hpp"
+#include "support/log_capture.hpp"
 #include "support/loopback_peer.hpp"
 
 namespace {
@@ -206,11 +208,87 @@ TEST(MouseLook, VerticalMotionMovesTheWheelCameraPitchWithinItsRange) {
     Fixture f;
     f.s().input.mouse_look = true;
     f.motion(0, 1e6);
-    EXPECT_NEAR(f.s().camera.look_pitch, 0.22f + 1.4726216f, 1e-5f);
+    EXPECT_NEAR(f.s().camera.look_pitch(), 0.22f + 1.4726216f, 1e-5f);
     Fixture login(Phase::Login);
     login.s().input.mouse_look = true;
     login.motion(50, 50);
     EXPECT_EQ(login.s().camera.player_heading, 0.0f);  // no mouse look outside the world
+}
+
+// A window system that answers the grab calls as told and records them.
+struct FakeGrab final : platform::PointerGrab {
+    bool lock_ok = true, confine_ok = true;
+    std::vector<std::string> calls;
+    bool lock_pointer() override {
+        calls.push_back("lock");
+        return lock_ok;
+    }
+    bool confine_pointer() override {
+        calls.push_back("confine");
+        return confine_ok;
+    }
+    void release_pointer() override { calls.push_back("release"); }
+    void set_cursor_visible(bool v) override { calls.push_back(v ? "show" : "hide"); }
+    bool has_keyboard_focus() const override { return true; }
+    void warp_pointer(float x, float y) override {
+        calls.push_back("warp " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    }
+};
+
+TEST(MouseLook, CaptureFollowsTheRightDragAndTheOptionsWindowReleasesIt) {
+    using Calls = std::vector<std::string>;
+    Fixture f;
+    auto grab = std::make_shared<FakeGrab>();
+    f.s().pointer_grab = grab;
+    f.cursor(300, 200);
+    f.button(platform::MouseButton::Right, true);
+    EXPECT_TRUE(f.s().input.cursor_captured);
+    EXPECT_EQ(grab->calls, (Calls{"lock", "hide"}));
+    f.cursor(10, 10);  // not recorded while captured
+
+    // The options window opens: the next frame gives the pointer back where it was.
+    f.s().interface.options_open = true;
+    f.motion(-100, 0);
+    EXPECT_EQ(f.s().camera.player_heading, 0.0f);
+    f.send(platform::RedrawRequested{});
+    EXPECT_FALSE(f.s().input.cursor_captured);
+    EXPECT_EQ(grab->calls, (Calls{"lock", "hide", "release", "warp 300,200", "show"}));
+}
+
+TEST(MouseLook, ARefusedCaptureStillLooksAround) {
+    Fixture f;
+    auto grab = std::make_shared<FakeGrab>();
+    grab->lock_ok = grab->confine_ok = false;
+    f.s().pointer_grab = grab;
+    test::LogCapture log("ov_client");
+    f.button(platform::MouseButton::Right, true);
+    EXPECT_TRUE(f.s().input.cursor_captured);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"warning: mouse capture unavailable; using uncaptured relative input"});
+    f.motion(-100, 0);
+    EXPECT_NEAR(f.s().camera.player_heading, 0.35f, 1e-6f);
+    f.button(platform::MouseButton::Right, false);
+    EXPECT_FALSE(f.s().input.cursor_captured);
+}
+
+TEST(MouseLook, SyntheticMotionTurnsTheWorldView) {
+    Fixture f;
+    f.s().camera = camera_state::CameraState::from_settings(f.s().settings);
+    f.send(platform::RedrawRequested{});
+    ASSERT_TRUE(f.s().camera.memory.last_world_camera);
+    const auto before = *f.s().camera.memory.last_world_camera;
+
+    f.button(platform::MouseButton::Right, true);
+    f.motion(-300, 0);  // a quarter turn and a little more
+    f.clock.advance(20ms);
+    f.send(platform::RedrawRequested{});
+    const auto after = *f.s().camera.memory.last_world_camera;
+    EXPECT_NE(after.view_projection, before.view_projection);
+    // The wheel camera stays behind the player, now turned by 1.05 radians.
+    const float distance = f.s().camera.controls.wheel.distance;
+    EXPECT_NEAR(after.eye[0], -distance * std::cos(1.05f), 0.05f);
+    EXPECT_NEAR(after.eye[2], -distance * std::sin(1.05f), 0.05f);
+    EXPECT_NEAR(before.eye[0], -distance, 0.05f);
 }
 
 TEST(Wheel, StepsAccumulateInLinesOnlyOverTheWorld) {

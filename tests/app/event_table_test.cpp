@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/state.hpp"
+#include "game/entity_records.hpp"
+#include "net/connect.hpp"
 #include "net/event.hpp"
+#include "support/loopback_peer.hpp"
 
 namespace {
 
@@ -20,6 +23,43 @@ TEST(EventTable, StatusAndServerListReachTheFrontDoor) {
     EXPECT_EQ(s.front_door.servers[0].name, "Quorvane Classic");
     EXPECT_EQ(s.front_door.selected_server, 0u);
     EXPECT_EQ(s.phase(), app::Phase::Login);  // the list alone does not change the phase
+}
+
+TEST(EventTable, ActorEventsReachTheActorTable) {
+    app::State s;
+    s.front_door.character = "Bob";
+    s.session.player.spawn_id = 10;
+    entity::Entity bob;
+    bob.spawn_id = 10;
+    bob.name = "Bob";
+    entity::Entity rat;
+    rat.spawn_id = 20;
+    rat.name = "a_rat023";
+    rat.npc = true;
+    std::vector<std::uint8_t> list = entity::build_spawn(bob), second = entity::build_spawn(rat);
+    list.insert(list.end(), second.begin(), second.end());
+    s.handle_net_event(connect::Event{connect::Event::SpawnList{list}});
+    ASSERT_EQ(s.session.actors.size(), 2u);
+
+    entity::ServerPos p;
+    p.spawn_id = 20;
+    p.x = 12;
+    s.handle_net_event(connect::Event{connect::Event::SpawnPosition{entity::build_server_pos(p)}});
+    EXPECT_EQ(s.session.actors.find(20)->x, 12.0f);
+
+    s.handle_net_event(connect::Event{connect::Event::HpExact{10, 40, 80}});
+    EXPECT_EQ(s.session.player.hp, 40);
+    s.handle_net_event(connect::Event{connect::Event::Death{20, 10}});
+    EXPECT_EQ(s.session.chat.lines.back(), "a rat has been slain by Bob!");
+    s.handle_net_event(connect::Event{connect::Event::SpawnRename{{"bob", "Robert"}}});
+    EXPECT_EQ(s.front_door.character, "Robert");
+    s.handle_net_event(connect::Event{connect::Event::DeleteSpawn{{20, 0}}});
+    EXPECT_EQ(s.session.actors.find(20), nullptr);
+
+    net::ObjectInfo chest;
+    chest.id = 3;
+    s.handle_net_event(connect::Event{connect::Event::GroundSpawn{chest}});
+    EXPECT_TRUE(s.session.zone_objects.objects.contains(3));
 }
 
 TEST(EventTable, PlayerStateEventsReachTheSession) {
@@ -40,12 +80,37 @@ TEST(EventTable, PlayerStateEventsReachTheSession) {
     EXPECT_TRUE(s.session.raid.locked);
 }
 
+TEST(EventTable, PetAndTrackingForgetAnActorThatLeaves) {
+    app::State s;
+    s.handle_net_event(connect::Event{connect::Event::PetBuffs{pet::BuffList{{{100, 5}}, 0x0107}}});
+    s.handle_net_event(connect::Event{connect::Event::TrackingList{{{2.0f, 0x0107}, {3.0f, 9}}}});
+    ASSERT_TRUE(s.session.pet.pet);
+    EXPECT_EQ(s.session.tracking.status, tracking::kStatusReceived);
+    ASSERT_EQ(s.session.tracking.entries.size(), 2u);
+
+    s.handle_net_event(connect::Event{connect::Event::DeleteSpawn{{0x07, 0x01}}});
+    EXPECT_FALSE(s.session.pet.pet);
+    ASSERT_EQ(s.session.tracking.entries.size(), 1u);
+    EXPECT_EQ(s.session.tracking.entries[0].spawn_id, 9);
+}
+
 TEST(EventTable, KindsWithoutAModuleChangeNothing) {
     app::State s;
     s.handle_net_event(connect::Event{connect::Event::ZoneServer{"10.0.0.9", 7000}});
     s.handle_net_event(connect::Event{connect::Event::TimeOfDay{}});
     EXPECT_TRUE(s.front_door.status_line.empty());
     EXPECT_FALSE(s.clocks.world_clock);
+}
+
+TEST(EventTable, TheFrameStepHandsTheConnectionsEventsToTheTable) {
+    app::State s;
+    test::LoopbackPeer login;
+    connect::Config config;
+    config.login_endpoint = login.address();
+    s.front_door.connection = std::make_unique<connect::Connection>(config);
+    ASSERT_TRUE(s.front_door.connection->start().ok());  // reports "connecting to login ..."
+    s.update(0.016f, 0.016f);
+    EXPECT_EQ(s.front_door.status_line, "connecting to login " + login.address());
 }
 
 }  // namespace

@@ -67,6 +67,18 @@ TEST_F(AudioEngine, AMovedEngineKeepsPlaying) {
     imp::Audio moved(std::move(*first));
     first.reset();
     EXPECT_FLOAT_EQ(pull(moved, 1)[0], s(8000) * 0.35f);
+
+    // Assigned over a playing engine: the old one's loop stops, the new one's plays on.
+    imp::Audio placeholder(imp::Options{dir.path(), &clock, nullptr});
+    EXPECT_TRUE(placeholder.muted());
+    auto other = make_engine();
+    other->set_moving(true, true);
+    moved = std::move(*other);
+    other.reset();
+    EXPECT_FALSE(moved.muted());
+    EXPECT_FLOAT_EQ(pull(moved, 1)[0], s(8000) * 0.35f * 0.8f * 0.8f);
+    placeholder = std::move(moved);
+    EXPECT_FLOAT_EQ(pull(placeholder, 1)[0], s(8000) * 0.35f * 0.8f * 0.8f);
 }
 
 TEST_F(AudioEngine, InterfaceSoundsUseTheButtonClip) {

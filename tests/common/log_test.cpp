@@ -51,5 +51,27 @@ TEST(LogFilter, LoggersFollowTheFilter) {
     EXPECT_TRUE(get("ov_client").should_log(spdlog::level::info));
 }
 
+TEST(LogText, OutsideTextIsQuotedWithControlsEscaped) {
+    const struct {
+        std::string in;
+        const char* out;
+    } cases[] = {
+        {"plain é", R"("plain é")"},
+        {"q\"b\\", R"("q\"b\\")"},
+        {"t\tn\nr\r", R"("t\tn\nr\r")"},
+        {"esc\x1b[31m bell\a", R"("esc\u{1b}[31m bell\u{7}")"},
+        {std::string("nul\0end", 7), R"("nul\u{0}end")"},
+        {"del\x7f c1\xc2\x9b nbsp\xc2\xa0", "\"del\\u{7f} c1\\u{9b} nbsp\xc2\xa0\""},
+        {"bad\xff\xc3", R"("bad\x{ff}\x{c3}")"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(log::quoted(c.in), c.out) << c.in;
+    EXPECT_EQ(escaped("a\x1b"), R"(a\u{1b})");
+    EXPECT_TRUE(
+        has_control("a\x1b"
+                    "b"));
+    EXPECT_TRUE(has_control("\xc2\x80"));
+    EXPECT_FALSE(has_control("host.example:5998 é\xc2\xa0"));
+}
+
 }  // namespace
 }  // namespace ov::log

@@ -1,5 +1,5 @@
 // Frame stages without a window: the clocks' step, the world pass's clear colour in and out of
-// the world, and the camera placeholder's pitch rules.
+// the world, and the camera stage's results.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,7 +54,7 @@ TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
     camera_state::CameraState camera;
     auto f = frame::begin_frame({0.016f, 0.016f}, 1.5, 1280, 0, true);
     EXPECT_EQ(f.height, 1u);  // a minimised window still gives a usable aspect
-    frame::place_camera(f, camera);
+    frame::place_camera(f, camera, {});
     frame::prepare_environment(f);
     frame::update_renderer_state(f, {}, nullptr, nullptr);
     frame::pose_actors(f);
@@ -63,11 +63,23 @@ TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
     EXPECT_EQ(f.encoder, nullptr);
 }
 
-TEST(CameraState, PitchRulesKeepTheirRanges) {
-    EXPECT_FLOAT_EQ(camera_state::orbit_pitch(false, 0.2f, 1e6f, 0.0035f), 1.35f);
-    EXPECT_FLOAT_EQ(camera_state::orbit_pitch(true, 0.2f, 1e6f, 0.0035f), -0.6f);
-    EXPECT_NEAR(camera_state::wheel_orbit_pitch(false, 0.22f, 1e6f, 0.0035f), 0.22f + 1.4726216f, 1e-5f);
-    EXPECT_FLOAT_EQ(camera_state::wheel_orbit_pitch(false, 0.3f, NAN, 1.0f), 0.3f);
+TEST(FrameStages, CameraStagePlacesTheWorldCameraAndTheListener) {
+    camera_state::CameraState camera;
+    camera.controls.wheel = camera_zoom::Wheel::at_distance(20.0f);
+    auto f = frame::begin_frame({0.016f, 0.016f}, 2.0, 1600, 900, true);
+    frame::place_camera(f, camera, {});
+    EXPECT_NE(f.view_projection, frame::kIdentity);
+    EXPECT_FLOAT_EQ(f.aspect, 1600.0f / 900.0f);
+    EXPECT_FLOAT_EQ(f.eye[0], -20.0f);  // the wheel camera, level, 20 behind the player facing +x
+    ASSERT_TRUE(f.listener);
+    ASSERT_TRUE(camera.memory.last_world_camera);
+    EXPECT_EQ(camera.memory.last_world_camera->eye, f.eye);
+    EXPECT_EQ(camera.controls.wheel.last_update_ms, 2000u);  // the wheel's clock is the frame's
+
+    auto door = frame::begin_frame({0.016f, 0.016f}, 2.1, 1600, 900, false);
+    frame::place_camera(door, camera, {});
+    EXPECT_FALSE(door.listener);
+    EXPECT_FALSE(camera.memory.last_world_camera);
 }
 
 }  // namespace

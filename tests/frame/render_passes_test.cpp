@@ -100,8 +100,7 @@ TEST(RenderPasses, EachPhaseRecordsItsPassesInOrderAndClearsToItsColour) {
         for (const Expect& e : cases) {
             auto got = record(*gpu, *r, e.c);
             if (!got) return got.error();
-            if (got->passes != e.passes)
-                failures += std::string(e.c.name) + ": passes " + join(got->passes) + "\n";
+            if (got->passes != e.passes) failures += std::string(e.c.name) + ": passes " + join(got->passes) + "\n";
             if (e.middle[0] >= 0)
                 for (int i = 0; i < 3; ++i)
                     if (std::abs(got->middle[i] - e.middle[i]) > 1)

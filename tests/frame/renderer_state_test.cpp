@@ -2,12 +2,12 @@
 // type, the dynamic light list and the blob list with the target ring.
 #include "frame/renderer_state.hpp"
 
-#include "render/appearance.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "render/appearance.hpp"
 
 namespace ov::frame {
 namespace {
@@ -18,12 +18,12 @@ TEST(SunLight, FollowsTheGameDayUnlessTheReferenceLightingOverridesIt) {
         float height, strength;
     };
     const Case cases[] = {
-        {360.0f, 0.05f, 0.4f},   // 06:00: sunrise, e = 0
-        {0.0f, 0.05f, 0.14f},    // midnight: e = -1, the height is held at 0.05
-        {720.0f, 1.0f, 0.7f},    // noon: e = 1
-        {1080.0f, 0.05f, 0.4f},  // 18:00
-        {300.0f, 0.05f, 0.14f},  // 05:00: e = -0.26, night already
-        {400.0f, 0.1736f, 0.7f}, // 06:40: e = 0.17, day
+        {360.0f, 0.05f, 0.4f},    // 06:00: sunrise, e = 0
+        {0.0f, 0.05f, 0.14f},     // midnight: e = -1, the height is held at 0.05
+        {720.0f, 1.0f, 0.7f},     // noon: e = 1
+        {1080.0f, 0.05f, 0.4f},   // 18:00
+        {300.0f, 0.05f, 0.14f},   // 05:00: e = -0.26, night already
+        {400.0f, 0.1736f, 0.7f},  // 06:40: e = 0.17, day
     };
     for (const Case& c : cases) {
         const SunLight s = sun_light(c.minute, std::nullopt, std::nullopt);
@@ -44,9 +44,9 @@ TEST(SunLight, FollowsTheGameDayUnlessTheReferenceLightingOverridesIt) {
 }
 
 TEST(PlayerLightType, TheSpawnTypeWinsOnlyWithAStrictlyHigherLevel) {
-    EXPECT_EQ(player_light_type(9, 3), 9);  // both level 3: the inventory's
-    EXPECT_EQ(player_light_type(1, 4), 4);  // level 6 over 1
-    EXPECT_EQ(player_light_type(8, 4), 8);  // level 10 over 6
+    EXPECT_EQ(player_light_type(9, 3), 9);   // both level 3: the inventory's
+    EXPECT_EQ(player_light_type(1, 4), 4);   // level 6 over 1
+    EXPECT_EQ(player_light_type(8, 4), 8);   // level 10 over 6
     EXPECT_EQ(player_light_type(0, 20), 0);  // types above 15 rank 0
     EXPECT_EQ(player_light_type(0, 0), 0);
 }

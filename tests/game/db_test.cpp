@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "support/log_capture.hpp"
-#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ov::db {
@@ -123,6 +122,45 @@ TEST_F(DbFiles, BadItemFilesRejectEverything) {
     }
 }
 
+// The reader's error names the line and column where it stopped, never a byte offset.
+TEST_F(DbFiles, ParseErrorsNameLineAndColumn) {
+    const struct {
+        std::string_view items;
+        std::string error;
+    } cases[] = {
+        {"{\n  \"1\": {\"n\": \"a\"},\n  \"2\": {\"ic\": 1.5}\n}",
+         "member \"2\": \"ic\": expected an i32, got 1.5 at line 3 column 18"},
+        {"{\n  \"1\": {\"n\": \"a\", \"n\": \"b\"}}", "duplicate key \"n\" in member \"1\" at line 2 column 21"},
+        {"{\"1\": {}} {}",
+         "invalid JSON: syntax error while parsing value - unexpected '{'; expected end of input at line 1 "
+         "column 11"},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log("ov_client::db");
+        EXPECT_FALSE(load(c.items)) << c.items;
+        EXPECT_NE(log_text(log).find("db parse " + path("items.json") + ": " + c.error + "\n"), std::string::npos)
+            << log_text(log);
+    }
+}
+
+// About 200 KB of nesting once overflowed the stack while the bad value was written out for the
+// message; now the reader refuses it at the bound, and a huge bad value is shown cut short.
+TEST_F(DbFiles, DeepOrHugeValuesAreRefusedCheaply) {
+    test::LogCapture log("ov_client::db");
+    EXPECT_FALSE(load("{\"1\": {\"x\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}}"));
+    EXPECT_NE(log_text(log).find("nesting deeper than 128 levels at line 1 column 139"), std::string::npos)
+        << log_text(log);
+
+    std::string huge = "{\"1\": {\"ic\": [";
+    for (int i = 0; i < 200'000; ++i) huge += "[1, 2, 3],";
+    huge += "0]}}";
+    test::LogCapture log2("ov_client::db");
+    EXPECT_FALSE(load(huge));
+    EXPECT_NE(log_text(log2).find("\"ic\": expected an i32, got [[1,2,3],[1,2,3],[1,2,3],[1,2,3],[1,2... at line 1"),
+              std::string::npos)
+        << log_text(log2).substr(0, 300);
+}
+
 TEST_F(DbFiles, BadSpellFilesRejectEverything) {
     const std::string_view bad_spells[] = {
         R"({"1": {"cl": [1, 2.5]}})",
@@ -187,7 +225,6 @@ TEST_F(DbFiles, LoadsEveryTableOfADirectory) {
     write("spells.json", R"({"2": {"n": "Zap", "ic": 4}})");
     write("clientdata/ovstr_us.txt", "3 hello %1\n");
     write("spells_us.txt", spell_line(2) + "\n");
-    test::ScopedEnv no_override("OV_SPELL_EFFECTS", nullptr);
     test::LogCapture log("ov_client::db");
     auto db = Db::load_dir(dir.path().string());
     ASSERT_TRUE(db);

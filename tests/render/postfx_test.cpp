@@ -26,7 +26,7 @@ TEST(PostFxSizes, ScaleIsClampedAndTargetsFollowIt) {
     };
     const Case cases[] = {
         {1280, 720, 1.0f, 0, {1280, 720, 640, 360}},
-        {1280, 720, 0.25f, 0, {640, 360, 320, 180}},   // 0.25 is used as 0.5
+        {1280, 720, 0.25f, 0, {640, 360, 320, 180}},    // 0.25 is used as 0.5
         {1280, 720, 3.0f, 0, {2560, 1440, 1280, 720}},  // 3 is used as 2
         {1, 1, 0.5f, 0, {1, 1, 1, 1}},                  // never below one texel
         {3, 5, 1.0f, 0, {3, 5, 1, 2}},                  // half sizes by integer division
@@ -79,9 +79,9 @@ struct Frame {
 // One world pass that only clears, then `run` into a fresh picture of the context's format;
 // the middle pixel as floats (RGBA16Float pictures) or bytes (8-bit ones, as 0..255).
 Result<std::array<float, 4>> composite(const gpu::Context& gpu, const PostFx& post, const Frame& f, RunPlan* plan) {
-    gpu::Texture2D picture = gpu::create_texture_2d(
-        gpu.device(), {"picture", post.width(), post.height(), gpu.format,
-                       WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc, 1, 1});
+    gpu::Texture2D picture =
+        gpu::create_texture_2d(gpu.device(), {"picture", post.width(), post.height(), gpu.format,
+                                              WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc, 1, 1});
     gpu::CommandEncoder encoder = gpu::create_encoder(gpu.device(), "frame");
     {
         render::SceneAttachments a = post.world_attachments(f.clear);
@@ -134,9 +134,8 @@ TEST(PostFxDevice, PassThroughKeepsTheSceneColourWithOneAndFourSamples) {
             post->set_ssao(gpu->queue(), glm::mat4(1.0f), glm::vec3(0.0f), false, 7.0f, 0.85f);
             post->set_params(gpu->queue(), {1.05f, 0.68f, 0.0f, 1.5f, 1.08f, 0.0f});
             RunPlan plan;
-            failures +=
-                near("pass-through", composite(*gpu, *post, {{kLinear171, kLinear171, kLinear171, 1}}, &plan),
-                     {171, 171, 171}, 1.0f);
+            failures += near("pass-through", composite(*gpu, *post, {{kLinear171, kLinear171, kLinear171, 1}}, &plan),
+                             {171, 171, 171}, 1.0f);
             if (plan.passes() != 0) failures += "no bloom and no occlusion: the composite alone\n";
             return failures + device_errors(*gpu);
         });
@@ -154,8 +153,8 @@ TEST(PostFxDevice, GradingAppliesExposureAcesContrastAndSaturation) {
         std::string failures;
         // ACES(1) = 2.54 / 3.16, then the contrast curve at 1.08.
         post->set_params(q, {1.0f, 0.68f, 0.0f, 1.0f, 1.08f, 1.0f});
-        failures += near("aces + contrast", composite(*gpu, *post, {{1, 1, 1, 1}}, nullptr), {0.8210f, 0.8210f, 0.8210f},
-                         0.002f);
+        failures += near("aces + contrast", composite(*gpu, *post, {{1, 1, 1, 1}}, nullptr),
+                         {0.8210f, 0.8210f, 0.8210f}, 0.002f);
         // Saturation 0 leaves the luma: a pure red keeps 0.2126 of ACES(exposure x 1) curved.
         post->set_params(q, {1.0f, 0.68f, 0.0f, 0.0f, 1.0f, 1.0f});
         const float l = 0.2126f * 0.80380f;
@@ -212,11 +211,10 @@ TEST(PostFxDevice, OcclusionDarkensBehindASurfaceNotInFrontOfItAndNeverTheSky) {
             near("behind", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, &plan), {0.075f, 0.075f, 0.075f}, 0.01f);
         if (!plan.ssao || plan.passes() != 1) failures += "one occlusion pass expected\n";
         post->set_ssao(q, glm::mat4(1.0f), {0, 0, -10}, true, 1.0f, 0.85f);
-        failures += near("in front", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, nullptr), {0.5f, 0.5f, 0.5f},
-                         0.01f);
-        post->set_ssao(q, glm::mat4(1.0f), {0, 0, 10}, true, 1.0f, 0.85f);
         failures +=
-            near("sky", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 1.0f}, nullptr), {0.5f, 0.5f, 0.5f}, 0.01f);
+            near("in front", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, nullptr), {0.5f, 0.5f, 0.5f}, 0.01f);
+        post->set_ssao(q, glm::mat4(1.0f), {0, 0, 10}, true, 1.0f, 0.85f);
+        failures += near("sky", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 1.0f}, nullptr), {0.5f, 0.5f, 0.5f}, 0.01f);
         post->set_ssao(q, glm::mat4(1.0f), {0, 0, 10}, false, 1.0f, 0.85f);
         failures += near("off", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, &plan), {0.5f, 0.5f, 0.5f}, 0.01f);
         if (plan.ssao || post->uniform().pad[0] != 0.0f) failures += "occlusion stays off when not requested\n";
@@ -238,8 +236,8 @@ TEST(PostFxDevice, MultisamplingKeepsOcclusionOff) {
         post->set_ssao(gpu->queue(), glm::mat4(1.0f), {0, 0, 10}, true, 1.0f, 0.85f);
         post->set_params(gpu->queue(), {1.0f, 0.68f, 0.0f, 1.0f, 1.0f, 0.0f});
         if (post->plan().ssao || post->uniform().pad[0] != 0.0f) failures += "occlusion requested with 4 samples\n";
-        failures += near("composite", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, &plan), {0.5f, 0.5f, 0.5f},
-                         0.01f);
+        failures +=
+            near("composite", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, &plan), {0.5f, 0.5f, 0.5f}, 0.01f);
         if (plan.passes() != 0) failures += "no occlusion pass\n";
         return failures + device_errors(*gpu);
     });

@@ -181,6 +181,16 @@ TEST(SkinnedLoad, RefusesMalformedFilesWithOneText) {
         {"self child", [](GltfBuilder& b) { b.doc["nodes"][4]["children"] = {4}; }, "node graph is not a forest"},
         {"child past the nodes", [](GltfBuilder& b) { b.doc["nodes"][4]["children"] = {9}; },
          "Node 4 names child 9 outside the node list"},
+        {"skin table not an object",
+         [](GltfBuilder& b) {
+             b.doc["materials"][0]["extras"] = {{"quorvane_zvf_skins", Json::array()}};
+         },
+         "ZVF skin table must be an object"},
+        {"collision flag not a boolean",
+         [](GltfBuilder& b) {
+             b.doc["materials"][0]["extras"] = {{"quorvane_collision_solid", 1}};
+         },
+         "quorvane_collision_solid must be a boolean"},
         {"joint past the nodes",
          [](GltfBuilder& b) {
              b.doc["skins"][0]["joints"] = {0, 1, 9};
@@ -198,6 +208,39 @@ TEST(SkinnedLoad, RefusesMalformedFilesWithOneText) {
     auto missing = SkinnedModel::load_gltf("/nonexistent/model.gltf");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().rfind("open gltf: ", 0), 0u) << missing.error();
+}
+
+TEST(SkinnedLoad, ReadsBinaryFilesAndReportsMissingBuffers) {
+    test::TempDir dir;
+    const GltfBuilder b = test::rig_builder();
+    auto glb = SkinnedModel::load_gltf(b.write_glb(dir.path(), "rig").string());
+    ASSERT_TRUE(glb) << glb.error();
+    EXPECT_EQ(glb->vertices.size(), 6u);
+    EXPECT_EQ(glb->animations.size(), 4u);
+
+    // A binary file whose buffer has no URI and which carries no binary chunk.
+    Json d = b.doc;
+    d["buffers"] = Json::array({{{"byteLength", b.bin.size()}}});
+    std::string json = d.dump();
+    while (json.size() % 4) json.push_back(' ');
+    std::string bytes = "glTF";
+    auto u32 = [&](std::size_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    u32(2);
+    u32(12 + 8 + json.size());
+    u32(json.size());
+    bytes += "JSON" + json;
+    test::write_bytes(dir / "chunkless.glb", bytes);
+    auto chunkless = SkinnedModel::load_gltf((dir / "chunkless.glb").string());
+    ASSERT_FALSE(chunkless);
+    EXPECT_EQ(chunkless.error(), "no blob");
+
+    const auto path = b.write_gltf(dir.path(), "bufferless");
+    std::filesystem::remove(dir / "bufferless.bin");
+    auto bufferless = SkinnedModel::load_gltf(path.string());
+    ASSERT_FALSE(bufferless);
+    EXPECT_EQ(bufferless.error(), "No such file or directory");
 }
 
 TEST(SkinnedLoad, AnInfluenceOfWeightZeroMayNameAnyJoint) {

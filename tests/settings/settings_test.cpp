@@ -199,7 +199,15 @@ TEST(SettingsFile, AChangedRecordReadsBackEqual) {
     s.walk_speed = 4.0f;
     s.run_speed = 60.0f;
     s.inspection_notes = {{"host:5998/bob/zed", "line \"one\"\n\ttwo \\ ünï"}, {"a/b/c", ""}};
-    s.character_actions = {{R"(["host","bob","zed"])", JsonText{R"({"page":3,"slots":[null,{"Spell":2}]})"}}};
+    hotbar::CharacterActions actions = hotbar::CharacterActions::defaults();
+    actions.page = 3;
+    actions.social_page = 9;
+    actions.slots[1] = hotbar::Button{hotbar::ButtonKind::Spell, 2};
+    actions.slots[99] = hotbar::Button{hotbar::ButtonKind::Discipline, 4294967294u};
+    actions.socials[119] = hotbar::Social{"Dance \"Q\" é", {"/dance", "", "/say hi", "", "x"}};
+    actions.abilities[9] = 73;
+    actions.disciplines[0] = 5000;
+    s.character_actions = {{R"(["host","bob","zed"])", actions}, {"other", hotbar::CharacterActions::defaults()}};
     s.tracking_options = {tracking::Sort::ReverseConsider, tracking::Players::Group, 0xff};
     s.keybinds = Keybinds::wasd();
     s.keybinds.options = "Ctrl+Alt+Shift+F1";
@@ -341,7 +349,9 @@ TEST(SettingsFile, LoadCases) {
         {"notes not a map", R"({"bloom": 1, "inspection_notes": ["a"]})", keep_defaults},
         {"kept records pass through", R"({"character_actions": {"k": {"page": 2}}})",
          [](Settings& s) {
-             s.character_actions = {{"k", JsonText{R"({"page":2})"}}};
+             auto actions = hotbar::CharacterActions::defaults();
+             actions.page = 2;
+             s.character_actions = {{"k", actions}};
          }},
         // Tracking options: any order, unknown keys skipped, missing keys default; exact names.
         {"tracking options", R"({"tracking_options": {"x": [1], "hidden_colors": 255, "sort": "ReverseDistance"}})",
@@ -403,6 +413,24 @@ TEST(SettingsFile, LoadCases) {
         }
         EXPECT_EQ(got, want);
     }
+}
+
+// An object of many members is read in n log n: 300,000 unknown keys beside the real ones (a
+// damaged or hostile file) still load at once, and a key repeated among them is still found.
+TEST(SettingsFile, HugeObjectsLoadQuicklyAndRepeatsAmongThemAreFound) {
+    test::TempDir dir("settings");
+    const auto path = dir / "settings.json";
+    std::string text = R"({"bloom": 7.0, "inspection_notes": {)";
+    for (int i = 0; i < 300'000; ++i) text += (i ? ",\"n" : "\"n") + std::to_string(i) + "\": \"x\"";
+    text += "}";
+    for (int i = 0; i < 300'000; ++i) text += ",\"extra" + std::to_string(i) + "\": 1";
+    write_all(path, text + "}");
+    const Settings loaded = Settings::load(path.string());
+    EXPECT_EQ(loaded.bloom, 7.0f);
+    EXPECT_EQ(loaded.inspection_notes.size(), 300'000u);
+
+    write_all(path, text + R"(, "extra123456": 2})");
+    EXPECT_EQ(Settings::load(path.string()), Settings::defaults());
 }
 
 TEST(SettingsFile, WindowSizesAndSampleCountsFromTheirIndices) {
@@ -484,7 +512,6 @@ TEST(SettingsFile, AnUnreadableFileIsKeptAsBadBeforeTheFirstSaveReplacesIt) {
     test::TempDir dir("settings");
     const auto path = dir / "settings.json";
     const auto bad = dir / "settings.json.bad";
-    write_all(bad, "an older bad file");
     write_all(path, R"({"fov_deg": "wide"})");
 
     const Settings loaded = Settings::load(path.string());
@@ -505,6 +532,36 @@ TEST(SettingsFile, AnUnreadableFileIsKeptAsBadBeforeTheFirstSaveReplacesIt) {
     EXPECT_EQ(read_all(bad), R"({"fov_deg": "wide"})");
     EXPECT_EQ(Settings::load(path.string()), changed);
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"settings.json", "settings.json.bad"}));
+}
+
+// A second (and third) unreadable file never replaces a copy kept earlier.
+TEST(SettingsFile, EveryUnreadableFileIsKeptUnderItsOwnName) {
+    test::TempDir dir("settings");
+    const auto path = dir / "settings.json";
+    for (const char* text : {"first", "second", "third"}) {
+        write_all(path, text);
+        ASSERT_TRUE(Settings::defaults().try_save(path.string()).ok());
+    }
+    EXPECT_EQ(read_all(dir / "settings.json.bad"), "first");
+    EXPECT_EQ(read_all(dir / "settings.json.bad.1"), "second");
+    EXPECT_EQ(read_all(dir / "settings.json.bad.2"), "third");
+    EXPECT_EQ(read_all(path), kDefaultText);
+}
+
+// When the file cannot be kept (here: a folder with every kept name taken, a case that stands for
+// any failure), the save fails rather than lose it.
+TEST(SettingsFile, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
+    test::TempDir dir("settings");
+    const auto path = dir / "settings.json";
+    write_all(dir / "settings.json.bad", "kept");
+    for (int n = 1; n < 1000; ++n) write_all(dir / ("settings.json.bad." + std::to_string(n)), "kept");
+    write_all(path, "mine");
+    LogCapture log;
+    auto r = Settings::defaults().try_save(path.string());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "the unreadable settings file could not be kept beside it: File exists");
+    EXPECT_EQ(read_all(path), "mine");
+    EXPECT_EQ(names_in(dir.path()).size(), 1001u);  // no temporary file left
 }
 
 TEST(SettingsFile, SavingWithTheCameraPresetsWritesThoseAndLeavesTheLiveRecord) {

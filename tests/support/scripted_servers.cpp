@@ -3,8 +3,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
+#include "game/entity_records.hpp"
 #include "net/crypto.hpp"
 
 namespace ov::test {
@@ -14,6 +17,10 @@ constexpr std::size_t kNameField = 64;
 constexpr std::size_t kCharacterListSize = 1704;
 constexpr std::size_t kCharacterNames = 1024;
 constexpr std::size_t kNewZoneSize = 636;
+constexpr std::uint16_t kSpawnListOpcode = 0x2e78;
+constexpr std::uint16_t kPositionOpcode = 0x14cb;
+/// Headings on the wire: 512 units per turn; forward is (sin h, cos h) on (x, y).
+constexpr float kHeadingUnits = 512.0f;
 
 void put_text(Bytes& b, std::size_t at, std::string_view s, std::size_t max) {
     std::memcpy(b.data() + at, s.data(), std::min(s.size(), max));
@@ -29,6 +36,8 @@ ScriptedServers::ScriptedServers(Scenario scenario)
     servers_.push_back({login_, Role::Login, {}});
     servers_.push_back({world_, Role::World, {}});
     servers_.push_back({zone_, Role::Zone, {}});
+    for (const ScriptedSpawn& s : scenario_.spawns) walkers_.push_back(s.actor);
+    next_point_.assign(walkers_.size(), 0);
 }
 
 std::size_t ScriptedServers::pump(LoopbackPeer::Wait wait) {
@@ -60,6 +69,7 @@ void ScriptedServers::handle(Server& s, const ClientDatagram& d) {
         s.peer.send(LoopbackPeer::session_response(s.peer.framing()));
         s.peer.set_next_seq(0);
         s.handled.clear();
+        if (s.role == Role::Zone) in_zone_ = false;
         return;
     }
     if (d.op == 0x09 && d.seq) {
@@ -130,8 +140,10 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                 case 0x7ac5:
                     peer.send_app(0x0920, new_zone());
                     break;
-                case 0x0322:
+                case 0x0322:  // zone entry: the zone's actors, then the client is in
+                    if (!walkers_.empty()) peer.send_app(kSpawnListOpcode, spawn_list());
                     peer.send_app(0x0587, {});
+                    in_zone_ = true;
                     break;
                 case 0x5dd8: {  // zone change request: echo it with the result at 84
                     Bytes reply = p.payload;
@@ -155,7 +167,7 @@ Bytes ScriptedServers::login_accepted() const {
     ByteWriter plain;
     plain.u8(1).zeros(4).c_string("ok").zeros(2).u32(scenario_.account_id).c_string(scenario_.session_key);
     ByteWriter w;
-    w.zeros(10).bytes(crypto::encrypt(plain.data()));
+    w.zeros(10).bytes(crypto::encrypt(plain.data(), crypto::kBuiltInKey));
     return w.take();
 }
 
@@ -180,6 +192,74 @@ Bytes ScriptedServers::new_zone() const {
     put_text(b, 96, scenario_.zone_long, 277);
     put_text(b, 604, scenario_.zone_short, 31);
     return b;
+}
+
+Bytes ScriptedServers::spawn_list() const {
+    Bytes out;
+    for (const entity::Entity& e : walkers_) {
+        const Bytes record = entity::build_spawn(e);
+        out.insert(out.end(), record.begin(), record.end());
+    }
+    return out;
+}
+
+Bytes ScriptedServers::position_update(const entity::Entity& a) {
+    entity::ServerPos p;
+    p.spawn_id = a.spawn_id;
+    p.x = a.x;
+    p.y = a.y;
+    p.z = a.z;
+    p.heading = a.heading;
+    p.dx = a.dx;
+    p.dy = a.dy;
+    p.dz = a.dz;
+    p.animation = a.animation;
+    return entity::build_server_pos(p);
+}
+
+std::size_t ScriptedServers::walk(float seconds) {
+    std::size_t sent = 0;
+    for (std::size_t i = 0; i < walkers_.size(); ++i) {
+        const ScriptedSpawn& script = scenario_.spawns[i];
+        if (script.path.empty() || !(seconds > 0.0f) || !(script.speed > 0.0f)) continue;
+        entity::Entity& a = walkers_[i];
+        float left = script.speed * seconds;
+        float dir_x = 0.0f, dir_y = 0.0f;
+        // Each pass reaches a point or stops short of one; one call walks at most two laps, so
+        // a path of coinciding points cannot hold it.
+        for (std::size_t pass = 0; left > 0.0f && pass <= 2 * script.path.size(); ++pass) {
+            const auto& to = script.path[next_point_[i]];
+            const float vx = to[0] - a.x, vy = to[1] - a.y, vz = to[2] - a.z;
+            const float dist = std::sqrt(vx * vx + vy * vy + vz * vz);
+            if (dist > 0.0f) {
+                dir_x = vx / dist;
+                dir_y = vy / dist;
+            }
+            if (dist > left) {
+                const float f = left / dist;
+                a.x += vx * f;
+                a.y += vy * f;
+                a.z += vz * f;
+                left = 0.0f;
+                break;
+            }
+            a.x = to[0];
+            a.y = to[1];
+            a.z = to[2];
+            left -= dist;
+            next_point_[i] = (next_point_[i] + 1) % script.path.size();
+        }
+        float heading = std::atan2(dir_x, dir_y);
+        if (heading < 0.0f) heading += 2.0f * std::numbers::pi_v<float>;
+        a.heading = heading / (2.0f * std::numbers::pi_v<float>)*kHeadingUnits;
+        a.dx = dir_x * script.speed;
+        a.dy = dir_y * script.speed;
+        a.animation = static_cast<std::int16_t>(std::min(script.speed, 511.0f));
+        if (!in_zone_) continue;
+        zone_.send_app(kPositionOpcode, position_update(a));
+        ++sent;
+    }
+    return sent;
 }
 
 }  // namespace ov::test

@@ -3,10 +3,12 @@
 // Each `pump` reads what the client sent to any of the three servers, acknowledges it, and
 // answers by the scenario: greeting, login reply and server list from the login server;
 // character list, zoning confirmation and zone hand-off from the world server; profile, new
-// zone, zone entry, zone change approval and camp confirmation from the zone server. Every
-// application request received is kept in order for assertions.
+// zone, the scenario's spawns, zone entry, zone change approval and camp confirmation from the
+// zone server. Spawns with a path walk it when `walk` is called, each step sent as a position
+// update. Every application request received is kept in order for assertions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,10 +17,19 @@
 #include <vector>
 
 #include "common/bytes.hpp"
+#include "game/entity.hpp"
 #include "net/frames.hpp"
 #include "support/loopback_peer.hpp"
 
 namespace ov::test {
+
+/// An actor the zone server lists at zone entry. With a path it walks from its spawn position
+/// to the path's points in turn, round and round.
+struct ScriptedSpawn {
+    entity::Entity actor;                    ///< what its spawn record says (id, name, position ...)
+    std::vector<std::array<float, 3>> path;  ///< points to walk to (server axes)
+    float speed = 10.0f;                     ///< units per second
+};
 
 struct Scenario {
     std::string server_name = "Quorvane Test";
@@ -29,6 +40,8 @@ struct Scenario {
     std::string zone_long = "The Quiet Meadow";
     /// Whether zone change requests are approved.
     bool approve_zone_change = true;
+    /// Sent as one bulk spawn list when the client enters the zone.
+    std::vector<ScriptedSpawn> spawns{};
     /// Ports to bind (0: any free port).
     std::uint16_t login_port = 0, world_port = 0, zone_port = 0;
 };
@@ -55,12 +68,21 @@ public:
     std::size_t pump(LoopbackPeer::Wait wait = LoopbackPeer::Wait{0});
     /// Every application request received, in order (the peer's marker left out).
     const std::vector<Request>& requests() const { return requests_; }
+    /// Moves every walking spawn `seconds` further along its path and, while the client is in
+    /// the zone, sends each one's position update; returns how many were sent.
+    std::size_t walk(float seconds);
+    /// Where each scenario spawn is now, in scenario order.
+    const std::vector<entity::Entity>& spawn_states() const { return walkers_; }
 
     // Payloads the servers send, public for tests that check single answers.
     Bytes login_accepted() const;
     Bytes server_list() const;
     Bytes character_list() const;
     Bytes new_zone() const;
+    /// The bulk spawn list of the spawns where they are now.
+    Bytes spawn_list() const;
+    /// The full position update of a spawn as it is now.
+    static Bytes position_update(const entity::Entity& actor);
 
 private:
     struct Server {
@@ -75,7 +97,10 @@ private:
     LoopbackPeer login_, world_, zone_;
     std::vector<Server> servers_;
     std::vector<Request> requests_;
-    std::string entered_;  ///< the character the client last entered the world with
+    std::string entered_;                  ///< the character the client last entered the world with
+    std::vector<entity::Entity> walkers_;  ///< the scenario spawns as they move
+    std::vector<std::size_t> next_point_;  ///< per spawn, the path point it walks to
+    bool in_zone_ = false;                 ///< the zone entry was answered in the current zone session
 };
 
 }  // namespace ov::test

@@ -142,3 +142,14 @@ TEST(AssetPath, HeadAndRobeVariants) {
 }
 
 }  // namespace
+
+// A zone "chars" folder given without a parent ("chars" in the working folder) has an empty zone
+// name, which is no zone of the replacement table.
+TEST(AssetPath, AnEmptyZoneNameMatchesNoReplacement) {
+    Tree t({"chars/hferry.gltf", "chars/erlaunch.gltf", "shared/launch.gltf"});
+    const fs::path before = fs::current_path();
+    fs::current_path(t.dir.path());
+    const fs::path found = asset_path::character_model_path("shared", fs::path("chars"), "launch");
+    fs::current_path(before);
+    EXPECT_EQ(found, fs::path("shared") / "launch.gltf");
+}

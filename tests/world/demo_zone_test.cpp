@@ -3,9 +3,11 @@
 #include <spdlog/sinks/ostream_sink.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "common/log.hpp"
+#include "support/build_dir.hpp"
 #include "support/temp_dir.hpp"
 #include "world/zone_mesh.hpp"
 
@@ -13,11 +15,7 @@ namespace ov::zone {
 namespace {
 
 TEST(DemoZone, LoadsWithoutAWarning) {
-    // The suite runs in <build>/tests/world.
-    const char* build_env = std::getenv("OV_BINARY_DIR");
-    const std::filesystem::path build =
-        build_env ? std::filesystem::path(build_env) : std::filesystem::current_path() / ".." / "..";
-    const auto tool = build / "tools" / "demo_content" / "ov_demo_content";
+    const auto tool = test::build_dir() / "tools" / "demo_content" / "ov_demo_content";
     ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     test::TempDir dir;
     const std::string command = tool.string() + " " + dir.path().string() + " > /dev/null";

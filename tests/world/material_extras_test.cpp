@@ -213,7 +213,14 @@ TEST_F(TextureAnimationExtras, Errors) {
          "missing/unsupported texture animation frame: "},
         {R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "nope.png"], "delay_ms": 5}})",
          "missing/unsupported texture animation frame: " + (dir / "nope.png").string()},
+        // Files outside the model's folder: a ".." step (even one leading back in) or a link out.
+        {R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "%2E%2E/)" + dir.path().filename().string() +
+             R"(/f%201.png"], "delay_ms": 5}})",
+         "missing/unsupported texture animation frame: "},
+        {R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "out.png"], "delay_ms": 5}})",
+         "missing/unsupported texture animation frame: " + (dir / "out.png").string()},
     };
+    std::filesystem::create_symlink("/etc/passwd", dir / "out.png");
     for (const auto& c : cases) {
         auto a = read(c.extras);
         ASSERT_FALSE(a) << c.extras;

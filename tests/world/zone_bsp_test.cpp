@@ -95,6 +95,13 @@ TEST(BspTree, SplitFieldsAcceptSignsExponentsAndSpecialValues) {
     EXPECT_TRUE(std::isnan(s.d));
     EXPECT_EQ(s.front, 1);
     EXPECT_EQ(s.back, -2);
+    // Beyond the f32 range a decimal reads as infinite, below it as zero.
+    auto far = parse("1e39,-1e39,1e-50,0,1,2\n1\n");
+    ASSERT_TRUE(far);
+    const auto& f = std::get<BspNode::Split>(far->nodes[0].node);
+    EXPECT_EQ(f.nx, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(f.ny, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(f.nz, 0.0f);
 }
 
 TEST(BspRegions, VisibleSetsAndCentres) {

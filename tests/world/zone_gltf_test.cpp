@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <optional>
 
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -160,6 +162,91 @@ TEST(ZoneLoad, BuffersAreFilesEvenForDataUris) {
         << data.error();
 }
 
+// Buffer files must be regular files that resolve inside the glTF's folder: a crafted URI must
+// not read files elsewhere, and a FIFO must not block the load.
+TEST(ZoneLoad, BufferFilesStayInsideTheAssetFolder) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "zone");
+    GltfBuilder b;
+    b.scene({b.triangle_node("n", "m", 0, {0, 0, 0})});
+    auto path = b.write_gltf(dir / "zone", "zone");
+    const std::string base = std::filesystem::canonical(dir / "zone").string();
+    std::filesystem::copy_file(dir / "zone" / "zone.bin", dir / "outside.bin");
+    std::filesystem::create_symlink(dir / "outside.bin", dir / "zone" / "link.bin");
+    ASSERT_EQ(::mkfifo((dir / "zone" / "fifo.bin").c_str(), 0600), 0);
+
+    const struct {
+        const char* uri;
+        std::string error;
+    } cases[] = {
+        {"../outside.bin", "read \"" + base + "/../outside.bin\": outside the asset folder"},
+        {"%2e%2e/outside.bin", "read \"" + base + "/../outside.bin\": outside the asset folder"},
+        {"sub/%2E%2E/../outside.bin", "read \"" + base + "/sub/../../outside.bin\": outside the asset folder"},
+        {"link.bin", "read \"" + base + "/link.bin\": outside the asset folder"},
+        {"fifo.bin", "read \"" + base + "/fifo.bin\": not a regular file"},
+    };
+    for (const auto& c : cases) {
+        Json doc = b.doc;
+        doc["buffers"] = Json::array({{{"uri", c.uri}, {"byteLength", b.bin.size()}}});
+        test::write_bytes(path, doc.dump());
+        auto mesh = ZoneMesh::load_gltf(path.string());
+        ASSERT_FALSE(mesh) << c.uri;
+        EXPECT_EQ(mesh.error(), c.error);
+    }
+    Json doc = b.doc;
+    doc["buffers"] = Json::array({{{"uri", "./zone.bin"}, {"byteLength", b.bin.size()}}});
+    test::write_bytes(path, doc.dump());
+    auto inside = ZoneMesh::load_gltf(path.string());
+    EXPECT_TRUE(inside) << inside.error();
+}
+
+// A texture outside the model's folder is not taken; the file is never opened here.
+TEST(ZoneLoad, TexturesOutsideTheAssetFolderAreLeftOut) {
+    test::TempDir dir;
+    GltfBuilder b;
+    const int in = b.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture("t/a.png")}}}}}});
+    const int out =
+        b.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture("%2E%2E/%2E%2E/a.png")}}}}}});
+    b.scene({b.triangle_node("", "m", 0, {0, 0, 0}, in), b.triangle_node("", "n", 0, {0, 0, 0}, out)});
+    auto mesh = load_built(b, dir);
+    ASSERT_TRUE(mesh) << mesh.error();
+    EXPECT_EQ(mesh->materials[1].texture, std::filesystem::canonical(dir.path()) / "t" / "a.png");
+    EXPECT_EQ(mesh->materials[2].texture, std::nullopt);
+}
+
+// Numbers beyond the f32 range are errors rather than casts; nesting beyond the bound is refused
+// before the glTF library walks it.
+TEST(ZoneLoad, NumbersOutsideTheF32RangeAndDeepNestingAreRefused) {
+    test::TempDir dir;
+    {
+        GltfBuilder b;
+        b.scene({b.triangle_node("n", "m", 0, {0, 0, 0})});
+        b.doc["nodes"][0]["translation"] = {1e39, 0, 0};
+        auto mesh = load_built(b, dir, "far");
+        ASSERT_FALSE(mesh);
+        EXPECT_EQ(mesh.error(), "glTF node 0 has a non-finite transform");
+    }
+    {
+        GltfBuilder b;
+        int m = b.material({{"name", "hot"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1e39, 0, 0, 1}}}}});
+        b.scene({b.triangle_node("n", "m", 0, {0, 0, 0}, m)});
+        auto mesh = load_built(b, dir, "bright");
+        ASSERT_FALSE(mesh);
+        EXPECT_EQ(mesh.error(), "glTF material \"hot\" has a number outside the f32 range");
+    }
+    {
+        GltfBuilder b;
+        b.scene({b.triangle_node("n", "m", 0, {0, 0, 0})});
+        auto path = b.write_gltf(dir.path(), "deep");
+        std::string text = b.doc.dump();
+        text.insert(text.size() - 1, ",\"extras\":" + std::string(100'000, '[') + std::string(100'000, ']'));
+        test::write_bytes(path, text);
+        auto mesh = ZoneMesh::load_gltf(path.string());
+        ASSERT_FALSE(mesh);
+        EXPECT_EQ(mesh.error(), "open gltf: nesting deeper than 128 levels");
+    }
+}
+
 TEST(ZoneLoad, GlbLoadsLikeGltf) {
     test::TempDir dir;
     GltfBuilder b;
@@ -258,23 +345,29 @@ TEST(ZoneLoad, RegionIdsFromMeshNames) {
 
 TEST(ZoneLoad, SourceVertexLightingMustMatchThePositions) {
     test::TempDir dir;
-    auto load_with = [&](std::size_t colours, float value, const std::string& mesh_name) {
+    auto load_with = [&](std::size_t colours, float value, std::optional<std::string> mesh_name) {
         GltfBuilder b;
         std::vector<GltfBuilder::Vec3> pos(10, {0, 0, 0});
         pos[1] = {1, 0, 0};
         std::vector<std::array<float, 4>> col(colours, {value, 0.5f, 0, 1});
         Json attrs = {{"POSITION", b.vec3(pos)}};
         if (colours) attrs["COLOR_0"] = b.vec4(col);
-        b.mesh(mesh_name, attrs);
+        Json mesh = {{"primitives", Json::array({{{"attributes", attrs}}})}};
+        if (mesh_name) mesh["name"] = *mesh_name;
+        b.mesh_json(mesh);
         b.scene({b.node({{"mesh", 0}})});
         return load_built(b, dir);
     };
     auto short_list = load_with(9, 0.5f, "lit");
     ASSERT_FALSE(short_list);
     EXPECT_EQ(short_list.error(), "invalid source vertex lighting in Some(\"lit\")");
-    auto too_bright = load_with(10, 1.0001f, "");
+    auto too_bright = load_with(10, 1.0001f, std::nullopt);
     ASSERT_FALSE(too_bright);
     EXPECT_EQ(too_bright.error(), "invalid source vertex lighting in None");
+    // An empty name is still a name; only an absent one prints as None.
+    auto empty_name = load_with(10, -0.5f, "");
+    ASSERT_FALSE(empty_name);
+    EXPECT_EQ(empty_name.error(), "invalid source vertex lighting in Some(\"\")");
     auto full = load_with(10, 1.0f, "lit");
     ASSERT_TRUE(full) << full.error();
     EXPECT_EQ(full->vertices[3].color, (std::array<float, 4>{1.0f, 0.5f, 0, 1}));

@@ -1,8 +1,10 @@
 #include "world/zone_mesh.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <limits>
 
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -49,29 +51,57 @@ TEST(LegacyMesh, EdgeShapes) {
     EXPECT_EQ(empty->bounds_max, (P{1, 1, 1}));
 }
 
+// Every reader error names the line and column where the reading stopped.
 TEST(LegacyMesh, Errors) {
     test::TempDir dir;
     struct Case {
-        const char* text;
-        const char* contains;
+        std::string text;
+        std::string error;
     } cases[] = {
         {R"({"verts": [0, 0, 0, 1, 0, 0, 0, 1, 0], "inds": [0, 1, 3]})",
          "index 3 at position 2 is beyond the 3 vertices"},
-        {R"({"verts": [0, 0, 0]})", "missing field `inds`"},
-        {R"({"verts": [0, 0, 0], "inds": [-1]})", "inds"},
-        {R"({"verts": [0], "inds": [4294967296]})", "u32"},
-        {R"({"verts": [], "inds": [], "verts": []})", "duplicate field `verts`"},
-        {R"("mesh")", "struct RawMesh"},
-        {R"({"verts": [], "inds": []} x)", "invalid JSON"},
+        {"{\"verts\": [0, 0, 0]\n}", "missing field `inds` at line 2 column 1"},
+        {R"({"verts": [0, 0, 0], "inds": [-1]})", "invalid value in `inds`: expected u32 at line 1 column 33"},
+        {R"({"verts": [0], "inds": [4294967296]})", "invalid value in `inds`: expected u32 at line 1 column 35"},
+        {R"({"verts": [0], "inds": [1.0]})", "invalid value in `inds`: expected u32 at line 1 column 28"},
+        {R"({"verts": [], "inds": [], "verts": []})", "duplicate field `verts` at line 1 column 33"},
+        {R"({"verts": [], "inds": {}})", "invalid type for `inds`: a map, expected a sequence at line 1 column 23"},
+        {R"({"verts": [[1]], "inds": []})",
+         "invalid type in `verts`: a sequence, expected a number at line 1 column 12"},
+        {R"({"verts": ["1"], "inds": []})", "invalid type in `verts`: a string, expected a number at line 1 column 14"},
+        {R"("mesh")", "invalid type: a string, expected struct RawMesh at line 1 column 6"},
+        {R"([[], [], []])", "invalid length 3, expected struct RawMesh with 2 elements at line 1 column 10"},
+        {R"([[]])", "invalid length 1, expected struct RawMesh with 2 elements at line 1 column 4"},
+        {"{\"verts\": [], \"inds\": []}\n x",
+         "invalid JSON: syntax error while parsing value - invalid literal; last read: '\"inds\": []}<U+000A> x'; "
+         "expected end of input at line 2 column 2"},
+        // Positions are f32: beyond its range is an error, not a cast.
+        {R"({"verts": [0, 1e39, 0], "inds": []})",
+         "invalid value in `verts`: a number outside the f32 range at line 1 column 19"},
+        {R"({"verts": [-3.5e38], "inds": []})",
+         "invalid value in `verts`: a number outside the f32 range at line 1 column 19"},
+        {R"({"verts": [], "inds": [], "extra": )" + std::string(500, '[') + std::string(500, ']') + "}",
+         "nesting deeper than 128 levels at line 1 column 163"},
     };
     for (const auto& c : cases) {
         auto mesh = load_json_text(dir, c.text);
         ASSERT_FALSE(mesh) << c.text;
-        EXPECT_NE(mesh.error().find(c.contains), std::string::npos) << c.text << " -> " << mesh.error();
+        EXPECT_EQ(mesh.error(), c.error) << c.text.substr(0, 80);
     }
     auto missing = ZoneMesh::load((dir / "none.json").string());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "No such file or directory");
+
+    // A FIFO beside the zone is refused at once instead of blocking the load.
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    auto fifo = ZoneMesh::load((dir / "fifo.json").string());
+    ASSERT_FALSE(fifo);
+    EXPECT_EQ(fifo.error(), "not a regular file");
+
+    // Values just above the largest f32 that round to it, unknown members of any shape.
+    auto edge = load_json_text(dir, R"({"x": {"y": [1, {"z": null}]}, "verts": [3.4028235e38, 0, 0], "inds": []})");
+    ASSERT_TRUE(edge) << edge.error();
+    EXPECT_EQ(edge->vertices.at(0).position[0], std::numeric_limits<float>::max());
 }
 
 ZoneMesh sized_mesh(std::size_t vertices, std::size_t materials, std::size_t indices) {

@@ -5,8 +5,14 @@
 // The scenario file is JSON; every key is optional:
 //   {"server_name": "Quorvane Test", "characters": ["Bob", "Carla"], "account_id": 424242,
 //    "zone_short": "meadow", "zone_long": "The Quiet Meadow", "approve_zone_change": true,
-//    "login_port": 5998, "world_port": 9000, "zone_port": 7000}
+//    "login_port": 5998, "world_port": 9000, "zone_port": 7000,
+//    "spawns": [{"id": 2, "name": "a_rat01", "npc": true, "race": 13, "level": 2, "gender": 0,
+//                "size": 3, "x": 0, "y": 0, "z": 0, "heading": 0,
+//                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10}]}
+// Spawns are listed when the client enters the zone; those with a path walk it round and round,
+// a position update for each about every 0.1 s. A spawn needs "id" (1..65535) and "name".
 // Point the client at it with LOGIN_ADDR=127.0.0.1:<login port>.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +36,53 @@ std::optional<std::uint16_t> port_arg(const char* text) {
     const long v = std::strtol(text, &end, 10);
     if (!end || *end != 0 || v < 0 || v > 65535) return std::nullopt;
     return static_cast<std::uint16_t>(v);
+}
+
+// One spawn of the scenario; false (with a message) when it cannot be used.
+bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
+    if (!j.is_object() || !j.contains("id") || !j["id"].is_number_unsigned() || !j.contains("name") ||
+        !j["name"].is_string()) {
+        std::cerr << "scripted_servers: a spawn needs a numeric \"id\" and a \"name\"\n";
+        return false;
+    }
+    const std::uint64_t id = j["id"].get<std::uint64_t>();
+    if (id == 0 || id > 65535) {
+        std::cerr << "scripted_servers: spawn id " << id << " is not 1..65535\n";
+        return false;
+    }
+    ov::entity::Entity& a = out.actor;
+    a.spawn_id = static_cast<std::uint16_t>(id);
+    a.name = j["name"].get<std::string>();
+    a.hp_pct = 100;
+    auto number = [&](const char* key, float& v) {
+        if (j.contains(key) && j[key].is_number()) v = j[key].get<float>();
+    };
+    auto byte = [&](const char* key, std::uint8_t& v) {
+        if (j.contains(key) && j[key].is_number_unsigned() && j[key].get<std::uint64_t>() <= 255)
+            v = static_cast<std::uint8_t>(j[key].get<std::uint64_t>());
+    };
+    if (j.contains("npc") && j["npc"].is_boolean()) a.npc = j["npc"].get<bool>();
+    if (j.contains("race") && j["race"].is_number_unsigned() && j["race"].get<std::uint64_t>() <= 0xffffffffu)
+        a.race = static_cast<std::uint32_t>(j["race"].get<std::uint64_t>());
+    byte("level", a.level);
+    byte("gender", a.gender);
+    byte("class", a.class_id);
+    number("size", a.size);
+    number("x", a.x);
+    number("y", a.y);
+    number("z", a.z);
+    number("heading", a.heading);
+    number("speed", out.speed);
+    if (j.contains("path") && j["path"].is_array()) {
+        for (const auto& p : j["path"]) {
+            if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number()) {
+                std::cerr << "scripted_servers: spawn " << id << ": a path point is [x, y, z]\n";
+                return false;
+            }
+            out.path.push_back({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
+        }
+    }
+    return true;
 }
 
 bool load_scenario(const std::string& path, ov::test::Scenario& s) {
@@ -67,6 +120,13 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
         s.account_id = static_cast<std::uint32_t>(j["account_id"].get<std::uint64_t>());
     if (j.contains("approve_zone_change") && j["approve_zone_change"].is_boolean())
         s.approve_zone_change = j["approve_zone_change"].get<bool>();
+    if (j.contains("spawns") && j["spawns"].is_array()) {
+        for (const auto& spawn : j["spawns"]) {
+            ov::test::ScriptedSpawn one;
+            if (!load_spawn(spawn, one)) return false;
+            s.spawns.push_back(std::move(one));
+        }
+    }
     port_of("login_port", s.login_port);
     port_of("world_port", s.world_port);
     port_of("zone_port", s.zone_port);
@@ -108,8 +168,14 @@ int main(int argc, char** argv) {
         std::cout << "login " << servers.login_address() << "  world " << servers.world_address() << "  zone "
                   << servers.zone_address() << std::endl;
         std::size_t shown = 0;
+        auto walked = std::chrono::steady_clock::now();
         while (!g_stop) {
             servers.pump(std::chrono::milliseconds(100));
+            const auto now = std::chrono::steady_clock::now();
+            if (now - walked >= std::chrono::milliseconds(100)) {
+                servers.walk(std::chrono::duration<float>(now - walked).count());
+                walked = now;
+            }
             for (; shown < servers.requests().size(); ++shown) {
                 const auto& r = servers.requests()[shown];
                 static const char* roles[] = {"login", "world", "zone"};

@@ -1,0 +1,100 @@
+#include "settings/character_actions.hpp"
+
+#include <algorithm>
+
+namespace ov::hotbar {
+namespace {
+
+constexpr std::array<std::string_view, 6> kKindNames{"Action", "Spell", "Social", "Ability", "Item", "Discipline"};
+
+// The server skill ids of the ability table.
+constexpr std::array<std::uint32_t, 16> kAbilitySkills{8, 10, 16, 21, 23, 25, 26, 27, 29, 30, 32, 38, 40, 42, 52, 73};
+
+// The action table has 18 rows; the default record puts the first eight on the hot bar.
+constexpr std::uint64_t kActions = 18;
+constexpr std::uint64_t kDefaultActions = 8;
+
+}  // namespace
+
+std::string_view kind_name(ButtonKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
+
+std::optional<ButtonKind> kind_of(std::string_view name) {
+    for (std::size_t i = 0; i < kKindNames.size(); ++i)
+        if (kKindNames[i] == name) return static_cast<ButtonKind>(i);
+    return std::nullopt;
+}
+
+bool valid_discipline(std::uint64_t id) { return id != 0 && id != 65535 && id != 4294967295u; }
+
+bool known_ability(std::uint32_t skill_id) {
+    return std::find(kAbilitySkills.begin(), kAbilitySkills.end(), skill_id) != kAbilitySkills.end();
+}
+
+bool Button::valid() const {
+    switch (kind) {
+        case ButtonKind::Action:
+            return value < kActions;
+        case ButtonKind::Spell:
+            return value < 8;
+        case ButtonKind::Social:
+            return value < CharacterActions::kSocials;
+        case ButtonKind::Ability:
+            return value < CharacterActions::kAbilities;
+        case ButtonKind::Item:
+            return value <= 29 || (value >= 251 && value <= 330);
+        case ButtonKind::Discipline:
+            return value <= UINT32_MAX && valid_discipline(value);
+    }
+    return false;
+}
+
+std::string clean(std::string_view text, std::size_t n) {
+    std::string out;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size() && kept < n;) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        if (i + len > text.size()) break;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (cp >= 32 && (cp < 127 || cp >= 160)) {
+            out.append(text.substr(i, len));
+            ++kept;
+        }
+        i += len;
+    }
+    return out;
+}
+
+void Social::sanitize() {
+    name = clean(name, kNameChars);
+    for (auto& line : lines) line = clean(line, kLineChars);
+}
+
+bool Social::empty() const {
+    return name.empty() && std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); });
+}
+
+CharacterActions CharacterActions::defaults() {
+    CharacterActions r;
+    r.slots.resize(kSlots);
+    for (std::uint64_t i = 0; i < kDefaultActions; ++i) r.slots[i] = Button{ButtonKind::Action, i};
+    r.socials.resize(kSocials);
+    return r;
+}
+
+void CharacterActions::sanitize() {
+    page = std::min(page, kLastPage);
+    social_page = std::min(social_page, kLastPage);
+    slots.resize(kSlots);
+    for (auto& slot : slots)
+        if (slot && !slot->valid()) slot.reset();
+    socials.resize(kSocials);
+    for (auto& social : socials) social.sanitize();
+    for (auto& a : abilities)
+        if (a && !known_ability(*a)) a.reset();
+    for (auto& d : disciplines)
+        if (d && !valid_discipline(*d)) d.reset();
+}
+
+}  // namespace ov::hotbar

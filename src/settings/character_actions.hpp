@@ -1,0 +1,83 @@
+// One character's hot-bar record as the settings file keeps it under "character_actions": the
+// hot-bar page, 100 hot-bar slots, the socials page and 120 socials, 10 ability slots and 8
+// discipline slots. The settings read, write and repair it as a whole; the operations on a
+// record (storing, swapping, captions) belong to the player actions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ov::hotbar {
+
+/// What a button does; the order is the order of the kinds in the file.
+enum class ButtonKind : std::uint8_t { Action, Spell, Social, Ability, Item, Discipline };
+
+/// One hot-bar button: a kind and its payload (an index for the first four kinds, a u32 slot or
+/// spell id for Item and Discipline).
+struct Button {
+    ButtonKind kind = ButtonKind::Action;
+    std::uint64_t value = 0;
+
+    /// Whether the payload is in its kind's range (see CharacterActions::sanitize).
+    bool valid() const;
+    bool operator==(const Button&) const = default;
+};
+
+/// The kind's name in the file ("Action", "Spell", ...).
+std::string_view kind_name(ButtonKind kind);
+/// The kind of a name, or nothing for an unknown name.
+std::optional<ButtonKind> kind_of(std::string_view name);
+
+/// A named macro of five command lines.
+struct Social {
+    static constexpr std::size_t kNameChars = 15;
+    static constexpr std::size_t kLineChars = 128;
+
+    std::string name;
+    std::array<std::string, 5> lines;
+
+    /// Cleans the name to 15 characters and each line to 128 (see clean).
+    void sanitize();
+    bool empty() const;
+    bool operator==(const Social&) const = default;
+};
+
+struct CharacterActions {
+    static constexpr std::size_t kSlots = 100;
+    static constexpr std::size_t kSocials = 120;
+    static constexpr std::size_t kAbilities = 10;
+    static constexpr std::size_t kDisciplines = 8;
+    static constexpr std::uint64_t kLastPage = 9;
+
+    std::uint64_t page = 0;
+    std::uint64_t social_page = 0;
+    std::vector<std::optional<Button>> slots;
+    std::vector<Social> socials;
+    std::array<std::optional<std::uint32_t>, kAbilities> abilities{};
+    std::array<std::optional<std::uint32_t>, kDisciplines> disciplines{};
+
+    /// Page 0, the action buttons 0..7 in slots 0..7, every other place empty.
+    static CharacterActions defaults();
+
+    /// Repairs the record in place: pages at most 9; exactly 100 slots, a button out of its
+    /// kind's range emptied; exactly 120 socials, each cleaned; ability slots naming a skill
+    /// the ability table lacks and discipline slots holding 0, 65535 or 4294967295 emptied.
+    void sanitize();
+
+    bool operator==(const CharacterActions&) const = default;
+};
+
+/// Whether a discipline spell id can be used (0, 65535 and 4294967295 mean none).
+bool valid_discipline(std::uint64_t id);
+/// Whether a skill id is one of the ability table's.
+bool known_ability(std::uint32_t skill_id);
+
+/// The first `n` characters of `text` whose code points are at least 32 and below 127 or at
+/// least 160: C0 controls, DEL and C1 controls are dropped, not replaced.
+std::string clean(std::string_view text, std::size_t n);
+
+}  // namespace ov::hotbar

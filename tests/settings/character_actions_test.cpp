@@ -1,0 +1,128 @@
+// The per-character hot-bar records of the settings file: their reading rules and the repair
+// the load applies to each of them.
+#include "settings/character_actions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "settings/settings.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ov::hotbar {
+namespace {
+
+using settings::Settings;
+
+/// Loads a settings file whose "character_actions" holds `records`.
+Settings load_with(const std::string& records) {
+    test::TempDir dir("actions");
+    const auto path = dir / "settings.json";
+    std::ofstream(path) << R"({"controls_version": 1, "character_actions": )" + records + "}";
+    return Settings::load(path.string());
+}
+
+std::optional<Button> button(ButtonKind kind, std::uint64_t value) { return Button{kind, value}; }
+
+TEST(CharacterActions, TheLoadRepairsEveryRecord) {
+    const std::string twenty = "abcdefghijklmnopqrst";
+    const Settings s = load_with(R"({"k": {"page": 42, "social_page": 10,
+        "slots": [{"Item": 30}, {"Item": 250}, {"Item": 251}],
+        "socials": [{"name": ")" +
+                                 twenty + R"(", "lines": ["a\tb", "\u0085c\u007f", "", "", "é"]}],
+        "abilities": [9, 73, null, null, null, null, null, null, null, 8],
+        "disciplines": [0, 65535, 4294967295, 5000, null, null, null, null]}})");
+    ASSERT_EQ(s.character_actions.size(), 1u);
+    const CharacterActions& r = s.character_actions.at("k");
+    EXPECT_EQ(r.page, 9u);
+    EXPECT_EQ(r.social_page, 9u);
+    ASSERT_EQ(r.slots.size(), 100u);
+    EXPECT_EQ(r.slots[0], std::nullopt);  // the cursor slot
+    EXPECT_EQ(r.slots[1], std::nullopt);
+    EXPECT_EQ(r.slots[2], button(ButtonKind::Item, 251));
+    EXPECT_EQ(r.slots[3], std::nullopt);  // padding, not the defaults
+    ASSERT_EQ(r.socials.size(), 120u);
+    EXPECT_EQ(r.socials[0].name, "abcdefghijklmno");
+    EXPECT_EQ(r.socials[0].lines, (std::array<std::string, 5>{"ab", "c", "", "", "é"}));
+    EXPECT_TRUE(r.socials[1].empty());
+    EXPECT_EQ(r.abilities, (std::array<std::optional<std::uint32_t>, 10>{std::nullopt, 73u, std::nullopt, std::nullopt,
+                                                                         std::nullopt, std::nullopt, std::nullopt,
+                                                                         std::nullopt, std::nullopt, 8u}));
+    EXPECT_EQ(r.disciplines[0], std::nullopt);
+    EXPECT_EQ(r.disciplines[1], std::nullopt);
+    EXPECT_EQ(r.disciplines[2], std::nullopt);
+    EXPECT_EQ(r.disciplines[3], 5000u);
+}
+
+TEST(CharacterActions, ListsAreCutOrFilledAndMissingMembersTakeTheDefaults) {
+    std::string slots = "[";
+    for (int i = 0; i < 150; ++i) slots += std::string(i ? "," : "") + R"({"Action": 17})";
+    slots += "]";
+    std::string socials = "[";
+    for (int i = 0; i < 200; ++i) socials += std::string(i ? "," : "") + R"({"name": "s)" + std::to_string(i) + R"("})";
+    socials += "]";
+    const Settings s = load_with(R"({"full": {"slots": )" + slots + R"(, "socials": )" + socials +
+                                 R"(}, "empty": {}, "array": [2, 0, [null, {"Action": 3}]]})");
+    const CharacterActions& full = s.character_actions.at("full");
+    EXPECT_EQ(full.slots.size(), 100u);
+    EXPECT_EQ(full.slots[99], button(ButtonKind::Action, 17));
+    ASSERT_EQ(full.socials.size(), 120u);
+    EXPECT_EQ(full.socials[119].name, "s119");
+    EXPECT_EQ(full.socials[0].lines, (std::array<std::string, 5>{}));
+
+    EXPECT_EQ(s.character_actions.at("empty"), CharacterActions::defaults());
+    const CharacterActions& array = s.character_actions.at("array");
+    EXPECT_EQ(array.page, 2u);
+    EXPECT_EQ(array.slots.size(), 100u);
+    EXPECT_EQ(array.slots[0], std::nullopt);
+    EXPECT_EQ(array.slots[1], button(ButtonKind::Action, 3));
+    EXPECT_EQ(array.socials.size(), 120u);
+
+    const CharacterActions d = CharacterActions::defaults();
+    ASSERT_EQ(d.slots.size(), 100u);
+    for (std::uint64_t i = 0; i < 8; ++i) EXPECT_EQ(d.slots[i], button(ButtonKind::Action, i));
+    EXPECT_EQ(d.slots[8], std::nullopt);
+}
+
+// A wrong value anywhere in a record makes the whole settings file unreadable.
+TEST(CharacterActions, ABadRecordSpoilsTheWholeFile) {
+    const char* bad[] = {
+        R"({"k": {"socials": [{"lines": ["a", "b", "c", "d"]}]}})",
+        R"({"k": {"abilities": [null, null, null, null, null, null, null, null, null]}})",
+        R"({"k": {"disciplines": [1, 2, 3, 4, 5, 6, 7, 8, 9]}})",
+        R"({"k": {"slots": ["Action"]}})",
+        R"({"k": {"slots": [{"Jump": 1}]}})",
+        R"({"k": {"slots": [{"Action": 1, "Spell": 2}]}})",
+        R"({"k": {"slots": [{"Action": 1, "Action": 2}]}})",
+        R"({"k": {"slots": [{"Item": 4294967296}]}})",
+        R"({"k": {"slots": [{"Spell": -1}]}})",
+        R"({"k": {"page": 1.5}})",
+        R"({"k": {"abilities": [4294967296, null, null, null, null, null, null, null, null, null]}})",
+        R"({"k": [0, 0, [], [], [null, null, null, null, null, null, null, null, null, null], [], 7]})",
+        R"({"k": 5})",
+    };
+    for (const char* records : bad) {
+        Settings s = load_with(records);
+        EXPECT_TRUE(s.character_actions.empty()) << records;
+        EXPECT_EQ(s, Settings::defaults()) << records;
+    }
+    // Too many records to be real: refused rather than expanded in memory.
+    std::string many = "{";
+    for (int i = 0; i < 1001; ++i) many += std::string(i ? "," : "") + "\"c" + std::to_string(i) + "\": {}";
+    EXPECT_TRUE(load_with(many + "}").character_actions.empty());
+    EXPECT_EQ(load_with(R"({"a": {}, "b": {}})").character_actions.size(), 2u);
+}
+
+TEST(CharacterActions, CleaningDropsControlsAndCountsCharacters) {
+    EXPECT_EQ(clean("a\tb\nc\x7f"
+                    "d",
+                    10),
+              "abcd");
+    EXPECT_EQ(clean("\xc2\x85x\xc2\xa0y", 10), "x\xc2\xa0y");  // C1 dropped, no-break space kept
+    EXPECT_EQ(clean("ééééé", 3), "ééé");
+    EXPECT_EQ(clean("", 3), "");
+}
+
+}  // namespace
+}  // namespace ov::hotbar
