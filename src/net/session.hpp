@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -38,6 +39,10 @@
 #include "common/clock.hpp"
 #include "common/result.hpp"
 #include "net/frames.hpp"
+
+namespace spdlog {
+class logger;
+}
 
 namespace ov::net {
 
@@ -128,6 +133,10 @@ public:
     Result<void> send_ack(std::uint16_t seq);
     /// Repeats the cumulative acknowledgement of everything delivered or held in one run.
     void resend_cumulative_ack();
+    /// Hands every outgoing datagram to `outbox` instead of the socket (an empty function gives
+    /// the socket back): for tests and benchmarks that look at the session without the system's
+    /// sends.
+    void send_to(std::function<void(ByteSpan)> outbox) { outbox_ = std::move(outbox); }
     /// Sends the disconnect datagram (send errors dropped) and marks the link closed.
     void disconnect();
     /// The resend check (also run by poll): resends what is due, gives the link up after
@@ -167,14 +176,13 @@ private:
     };
     struct SeqBody {
         std::uint16_t seq = 0;
-        ByteSpan body;  ///< into the datagram, or into `inflated`
-        Bytes inflated;
+        ByteSpan body;  ///< into the datagram, or into the inflater's buffer
     };
 
     Session(int fd, std::uint32_t session_id, const Clock& clock);
 
     std::pair<bool, std::size_t> payload_end(ByteSpan datagram) const;
-    std::optional<SeqBody> seq_body(ByteSpan datagram) const;
+    std::optional<SeqBody> seq_body(ByteSpan datagram);
     void handle_app_datagram(ByteSpan datagram, std::vector<AppPacket>& out);
     void handle_combined(ByteSpan datagram, std::vector<AppPacket>& out);
     void handle_sequenced(std::uint8_t op, ByteSpan datagram, std::vector<AppPacket>& out);
@@ -193,6 +201,9 @@ private:
 
     int fd_ = -1;
     const Clock* clock_ = nullptr;
+    spdlog::logger* log_ = nullptr;         ///< looked up once: the hot path logs at debug level
+    std::function<void(ByteSpan)> outbox_;  ///< replaces the socket's sends when set
+    Inflater inflater_;
 
     std::uint32_t session_id_ = 0;
     std::array<std::uint8_t, 4> crc_key_{};
