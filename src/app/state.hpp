@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "audio/audio.hpp"
+#include "common/environment.hpp"
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
@@ -76,10 +77,12 @@ struct State {
     /// error text starts with the start-up failure's word ("load zone mesh", "surface",
     /// "no GPU adapter", "device",
     /// "font" when a stored interface face cannot be parsed). `icons_dir` holds the icon sheets
-    /// and the skin atlas; empty reads no file.
+    /// and the skin atlas; empty reads no file. `env` is the environment read at start-up (the
+    /// account, the character and the login address come from it).
     static Result<std::unique_ptr<State>> create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
                                                  const std::optional<std::string>& model_file,
-                                                 const std::string& icons_dir = {});
+                                                 const std::string& icons_dir = {},
+                                                 const env::Environment& env = env::Environment{});
 
     // ---- Window and GPU (released before the window: members die in reverse order) ----------
     std::shared_ptr<platform::Window> window;
@@ -125,7 +128,8 @@ struct State {
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
     void interface_stage(const frame::FrameContext& f);
-    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one.
+    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
+    /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);
     /// Applies one server event through the event table (app/event_table.cpp).
     void handle_net_event(const connect::Event& event);

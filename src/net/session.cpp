@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/environment.hpp"
 #include "common/log.hpp"
 
 namespace ov::net {
@@ -82,21 +83,12 @@ Result<void> connect_to(int fd, std::string_view address) {
 
 }  // namespace
 
-std::optional<std::uint32_t> env_u32(const char* name) {
-    const char* raw = std::getenv(name);
-    if (!raw) return std::nullopt;
-    std::string_view text(raw);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+SessionOptions SessionOptions::from(const env::Environment& env) {
+    return SessionOptions{env.u32("OV_RCVBUF"), env.u32("OV_MAX_PACKET")};
 }
 
-int set_recv_buf(int fd) {
-    const std::uint32_t wanted = env_u32("OV_RCVBUF").value_or(kDefaultRecvBuf);
+int set_recv_buf(int fd, const SessionOptions& options) {
+    const std::uint32_t wanted = options.recv_buffer.value_or(kDefaultRecvBuf);
     // The option takes an int; values past INT_MAX are passed as the largest int.
     const int size = static_cast<int>(std::min<std::uint32_t>(wanted, 0x7fffffff));
     return ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
@@ -130,6 +122,7 @@ Session& Session::operator=(Session&& other) noexcept {
     log_ = other.log_;
     outbox_ = std::move(other.outbox_);
     inflater_ = std::move(other.inflater_);
+    max_packet_ = other.max_packet_;
     session_id_ = other.session_id_;
     crc_key_ = other.crc_key_;
     validating_ = other.validating_;
@@ -153,7 +146,8 @@ Session::~Session() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-Result<Session> Session::connect(std::string_view address, std::uint32_t session_id, const Clock& clock) {
+Result<Session> Session::connect(std::string_view address, std::uint32_t session_id, const Clock& clock,
+                                 const SessionOptions& options) {
     FdGuard fd{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
     if (fd.fd < 0) return errno_error(errno);
     sockaddr_in any{};
@@ -162,11 +156,12 @@ Result<Session> Session::connect(std::string_view address, std::uint32_t session
     any.sin_port = 0;
     if (::bind(fd.fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return errno_error(errno);
     if (auto r = connect_to(fd.fd, address); !r) return fail(r.error());
-    (void)set_recv_buf(fd.fd);
+    (void)set_recv_buf(fd.fd, options);
     const int flags = ::fcntl(fd.fd, F_GETFL, 0);
     if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags | O_NONBLOCK) != 0) return errno_error(errno);
 
     Session session(fd.release(), session_id, clock);
+    session.max_packet_ = std::clamp(options.max_packet.value_or(kMinMaxPacket), kMinMaxPacket, kMaxMaxPacket);
     if (auto r = session.send_session_request(); !r) return fail(r.error());
     return session;
 }
@@ -195,8 +190,7 @@ void Session::append_crc(Bytes& datagram) const {
 }
 
 Result<void> Session::send_session_request() {
-    const std::uint32_t max_packet =
-        std::clamp(env_u32("OV_MAX_PACKET").value_or(kMinMaxPacket), kMinMaxPacket, kMaxMaxPacket);
+    const std::uint32_t max_packet = std::clamp(max_packet_, kMinMaxPacket, kMaxMaxPacket);
     ByteWriter w(14);
     w.u8(0).u8(kOpRequest).u32be(2).u32be(session_id_).u32be(max_packet);
     return send_bytes(w.data());

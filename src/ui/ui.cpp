@@ -34,14 +34,10 @@ void UiRenderer::adopt_fonts(Atlas& sans, Atlas& serif) {
 
 // ---- Frame and layers --------------------------------------------------------------------------
 
+void UiRenderer::begin(std::uint32_t width, std::uint32_t height) { begin(width, height, own_pointer_); }
+
 void UiRenderer::begin(std::uint32_t width, std::uint32_t height, input::Pointer& pointer) {
     pointer_ = &pointer;
-    begin(width, height);
-    pointer_ = &pointer;
-}
-
-void UiRenderer::begin(std::uint32_t width, std::uint32_t height) {
-    pointer_ = &own_pointer_;
     surface = {static_cast<float>(std::max(width, 1u)), static_cast<float>(std::max(height, 1u))};
     hot_sources.clear();
     item_sources.clear();
