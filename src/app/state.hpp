@@ -160,6 +160,9 @@ struct State {
     void sync_mouse_capture();
     /// Saves the live settings with the camera's presets; a failure is logged.
     void save_settings() const;
+    /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
+    /// option for everyone) and saves them at once; a failed save is reported in the chat log.
+    void set_tracking_options(const tracking::Options& options);
     /// What the camera stage reads of the other parts this frame.
     camera_placement::Input camera_input() const;
     /// A modifier change: the bits are kept and the keyboard state derived again.
