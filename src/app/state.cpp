@@ -11,6 +11,7 @@
 #include "frame/gpu_stage.hpp"
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
+#include "game/db.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
@@ -22,77 +23,8 @@
 #include "world/zone_mesh.hpp"
 
 namespace ov::app {
-namespace {
-
-spdlog::logger& app_log() { return log::get("ov_client"); }
-
-}  // namespace
-
 State::State() = default;
 State::~State() = default;
-
-Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
-                                             const std::optional<std::string>& model_file, const std::string& icons_dir,
-                                             const env::Environment& env) {
-    auto state = std::make_unique<State>();
-
-    // The start-up zone first: without it there is nothing to show.
-    auto zone = zone::ZoneMesh::load(zone_file);
-    if (!zone) return fail("load zone mesh: " + zone.error());
-    app_log().info("zone {} verts / {} tris", zone->vertices.size(), zone->indices.size() / 3);
-    state->zone_mesh = std::make_unique<zone::ZoneMesh>(std::move(*zone));
-    const std::filesystem::path zone_folder = std::filesystem::path(zone_file).parent_path();
-    state->zone_dir = zone_folder.empty() ? std::string(".") : zone_folder.string();
-
-    state->window = std::move(window);
-    state->pointer_grab = state->window;
-    state->size = state->window->inner_size();
-
-    auto xlib = state->window->xlib();
-    if (!xlib) return fail("surface: the window is not an X11 window");
-
-    // Settings: loading never fails; whatever is wrong with the file gives the defaults.
-    state->settings_path = settings::settings_path();
-    state->settings = settings::Settings::load(state->settings_path);
-    state->msaa_samples = state->settings.msaa_samples();
-    state->camera = camera_state::CameraState::from_settings(state->settings);
-
-    // Audio: the default output device (or muted for the run), at the settings' levels.
-    state->audio = ov::audio::imp::Audio(ov::audio::imp::Options{.asset_root = asset_root(executable_path())});
-    const settings::Settings& set = state->settings;
-    state->audio.set_levels(set.master_vol, set.music_vol, set.sfx_vol, set.ambient_vol);
-
-    auto gpu = gpu::Context::for_window(
-        *xlib, {state->size.first, state->size.second, state->settings.vsync, state->msaa_samples});
-    if (!gpu) return fail(gpu.error());
-    state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
-    // The sun before any renderer, post-processing once the picture format is known.
-    auto renderers = frame::Renderers::create(*state->gpu, state->size.first, state->size.second,
-                                              state->settings.render_scale / 100.0f, glm::mat4(1.0f));
-    if (!renderers) return fail("device: " + renderers.error());
-    state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
-    // A zone that cannot be drawn still lets the client start: the world stays empty.
-    if (auto built = state->build_zone_renderers(); !built) app_log().error("zone renderer: {}", built.error());
-
-    auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
-    if (!ui) return fail(ui.error());
-    state->interface.renderer = std::move(*ui);
-
-    if (model_file) app_log().debug("player model file: {}", *model_file);
-
-    // The account of the login screen, and where to log in.
-    auto& door = state->front_door;
-    door.account = env.raw("OV_USER").value_or("");
-    door.password = env.raw("OV_PASS").value_or("");
-    door.character = env.raw("OV_CHAR").value_or("");
-    const auto exe = executable_path();
-    door.login_endpoint =
-        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : ".", env.text("LOGIN_ADDR"))
-            .address;
-
-    state->clocks.start();
-    return state;
-}
 
 void State::resize(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return;
@@ -106,11 +38,15 @@ void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on
 
 std::optional<gpu::SurfaceError> State::render() {
     const frame::TimeStep step = clocks.step();
-    update(step.clamped, step.raw);  // the audio engine learns the world time first once it exists
+    // The ambience learns the time of day before the step (whose events may set it).
+    audio.update_world_time(clocks.world_clock.has_value(), clocks.world_clock.value_or(0.0f));
+    update(step.clamped, step.raw);
     frame::FrameContext f =
         frame::begin_frame(step, clocks.seconds_since_start(), size.first, size.second, front_door.in_world());
-    frame::place_camera(f, camera, camera_input());
+    const std::optional<std::string> own_model = own_model_code();
+    frame::place_camera(f, camera, camera_input(own_model));
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
+    if (f.listener) audio.update_listener(f.listener->position, f.listener->heading);
     frame::prepare_environment(f);
     const frame::SceneInputs scene = scene_inputs();
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
@@ -198,23 +134,9 @@ void State::draw_interface(ui::UiRenderer& r) {
 }
 
 Result<void> State::build_zone_renderers() {
-    if (!gpu || !renderers || !zone_mesh) return {};
+    if (!gpu || !renderers) return {};
     // The camera stage writes the first frame's camera before any pass draws.
-    return renderers->load_zone(*gpu, *zone_mesh, zone_dir, glm::mat4(1.0f));
-}
-
-void State::update(float /*dt*/, float /*raw_dt*/) {
-    // Network events first, so that everything the server sent before this frame is visible to
-    // the drawing stages of the same frame. After the camp confirmation, or once an event has
-    // stored a failure (unusable zone files), the rest of the frame's events are dropped unread.
-    if (auto& connection = front_door.connection) {
-        for (const connect::Event& e : connection->step()) {
-            handle_net_event(e);
-            if (e.is<connect::Event::LogoutConfirmed>() || front_door.failure_progress) break;
-        }
-    }
-    // The timers, movement and position messages of the per-frame step join here.
-    sync_mouse_capture();
+    return renderers->load_zone(*gpu, zone.terrain, zone.folder.string(), glm::mat4(1.0f));
 }
 
 }  // namespace ov::app

@@ -3,6 +3,7 @@
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/renderer_state.hpp"
+#include "game/entity_names.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
 
@@ -61,10 +62,25 @@ void State::set_tracking_options(const tracking::Options& options) {
     }
 }
 
-camera_placement::Input State::camera_input() const {
-    // The player, its actor and the zone join as the in-world shell brings them.
+std::optional<std::string> State::own_model_code() const {
+    const entity::Entity* own = own_actor();
+    return own ? entity::race_model(own->race, own->gender) : std::nullopt;
+}
+
+camera_placement::Input State::camera_input(const std::optional<std::string>& own_model_code) const {
     camera_placement::Input in;
+    in.player = camera_placement::world_from_stored(movement.ground.render_position(movement.position));
     in.heading = camera.player_heading;
+    in.origin_offset = player_origin_offset();
+    if (const entity::Entity* own = own_actor()) {
+        in.own = camera_placement::OwnActor{own->size, own->race, own->pose, std::nullopt};
+        if (own_model_code) in.own->model_code = *own_model_code;
+    }
+    // The head mount of the player model (sitting postures) joins with the player renderer; the
+    // observed actors with observer mode.
+    in.zone = &zone.terrain;
+    in.collision = zone.collision_mesh();
+    in.zone_clip_distance = session.zone.far_clip;
     in.wheel_notches = input.wheel_lines;
     in.observing = camera.spectate_target.has_value();
     in.fov_deg = settings.fov_deg;
@@ -79,8 +95,20 @@ frame::SceneInputs State::scene_inputs() const {
     in.shadows = settings.shadows;
     in.target_ring = settings.target_ring;
     in.world_clock = clocks.world_clock;
-    // The player, the other actors, the target, the camera's subject and the source and reference
-    // lighting join as the in-world shell, the actor table and the environment bring them.
+    if (!front_door.in_world()) return in;
+    // The player, drawn where its fixed-step movement blends to; the camera follows it.
+    const auto render_axes = camera_placement::world_from_stored;
+    frame::PlayerView player;
+    player.position = render_axes(movement.position);
+    player.drawn_position = render_axes(movement.ground.render_position(movement.position));
+    player.origin_offset = player_origin_offset();
+    player.heading = camera.player_heading;
+    if (const entity::Entity* own = own_actor()) player.height = camera_placement::actor_height(own->size, own->race);
+    in.player = player;
+    in.subject_feet = *player.drawn_position;
+    in.subject_height = player.height;
+    // The other actors, the target's ring, the player's carried light and the source and
+    // reference lighting join with the actor stage and the environment.
     return in;
 }
 

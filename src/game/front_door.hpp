@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "net/character_list.hpp"
 #include "net/connect_state.hpp"
 #include "net/login_server.hpp"
 
@@ -34,15 +35,28 @@ struct FrontDoor {
     Phase phase = Phase::Login;
     bool creation_open = false;  ///< the character creation screen is shown (character select)
 
-    std::string login_endpoint;               ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
-    std::string character;                    ///< the character to enter (OV_CHAR)
-    bool auto_enter = false;                  ///< the login started automatically and enters without asking
-    std::string account;                      ///< the account name of the login screen
-    std::string password;                     ///< only counted on screen, never drawn or logged
-    std::uint8_t login_focus = 0;             ///< 0 account field, 1 password field (any other: neither)
-    std::string status_line;                  ///< the newest connection status text
-    std::vector<login::LoginServer> servers;  ///< the last server list
-    std::size_t selected_server = 0;          ///< may lie beyond the list
+    std::string login_endpoint;             ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
+    std::string world_addr;                 ///< world server override (WORLD_ADDR); empty when unset
+    std::optional<std::string> zone_host;   ///< zone server host override (ZONE_HOST); absent when blank
+    std::string server_match = "quorvane";  ///< part of the server name the automatic login picks
+    std::string character;                  ///< the character to enter (OV_CHAR); the player's own name
+    /// The connection's settings that are not the login screen's (the credential cipher's key,
+    /// the socket options), read at start-up.
+    connect::Config connection_options;
+    bool auto_enter = false;                          ///< the login started automatically and enters without asking
+    std::string account;                              ///< the account name of the login screen
+    std::string password;                             ///< only counted on screen, never drawn or logged
+    std::uint8_t login_focus = 0;                     ///< 0 account field, 1 password field (any other: neither)
+    std::string status_line;                          ///< the newest connection status text
+    std::vector<login::LoginServer> servers;          ///< the last server list
+    std::size_t selected_server = 0;                  ///< may lie beyond the list
+    std::vector<std::string> character_names;         ///< the account's characters, in list order
+    std::vector<character_select::Character> roster;  ///< the character-select rows
+    std::size_t selected_character = 0;               ///< the highlighted roster row
+    std::optional<character_select::DeletePrompt> delete_prompt;  ///< an open delete confirmation
+    std::optional<std::string> preview_key;           ///< which roster character the preview shows; none rebuilds it
+    std::uint32_t expansion_mask = 0;                 ///< expansions the world server allows for creation
+    std::size_t creation_race_index = 0;              ///< the race row chosen on the creation screen
     std::unique_ptr<connect::Connection> connection;  ///< at most one
     /// A failure found on this side (a zone whose files cannot be used), shown in place of the
     /// connection's progress until the next login or back to the login screen.
@@ -53,6 +67,9 @@ struct FrontDoor {
     /// character, in world or failed) with no return to the bind point pending.
     bool connection_settled() const;
     bool in_world() const { return phase == Phase::InWorld; }
+    /// The connection is in world with no return to the bind point pending (the per-frame step's
+    /// "in world").
+    bool connected_in_world() const;
 
     /// Whether the connecting overlay replaces the phase's screens: a stored failure, or a
     /// connection that is on its way somewhere, has failed, or waits for a zone change.
@@ -62,7 +79,8 @@ struct FrontDoor {
 
     /// Sends the logout when connected (the connection sends it only in world); whether it went.
     bool logout();
-    /// A new login starts clean: a failure shown until now is forgotten.
+    /// A new login starts clean: the failure shown until now is forgotten, the login phase with no
+    /// creation, delete prompt, character lists, server list or preview.
     void begin_login();
     /// The server list's Back: only from the server list and only when the connection agrees to
     /// leave it; then the login screen with no connection, servers or status. Whether it left.
@@ -73,6 +91,13 @@ struct FrontDoor {
     void choose_server(std::size_t row);
     /// The login screen and the creation screen take typing.
     bool text_entry_active() const;
+    /// The races the creation screen offers: 12, or 13 with the first expansion.
+    std::size_t creation_races() const { return (expansion_mask & 1u) ? 13 : 12; }
+    /// A confirmed camp to the character or server list: back to the login phase with no
+    /// character lists, preview, creation or delete prompt, and no automatic entry.
+    void after_camp();
+    /// The connection configuration of a new login, from the fields here.
+    connect::Config connection_config() const;
 };
 
 }  // namespace ov::front_door

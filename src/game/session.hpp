@@ -3,6 +3,10 @@
 // type; behaviour lives in the modules, never here.
 #pragma once
 
+#include <optional>
+
+#include "game/book_request.hpp"
+#include "game/camp.hpp"
 #include "game/casting.hpp"
 #include "game/character.hpp"
 #include "game/chat_log.hpp"
@@ -15,26 +19,30 @@
 #include "game/spell_ready.hpp"
 #include "game/spellbook.hpp"
 #include "game/tracking.hpp"
+#include "game/zone_flow.hpp"
 #include "game/zone_objects.hpp"
 
 namespace ov::game {
 
 struct Session {
-    chat_log::Log chat;                   ///< every sentence of events and actions
-    character::State character;           ///< profile, buffs, mana, endurance, experience, surname
-    casting::State casting;               ///< every actor's cast and the player's cast bar
-    spell_ready::Gems gems;               ///< when each spell gem may cast again
-    spellbook::State spellbook;           ///< the book window's selection and pending swap or delete
-    spellbook::Requests spell_requests;   ///< scribe or memorise request, memorise pick, learning, posture
-    discipline::Reuse discipline_reuse;   ///< when each discipline reuse group is ready
-    guild::State guild;                   ///< guild roster and presence
-    raid::State raid;                     ///< raid membership and window
-    pet::State pet;                       ///< the player's pet and its buffs
-    tracking::Tracking tracking;          ///< trackable spawns, the tracked one and the options in force
-    entity::World actors;                 ///< every actor of the zone; renewed with the zone runtime
-    entity::Player player;                ///< the player's share of the actor events, own spawn id
-    entity::AnimationRecords animations;  ///< protocol animations of other actors; zone-scoped
-    zone_objects::State zone_objects;     ///< door list and ground objects; zone-scoped
+    chat_log::Log chat;                         ///< every sentence of events and actions
+    character::State character;                 ///< profile, buffs, mana, endurance, experience, surname
+    casting::State casting;                     ///< every actor's cast and the player's cast bar
+    spell_ready::Gems gems;                     ///< when each spell gem may cast again
+    spellbook::State spellbook;                 ///< the book window's selection and pending swap or delete
+    spellbook::Requests spell_requests;         ///< scribe or memorise request, memorise pick, learning, posture
+    discipline::Reuse discipline_reuse;         ///< when each discipline reuse group is ready
+    guild::State guild;                         ///< guild roster and presence
+    raid::State raid;                           ///< raid membership and window
+    pet::State pet;                             ///< the player's pet and its buffs
+    tracking::Tracking tracking;                ///< trackable spawns, the tracked one and the options in force
+    entity::World actors;                       ///< every actor of the zone; renewed with the zone runtime
+    entity::Player player;                      ///< the player's share of the actor events, own spawn id
+    entity::AnimationRecords animations;        ///< protocol animations of other actors; zone-scoped
+    zone_objects::State zone_objects;           ///< door list and ground objects; zone-scoped
+    zone_flow::State zone;                      ///< the zone's names, environment, zone points, weather
+    camp::Countdown camp;                       ///< the running camp countdown and its destination
+    std::optional<book::Request> book_request;  ///< a book text asked of the server
 };
 
 }  // namespace ov::game

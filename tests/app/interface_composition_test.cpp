@@ -124,7 +124,9 @@ TEST_F(Composition, OverlayButtonsRetryOrLeaveForTheLoginScreen) {
     EXPECT_FALSE(test::has_panel(ui(), 425, 288, 430, 250));
     frame(std::array{500.0f, 460.0f});  // Retry
     EXPECT_FALSE(s.front_door.connection);
-    EXPECT_EQ(s.phase(), app::Phase(0));
+    // Without an account the login action walks the start-up zone offline.
+    EXPECT_EQ(s.phase(), app::Phase(3));
+    EXPECT_EQ(s.front_door.status_line, "offline \u2014 walking locally (no credentials)");
 }
 
 TEST_F(Composition, ConnectingOverlayChoice) {

@@ -1,0 +1,252 @@
+// The application object's construction, in its fixed order. Later steps need earlier ones: the
+// settings before the surface (its present mode and samples), the sun before any renderer (their
+// layouts bind it), the surface format before the post-processing, the preview target and the
+// interface renderer. Four failures end the start-up; everything else degrades and is logged.
+//
+// A step whose module is not built yet is named here and does nothing until its module lands:
+//   7  the zone's point lights and the reference lighting                            (sky and environment)
+//   14 player renderer, 15 crowd models, 16 character preview                        (actors on screen)
+//   21 sky, 23 actor bounds                                                          (sky and environment)
+//   29 the creation draft                                                            (character creation)
+//   30 the zone points file                                                          (zone load cycle)
+#include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/startup.hpp"
+#include "app/state.hpp"
+#include "common/ascii.hpp"
+#include "common/log.hpp"
+#include "frame/renderers.hpp"
+#include "game/db.hpp"
+#include "net/login.hpp"
+#include "platform/gpu_context.hpp"
+#include "platform/window.hpp"
+#include "settings/camera.hpp"
+#include "ui/ui.hpp"
+#include "world/swimming.hpp"
+
+namespace ov::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+spdlog::logger& app_log() { return log::get("ov_client"); }
+
+/// The angle from which the start-up camera frames the zone.
+constexpr float kOverviewYaw = 0.7f;
+
+// Paths handed to modules that take text.
+std::string text_of(const fs::path& p) { return p.string(); }
+
+// What the steps share: the environment, the executable's folder and the assets.
+struct Build {
+    const State::Startup& startup;
+    std::optional<fs::path> exe_dir;  ///< none when the executable's path is unknown
+    fs::path assets;                  ///< the executable's "assets", or the relative "assets"
+    const env::Environment& env() const { return startup.env; }
+};
+
+// 1. The start-up zone. Without it there is nothing to show.
+Result<void> load_startup_zone(State& s, const Build& b) {
+    auto zone = zone::ZoneMesh::load(b.startup.zone_file);
+    if (!zone) return fail("load zone mesh: " + zone.error());
+    app_log().info("zone {} verts / {} tris", zone->vertices.size(), zone->indices.size() / 3);
+    s.zone.terrain = std::move(*zone);
+    const fs::path parent = fs::path(b.startup.zone_file).parent_path();
+    s.zone.folder = parent.empty() ? fs::path(".") : parent;
+    return {};
+}
+
+// 6. The settings: loading never fails; whatever is wrong with the file gives the defaults.
+void load_settings(State& s, const Build& b) {
+    s.settings_path = b.exe_dir ? text_of(*b.exe_dir / "settings.json") : std::string("settings.json");
+    s.settings = settings::Settings::load(s.settings_path);
+    s.msaa_samples = s.settings.msaa_samples();
+}
+
+// 2-5, 9. Window size, GPU instance, surface, adapter, device and the surface configuration.
+Result<void> open_gpu(State& s, std::shared_ptr<platform::Window> window) {
+    s.window = std::move(window);
+    s.pointer_grab = s.window;
+    s.size = s.window->inner_size();
+    auto xlib = s.window->xlib();
+    if (!xlib) return fail("surface: the window is not an X11 window");
+    auto gpu = gpu::Context::for_window(*xlib, {s.size.first, s.size.second, s.settings.vsync, s.msaa_samples});
+    if (!gpu) return fail(gpu.error());
+    s.gpu = std::make_unique<gpu::Context>(std::move(*gpu));
+    return {};
+}
+
+// 8. The audio engine on the default device (muted for the run without one).
+void open_audio(State& s, const Build& b) {
+    s.audio = ov::audio::imp::Audio(ov::audio::imp::Options{.asset_root = b.assets});
+    const settings::Settings& set = s.settings;
+    s.audio.set_levels(set.master_vol, set.music_vol, set.sfx_vol, set.ambient_vol);
+}
+
+// 10. The player model, its metrics and clips.
+void load_player_model(State& s, const Build& b) {
+    s.player_model = player_model::PlayerModel::load(b.startup.model_file);
+}
+
+// 11. The start-up camera framing the whole zone, and the player at the middle of the zone on
+// its floor.
+glm::mat4 place_at_start(State& s) {
+    s.movement.position = zone_world::start_position(s.zone.terrain);
+    const float aspect = s.size.second > 0 ? float(s.size.first) / float(s.size.second) : 1.0f;
+    const camera::Mat4 view =
+        camera::frame_aabb(s.zone.terrain.bounds_min, s.zone.terrain.bounds_max, aspect, kOverviewYaw);
+    return glm::make_mat4(view.data());
+}
+
+// 7, 12, 13. The sun with its shadow map and the preview's sun, the scene targets with
+// post-processing, the blob shadows, and the start-up zone's world renderer. (The zone's point
+// lights and the reference lighting join with the environment.)
+Result<void> build_renderers(State& s, const glm::mat4& view) {
+    if (!s.gpu) return {};
+    auto renderers =
+        frame::Renderers::create(*s.gpu, s.size.first, s.size.second, s.settings.render_scale / 100.0f, view);
+    if (!renderers) return fail("device: " + renderers.error());
+    s.renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
+    // A zone that cannot be drawn still lets the client start: the world stays empty.
+    if (auto built = s.renderers->load_zone(*s.gpu, s.zone.terrain, s.zone.folder, view); !built)
+        app_log().error("zone renderer: {}", built.error());
+    return {};
+}
+// 14. The player's skinned renderer (actors on screen).
+void build_player_renderer(State&) {}
+
+// 15. The crowd models' folder; the crowd models themselves join with the actors on screen.
+void crowd_models(State& s, const Build& b) {
+    const auto chars = b.env().raw("CHARS_DIR");
+    s.chars_dir = chars ? fs::path(std::string(*chars)) : b.assets / "chars";
+}
+
+// 16. The character preview target and renderer (actors on screen).
+void build_preview(State&) {}
+
+// 17. The interface renderer with the icon sheets.
+Result<void> build_interface(State& s, const Build& b) {
+    if (!s.gpu) return {};
+    const auto icons = b.env().raw("ICONS_DIR");
+    auto ui = ui::UiRenderer::create(*s.gpu, icons ? std::string(*icons) : text_of(b.assets));
+    if (!ui) return fail(ui.error());
+    s.interface.renderer = std::move(*ui);
+    return {};
+}
+
+// 18. The game data tables; absent when they cannot be loaded (the loader says why).
+void load_game_data(State& s, const Build& b) {
+    const db::DataOptions options = db::DataOptions::from(b.env());
+    const std::string dir = db::data_dir(text_of(b.assets), options.db_dir ? options.db_dir->c_str() : nullptr);
+    if (auto loaded = db::Db::load_dir(dir, options)) s.db = std::make_unique<db::Db>(std::move(*loaded));
+}
+
+// 19, 20, 31. The account, the login endpoint and the server overrides: the login screen's
+// fields and the connection's settings.
+void login_settings(State& s, const Build& b) {
+    auto& door = s.front_door;
+    const auto endpoint = login::choose_endpoint(b.exe_dir ? *b.exe_dir : fs::path("."), b.env().text("LOGIN_ADDR"));
+    connect::Config c = connect::config_from(b.env(), endpoint.address, false);
+    door.account = c.account;
+    door.password = c.password;
+    door.character = c.character;
+    door.login_endpoint = c.login_endpoint;
+    door.world_addr = c.world_addr;
+    door.zone_host = c.zone_host;
+    door.server_match = c.server_match;
+    door.connection_options = std::move(c);
+}
+
+// 21, 22. The sky (sky and environment) and the classic water fog.
+void load_sky(State& s, const Build& b) {
+    s.options.classic_water_fog = classic_switch(b.env(), "OV_CLASSIC_WATER_FOG");
+}
+
+// 23. The actor bounds for lighting and water fog (sky and environment).
+void load_actor_bounds(State&) {}
+
+// 24. The weapons folder, and the clock everything counts from.
+void start_clocks(State& s, const Build& b) {
+    s.weapons_dir = b.assets / "weapons";
+    s.clocks.start();
+}
+
+// 25. The camera with the saved custom cameras, its distance from the player model's height.
+void build_camera(State& s) { s.camera = camera_state::CameraState::from_settings(s.settings, s.player_model.height); }
+
+// 26, 27. Observer mode and the classic swimming and breath rules.
+void observer_and_classic(State& s, const Build& b) {
+    s.camera.spectate_target = spectate_target(b.env());
+    if (auto file = b.env().raw("SPECTATE_FLEET_FILE")) s.options.fleet_file = std::string(*file);
+    s.options.observer_status = "OBSERVING";
+    s.options.classic_swim = classic_switch(b.env(), "OV_CLASSIC_SWIM");
+    s.options.classic_breath = classic_switch(b.env(), "OV_CLASSIC_BREATH");
+}
+
+// 28. The keyboard, running or walking as the settings say.
+void keyboard(State& s) {
+    s.input.keys = input::Keys{};
+    s.input.keys.run = s.settings.run_mode;
+    s.clocks.last_frame = s.clocks.now();
+}
+
+// 29. The creation draft (character creation) and a new actor table.
+void creation_and_actors(State& s) { s.session.actors = entity::World{}; }
+
+// 30. The zone points file (zone load cycle).
+void load_zone_points(State&) {}
+
+}  // namespace
+
+bool classic_switch(const env::Environment& env, std::string_view name) {
+    return swimming::classic_swim_enabled(env.text(name));
+}
+
+std::optional<std::string> spectate_target(const env::Environment& env) {
+    auto v = env.text("SPECTATE_TARGET");
+    if (!v) return std::nullopt;
+    const std::string_view t = ascii::trim(*v);
+    if (t.empty()) return std::nullopt;
+    return std::string(t);
+}
+
+Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> window, const Startup& startup) {
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    const Build b{startup,
+                  startup.executable && startup.executable->has_parent_path()
+                      ? std::optional<fs::path>(startup.executable->parent_path())
+                      : std::nullopt,
+                  asset_root(startup.executable)};
+
+    if (auto r = load_startup_zone(s, b); !r) return fail(r.error());
+    // The settings come before the surface: its present mode and samples are theirs.
+    load_settings(s, b);
+    if (window) {
+        if (auto r = open_gpu(s, std::move(window)); !r) return fail(r.error());
+    }
+    open_audio(s, b);
+    load_player_model(s, b);
+    const glm::mat4 startup_view = place_at_start(s);
+    if (auto r = build_renderers(s, startup_view); !r) return fail(r.error());
+    build_player_renderer(s);
+    crowd_models(s, b);
+    build_preview(s);
+    if (auto r = build_interface(s, b); !r) return fail(r.error());
+    load_game_data(s, b);
+    login_settings(s, b);
+    load_sky(s, b);
+    load_actor_bounds(s);
+    start_clocks(s, b);
+    build_camera(s);
+    observer_and_classic(s, b);
+    keyboard(s);
+    creation_and_actors(s);
+    load_zone_points(s);
+    // 32. Everything else starts at its declared value: phase 0, no window, no connection, no
+    // target, the zone fog table at its default colour and distances, empty lists.
+    return state;
+}
+
+}  // namespace ov::app

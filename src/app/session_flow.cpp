@@ -1,0 +1,270 @@
+// The session and zone flow of the application: the login action, the server events that move
+// the client between zones and out of the world (they touch several parts at once), the zone
+// runtime reset, the camp's cancel, and the small services the per-frame step and the events
+// share (the own actor, its origin offset, tracking notices).
+#include <charconv>
+#include <cmath>
+
+#include "app/state.hpp"
+#include "common/log.hpp"
+#include "game/appearance_origin.hpp"
+#include "game/camp.hpp"
+#include "game/db.hpp"
+#include "net/builders.hpp"
+#include "net/connect.hpp"
+#include "net/records.hpp"
+
+namespace ov::app {
+namespace {
+
+spdlog::logger& app_log() { return log::get("ov_client"); }
+
+constexpr std::uint16_t kSpawnAppearanceOpcode = 0x7c32;
+constexpr std::uint16_t kAppearancePose = 14;
+
+// Tracking reports whose second argument is the number of another client string (the side).
+bool names_a_side(std::uint32_t id) { return id == 12677 || id == 12678 || id == 12679; }
+
+}  // namespace
+
+void State::enter_world() {
+    auto& door = front_door;
+    // Only from a connection at rest: not while a login, a zone hand-off or a zone change is on
+    // its way.
+    if (!door.connection_settled()) return;
+
+    interface.open_window = 0;
+    clear_zone_runtime("enter world");
+    session.gems.reset();
+    session.discipline_reuse.reset();
+    clocks.restart_session();
+
+    if (!door.account.empty()) {
+        door.begin_login();
+        cancel_input();
+        auto connection = std::make_unique<connect::Connection>(door.connection_config());
+        if (auto started = connection->start(); !started) {
+            door.status_line = "connect failed: " + started.error();
+            app_log().warn("{}", door.status_line);
+            return;
+        }
+        door.connection = std::move(connection);
+        door.status_line = "connecting to " + door.login_endpoint + "\u2026";
+        app_log().info("connecting as '{}' / char '{}'", log::escaped(door.account), log::escaped(door.character));
+        return;
+    }
+    if (door.failure_progress) return;
+    // Offline: walking the start-up zone alone.
+    movement.position = zone_world::start_position(zone.terrain);
+    camera.player_heading = 0.0f;
+    door.phase = Phase::InWorld;
+    door.status_line = "offline \u2014 walking locally (no credentials)";
+}
+
+void State::clear_zone_runtime(std::string_view reason) {
+    auto& g = session;
+    g.raid.reset();
+    g.pet.reset();
+    g.guild.reset();
+    g.tracking.reset();
+
+    g.camp = camp::Countdown{};
+    g.player.auto_attack = false;
+    g.player.action_hold = 0.0f;
+    g.zone.weather.reset();
+
+    input.keys.clear();
+    input.cancel();
+    movement.ground.clear();
+    interface.options_drag_row.reset();
+    sync_mouse_capture();
+
+    g.zone.server_zone_points.clear();
+    g.zone_objects.objects_dirty = false;
+    zone.collision.reset();
+
+    const std::size_t discarded = g.actors.size();
+    g.actors = entity::World{};
+    g.player.spawn_id = 0;
+    g.player.target.reset();
+
+    g.animations.clear();
+    g.casting.records.clear();
+    actor_motion.actor_motion.clear();
+    actor_motion.moving_actors.clear();
+    actor_motion.smoothed_positions.clear();
+    actor_motion.smoothed_headings.clear();
+    g.character.buff_levels.clear();
+    g.character.buff_types.clear();
+
+    g.book_request.reset();
+    g.spellbook = spellbook::State{};
+    g.spell_requests.learning.reset();
+    g.casting.bar.reset();
+    for (auto& gem : g.gems.gems) gem.active = false;
+    g.gems.pending.reset();
+    g.gems.recovery_until = 0;
+
+    movement.pose_fixed = false;
+    g.player.dead = false;
+    movement.moving = movement.airborne = movement.in_water = false;
+    movement.vertical_speed = 0.0f;
+    movement.position_timer = 0.0f;
+    movement.swimming.clear();
+
+    g.character.buffs.clear();
+    g.player.hp = -1;
+    g.player.hp_max = -1;
+    g.character.endurance.reset();
+    g.character.profile.reset();
+    // The door and ground-object scenes, the trade, the open editors, the item presses, the
+    // world container and the observer's target join with their modules.
+    app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
+}
+
+bool State::load_zone(const std::string& short_name) {
+    // The zone's terrain, lights, renderer, ambience and music, or the zone asset failure (zone
+    // load cycle). Until then the terrain loaded at start-up stays, and the name is remembered.
+    session.zone.loaded_name = short_name;
+    return true;
+}
+
+void State::stand_up() {
+    const entity::Entity* own = own_actor();
+    const std::uint16_t id = own ? own->spawn_id : session.player.spawn_id;
+    if (auto& c = front_door.connection)
+        c->send_raw(kSpawnAppearanceOpcode, net::build_spawn_appearance(id, kAppearancePose, entity::kPoseStanding));
+    if (own) session.actors.set_pose(id, entity::kPoseStanding);
+}
+
+void State::cancel_camp() {
+    if (!session.camp.running()) return;
+    session.camp = camp::Countdown{};
+    app_log().info("camp countdown cancelled; no logout will be sent for that countdown");
+    stand_up();
+    push_chat("Your camp has been cancelled.");
+}
+
+void State::on_new_zone(const std::string& short_name, const std::string& long_name) {
+    zone_flow::on_new_zone(session.zone, short_name, long_name);
+    // The frame's source-lighting state and the player's terrain brightness are forgotten here
+    // with the render passes.
+    apply_sky_zone(zone_flow::SkyZone{short_name, false});
+    load_zone(short_name);
+
+    auto& g = session;
+    g.zone_objects.doors.clear();
+    g.zone_objects.objects.clear();
+    g.zone_objects.objects_dirty = false;
+    zone.collision.reset();
+    g.casting.records.clear();
+    g.animations.clear();
+    g.player.movement_hold = 0.0f;
+    g.casting.bar.reset();
+    // The door and ground-object scenes, the loot session, the merchant session and the trade
+    // partner are forgotten with their modules.
+}
+
+void State::on_logout_confirmed() {
+    const camp::Destination d = session.camp.destination;
+    session.camp.destination = camp::Destination::Characters;
+    app_log().info("camp: server confirmed logout; destination={}", camp::debug_name(d));
+    if (d == camp::Destination::Desktop) {
+        front_door.status_line = "logout complete";
+        quit = true;
+        return;
+    }
+    clear_zone_runtime("camp confirmed");
+    front_door.after_camp();
+    interface.open_window = 0;
+    session.gems.reset();
+    session.discipline_reuse.reset();
+    if (d == camp::Destination::Servers) {
+        front_door.connection.reset();
+        enter_world();
+        return;
+    }
+    auto& c = front_door.connection;
+    if (!c || !c->return_to_character_select())
+        front_door.status_line = "Camp confirmed. Reconnect to load character selection.";
+}
+
+void State::on_zone_change_approved(std::uint16_t zone_id) {
+    auto& c = front_door.connection;
+    if (!c || !c->rezone()) return;
+    app_log().info("zone change approved -> zone {}; resuming world session", zone_id);
+    clear_zone_runtime("zone change approved");
+    session.zone.zone_line_delay = zone_flow::kZoneChangeDelay;
+}
+
+void State::on_zone_request(std::uint16_t zone_id, float x, float y, float z) {
+    app_log().info("server-forced zone -> {} ({:.0f},{:.0f},{:.0f})", zone_id, x, y, z);
+    if (auto& c = front_door.connection) c->request_zone(zone_id, x, y, z);
+}
+
+void State::on_return_to_bind(const net::ZonePlayerToBind& b) {
+    const auto& profile = session.character.profile;
+    const std::uint32_t shown = b.zone_id != 0 ? b.zone_id : profile ? profile->zone_id : 0;
+    app_log().info("server return-to-bind: zone {} instance {} ({:.1f},{:.1f},{:.1f}) '{}'", shown, b.instance, b.x,
+                   b.y, b.z, log::escaped(b.zone_name));
+    cancel_input();
+    input.keys.consume_jump(settings.keybinds, input.modifiers());
+    session.player.auto_attack = false;
+    audio.set_moving(false, false);
+    front_door.status_line = fmt::format("returning to bind zone {}\u2026", shown);
+}
+
+void State::on_movement_hold(std::uint32_t milliseconds) {
+    session.player.movement_hold =
+        static_cast<float>(seconds_since_start()) + static_cast<float>(milliseconds) / 1000.0f;
+    input.keys.consume_jump(settings.keybinds, input.modifiers());
+    audio.set_moving(false, false);
+}
+
+void State::move_to_corpse(const std::array<float, 3>& at) {
+    movement.position = {at[0], at[1], at[2] - player_origin_offset()};
+    input.keys.consume_jump(settings.keybinds, input.modifiers());
+}
+
+void State::apply_sky_zone(const zone_flow::SkyZone& /*sky*/) {
+    // `sky::Sky::set_zone` with the name, then enabled as given, inactive, no ambient or fog
+    // colour (sky and environment).
+}
+
+void State::sync_roster_preview() {
+    // The preview model of the selected roster character (character preview).
+}
+
+void State::refresh_player_equipment() {
+    // The player model dressed in `session.player.worn_materials` and `worn_tints` (player model).
+}
+
+const entity::Entity* State::own_actor() const {
+    if (session.player.spawn_id != 0)
+        if (const entity::Entity* own = session.actors.find(session.player.spawn_id)) return own;
+    return session.actors.by_name(front_door.character);
+}
+
+float State::player_origin_offset() const {
+    if (const entity::Entity* own = own_actor()) return movement::origin_offset(own->race, own->size);
+    const auto& profile = session.character.profile;
+    return appearance::server_origin_offset(profile ? profile->race : 1, player_model.height).offset;
+}
+
+void State::tracking_notice(const tracking::Notice& notice) {
+    auto text = [&](std::uint32_t id, std::span<const std::string> args) {
+        return db ? db->format_ov_string(id, args) : db::missing_ov_string(id, args);
+    };
+    std::vector<std::string> args = notice.args;
+    if (names_a_side(notice.id) && args.size() == 2) {
+        std::uint32_t side = 0;
+        const std::string& a = args[1];
+        const auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), side);
+        if (ec == std::errc() && end == a.data() + a.size()) args[1] = text(side, {});
+    }
+    std::string line = text(notice.id, args);
+    app_log().info("tracking: {}", line);
+    push_chat(std::move(line));
+}
+
+}  // namespace ov::app
