@@ -189,6 +189,7 @@ void State::draw_interface(ui::UiRenderer& r) {
 
 void State::update(float /*dt*/, float /*raw_dt*/) {
     // The per-frame step (network, timers, movement) joins here.
+    merchant::expire_transaction(session.merchant, session.chat, clocks.milliseconds_since_start());
     sync_mouse_capture();
 }
 
