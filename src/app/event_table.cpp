@@ -34,8 +34,10 @@
 #include "game/inventory_events.hpp"
 #include "game/loot_events.hpp"
 #include "game/merchant_events.hpp"
+#include "game/pet_events.hpp"
 #include "game/raid_events.hpp"
 #include "game/social_events.hpp"
+#include "game/tracking_events.hpp"
 #include "game/trade_events.hpp"
 #include "game/zone_objects.hpp"
 #include "net/connect.hpp"
@@ -63,6 +65,19 @@ auto send_to(State& s) {
 coins::PlatinumFirst* pocket(State& s) {
     auto& profile = s.session.character.profile;
     return profile ? &profile->coins : nullptr;
+}
+
+// An actor that left or died: the pet and tracking forget it. (Its tracking notice needs the
+// tracking actions, which start tracking at all; until they exist nothing is tracked.)
+entity::SpawnSteps actor_gone(State& s) {
+    return [&s](std::uint16_t id) {
+        s.session.pet.removed(id);
+        (void)s.session.tracking.removed(id);
+    };
+}
+// An actor that died or changed owner stops being the player's pet.
+entity::SpawnSteps pet_released(State& s) {
+    return [&s](std::uint16_t id) { s.session.pet.removed(id); };
 }
 
 // A kind without its own overload below picks this one and fails the build.
@@ -96,8 +111,9 @@ void apply(State& s, const E::SpellDeleted& e) {
 void apply(State& s, const E::SpawnList& e) { entity::apply(s.session.actors, e); }
 void apply(State& s, const E::NewSpawn& e) { entity::apply(s.session.actors, e); }
 void apply(State& s, const E::SpawnPosition& e) { entity::apply(s.session.actors, e); }
-// The actor-gone steps join when the pet and tracking modules land.
-void apply(State& s, const E::DeleteSpawn& e) { entity::apply(s.session.actors, s.session.animations, e, {}); }
+void apply(State& s, const E::DeleteSpawn& e) {
+    entity::apply(s.session.actors, s.session.animations, e, actor_gone(s));
+}
 // No module yet (the account's names; the character to enter).
 void apply(State&, const E::CharacterNames&) {}
 // No module yet (character-select rows; preview).
@@ -132,11 +148,11 @@ void apply(State& s, const E::HpPercent& e) { entity::apply(s.session.actors, e)
 void apply(State& s, const E::HpExact& e) {
     entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
 }
-// The actor-gone steps join when the pet and tracking modules land.
-void apply(State& s, const E::Death& e) { entity::apply(s.session.actors, s.session.player, s.session.chat, e, {}); }
-// Placing the player at its corpse (the returned point) joins with the movement record; the
-// actor-gone steps with the pet and tracking modules.
-void apply(State& s, const E::BecomeCorpse& e) { entity::apply(s.session.actors, s.session.player, e, {}); }
+void apply(State& s, const E::Death& e) {
+    entity::apply(s.session.actors, s.session.player, s.session.chat, e, actor_gone(s));
+}
+// Placing the player at its corpse (the returned point) joins with the movement record.
+void apply(State& s, const E::BecomeCorpse& e) { entity::apply(s.session.actors, s.session.player, e, actor_gone(s)); }
 // No module yet (the player may not move for a time).
 void apply(State&, const E::MovementHold&) {}
 // No module yet (input cancelled, movement stopped, status text).
@@ -146,8 +162,9 @@ void apply(State& s, const E::Damage& e) { entity::apply(s.session.actors, s.ses
 void apply(State& s, const E::ActionAnimationHold& e) { entity::apply(s.session.player, e, now_s(s)); }
 // The player's clips join with the player model.
 void apply(State& s, const E::Animation& e) { entity::apply(s.session.player, s.session.animations, e, now_s(s), {}); }
-// Releasing a pet joins with the pet module.
-void apply(State& s, const E::SpawnAppearance& e) { entity::apply(s.session.actors, s.session.player, e, {}); }
+void apply(State& s, const E::SpawnAppearance& e) {
+    entity::apply(s.session.actors, s.session.player, e, pet_released(s));
+}
 void apply(State& s, const E::SpawnStateFlags& e) { entity::apply(s.session.actors, s.session.player, e, now_s(s)); }
 void apply(State& s, const E::SpawnRename& e) {
     entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
@@ -203,12 +220,9 @@ void apply(State& s, const E::MoneyUpdate& e) { character::apply(s.session.chara
 void apply(State& s, const E::Raid& e) { raid::apply(s.session.raid, e); }
 void apply(State& s, const E::GuildRoster& e) { guild::apply(s.session.guild, e); }
 void apply(State& s, const E::GuildPresence& e) { guild::apply(s.session.guild, e); }
-// No module yet (tracking results).
-void apply(State&, const E::TrackingList&) {}
-// No module yet (the pet's buffs).
-void apply(State&, const E::PetBuffs&) {}
-// No module yet (a charmed pet).
-void apply(State&, const E::PetCharm&) {}
+void apply(State& s, const E::TrackingList& e) { tracking::apply(s.session.tracking, e, s.session.actors); }
+void apply(State& s, const E::PetBuffs& e) { pet::apply(s.session.pet, e); }
+void apply(State& s, const E::PetCharm& e) { pet::apply(s.session.pet, s.session.actors, e, own_spawn(s)); }
 void apply(State& s, const E::CombineResult& e) { crafting::apply(s.session.combine, e); }
 // An opened container also closes the open bag once the bag window exists.
 void apply(State& s, const E::WorldContainerOpen& e) {

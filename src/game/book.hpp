@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace ov::book {
 
 inline constexpr std::uint16_t kReadBookOpcode = 0x1496;

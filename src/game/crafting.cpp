@@ -7,8 +7,8 @@ namespace {
 
 // Refusal strings of the numbered client strings.
 constexpr std::uint32_t kNoReason = 0;
-constexpr std::uint32_t kStacked = 8504;       // a stack of more than one in the container
-constexpr std::uint32_t kCursorBusy = 12024;   // an item on the cursor
+constexpr std::uint32_t kStacked = 8504;      // a stack of more than one in the container
+constexpr std::uint32_t kCursorBusy = 12024;  // an item on the cursor
 constexpr std::uint32_t kNothingInside = 12025;
 constexpr std::uint32_t kWrongClass = 12010;
 
@@ -126,8 +126,7 @@ std::variant<Request, Refusal> Request::bag(const net::InvItem& bag, const inven
 }
 
 std::variant<Request, Refusal> Request::world(const Station& station, const inventory::Items& inventory,
-                                              bool cursor_busy, std::uint32_t player_class,
-                                              std::uint32_t player_race) {
+                                              bool cursor_busy, std::uint32_t player_class, std::uint32_t player_race) {
     if (!combinable_type(station.object_type)) return Refusal{kNoReason};
     if (auto refusal = requirement(station.object_type, player_class, player_race)) return *refusal;
     if (cursor_busy) return Refusal{kCursorBusy};

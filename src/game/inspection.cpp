@@ -1,5 +1,3 @@
-#include "game/inspection_events.hpp"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 
 #include "common/ascii.hpp"
 #include "game/entity_names.hpp"
+#include "game/inspection_events.hpp"
 #include "net/builders.hpp"
 
 namespace ov::inspection {
@@ -26,9 +25,9 @@ void apply(const inventory::Items& inventory, const connect::Event::InspectionRe
 void apply(State& inspection, chat_log::Log& chat, std::uint8_t& open_window, const connect::Event::InspectAnswer& e,
            const entity::World& actors) {
     const net::InspectAnswer& a = e.answer;
-    const entity::Entity* actor =
-        a.spawn_id <= std::numeric_limits<std::uint16_t>::max() ? actors.find(static_cast<std::uint16_t>(a.spawn_id))
-                                                                : nullptr;
+    const entity::Entity* actor = a.spawn_id <= std::numeric_limits<std::uint16_t>::max()
+                                      ? actors.find(static_cast<std::uint16_t>(a.spawn_id))
+                                      : nullptr;
     const std::string name = actor ? entity::clean_name(actor->name) : std::string("Target");
     const auto shown = static_cast<std::size_t>(
         std::count_if(a.items.begin(), a.items.end(), [](const net::InspectItem& row) { return !row.name.empty(); }));

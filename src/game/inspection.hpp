@@ -12,7 +12,6 @@
 
 #include "net/records.hpp"
 
-
 namespace ov::inspection {
 
 inline constexpr std::uint16_t kAnswerOpcode = 0x2403;
@@ -20,7 +19,7 @@ inline constexpr std::uint16_t kAnswerOpcode = 0x2403;
 inline constexpr std::uint8_t kInspectWindow = 15;
 
 struct State {
-    std::optional<std::uint16_t> target;     ///< the actor the player asked to inspect
+    std::optional<std::uint16_t> target;      ///< the actor the player asked to inspect
     std::vector<net::InspectItem> equipment;  ///< the last answer's rows (an empty name: an empty slot)
     std::string note;                         ///< the last answer's note
 };

@@ -29,8 +29,8 @@ void State::receive(Batch batch) {
 bool State::queue_for_cursor(Batch batch) {
     if (batch.empty()) return false;
     if (cursor_queue.size() >= kMaxCursorBatches) {
-        log::get("ov_client").warn("cursor queue full ({} batches): {} items dropped", cursor_queue.size(),
-                                   batch.size());
+        log::get("ov_client")
+            .warn("cursor queue full ({} batches): {} items dropped", cursor_queue.size(), batch.size());
         return false;
     }
     cursor_queue.push_back(std::move(batch));

@@ -11,14 +11,22 @@ spdlog::logger& logger() { return log::get("ov_client"); }
 
 std::optional<std::size_t> appearance_slot(std::uint32_t equipment_slot) {
     switch (equipment_slot) {
-        case 2: return 0;   // head
-        case 17: return 1;  // chest
-        case 7: return 2;   // arms
-        case 9: return 3;   // wrist
-        case 12: return 4;  // hands
-        case 18: return 5;  // legs
-        case 19: return 6;  // feet
-        default: return std::nullopt;
+        case 2:
+            return 0;  // head
+        case 17:
+            return 1;  // chest
+        case 7:
+            return 2;  // arms
+        case 9:
+            return 3;  // wrist
+        case 12:
+            return 4;  // hands
+        case 18:
+            return 5;  // legs
+        case 19:
+            return 6;  // feet
+        default:
+            return std::nullopt;
     }
 }
 

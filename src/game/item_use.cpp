@@ -72,7 +72,8 @@ Result<Bytes> cast_request(const net::InvItem& item, std::uint8_t player_level, 
     if (!click_effect(spell)) return fail("This item has no click effect.");
     const auto type = detail(d, kClickType);
     if (!type) return fail("Click-effect type is unavailable.");
-    if (*type != 1 && *type != 3 && *type != 4 && *type != 5) return fail("This effect cannot be activated by clicking.");
+    if (*type != 1 && *type != 3 && *type != 4 && *type != 5)
+        return fail("This effect cannot be activated by clicking.");
     const auto level = detail(d, kClickLevel);
     if (!level) return fail("Click-effect level is unavailable.");
     if (player_level < *level) return fail("Your level is too low to use this item.");

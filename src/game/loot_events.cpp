@@ -14,10 +14,14 @@ constexpr std::uint8_t kAccepted = 1;
 
 std::string refusal(std::uint8_t response) {
     switch (response) {
-        case 0: return "Someone else is already looting that corpse.";
-        case 2: return "You may not loot that corpse at this time.";
-        case 5: return "You are too far away to loot that corpse.";
-        default: return "You cannot loot that corpse.";
+        case 0:
+            return "Someone else is already looting that corpse.";
+        case 2:
+            return "You may not loot that corpse at this time.";
+        case 5:
+            return "You are too far away to loot that corpse.";
+        default:
+            return "You cannot loot that corpse.";
     }
 }
 

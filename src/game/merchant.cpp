@@ -167,8 +167,9 @@ std::uint32_t sale_limit(const net::InvItem& item) {
 void expire_transaction(MerchantSession& session, chat_log::Log& chat, std::uint64_t now_ms) {
     const PendingTransaction given_up = session.pending;
     if (!session.expire_transaction(now_ms)) return;
-    log::get("ov_client").warn("merchant transaction without reply: npc={} slot={} kind={}", given_up.merchant,
-                               given_up.slot, static_cast<unsigned>(given_up.kind));
+    log::get("ov_client")
+        .warn("merchant transaction without reply: npc={} slot={} kind={}", given_up.merchant, given_up.slot,
+              static_cast<unsigned>(given_up.kind));
     chat.push(std::string(kReplyDelayedText));
 }
 

@@ -61,7 +61,7 @@ struct Closed {
 };
 
 struct MerchantSession {
-    std::vector<StockEntry> offers;  ///< at most one per slot, sorted by slot
+    std::vector<StockEntry> offers;                         ///< at most one per slot, sorted by slot
     std::unordered_map<std::uint32_t, net::InvItem> items;  ///< item records of offered slots
     std::optional<std::uint32_t> selection;  ///< a merchant slot when buying, an inventory slot when selling
     PendingTransaction pending;

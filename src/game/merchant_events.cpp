@@ -1,7 +1,8 @@
 #include "game/merchant_events.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <limits>
 
 #include "common/log.hpp"

@@ -22,14 +22,22 @@ bool member(const State& social, std::string_view name) {
 
 std::string channel_line(std::uint32_t channel, std::string_view sender, std::string_view message) {
     switch (channel) {
-        case 0: return fmt::format("{} tells the guild, '{}'", sender, message);
-        case 2: return fmt::format("{} tells the group, '{}'", sender, message);
-        case 3: return fmt::format("{} shouts, '{}'", sender, message);
-        case 4: return fmt::format("{} auctions, '{}'", sender, message);
-        case 5: return fmt::format("{} says out of character, '{}'", sender, message);
-        case kTellChannel: return fmt::format("{} tells you, '{}'", sender, message);
-        case 8: return fmt::format("{} says, '{}'", sender, message);
-        default: return fmt::format("{}: {}", sender, message);
+        case 0:
+            return fmt::format("{} tells the guild, '{}'", sender, message);
+        case 2:
+            return fmt::format("{} tells the group, '{}'", sender, message);
+        case 3:
+            return fmt::format("{} shouts, '{}'", sender, message);
+        case 4:
+            return fmt::format("{} auctions, '{}'", sender, message);
+        case 5:
+            return fmt::format("{} says out of character, '{}'", sender, message);
+        case kTellChannel:
+            return fmt::format("{} tells you, '{}'", sender, message);
+        case 8:
+            return fmt::format("{} says, '{}'", sender, message);
+        default:
+            return fmt::format("{}: {}", sender, message);
     }
 }
 
@@ -48,12 +56,12 @@ void apply(chat_log::Log& chat, const connect::Event::FormattedMessage& e, const
 
 void apply(chat_log::Log& chat, const connect::Event::RandomResult& e) {
     const net::RandomReply& r = e.roll;
-    chat.push(fmt::format("**A Magic Die is rolled by {}. It could have been {} to {}, but this time it turned up a {}.",
-                          entity::clean_name(r.name), r.low, r.high, r.result));
+    chat.push(
+        fmt::format("**A Magic Die is rolled by {}. It could have been {} to {}, but this time it turned up a {}.",
+                    entity::clean_name(r.name), r.low, r.high, r.result));
 }
 
-void apply(State& social, chat_log::Log& chat, const connect::Event::GroupUpdate& e,
-           std::string_view character_name) {
+void apply(State& social, chat_log::Log& chat, const connect::Event::GroupUpdate& e, std::string_view character_name) {
     const net::GroupInfo& g = e.group;
     switch (g.kind) {
         case 0:

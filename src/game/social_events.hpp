@@ -28,8 +28,7 @@ void apply(chat_log::Log& chat, const connect::Event::ChatLine& e);
 void apply(chat_log::Log& chat, const connect::Event::FormattedMessage& e, const db::Db* db);
 void apply(chat_log::Log& chat, const connect::Event::RandomResult& e);
 /// Joins (0, 9), leaves (1), disband (6), the whole group (7) and a new leader (8).
-void apply(State& social, chat_log::Log& chat, const connect::Event::GroupUpdate& e,
-           std::string_view character_name);
+void apply(State& social, chat_log::Log& chat, const connect::Event::GroupUpdate& e, std::string_view character_name);
 void apply(State& social, chat_log::Log& chat, const connect::Event::GroupInvite& e);
 void apply(State& social, chat_log::Log& chat, const connect::Event::RezzOffer& e);
 

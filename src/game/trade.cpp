@@ -1,6 +1,5 @@
 #include "game/trade.hpp"
 
-
 #include "game/chat_log.hpp"
 #include "net/builders.hpp"
 
@@ -55,8 +54,7 @@ void clear_trade_items(inventory::Items& inventory) {
     std::erase_if(inventory, [](const auto& entry) { return trade_slot(entry.first); });
 }
 
-void accept(State& trade, chat_log::Log& chat, std::uint8_t& open_window, std::uint16_t own_id,
-            outgoing::Send send) {
+void accept(State& trade, chat_log::Log& chat, std::uint8_t& open_window, std::uint16_t own_id, outgoing::Send send) {
     if (trade.partner) return;
     if (!trade.incoming_request) {
         chat.push("No one is trying to trade with you.");

@@ -73,8 +73,7 @@ void clear_trade_items(inventory::Items& inventory);
 /// Accepts another player's request: nothing while a trade exists; "No one is trying to trade
 /// with you." without a request; else the acknowledgement (0x4048) is sent and, once it went,
 /// the requester becomes the partner of an open session and the trade window opens.
-void accept(State& trade, chat_log::Log& chat, std::uint8_t& open_window, std::uint16_t own_id,
-            outgoing::Send send);
+void accept(State& trade, chat_log::Log& chat, std::uint8_t& open_window, std::uint16_t own_id, outgoing::Send send);
 /// Cancels the trade: only with a partner and once the cancel (0x2dc1) went; then everything is
 /// reset, the offered items leave the inventory (the server returns them), the trade window
 /// closes and the player is told.

@@ -84,4 +84,3 @@ void apply(State& trade, inventory::Items& inventory, chat_log::Log& chat, std::
 }
 
 }  // namespace ov::trade
-

@@ -62,9 +62,9 @@ void Request::slider(float fraction) {
 
 void Request::input(std::optional<keys::Code> key, std::optional<std::string_view> typed, std::uint32_t modifiers) {
     std::string digits;
-    if (typed) std::copy_if(typed->begin(), typed->end(), std::back_inserter(digits), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    if (typed)
+        std::copy_if(typed->begin(), typed->end(), std::back_inserter(digits),
+                     [](char c) { return c >= '0' && c <= '9'; });
     line.input(key, digits, modifiers, kMaxDigits);
 }
 

@@ -19,10 +19,14 @@ TEST(BookView, CleansTheText) {
         {"a`b", "a\nb"},
         {"a\r\r\nb", "a\n\nb"},
         {std::string("a\0b", 3), "ab"},
-        {"a\x7f" "b", "ab"},
+        {"a\x7f"
+         "b",
+         "ab"},
         {"a\x1b[31mb", "a[31mb"},
         {"a\tb\n", "a\tb\n"},
-        {"a\xC2\x85" "b\xC2\xA0", "ab\xC2\xA0"},  // U+0085 (C1) goes, U+00A0 stays
+        {"a\xC2\x85"
+         "b\xC2\xA0",
+         "ab\xC2\xA0"},  // U+0085 (C1) goes, U+00A0 stays
         {"\xE2\x82\xAC", "\xE2\x82\xAC"},
     };
     for (const auto& c : cases) EXPECT_EQ(View::make("Note", c.in).text, c.out) << c.in;

@@ -55,7 +55,7 @@ TEST(WorldContainer, RepliesMustMatchThePendingOpen) {
     EXPECT_TRUE(w.reply(station(7, true), kOwn));
     EXPECT_TRUE(w.open);
     EXPECT_FALSE(w.close_requested);
-    EXPECT_TRUE(w.in_range(110, 20, 30));        // exactly 100 units
+    EXPECT_TRUE(w.in_range(110, 20, 30));  // exactly 100 units
     EXPECT_FALSE(w.in_range(110.01f, 20, 30));
 
     w.cleared();  // no close request: nothing happens

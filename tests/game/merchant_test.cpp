@@ -79,7 +79,8 @@ TEST(MerchantSession, PurchaseLimits) {
         std::uint32_t want;
     };
     const Case cases[] = {
-        {-1, true, 20}, {5, true, 5}, {0, true, 0}, {-3, true, 1}, {std::nullopt, true, 1}, {-1, false, 1}, {25, true, 20},
+        {-1, true, 20},          {5, true, 5},   {0, true, 0},   {-3, true, 1},
+        {std::nullopt, true, 1}, {-1, false, 1}, {25, true, 20},
     };
     for (const auto& c : cases) {
         auto record = item(1, 11, c.available, 20, c.stackable);
@@ -257,7 +258,9 @@ TEST_F(MerchantEvents, SalesTakeTheQuantityOffTheStack) {
         std::optional<std::int32_t> left;
     };
     const Case cases[] = {
-        {3, true, 3, std::nullopt}, {3, true, 2, 1}, {1, false, 1, std::nullopt},
+        {3, true, 3, std::nullopt},
+        {3, true, 2, 1},
+        {1, false, 1, std::nullopt},
         {-5, true, 0xFFFFFFFFu, std::nullopt},  // the quantity is limited to the largest i32
     };
     for (const auto& c : cases) {

@@ -34,14 +34,14 @@ TEST(StackPrompt, OpensOnlyOnValidStacksInPromptSlots) {
     container.item_class = 1;
     auto over_limit = stack(22, 21, 20);
     const Case cases[] = {
-        {"general slot", stack(22, 5), true},       {"worn slot 0", stack(0, 5), true},
-        {"bag slot 330", stack(330, 5), true},      {"bank slot", stack(2015, 5), true},
-        {"bank bag 2190", stack(2190, 5), true},    {"bank bag 2191", stack(2191, 5), false},
-        {"shared bank bag", stack(2550, 5), true},  {"the cursor", stack(30, 5), false},
-        {"cursor bag", stack(331, 5), false},       {"trade slot", stack(3000, 5), false},
-        {"32767", stack(22, 32767, 40000), true},   {"32768", stack(22, 32768, 40000), false},
-        {"count 0", stack(22, 0), false},           {"a container", container, false},
-        {"above its limit", over_limit, false},     {"does not stack", single(22), false},
+        {"general slot", stack(22, 5), true},      {"worn slot 0", stack(0, 5), true},
+        {"bag slot 330", stack(330, 5), true},     {"bank slot", stack(2015, 5), true},
+        {"bank bag 2190", stack(2190, 5), true},   {"bank bag 2191", stack(2191, 5), false},
+        {"shared bank bag", stack(2550, 5), true}, {"the cursor", stack(30, 5), false},
+        {"cursor bag", stack(331, 5), false},      {"trade slot", stack(3000, 5), false},
+        {"32767", stack(22, 32767, 40000), true},  {"32768", stack(22, 32768, 40000), false},
+        {"count 0", stack(22, 0), false},          {"a container", container, false},
+        {"above its limit", over_limit, false},    {"does not stack", single(22), false},
     };
     for (const auto& c : cases) EXPECT_EQ(Request::open(c.item, 1).has_value(), c.opens) << c.what;
     auto r = Request::open(stack(22, 20), 6);
