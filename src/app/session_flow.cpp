@@ -9,7 +9,9 @@
 #include "common/log.hpp"
 #include "game/appearance_origin.hpp"
 #include "game/camp.hpp"
+#include "game/crafting.hpp"
 #include "game/db.hpp"
+#include "game/merchant.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
 #include "net/records.hpp"
@@ -80,6 +82,7 @@ void State::clear_zone_runtime(std::string_view reason) {
     sync_mouse_capture();
 
     g.zone.server_zone_points.clear();
+    g.trade.reset();
     g.zone_objects.objects_dirty = false;
     zone.collision.reset();
 
@@ -97,7 +100,11 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.character.buff_levels.clear();
     g.character.buff_types.clear();
 
-    g.book_request.reset();
+    g.combine.pending = false;
+    g.world_container.clear();
+    crafting::clear_slots(g.inventory.items);
+
+    g.books = book::Reader{};
     g.spellbook = spellbook::State{};
     g.spell_requests.learning.reset();
     g.casting.bar.reset();
@@ -117,8 +124,8 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.player.hp_max = -1;
     g.character.endurance.reset();
     g.character.profile.reset();
-    // The door and ground-object scenes, the trade, the open editors, the item presses, the
-    // world container and the observer's target join with their modules.
+    // The door and ground-object scenes, the open editors, the item presses, the item details and
+    // the quantity prompt, and the observer's target join with their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 
@@ -161,8 +168,11 @@ void State::on_new_zone(const std::string& short_name, const std::string& long_n
     g.animations.clear();
     g.player.movement_hold = 0.0f;
     g.casting.bar.reset();
-    // The door and ground-object scenes, the loot session, the merchant session and the trade
-    // partner are forgotten with their modules.
+    g.loot.end();
+    g.merchant = merchant::MerchantSession{};
+    g.trade.partner.reset();
+    g.trade.incoming_request.reset();
+    // The door and ground-object scenes go with the zone load cycle.
 }
 
 void State::on_logout_confirmed() {

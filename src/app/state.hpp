@@ -199,13 +199,13 @@ struct State {
     void clear_spellbook_selection();                    ///< 1. the book window is not open
     void spellbook_reply_timeout();                      ///< 2. the once-only late line at 15.0 s
     void book_text_timeout();                            ///< 3. the book text request dropped after 10 s
-    void close_hidden_merchant();                        ///< 4. (the merchant session's issue)
+    void check_merchant();                               ///< 4. the transaction time-out; closing (actions)
     void apply_network_events();                         ///< 5. with the batch stop rules
     void rebuild_ground_objects();                       ///< 6. (the zone load cycle's issue)
     void tick_doors(float raw_dt);                       ///< 7. (the zone load cycle's issue)
     void spectator_recovery();                           ///< 8. (the observer mode's issue)
     bool in_world_now() const;                           ///< 9. the frame's in-world flag
-    void check_world_container_range();                  ///< 10. (the world container's issue)
+    void check_world_container_range();                  ///< 10. (player actions: the close request)
     void world_presence(bool in_world);                  ///< 11. leaving the world, or the in-world ticks
     bool loading_block(bool in_world);                   ///< 12. keys blocked by loading; tracking
     void movement_intent(StepFrame& f);                  ///< 14. intent, moving, standing up

@@ -3,7 +3,7 @@
 // each stage's own work lives in the module that owns its data.
 //
 // Stages whose module belongs to an issue still to come are named calls that do nothing yet:
-//   4 close_hidden_merchant, 10 check_world_container_range, parts of 11   (items and commerce)
+//   part of 4 check_merchant, 10 check_world_container_range, parts of 11    (player actions)
 //   6 rebuild_ground_objects, 7 tick_doors, 22c zone_line_test,
 //   23 choose_player_clip                                                  (zone load cycle)
 //   8 spectator_recovery, 18 observer_status, 22a observer_follow         (observer mode)
@@ -13,8 +13,10 @@
 
 #include "app/state.hpp"
 #include "common/log.hpp"
-#include "game/book_request.hpp"
+#include "game/book.hpp"
 #include "game/camp.hpp"
+#include "game/crafting.hpp"
+#include "game/merchant.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
 #include "world/actor_motion.hpp"
@@ -35,7 +37,7 @@ void State::update(float dt, float raw_dt) {
     clear_spellbook_selection();
     spellbook_reply_timeout();
     book_text_timeout();
-    close_hidden_merchant();
+    check_merchant();
     apply_network_events();
     rebuild_ground_objects();
     tick_doors(raw_dt);
@@ -72,13 +74,15 @@ void State::spellbook_reply_timeout() {
 }
 
 void State::book_text_timeout() {
-    if (!session.book_request || !session.book_request->overdue(seconds_since_start())) return;
-    session.book_request.reset();
+    if (!session.books.request_overdue(seconds_since_start())) return;
+    session.books.pending_title.reset();
     push_chat(book::kTextMissing);
 }
 
-void State::close_hidden_merchant() {
-    // A merchant session whose window is no longer open is ended here (items and commerce).
+void State::check_merchant() {
+    // A transaction whose answer never came is given up, so trading goes on. A session whose
+    // window is no longer open is ended with the merchant actions (State::close_merchant).
+    merchant::expire_transaction(session.merchant, session.chat, clocks.milliseconds_since_start());
 }
 
 void State::apply_network_events() {
@@ -109,15 +113,22 @@ void State::spectator_recovery() {
 bool State::in_world_now() const { return front_door.connected_in_world(); }
 
 void State::check_world_container_range() {
-    // An open world container out of the player's reach is asked to close (items and commerce).
+    // An open world container out of the player's reach (crafting::WorldState::in_range) is asked
+    // to close (State::close_world_container, player actions).
 }
 
 void State::world_presence(bool in_world) {
-    if (!in_world || session.player.dead) {
-        // Leaving the world: tracking stops. The combine, the world container and its slots, the
-        // item presses, the running social, the hot-bar drag and the social editor join with
-        // their modules.
-        session.tracking.tracked.reset();
+    auto& g = session;
+    if (!in_world || g.player.dead) {
+        // Leaving the world. Closing an open world container (its close request), the item
+        // presses, the running social, the hot-bar drag and the social editor join with the
+        // player actions.
+        g.combine.pending = false;
+        if (!in_world) {
+            g.world_container.clear();
+            crafting::clear_slots(g.inventory.items);
+        }
+        g.tracking.tracked.reset();
         return;
     }
     // In world and alive: the hot-bar press turning into a drag, the inventory presses and the

@@ -20,7 +20,7 @@ void fill_zone_runtime(app::State& s) {
     s.movement.pose_fixed = true;
     s.session.zone.server_zone_points = {net::ZonePointInfo{}};
     s.session.zone.weather = 49;
-    s.session.book_request = book::Request{"A Tale", 0.0};
+    s.session.books.pending_title = "A Tale";
 }
 
 TEST(LogoutConfirmed, ToTheDesktopQuitsAndKeepsThePhase) {
@@ -64,7 +64,7 @@ TEST(LogoutConfirmed, ToCharactersGoesBackThroughTheWorldServer) {
     EXPECT_FALSE(w.s.session.player.auto_attack);
     EXPECT_TRUE(w.s.session.zone.server_zone_points.empty());
     EXPECT_FALSE(w.s.session.zone.weather);
-    EXPECT_FALSE(w.s.session.book_request);
+    EXPECT_FALSE(w.s.session.books.pending_title);
 
     // Without a connection that can go back, the player is told to reconnect.
     InWorld alone;

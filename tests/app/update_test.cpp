@@ -56,16 +56,17 @@ TEST(ReplyTimeouts, TheSpellBookLineOnceAt15SecondsAndTheBookTextAfter10) {
     auto& g = w.s.session;
     g.spellbook.pending = spellbook::Operation{spellbook::Delete{}};
     g.spellbook.sent_at = 0.0;
-    g.book_request = book::Request{"A Tale", 0.0};
+    g.books.pending_title = "A Tale";
+    g.books.requested_at = 0.0;
     auto count = [&](std::string_view line) { return std::count(g.chat.lines.begin(), g.chat.lines.end(), line); };
     const std::string spell_line = spellbook::kReplyDelayed;
     const std::string book_line = book::kTextMissing;
 
     w.frame(9.75f);
-    EXPECT_TRUE(g.book_request);
+    EXPECT_TRUE(g.books.pending_title);
     EXPECT_EQ(g.chat.lines.size(), 0u);
     w.frame(0.25f);  // 10 s
-    EXPECT_FALSE(g.book_request) << "10 whole seconds: the request is forgotten";
+    EXPECT_FALSE(g.books.pending_title) << "10 whole seconds: the request is forgotten";
     EXPECT_EQ(count(book_line), 1);
 
     w.frame(4.75f);
