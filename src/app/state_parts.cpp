@@ -6,20 +6,9 @@
 
 namespace ov::app {
 
-void State::back_to_login() {
-    if (front_door.back_to_login()) cancel_input();
-}
-
-bool State::on_escape() {
-    // Escape closes the topmost thing first; on the login screen with nothing open it ends the
-    // program.
-    if (interface.close_topmost()) return false;
-    return phase() == Phase::Login;
-}
-
-void State::cancel_input() {
-    input.cancel();
-    sync_mouse_capture();
+bool State::text_entry_active() const {
+    // The social editor and the quantity prompt join when they exist.
+    return chat_input.line.has_value() || front_door.text_entry_active();
 }
 
 bool State::world_pointer_available() const {
@@ -41,7 +30,7 @@ void State::sync_mouse_capture() {
     input.cursor_captured = pointer_capture::sync(wanted, input.cursor_captured, input.pointer.position, *pointer_grab);
 }
 
-void State::save_settings() const { settings::save_with_presets(settings, camera.presets(), settings_path); }
+void State::save_settings() { settings::save_with_presets(settings, camera.presets(), settings_path); }
 
 camera_placement::Input State::camera_input() const {
     // The player, its actor and the zone join as the in-world shell brings them.
