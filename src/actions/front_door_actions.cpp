@@ -161,8 +161,7 @@ void handle_char_action(actions::Parts& p, const screens::RosterAction& action) 
                 // The list changed since the question: never delete what the player did not see.
                 d.delete_prompt.reset();
             } else if (d.connection && !d.connection->delete_character(d.delete_prompt->character.name)) {
-                app_log().warn("delete of '{}' could not be queued for the server",
-                               d.delete_prompt->character.name);
+                app_log().warn("delete of '{}' could not be queued for the server", d.delete_prompt->character.name);
             }
             break;
         case Tag::PreviousRace:
@@ -209,8 +208,8 @@ void handle_char_action(actions::Parts& p, const screens::RosterAction& action) 
 void enter_selected_character(actions::Parts& p) {
     FrontDoor& d = p.door;
     if (d.delete_prompt) return;
-    const bool listed = std::find(d.character_names.begin(), d.character_names.end(), d.character) !=
-                        d.character_names.end();
+    const bool listed =
+        std::find(d.character_names.begin(), d.character_names.end(), d.character) != d.character_names.end();
     if (d.creation_open || !listed) {
         d.status_line = kSelectFirst;
         return;

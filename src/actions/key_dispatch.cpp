@@ -47,9 +47,8 @@ constexpr keys::Code kKeyC = code_of("KeyC");
 
 // In-world window codes the keys open.
 namespace window {
-constexpr std::uint8_t kInventory = 1, kSpellbook = 2, kMerchant = 3, kCharsheet = 4, kLoot = 5, kBank = 6,
-                       kTrade = 7, kSkills = 8, kMap = 9, kFriends = 10, kItem = 11, kActions = 18,
-                       kCombatAbilities = 27;
+constexpr std::uint8_t kInventory = 1, kSpellbook = 2, kMerchant = 3, kCharsheet = 4, kLoot = 5, kBank = 6, kTrade = 7,
+                       kSkills = 8, kMap = 9, kFriends = 10, kItem = 11, kActions = 18, kCombatAbilities = 27;
 }
 
 // Poses of the player's own actor that the sit and crouch keys stand up from.
@@ -87,9 +86,7 @@ void append_typed(std::string& field, std::string_view typed, std::size_t limit)
     }
 }
 
-const entity::Entity* own_actor(const Parts& p) {
-    return p.session.actors.find(p.session.player.spawn_id);
-}
+const entity::Entity* own_actor(const Parts& p) { return p.session.actors.find(p.session.player.spawn_id); }
 
 // ---- Front door ------------------------------------------------------------------------------
 
@@ -213,7 +210,8 @@ void world_binding(Parts& p, keys::Code code, const std::string& chord) {
         fixed_keys = false;  // other Alt chords go on to the reply key and the bindings
         if (code == kKeyM) return p.interface.toggle_window(window::kActions);
         if (code == kKeyC) return p.interface.toggle_window(window::kCombatAbilities);
-        if (const auto slot = digit_slot(code); slot && *slot < 8) return p.host.cast_gem(static_cast<std::uint8_t>(*slot));
+        if (const auto slot = digit_slot(code); slot && *slot < 8)
+            return p.host.cast_gem(static_cast<std::uint8_t>(*slot));
     }
     if (fixed_keys && (bits == 0 || bits == input::Modifiers::kShiftBit)) {
         if (const auto slot = digit_slot(code)) {
@@ -245,20 +243,34 @@ void world_binding(Parts& p, keys::Code code, const std::string& chord) {
     }
     if (chord == "T" && b.trade != "T") return chat_input::enter_chat(p, "/tell ");
 
-    if (is(b.inventory)) p.interface.toggle_window(window::kInventory);
-    else if (is(b.spellbook)) p.interface.toggle_window(window::kSpellbook);
-    else if (is(b.charsheet)) p.interface.toggle_window(window::kCharsheet);
-    else if (is(b.loot)) p.interface.toggle_window(window::kLoot);
-    else if (is(b.bank)) p.interface.toggle_window(window::kBank);
-    else if (is(b.trade)) p.interface.toggle_window(window::kTrade);
-    else if (is(b.skills)) p.interface.toggle_window(window::kSkills);
-    else if (is(b.map)) p.interface.toggle_window(window::kMap);
-    else if (is(b.friends)) p.interface.toggle_window(window::kFriends);
-    else if (is(b.item)) p.interface.toggle_window(window::kItem);
-    else if (is(b.merchant)) p.host.merchant_session_open() ? p.host.close_merchant() : p.host.open_merchant();
-    else if (is(b.target)) targeting::swap_self_target(p);
-    else if (is(b.clear_target)) targeting::clear_target(p);
-    else if (is(b.first_person)) p.host.step_camera_mode();
+    if (is(b.inventory))
+        p.interface.toggle_window(window::kInventory);
+    else if (is(b.spellbook))
+        p.interface.toggle_window(window::kSpellbook);
+    else if (is(b.charsheet))
+        p.interface.toggle_window(window::kCharsheet);
+    else if (is(b.loot))
+        p.interface.toggle_window(window::kLoot);
+    else if (is(b.bank))
+        p.interface.toggle_window(window::kBank);
+    else if (is(b.trade))
+        p.interface.toggle_window(window::kTrade);
+    else if (is(b.skills))
+        p.interface.toggle_window(window::kSkills);
+    else if (is(b.map))
+        p.interface.toggle_window(window::kMap);
+    else if (is(b.friends))
+        p.interface.toggle_window(window::kFriends);
+    else if (is(b.item))
+        p.interface.toggle_window(window::kItem);
+    else if (is(b.merchant))
+        p.host.merchant_session_open() ? p.host.close_merchant() : p.host.open_merchant();
+    else if (is(b.target))
+        targeting::swap_self_target(p);
+    else if (is(b.clear_target))
+        targeting::clear_target(p);
+    else if (is(b.first_person))
+        p.host.step_camera_mode();
     else if (is(b.crouch)) {
         if (!p.session.player.dead) {
             const entity::Entity* me = own_actor(p);

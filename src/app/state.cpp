@@ -31,8 +31,8 @@ State::State() = default;
 State::~State() = default;
 
 Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
-                                             const std::optional<std::string>& model_file,
-                                             const std::string& icons_dir) {
+                                             const std::optional<std::string>& model_file, const std::string& icons_dir,
+                                             const env::Environment& env) {
     auto state = std::make_unique<State>();
 
     // The start-up zone first: without it there is nothing to show.
@@ -75,8 +75,10 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
     const auto exe = executable_path();
-    const connect::Config config = connect::config_from_env(
-        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : std::filesystem::path(".")).address,
+    connect::Config config = connect::config_from(
+        env,
+        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : ".", env.text("LOGIN_ADDR"))
+            .address,
         false);
     door.login_endpoint = config.login_endpoint;
     door.world_addr = config.world_addr;
@@ -85,6 +87,7 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     door.server_match = config.server_match;
     door.character = config.character;
     door.zone_host = config.zone_host;
+    door.connection_defaults = std::move(config);
 
     state->clocks.start();
     return state;
@@ -189,7 +192,16 @@ void State::draw_interface(ui::UiRenderer& r) {
 }
 
 void State::update(float /*dt*/, float /*raw_dt*/) {
-    // The per-frame step (network, timers, movement) joins here.
+    // Network events first, so that everything the server sent before this frame is visible to
+    // the drawing stages of the same frame. After the camp confirmation, or once an event has
+    // stored a failure (unusable zone files), the rest of the frame's events are dropped unread.
+    if (auto& connection = front_door.connection) {
+        for (const connect::Event& e : connection->step()) {
+            handle_net_event(e);
+            if (e.is<connect::Event::LogoutConfirmed>() || front_door.failure_progress) break;
+        }
+    }
+    // The timers, movement and position messages of the per-frame step join here.
     sync_mouse_capture();
 }
 

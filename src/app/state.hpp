@@ -35,6 +35,7 @@
 #include "actions/chat_input.hpp"
 #include "actions/host.hpp"
 #include "audio/audio.hpp"
+#include "common/environment.hpp"
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
@@ -82,10 +83,12 @@ struct State final : actions::Host {
     /// error text starts with the start-up failure's word ("load zone mesh", "surface",
     /// "no GPU adapter", "device",
     /// "font" when a stored interface face cannot be parsed). `icons_dir` holds the icon sheets
-    /// and the skin atlas; empty reads no file.
+    /// and the skin atlas; empty reads no file. `env` is the environment read at start-up (the
+    /// account, the character and the login address come from it).
     static Result<std::unique_ptr<State>> create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
                                                  const std::optional<std::string>& model_file,
-                                                 const std::string& icons_dir = {});
+                                                 const std::string& icons_dir = {},
+                                                 const env::Environment& env = env::Environment{});
 
     // ---- Window and GPU (released before the window: members die in reverse order) ----------
     std::shared_ptr<platform::Window> window;
@@ -132,7 +135,8 @@ struct State final : actions::Host {
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
     void interface_stage(const frame::FrameContext& f);
-    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one.
+    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
+    /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);
     /// Applies one server event through the event table (app/event_table.cpp).
     void handle_net_event(const connect::Event& event);
@@ -149,6 +153,9 @@ struct State final : actions::Host {
     /// In world, with no window taking the pointer and the connection settled, and the mouse
     /// look toggled on or a right drag that began over the world.
     bool mouse_looking() const;
+    /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
+    /// option for everyone) and saves them at once; a failed save is reported in the chat log.
+    void set_tracking_options(const tracking::Options& options);
     /// What the camera stage reads of the other parts this frame.
     camera_placement::Input camera_input() const;
     /// A modifier change: the bits are kept and the keyboard state derived again.

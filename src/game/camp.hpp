@@ -22,7 +22,7 @@ Destination from_argument(std::string_view argument);
 
 /// The running countdown and the destination of the camp.
 struct Countdown {
-    std::optional<double> deadline;                  ///< clock seconds at which the countdown ends
+    std::optional<double> deadline;  ///< clock seconds at which the countdown ends
     Destination destination = Destination::Characters;
 
     bool running() const { return deadline.has_value(); }
@@ -30,10 +30,10 @@ struct Countdown {
 
 /// What the frame does with the countdown this frame.
 enum class Tick : std::uint8_t {
-    None,       ///< nothing to do
-    Cancel,     ///< moving, fighting or dead: the camp is cancelled (with its sentence)
-    Forget,     ///< out of the world: the countdown goes without a word
-    Deadline,   ///< in world and the deadline is reached: the countdown is over, send the logout
+    None,      ///< nothing to do
+    Cancel,    ///< moving, fighting or dead: the camp is cancelled (with its sentence)
+    Forget,    ///< out of the world: the countdown goes without a word
+    Deadline,  ///< in world and the deadline is reached: the countdown is over, send the logout
 };
 
 /// The frame's decision for a countdown at clock second `now`. A cancel comes first; a countdown

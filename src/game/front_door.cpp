@@ -55,7 +55,7 @@ bool FrontDoor::logout() { return connection && connection->logout(); }
 void FrontDoor::begin_login() { failure_progress.reset(); }
 
 connect::Config FrontDoor::connection_config() const {
-    connect::Config c;
+    connect::Config c = connection_defaults;
     c.login_endpoint = login_endpoint;
     c.world_addr = world_addr;
     c.account = account;

@@ -37,6 +37,9 @@ struct FrontDoor {
     Phase phase = Phase::Login;
     bool creation_open = false;  ///< the character creation screen is shown (character select)
 
+    /// What a new login takes from start-up besides the fields below (the credential key, the
+    /// session's socket options).
+    connect::Config connection_defaults;
     std::string login_endpoint;             ///< host:port of the login server (LOGIN_ADDR, ovhost.txt or built in)
     std::string world_addr;                 ///< world server override (WORLD_ADDR); empty when unset
     std::optional<std::string> zone_host;   ///< zone server host override (ZONE_HOST); absent when blank

@@ -106,8 +106,8 @@ TEST_F(FrontDoorActions, ALoginThatCannotStartKeepsTheFailedConnectionAndSaysWhy
 }
 
 TEST_F(FrontDoorActions, NoLoginWhileTheConnectionIsOnItsWayOrChangingZones) {
-    for (auto [kind, zoning] : {std::pair{K::LoginWaitChat, false}, std::pair{K::ZoneAwaitProfile, false},
-                                std::pair{K::InWorld, true}}) {
+    for (auto [kind, zoning] :
+         {std::pair{K::LoginWaitChat, false}, std::pair{K::ZoneAwaitProfile, false}, std::pair{K::InWorld, true}}) {
         connect::Connection& c = connect_in(kind);
         if (zoning) c.bind_requested_at = clock.now();
         door.status_line = "busy";

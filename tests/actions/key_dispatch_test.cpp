@@ -40,7 +40,8 @@ struct KeyDispatch : test::ActionsFixture {
         return key_dispatch::on_escape(p);
     }
     std::uint64_t hotbar_page() const {
-        auto it = settings.character_actions.find(hotbar::character_key(door.login_endpoint, door.account, door.character));
+        auto it =
+            settings.character_actions.find(hotbar::character_key(door.login_endpoint, door.account, door.character));
         return it == settings.character_actions.end() ? 0 : it->second.page;
     }
 };
@@ -48,7 +49,9 @@ struct KeyDispatch : test::ActionsFixture {
 TEST_F(KeyDispatch, LoginFieldsTakeTypingUpToTwentyFourCharactersWithoutControls) {
     door.phase = Phase::Login;
     type("ab\tc\x7f");
-    press("KeyD", "\xc2\x85" "d");  // a C1 control, then a letter
+    press("KeyD",
+          "\xc2\x85"
+          "d");  // a C1 control, then a letter
     EXPECT_EQ(door.account, "abcd");
     type(std::string(30, 'x'));
     EXPECT_EQ(door.account.size(), 24u);

@@ -21,7 +21,9 @@ TEST(CampDestination, OnlyTheFirstFourBytesOfTheTrimmedArgumentCount) {
         {"Desktop", Destination::Desktop},
         {"DESK", Destination::Desktop},
         {"  desk  ", Destination::Desktop},
-        {"\xc2\xa0" "desk", Destination::Desktop},  // Unicode white space is trimmed too
+        {"\xc2\xa0"
+         "desk",
+         Destination::Desktop},  // Unicode white space is trimmed too
         {"desktopnow", Destination::Desktop},
         {"servers", Destination::Servers},
         {"SERV", Destination::Servers},
@@ -34,7 +36,9 @@ TEST(CampDestination, OnlyTheFirstFourBytesOfTheTrimmedArgumentCount) {
         {"quit", Destination::Characters},
         {"go desktop", Destination::Characters},
         {"d\xc3\xa9sk", Destination::Characters},  // a non-ASCII letter is not folded or matched
-        {"\xff" "desk", Destination::Characters},
+        {"\xff"
+         "desk",
+         Destination::Characters},
     };
     for (const auto& c : cases) EXPECT_EQ(camp::from_argument(c.argument), c.expected) << c.argument;
 }
