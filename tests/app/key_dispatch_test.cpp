@@ -35,8 +35,8 @@ struct AppKeys : ::testing::Test {
     }
     State& s() { return handler->state(); }
     void key(std::string_view name, bool pressed = true, std::optional<std::string> text = std::nullopt) {
-        platform::Event e{platform::WindowEvent{1, platform::WindowEventKind{platform::KeyInput{
-                                                       code(name), pressed, false, std::move(text)}}}};
+        platform::Event e{platform::WindowEvent{
+            1, platform::WindowEventKind{platform::KeyInput{code(name), pressed, false, std::move(text)}}}};
         handler->on_event(e, loop);
     }
 };
