@@ -29,11 +29,13 @@
 // window-library and network types stay behind forward declarations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "actions/chat_input.hpp"
 #include "actions/host.hpp"
@@ -66,6 +68,7 @@ namespace ov::frame {
 struct FrameContext;
 struct Renderers;
 struct SceneInputs;
+struct ActorView;
 }  // namespace ov::frame
 namespace ov::screens {
 struct RosterAction;
@@ -122,6 +125,9 @@ struct State final : actions::Host {
 
     std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
     std::string zone_dir;                       ///< its folder: texture paths are relative to it
+    /// The player's feet in game coordinates (x, y horizontal, z up); the scene has it at
+    /// (y, z, x). Placed by the offline walk or the server.
+    std::array<float, 3> player_position{};
 
     bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
@@ -146,8 +152,9 @@ struct State final : actions::Host {
     /// The zone's world renderer from `zone_mesh` and `zone_dir` (the zone load cycle calls it
     /// after it replaced them); without a GPU nothing is built.
     Result<void> build_zone_renderers();
-    /// What the renderer-state stage reads this frame.
-    frame::SceneInputs scene_inputs() const;
+    /// What the renderer-state stage reads this frame; `actors` holds the other actors' views
+    /// the result points into.
+    frame::SceneInputs scene_inputs(std::vector<frame::ActorView>& actors) const;
     /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
     /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);
@@ -161,6 +168,8 @@ struct State final : actions::Host {
     /// Sends the logout when connected (it goes only in world).
     void logout() { front_door.logout(); }
     bool text_entry_active() const;
+    /// The scene targets at the `render_scale` setting, rebuilt only when it changed.
+    void apply_render_scale();
     /// In world, with no window taking the pointer.
     bool world_pointer_available() const;
     /// In world, with no window taking the pointer and the connection settled, and the mouse

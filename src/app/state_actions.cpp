@@ -12,11 +12,15 @@
 #include "net/connect.hpp"
 #include "platform/window.hpp"
 #include "ui/roster_action.hpp"
+#include "world/zone_mesh.hpp"
 
 namespace ov::app {
 namespace {
 
 spdlog::logger& app_log() { return log::get("ov_client"); }
+
+// The offline walk looks for the floor under the zone's middle from this height down.
+constexpr float kOfflineSearchHeight = 100000.0f;
 
 }  // namespace
 
@@ -141,7 +145,15 @@ void State::restart_connection_clock() {
 }
 
 void State::place_player_offline() {
-    // The player's movement record and the zone mesh join with the in-world shell.
+    if (zone_mesh) {
+        const auto& lo = zone_mesh->bounds_min;
+        const auto& hi = zone_mesh->bounds_max;
+        const float x = 0.5f * (lo[0] + hi[0]), z = 0.5f * (lo[2] + hi[2]);
+        const float floor = zone_mesh->floor_at(x, z, kOfflineSearchHeight).value_or(0.5f * (lo[1] + hi[1]));
+        // Scene (x, y, z) is game (y, z, x).
+        player_position = {z, x, floor};
+    }
+    camera.player_heading = 0.0f;
 }
 
 bool State::set_player_model(std::uint32_t /*race*/, std::uint8_t /*gender*/, std::uint8_t /*face*/) {
@@ -174,6 +186,7 @@ void State::close_options() {
     interface.options_open = false;
     interface.options_drag_row.reset();
     interface.rebinding.reset();
+    apply_render_scale();
     sync_mouse_capture();
 }
 
