@@ -16,8 +16,11 @@
 //   audio       audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
 //                                                      until start-up opens the output device
 //   clocks      frame::Clocks               frame      started, last frame, world clock
-//   gpu/scene   gpu::Context, render::Scene platform,  device, surface, scene targets (absent in
-//                                           render     tests that run without a display)
+//   gpu         gpu::Context                platform   device, surface (absent in tests that run
+//                                                      without a display)
+//   renderers   frame::Renderers            frame      sun, blobs, post-processing and scene
+//                                                      targets, the zone's world renderers (with gpu)
+//   zone_mesh   zone::ZoneMesh              world      the current zone's terrain
 //
 // A new game-state module adds its state to `game::Session` and its event handlers to the event
 // table (app/event_table.cpp); it does not add members here. Operation names other code calls on
@@ -25,11 +28,13 @@
 // window-library and network types stay behind forward declarations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/audio.hpp"
 #include "common/environment.hpp"
@@ -50,15 +55,18 @@ namespace ov::gpu {
 enum class SurfaceError : std::uint8_t;
 struct Context;
 }  // namespace ov::gpu
-namespace ov::render {
-class Scene;
+namespace ov::zone {
+class ZoneMesh;
 }
 namespace ov::connect {
 struct Event;
 }
 namespace ov::frame {
 struct FrameContext;
-}
+struct Renderers;
+struct SceneInputs;
+struct ActorView;
+}  // namespace ov::frame
 
 namespace ov::app {
 
@@ -90,7 +98,7 @@ struct State {
     /// only the flag.
     std::shared_ptr<platform::PointerGrab> pointer_grab;
     std::unique_ptr<gpu::Context> gpu;                   ///< absent only in tests that run without a display
-    std::unique_ptr<render::Scene> scene;                ///< the world's targets and their composite (with `gpu`)
+    std::unique_ptr<frame::Renderers> renderers;         ///< the 3-D picture's renderers (with `gpu`)
     std::pair<std::uint32_t, std::uint32_t> size{0, 0};  ///< physical inner size last applied
 
     settings::Settings settings;     ///< the live record; every change is saved to settings_path
@@ -107,6 +115,12 @@ struct State {
     /// settings' levels.
     ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
     frame::Clocks clocks;
+
+    std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
+    std::string zone_dir;                       ///< its folder: texture paths are relative to it
+    /// The player's feet in game coordinates (x, y horizontal, z up); the scene has it at
+    /// (y, z, x). Placed by the offline walk or the server.
+    std::array<float, 3> player_position{};
 
     bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
@@ -127,7 +141,13 @@ struct State {
     /// The interface stage: `begin` on the one pointer, the phase's interface, `flush` into the
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
-    void interface_stage(const frame::FrameContext& f);
+    void interface_stage(frame::FrameContext& f);
+    /// The zone's world renderer from `zone_mesh` and `zone_dir` (the zone load cycle calls it
+    /// after it replaced them); without a GPU nothing is built.
+    Result<void> build_zone_renderers();
+    /// What the renderer-state stage reads this frame; `actors` holds the other actors' views
+    /// the result points into.
+    frame::SceneInputs scene_inputs(std::vector<frame::ActorView>& actors) const;
     /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
     /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);
@@ -140,13 +160,19 @@ struct State {
     bool connection_present() const { return front_door.connection_present(); }
     /// Sends the logout when connected (it goes only in world).
     void logout() { front_door.logout(); }
-    /// The login action: a new login starts clean.
-    void enter_world() { front_door.begin_login(); }
+    /// The login action: with an account name a new login starts clean; without one (and no
+    /// zone failure shown) the offline walk on the loaded zone begins.
+    void enter_world();
+    /// In world without a connection: the player at the middle of the zone, on its floor.
+    void start_offline_walk();
     /// From the server list back to the login screen, when the connection lets go of it.
     void back_to_login();
     /// Escape closes the topmost thing first; true when the program should end (Escape on the
-    /// login screen with nothing left to close).
+    /// login screen with nothing left to close). Closing the options window applies the render
+    /// scale.
     bool on_escape();
+    /// The scene targets at the `render_scale` setting, rebuilt only when it changed.
+    void apply_render_scale();
     /// Drops presses, held buttons, the world click and mouse look, then releases the pointer.
     void cancel_input();
     bool text_entry_active() const { return front_door.text_entry_active(); }
