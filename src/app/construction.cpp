@@ -10,10 +10,10 @@
 //   29 the creation draft                                                            (character creation)
 //   30 the zone points file                                                          (zone load cycle)
 #include <algorithm>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "app/startup.hpp"
 #include "app/state.hpp"
+#include "app/zone_overview.hpp"
 #include "common/ascii.hpp"
 #include "common/log.hpp"
 #include "frame/renderers.hpp"
@@ -21,7 +21,6 @@
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
-#include "settings/camera.hpp"
 #include "ui/ui.hpp"
 #include "world/swimming.hpp"
 
@@ -31,9 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 spdlog::logger& app_log() { return log::get("ov_client"); }
-
-/// The angle from which the start-up camera frames the zone.
-constexpr float kOverviewYaw = 0.7f;
 
 // Paths handed to modules that take text.
 std::string text_of(const fs::path& p) { return p.string(); }
@@ -92,11 +88,8 @@ void load_player_model(State& s, const Build& b) {
 // 11. The start-up camera framing the whole zone, and the player at the middle of the zone on
 // its floor.
 glm::mat4 place_at_start(State& s) {
-    s.movement.position = zone_world::start_position(s.zone.terrain);
-    const float aspect = s.size.second > 0 ? float(s.size.first) / float(s.size.second) : 1.0f;
-    const camera::Mat4 view =
-        camera::frame_aabb(s.zone.terrain.bounds_min, s.zone.terrain.bounds_max, aspect, kOverviewYaw);
-    return glm::make_mat4(view.data());
+    s.place_player_offline();
+    return zone_overview(s.zone.terrain, s.size);
 }
 
 // 7, 12, 13. The sun with its shadow map and the preview's sun, the scene targets with
@@ -155,7 +148,7 @@ void login_settings(State& s, const Build& b) {
     door.world_addr = c.world_addr;
     door.zone_host = c.zone_host;
     door.server_match = c.server_match;
-    door.connection_options = std::move(c);
+    door.connection_defaults = std::move(c);
 }
 
 // 21, 22. The sky (sky and environment) and the classic water fog.

@@ -29,40 +29,6 @@ bool names_a_side(std::uint32_t id) { return id == 12677 || id == 12678 || id ==
 
 }  // namespace
 
-void State::enter_world() {
-    auto& door = front_door;
-    // Only from a connection at rest: not while a login, a zone hand-off or a zone change is on
-    // its way.
-    if (!door.connection_settled()) return;
-
-    interface.open_window = 0;
-    clear_zone_runtime("enter world");
-    session.gems.reset();
-    session.discipline_reuse.reset();
-    clocks.restart_session();
-
-    if (!door.account.empty()) {
-        door.begin_login();
-        cancel_input();
-        auto connection = std::make_unique<connect::Connection>(door.connection_config());
-        if (auto started = connection->start(); !started) {
-            door.status_line = "connect failed: " + started.error();
-            app_log().warn("{}", door.status_line);
-            return;
-        }
-        door.connection = std::move(connection);
-        door.status_line = "connecting to " + door.login_endpoint + "\u2026";
-        app_log().info("connecting as '{}' / char '{}'", log::escaped(door.account), log::escaped(door.character));
-        return;
-    }
-    if (door.failure_progress) return;
-    // Offline: walking the start-up zone alone.
-    movement.position = zone_world::start_position(zone.terrain);
-    camera.player_heading = 0.0f;
-    door.phase = Phase::InWorld;
-    door.status_line = "offline \u2014 walking locally (no credentials)";
-}
-
 void State::clear_zone_runtime(std::string_view reason) {
     auto& g = session;
     g.raid.reset();
@@ -80,6 +46,7 @@ void State::clear_zone_runtime(std::string_view reason) {
     movement.ground.clear();
     interface.options_drag_row.reset();
     sync_mouse_capture();
+    chat_input.line.reset();
 
     g.zone.server_zone_points.clear();
     g.trade.reset();
@@ -124,8 +91,9 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.player.hp_max = -1;
     g.character.endurance.reset();
     g.character.profile.reset();
-    // The door and ground-object scenes, the open editors, the item presses, the item details and
-    // the quantity prompt, and the observer's target join with their modules.
+    // The door and ground-object scenes, the social editor and the running social, the item
+    // presses, the item details and the quantity prompt, and the observer's target join with
+    // their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 
@@ -239,10 +207,6 @@ void State::move_to_corpse(const std::array<float, 3>& at) {
 void State::apply_sky_zone(const zone_flow::SkyZone& /*sky*/) {
     // `sky::Sky::set_zone` with the name, then enabled as given, inactive, no ambient or fog
     // colour (sky and environment).
-}
-
-void State::sync_roster_preview() {
-    // The preview model of the selected roster character (character preview).
 }
 
 void State::refresh_player_equipment() {

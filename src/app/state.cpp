@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "app/startup.hpp"
+#include "app/zone_overview.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
 #include "frame/frame.hpp"
@@ -16,6 +18,7 @@
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
@@ -23,6 +26,19 @@
 #include "world/zone_mesh.hpp"
 
 namespace ov::app {
+namespace {
+
+// The angle round the zone of the whole-zone view the renderers start with.
+constexpr float kOverviewYaw = 0.7f;
+
+}  // namespace
+
+glm::mat4 zone_overview(const zone::ZoneMesh& mesh, std::pair<std::uint32_t, std::uint32_t> size) {
+    const float aspect = static_cast<float>(std::max(size.first, 1u)) / static_cast<float>(std::max(size.second, 1u));
+    const camera::Mat4 m = camera::frame_aabb(mesh.bounds_min, mesh.bounds_max, aspect, kOverviewYaw);
+    return glm::make_mat4(m.data());
+}
+
 State::State() = default;
 State::~State() = default;
 
@@ -48,7 +64,8 @@ std::optional<gpu::SurfaceError> State::render() {
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
     if (f.listener) audio.update_listener(f.listener->position, f.listener->heading);
     frame::prepare_environment(f);
-    const frame::SceneInputs scene = scene_inputs();
+    std::vector<frame::ActorView> actor_views;
+    const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
     frame::pose_actors(f);
     frame::set_texture_time(f);
@@ -90,8 +107,7 @@ void State::draw_interface(ui::UiRenderer& r) {
         // Nothing of the phase is drawn under it, in world neither.
         switch (screens::connecting(r, *progress, kBuildId, w, h)) {
             case screens::ConnectChoice::Retry:
-                door.connection.reset();
-                enter_world();
+                retry_login();
                 break;
             case screens::ConnectChoice::BackToLogin:
                 door.abandon_to_login();
@@ -116,9 +132,7 @@ void State::draw_interface(ui::UiRenderer& r) {
             break;
         }
         case Phase::ServerSelect: {
-            // The click sound joins with the audio engine.
-            if (auto row = screens::serverselect_live(r, door.servers, door.selected_server, w, h))
-                door.choose_server(*row);
+            if (auto row = screens::serverselect_live(r, door.servers, door.selected_server, w, h)) pick_server(*row);
             if (screens::serverselect_back(r, h)) back_to_login();
             break;
         }
@@ -135,8 +149,7 @@ void State::draw_interface(ui::UiRenderer& r) {
 
 Result<void> State::build_zone_renderers() {
     if (!gpu || !renderers) return {};
-    // The camera stage writes the first frame's camera before any pass draws.
-    return renderers->load_zone(*gpu, zone.terrain, zone.folder.string(), glm::mat4(1.0f));
+    return renderers->load_zone(*gpu, zone.terrain, zone.folder, zone_overview(zone.terrain, size));
 }
 
 }  // namespace ov::app

@@ -1,5 +1,8 @@
 #include "game/camp.hpp"
 
+#include "common/ascii.hpp"
+#include "common/utf8.hpp"
+
 namespace ov::camp {
 
 std::string_view debug_name(Destination d) {
@@ -12,6 +15,15 @@ std::string_view debug_name(Destination d) {
             return "Servers";
     }
     return "Characters";
+}
+
+Destination from_argument(std::string_view argument) {
+    // Typed text is UTF-8 already; the repair only keeps the trim safe on anything else.
+    const std::string text = utf8::lossy(argument);
+    const std::string word = ascii::to_lower(utf8::trim(text).substr(0, 4));
+    if (word == "desk") return Destination::Desktop;
+    if (word == "serv") return Destination::Servers;
+    return Destination::Characters;
 }
 
 Tick tick(const Countdown& c, double now, bool moving, bool auto_attack, bool dead, bool in_world) {

@@ -15,6 +15,11 @@ enum class Destination : std::uint8_t { Characters = 0, Desktop = 1, Servers = 2
 /// "Characters", "Desktop" or "Servers", as the logs name a destination.
 std::string_view debug_name(Destination d);
 
+/// The destination the camp command's argument asks for (everything after the command word).
+/// Only the first four bytes of the trimmed text count: "desk..." is the desktop, "serv..." the
+/// server list (ASCII letters in any case), anything else, empty text included, the characters.
+Destination from_argument(std::string_view argument);
+
 /// The running countdown and the destination of the camp.
 struct Countdown {
     std::optional<double> deadline;  ///< clock seconds at which the countdown ends

@@ -58,15 +58,27 @@ std::optional<connect::Progress> FrontDoor::overlay_progress() const {
 
 bool FrontDoor::logout() { return connection && connection->logout(); }
 
-void FrontDoor::begin_login() {
-    failure_progress.reset();
-    phase = Phase::Login;
-    creation_open = false;
-    delete_prompt.reset();
+void FrontDoor::begin_login() { failure_progress.reset(); }
+
+connect::Config FrontDoor::connection_config() const {
+    connect::Config c = connection_defaults;
+    c.login_endpoint = login_endpoint;
+    c.world_addr = world_addr;
+    c.account = account;
+    c.password = password;
+    c.server_match = server_match;
+    c.character = character;
+    c.zone_host = zone_host;
+    c.auto_enter = auto_enter;
+    return c;
+}
+
+void FrontDoor::forget_characters() {
     character_names.clear();
     roster.clear();
-    servers.clear();
-    preview_key.reset();
+    previewed.reset();
+    delete_prompt.reset();
+    creation_open = false;
 }
 
 bool FrontDoor::back_to_login() {
@@ -75,7 +87,7 @@ bool FrontDoor::back_to_login() {
     connection.reset();
     phase = Phase::Login;
     servers.clear();
-    creation_open = false;
+    forget_characters();
     status_line.clear();
     return true;
 }
@@ -101,24 +113,7 @@ bool FrontDoor::text_entry_active() const {
 void FrontDoor::after_camp() {
     auto_enter = false;
     phase = Phase::Login;
-    character_names.clear();
-    roster.clear();
-    preview_key.reset();
-    creation_open = false;
-    delete_prompt.reset();
-}
-
-connect::Config FrontDoor::connection_config() const {
-    connect::Config c = connection_options;
-    c.login_endpoint = login_endpoint;
-    c.world_addr = world_addr;
-    c.account = account;
-    c.password = password;
-    c.server_match = server_match;
-    c.character = character;
-    c.zone_host = zone_host;
-    c.auto_enter = auto_enter;
-    return c;
+    forget_characters();
 }
 
 void on_status(FrontDoor& door, const connect::Event::Status& e) {
@@ -157,7 +152,7 @@ bool on_character_roster(FrontDoor& door, const connect::Event::CharacterRoster&
     if (out.should_log(spdlog::level::debug))
         out.debug("character roster: {}", character_select::to_json(e.characters));
     door.roster = e.characters;
-    door.preview_key.reset();
+    door.previewed.reset();
     return !door.creation_open;
 }
 

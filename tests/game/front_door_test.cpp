@@ -138,12 +138,12 @@ TEST(FrontDoorEvents, TheCharacterToEnterIsLookedUpInTheNames) {
 
 TEST(FrontDoorEvents, TheRosterForgetsThePreviewAndAsksForOneOutsideCreation) {
     FrontDoor d;
-    d.preview_key = "Bob";
     ov::character_select::Character bob;
     bob.name = "Bob";
+    d.previewed = bob;
     EXPECT_TRUE(on_character_roster(d, Event::CharacterRoster{{bob}}));
     EXPECT_EQ(d.roster.size(), 1u);
-    EXPECT_FALSE(d.preview_key);
+    EXPECT_FALSE(d.previewed);
     d.creation_open = true;
     EXPECT_FALSE(on_character_roster(d, Event::CharacterRoster{{}}));
 }
