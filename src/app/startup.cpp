@@ -81,6 +81,16 @@ fs::path asset_root(const std::optional<fs::path>& executable) {
     return executable->parent_path() / "assets";
 }
 
+frame::EnvironmentOptions environment_options(const EnvReader& env, const fs::path& root) {
+    frame::EnvironmentOptions o;
+    o.assets = root;
+    const auto sky_dir = env("OV_SKY_DIR");  // used unchanged: any bytes make a path
+    o.sky_dir = sky_dir ? fs::path(*sky_dir) : root / "sky";
+    o.actor_bounds = env("OV_ACTOR_BOUNDS");
+    o.reference_lighting = env("REFERENCE_LIGHTING");
+    return o;
+}
+
 StartupFiles startup_files(const fs::path& root, std::span<const std::string> args) {
     auto defaults = asset_path::startup_models(root);
     StartupFiles f;

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "frame/environment_stage.hpp"
+
 namespace ov::app {
 
 /// Reads one environment variable; absent when unset or not valid text.
@@ -30,6 +32,10 @@ std::optional<std::filesystem::path> executable_path();
 
 /// The executable's folder joined with "assets"; the relative "assets" when the path is unknown.
 std::filesystem::path asset_root(const std::optional<std::filesystem::path>& executable);
+
+/// The environment part's start-up options: OV_SKY_DIR (unchanged) or the assets' "sky",
+/// OV_ACTOR_BOUNDS and REFERENCE_LIGHTING.
+frame::EnvironmentOptions environment_options(const EnvReader& env, const std::filesystem::path& asset_root);
 
 struct StartupFiles {
     std::string zone;

@@ -14,6 +14,7 @@
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "render/scene.hpp"
+#include "render/sky_renderer.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
@@ -66,6 +67,12 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     if (!scene) return fail("device: " + scene.error());
     state->scene = std::make_unique<render::Scene>(std::move(*scene));
 
+    // The sky and the lighting sources, after the device (the sky draws with it).
+    const EnvReader env = process_env();
+    state->clocks.start();
+    state->environment = frame::Environment::load(environment_options(env, asset_root(executable_path())),
+                                                  state->gpu.get(), state->clocks.seconds_since_start());
+
     auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
     if (!ui) return fail(ui.error());
     state->interface.renderer = std::move(*ui);
@@ -74,7 +81,6 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
 
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
-    const EnvReader env = process_env();
     door.account = env("OV_USER").value_or("");
     door.password = env("OV_PASS").value_or("");
     door.character = env("OV_CHAR").value_or("");
@@ -82,7 +88,6 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     door.login_endpoint =
         login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : std::filesystem::path(".")).address;
 
-    state->clocks.start();
     return state;
 }
 
@@ -103,7 +108,7 @@ std::optional<gpu::SurfaceError> State::render() {
         frame::begin_frame(step, clocks.seconds_since_start(), size.first, size.second, front_door.in_world());
     frame::place_camera(f, camera, camera_input());
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
-    frame::prepare_environment(f);
+    frame::prepare_environment(f, environment, environment_inputs());
     frame::update_renderer_state(f);
     frame::pose_actors(f);
     frame::set_texture_time(f);
@@ -117,9 +122,10 @@ std::optional<gpu::SurfaceError> State::render() {
     if (const auto* err = std::get_if<gpu::SurfaceError>(&acquired)) return *err;
     frame::GpuFrame& g = std::get<frame::GpuFrame>(acquired);
     frame::attach(f, g);
-    frame::sky_pass(f);
+    sky::Sky* sky = environment.sky_shown(f.in_world) ? environment.sky.get() : nullptr;
+    frame::sky_pass(f, sky, gpu->device());
     frame::shadow_pass(f, settings.shadows);
-    frame::world_pass(f, *scene);
+    frame::world_pass(f, *scene, sky);
     frame::post_processing(f, *scene);
     frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);
     interface_stage(f);

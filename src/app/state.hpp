@@ -16,6 +16,8 @@
 //   audio       audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
 //                                                      until start-up opens the output device
 //   clocks      frame::Clocks               frame      started, last frame, world clock
+//   environment frame::Environment          frame      sky, reference lighting, radii sources, water
+//                                                      fog, source lighting, frame rate
 //   gpu/scene   gpu::Context, render::Scene platform,  device, surface, scene targets (absent in
 //                                           render     tests that run without a display)
 //
@@ -35,6 +37,7 @@
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
+#include "frame/environment_stage.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "settings/pointer_input.hpp"
@@ -104,6 +107,8 @@ struct State {
     /// settings' levels.
     ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
     frame::Clocks clocks;
+    /// Declared after `gpu`: the sky's GPU objects go first.
+    frame::Environment environment;
 
     bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
@@ -158,6 +163,8 @@ struct State {
     void save_settings() const;
     /// What the camera stage reads of the other parts this frame.
     camera_placement::Input camera_input() const;
+    /// What the environment stage reads of the other parts this frame.
+    frame::EnvironmentInputs environment_inputs() const;
     /// A modifier change: the bits are kept and the keyboard state derived again.
     void on_modifiers(std::uint32_t bits) { input.set_modifiers(bits, settings.keybinds); }
     double seconds_since_start() const { return clocks.seconds_since_start(); }

@@ -1,6 +1,7 @@
 // The operations of `State` that span more than one part: they read one part's state to decide
 // what another part does. Single-part operations are one-line forwards in state.hpp.
 #include "app/state.hpp"
+#include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
 
@@ -39,6 +40,18 @@ void State::sync_mouse_capture() {
         return;
     }
     input.cursor_captured = pointer_capture::sync(wanted, input.cursor_captured, input.pointer.position, *pointer_grab);
+}
+
+frame::EnvironmentInputs State::environment_inputs() const {
+    // The zone's description, the player, the actors and the renderers join as the in-world
+    // shell brings them; until then the stage reports what it is waiting for.
+    frame::EnvironmentInputs in;
+    in.world_clock = clocks.world_clock;
+    in.brightness = settings.brightness;
+    in.fog_setting = settings.fog;
+    in.player.character = &session.character;
+    in.queue = gpu ? gpu->queue() : nullptr;
+    return in;
 }
 
 void State::save_settings() const { settings::save_with_presets(settings, camera.presets(), settings_path); }

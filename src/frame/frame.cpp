@@ -57,11 +57,6 @@ void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_pla
         f.visible_regions.assign(placed.visible_regions->second.begin(), placed.visible_regions->second.end());
 }
 
-void prepare_environment(FrameContext& f) {
-    if (!f.in_world) f.fog = Fog{};
-    // The sky, underwater fog, source lighting and breath steps join here.
-}
-
 void update_renderer_state(FrameContext& /*f*/) {
     // The zone, door and object renderers, the sun and the blob renderer take their state here.
 }

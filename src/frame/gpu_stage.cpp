@@ -1,6 +1,7 @@
 #include "frame/gpu_stage.hpp"
 
 #include "render/scene.hpp"
+#include "render/sky_renderer.hpp"
 
 namespace ov::frame {
 
@@ -17,8 +18,9 @@ void attach(FrameContext& f, GpuFrame& g) {
     f.target = g.image.view.get();
 }
 
-void sky_pass(const FrameContext& /*f*/) {
-    // In world, without the reference-lighting override and with a sky: the sky's own pass.
+void sky_pass(const FrameContext& f, sky::Sky* sky, WGPUDevice device) {
+    if (!sky || !f.encoder) return;
+    sky->prepare(device, f.encoder, f.width, f.height);
 }
 
 void shadow_pass(const FrameContext& f, bool shadows_setting) {
@@ -26,11 +28,12 @@ void shadow_pass(const FrameContext& f, bool shadows_setting) {
     // The sun's shadow map and its depth-only draws join here.
 }
 
-void world_pass(const FrameContext& f, const render::Scene& scene) {
+void world_pass(const FrameContext& f, const render::Scene& scene, const sky::Sky* sky) {
     if (!f.encoder) return;
     const ClearColor c = world_clear_color(f);
     const render::SceneAttachments a = scene.world_attachments(WGPUColor{c[0], c[1], c[2], c[3]});
     gpu::RenderPassEncoder pass = gpu::begin_render_pass(f.encoder, "world pass", {&a.color, 1}, &a.depth);
+    if (sky && f.in_world) sky->draw(pass.get());
     // In world the zone, doors, objects, blobs, skinned renderers and the transparent queue
     // draw here; in the other phases the pass only clears.
     wgpuRenderPassEncoderEnd(pass.get());

@@ -15,6 +15,9 @@
 namespace ov::render {
 class Scene;
 }
+namespace ov::sky {
+class Sky;
+}
 
 namespace ov::frame {
 
@@ -30,15 +33,17 @@ std::variant<GpuFrame, gpu::SurfaceError> acquire(const gpu::Context& gpu);
 /// Points the context at the frame's encoder and image.
 void attach(FrameContext& f, GpuFrame& g);
 
-/// 7.2 The sky's own pass: in world with a sky (none yet).
-void sky_pass(const FrameContext& f);
+/// 7.2 The sky's own pass (`sky::Sky::prepare`) at the window's size, when `sky` is given: the
+/// caller passes it in world without the reference override (Environment::sky_shown).
+void sky_pass(const FrameContext& f, sky::Sky* sky, WGPUDevice device);
 
 /// 7.3 The "sun shadow pass": in world with the shadows setting on (no shadow map yet).
 void shadow_pass(const FrameContext& f, bool shadows_setting);
 
 /// 7.4 The "world pass", always: clears the scene's colour to `world_clear_color` and its depth
-/// to 1; in world the renderers draw into it.
-void world_pass(const FrameContext& f, const render::Scene& scene);
+/// to 1; in world the sky image first (when `sky` is given, as for the sky pass), then the
+/// renderers draw into it.
+void world_pass(const FrameContext& f, const render::Scene& scene, const sky::Sky* sky);
 
 /// 7.5 Post-processing, always: the scene colour into the swap-chain image.
 void post_processing(const FrameContext& f, const render::Scene& scene);
