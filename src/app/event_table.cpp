@@ -28,7 +28,9 @@
 #include "game/entity_events.hpp"
 #include "game/front_door_events.hpp"
 #include "game/guild_events.hpp"
+#include "game/pet_events.hpp"
 #include "game/raid_events.hpp"
+#include "game/tracking_events.hpp"
 #include "game/zone_objects.hpp"
 #include "net/event.hpp"
 
@@ -44,6 +46,19 @@ const db::Db* game_data(const State&) { return nullptr; }
 std::uint16_t own_spawn(const State& s) { return s.session.player.spawn_id; }
 std::uint64_t now_ms(const State& s) { return s.clocks.milliseconds_since_start(); }
 float now_s(const State& s) { return static_cast<float>(s.clocks.seconds_since_start()); }
+
+// An actor that left or died: the pet and tracking forget it. (Its tracking notice needs the
+// tracking actions, which start tracking at all; until they exist nothing is tracked.)
+entity::SpawnSteps actor_gone(State& s) {
+    return [&s](std::uint16_t id) {
+        s.session.pet.removed(id);
+        (void)s.session.tracking.removed(id);
+    };
+}
+// An actor that died or changed owner stops being the player's pet.
+entity::SpawnSteps pet_released(State& s) {
+    return [&s](std::uint16_t id) { s.session.pet.removed(id); };
+}
 
 // A kind without its own overload below picks this one and fails the build.
 template <class Kind>
@@ -76,8 +91,9 @@ void apply(State& s, const E::SpellDeleted& e) {
 void apply(State& s, const E::SpawnList& e) { entity::apply(s.session.actors, e); }
 void apply(State& s, const E::NewSpawn& e) { entity::apply(s.session.actors, e); }
 void apply(State& s, const E::SpawnPosition& e) { entity::apply(s.session.actors, e); }
-// The actor-gone steps join when the pet and tracking modules land.
-void apply(State& s, const E::DeleteSpawn& e) { entity::apply(s.session.actors, s.session.animations, e, {}); }
+void apply(State& s, const E::DeleteSpawn& e) {
+    entity::apply(s.session.actors, s.session.animations, e, actor_gone(s));
+}
 // No module yet (the account's names; the character to enter).
 void apply(State&, const E::CharacterNames&) {}
 // No module yet (character-select rows; preview).
@@ -110,11 +126,11 @@ void apply(State& s, const E::HpPercent& e) { entity::apply(s.session.actors, e)
 void apply(State& s, const E::HpExact& e) {
     entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
 }
-// The actor-gone steps join when the pet and tracking modules land.
-void apply(State& s, const E::Death& e) { entity::apply(s.session.actors, s.session.player, s.session.chat, e, {}); }
-// Placing the player at its corpse (the returned point) joins with the movement record; the
-// actor-gone steps with the pet and tracking modules.
-void apply(State& s, const E::BecomeCorpse& e) { entity::apply(s.session.actors, s.session.player, e, {}); }
+void apply(State& s, const E::Death& e) {
+    entity::apply(s.session.actors, s.session.player, s.session.chat, e, actor_gone(s));
+}
+// Placing the player at its corpse (the returned point) joins with the movement record.
+void apply(State& s, const E::BecomeCorpse& e) { entity::apply(s.session.actors, s.session.player, e, actor_gone(s)); }
 // No module yet (the player may not move for a time).
 void apply(State&, const E::MovementHold&) {}
 // No module yet (input cancelled, movement stopped, status text).
@@ -124,8 +140,9 @@ void apply(State& s, const E::Damage& e) { entity::apply(s.session.actors, s.ses
 void apply(State& s, const E::ActionAnimationHold& e) { entity::apply(s.session.player, e, now_s(s)); }
 // The player's clips join with the player model.
 void apply(State& s, const E::Animation& e) { entity::apply(s.session.player, s.session.animations, e, now_s(s), {}); }
-// Releasing a pet joins with the pet module.
-void apply(State& s, const E::SpawnAppearance& e) { entity::apply(s.session.actors, s.session.player, e, {}); }
+void apply(State& s, const E::SpawnAppearance& e) {
+    entity::apply(s.session.actors, s.session.player, e, pet_released(s));
+}
 void apply(State& s, const E::SpawnStateFlags& e) { entity::apply(s.session.actors, s.session.player, e, now_s(s)); }
 void apply(State& s, const E::SpawnRename& e) {
     entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
@@ -182,12 +199,9 @@ void apply(State& s, const E::MoneyUpdate& e) { character::apply(s.session.chara
 void apply(State& s, const E::Raid& e) { raid::apply(s.session.raid, e); }
 void apply(State& s, const E::GuildRoster& e) { guild::apply(s.session.guild, e); }
 void apply(State& s, const E::GuildPresence& e) { guild::apply(s.session.guild, e); }
-// No module yet (tracking results).
-void apply(State&, const E::TrackingList&) {}
-// No module yet (the pet's buffs).
-void apply(State&, const E::PetBuffs&) {}
-// No module yet (a charmed pet).
-void apply(State&, const E::PetCharm&) {}
+void apply(State& s, const E::TrackingList& e) { tracking::apply(s.session.tracking, e, s.session.actors); }
+void apply(State& s, const E::PetBuffs& e) { pet::apply(s.session.pet, e); }
+void apply(State& s, const E::PetCharm& e) { pet::apply(s.session.pet, s.session.actors, e, own_spawn(s)); }
 // No module yet (a manual combine is settled).
 void apply(State&, const E::CombineResult&) {}
 // No module yet (world container opens, or busy sentence).

@@ -1,5 +1,7 @@
 #include "app/startup.hpp"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -62,19 +64,22 @@ std::optional<fs::path> executable_path() {
 }
 
 EnvReader process_env() {
-    return [](const char* name) -> std::optional<std::string> {
-        const char* v = std::getenv(name);
-        if (!v) return std::nullopt;
-        return std::string(v);
-    };
+    env::Environment::Vars vars;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        const auto eq = entry.find('=');
+        // The first of two entries of one name is the one a lookup by name would find.
+        if (eq != std::string_view::npos) vars.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    return env::Environment(std::move(vars));
 }
 
 std::string update_base(const EnvReader& env) {
-    auto v = env("UPDATE_URL");
-    return v ? *v : std::string(kDefaultUpdateBase);
+    auto v = env.raw("UPDATE_URL");
+    return v ? std::string(*v) : std::string(kDefaultUpdateBase);
 }
 
-bool update_check_wanted(const EnvReader& env) { return !env("NO_UPDATE").has_value(); }
+bool update_check_wanted(const EnvReader& env) { return !env.has("NO_UPDATE"); }
 
 fs::path asset_root(const std::optional<fs::path>& executable) {
     if (!executable || !executable->has_parent_path()) return "assets";
@@ -84,10 +89,11 @@ fs::path asset_root(const std::optional<fs::path>& executable) {
 frame::EnvironmentOptions environment_options(const EnvReader& env, const fs::path& root) {
     frame::EnvironmentOptions o;
     o.assets = root;
-    const auto sky_dir = env("OV_SKY_DIR");  // used unchanged: any bytes make a path
-    o.sky_dir = sky_dir ? fs::path(*sky_dir) : root / "sky";
-    o.actor_bounds = env("OV_ACTOR_BOUNDS");
-    o.reference_lighting = env("REFERENCE_LIGHTING");
+    const auto sky_dir = env.raw("OV_SKY_DIR");  // used unchanged: any bytes make a path
+    o.sky_dir = sky_dir ? fs::path(std::string(*sky_dir)) : root / "sky";
+    if (const auto bounds = env.raw("OV_ACTOR_BOUNDS")) o.actor_bounds = std::string(*bounds);
+    // Not valid text: as if unset, without a message.
+    o.reference_lighting = env.text("REFERENCE_LIGHTING");
     return o;
 }
 
@@ -103,11 +109,11 @@ StartupFiles startup_files(const fs::path& root, std::span<const std::string> ar
 }
 
 bool apply_auto_login(State& state, const EnvReader& env) {
-    if (!env("AUTO_LOGIN")) return false;
+    if (!env.has("AUTO_LOGIN")) return false;
     state.front_door.auto_enter = true;
     if (state.front_door.character.empty()) {
-        auto ch = env("OV_CHAR");
-        state.front_door.character = ch ? *ch : std::string(kDefaultCharacter);
+        auto ch = env.raw("OV_CHAR");
+        state.front_door.character = ch ? std::string(*ch) : std::string(kDefaultCharacter);
     }
     state.enter_world();
     return true;
@@ -116,12 +122,17 @@ bool apply_auto_login(State& state, const EnvReader& env) {
 int run(int argc, char** argv) {
     // Text handed to the window system (the title) is UTF-8, whatever the user's locale.
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    log::init_from_env();
+    const EnvReader env = process_env();
+    log::Options log_options;
+    log_options.filter = env.raw("OV_LOG").value_or("");
+    log_options.style = env.raw("OV_LOG_STYLE").value_or("auto");
+    log::init(log_options);
     auto& out = log::get("ov_client");
-    EnvReader env = process_env();
 
     std::string base = update_base(env);
-    if (update_check_wanted(env)) update::check_and_update(base);
+    update::CheckOptions update_options;
+    update_options.allow_insecure = env.text("ALLOW_INSECURE_UPDATE").has_value();
+    if (update_check_wanted(env)) update::check_and_update(base, update_options);
 
     out.info("ov-client build {}", kBuildId);
 
@@ -136,8 +147,8 @@ int run(int argc, char** argv) {
         (*loop)->create_window({kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
     if (!window) return fatal("window: " + window.error());
 
-    auto icons = env("ICONS_DIR");
-    auto state = State::create(*window, files.zone, files.model, icons ? *icons : lossy_text(root));
+    auto icons = env.raw("ICONS_DIR");
+    auto state = State::create(*window, files.zone, files.model, icons ? std::string(*icons) : lossy_text(root), env);
     if (!state) return fatal(state.error());
 
     apply_auto_login(**state, env);

@@ -4,17 +4,18 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "common/environment.hpp"
 #include "frame/environment_stage.hpp"
 
 namespace ov::app {
 
-/// Reads one environment variable; absent when unset or not valid text.
-using EnvReader = std::function<std::optional<std::string>(const char* name)>;
+/// The process environment, read once at start-up; every module takes its options from it
+/// through the application, none reads the environment itself.
+using EnvReader = env::Environment;
 EnvReader process_env();
 
 /// The update server's base address when UPDATE_URL is unset.

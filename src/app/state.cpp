@@ -9,12 +9,14 @@
 #include "common/log.hpp"
 #include "frame/frame.hpp"
 #include "frame/gpu_stage.hpp"
+#include "frame/renderer_state.hpp"
+#include "frame/renderers.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
-#include "render/scene.hpp"
 #include "render/sky_renderer.hpp"
+#include "render/zone_lights.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
@@ -32,14 +34,17 @@ State::State() = default;
 State::~State() = default;
 
 Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
-                                             const std::optional<std::string>& model_file,
-                                             const std::string& icons_dir) {
+                                             const std::optional<std::string>& model_file, const std::string& icons_dir,
+                                             const env::Environment& env) {
     auto state = std::make_unique<State>();
 
     // The start-up zone first: without it there is nothing to show.
     auto zone = zone::ZoneMesh::load(zone_file);
     if (!zone) return fail("load zone mesh: " + zone.error());
     app_log().info("zone {} verts / {} tris", zone->vertices.size(), zone->indices.size() / 3);
+    state->zone_mesh = std::make_unique<zone::ZoneMesh>(std::move(*zone));
+    const std::filesystem::path zone_folder = std::filesystem::path(zone_file).parent_path();
+    state->zone_dir = zone_folder.empty() ? std::string(".") : zone_folder.string();
 
     state->window = std::move(window);
     state->pointer_grab = state->window;
@@ -63,15 +68,23 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
         *xlib, {state->size.first, state->size.second, state->settings.vsync, state->msaa_samples});
     if (!gpu) return fail(gpu.error());
     state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
-    auto scene = render::Scene::create(*state->gpu, state->size.first, state->size.second);
-    if (!scene) return fail("device: " + scene.error());
-    state->scene = std::make_unique<render::Scene>(std::move(*scene));
+    // The sun before any renderer, post-processing once the picture format is known.
+    auto renderers = frame::Renderers::create(*state->gpu, state->size.first, state->size.second,
+                                              state->settings.render_scale / 100.0f, glm::mat4(1.0f));
+    if (!renderers) return fail("device: " + renderers.error());
+    state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
+    // A zone that cannot be drawn still lets the client start: the world stays empty.
+    if (auto built = state->build_zone_renderers(); !built) app_log().error("zone renderer: {}", built.error());
 
-    // The sky and the lighting sources, after the device (the sky draws with it).
-    const EnvReader env = process_env();
+    // The zone's point lights, then the reference lighting once; then the sky and the radii
+    // sources (the sky draws with the device and into the scene's format).
     state->clocks.start();
     state->environment = frame::Environment::load(environment_options(env, asset_root(executable_path())),
                                                   state->gpu.get(), state->clocks.seconds_since_start());
+    lighting::configure(state->renderers->sun, state->gpu->queue(), zone_file);
+    if (const auto& r = state->environment.reference)
+        (void)state->renderers->sun.set_environment(state->gpu->queue(), glm::make_vec3(r->ambient.data()),
+                                                    glm::make_vec3(r->directional.data()));
 
     auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
     if (!ui) return fail(ui.error());
@@ -81,12 +94,13 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
 
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
-    door.account = env("OV_USER").value_or("");
-    door.password = env("OV_PASS").value_or("");
-    door.character = env("OV_CHAR").value_or("");
+    door.account = env.raw("OV_USER").value_or("");
+    door.password = env.raw("OV_PASS").value_or("");
+    door.character = env.raw("OV_CHAR").value_or("");
     const auto exe = executable_path();
     door.login_endpoint =
-        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : std::filesystem::path(".")).address;
+        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : ".", env.text("LOGIN_ADDR"))
+            .address;
 
     return state;
 }
@@ -96,7 +110,7 @@ void State::resize(std::uint32_t width, std::uint32_t height) {
     size = {width, height};
     if (!gpu) return;
     gpu->resize_surface(width, height);
-    if (scene) scene->resize(*gpu, width, height);
+    if (renderers) renderers->resize(*gpu, width, height);
 }
 
 void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on); }
@@ -109,12 +123,13 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::place_camera(f, camera, camera_input());
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
     frame::prepare_environment(f, environment, environment_inputs());
-    frame::update_renderer_state(f);
+    const frame::SceneInputs scene = scene_inputs();
+    frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
     frame::pose_actors(f);
     frame::set_texture_time(f);
 
     if (forced_surface_error) return forced_surface_error;
-    if (!gpu || !scene) {
+    if (!gpu || !renderers) {
         interface_stage(f);
         return std::nullopt;
     }
@@ -124,21 +139,22 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::attach(f, g);
     sky::Sky* sky = environment.sky_shown(f.in_world) ? environment.sky.get() : nullptr;
     frame::sky_pass(f, sky, gpu->device());
-    frame::shadow_pass(f, settings.shadows);
-    frame::world_pass(f, *scene, sky);
-    frame::post_processing(f, *scene);
+    frame::shadow_pass(f, *renderers, settings.shadows);
+    frame::world_pass(f, *renderers, sky);
+    frame::post_processing(f, *renderers, gpu->queue(),
+                           {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
     frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;
 }
 
-void State::interface_stage(const frame::FrameContext& f) {
+void State::interface_stage(frame::FrameContext& f) {
     if (!interface.renderer) return;
     ui::UiRenderer& r = *interface.renderer;
     r.begin(size.first, size.second, input.pointer);
     draw_interface(r);
-    r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target);
+    if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");
     // A click lives for one presented frame, taken or not.
     input.pointer.clear_clicks();
 }
@@ -193,8 +209,23 @@ void State::draw_interface(ui::UiRenderer& r) {
     }
 }
 
+Result<void> State::build_zone_renderers() {
+    if (!gpu || !renderers || !zone_mesh) return {};
+    // The camera stage writes the first frame's camera before any pass draws.
+    return renderers->load_zone(*gpu, *zone_mesh, zone_dir, glm::mat4(1.0f));
+}
+
 void State::update(float /*dt*/, float /*raw_dt*/) {
-    // The per-frame step (network, timers, movement) joins here.
+    // Network events first, so that everything the server sent before this frame is visible to
+    // the drawing stages of the same frame. After the camp confirmation, or once an event has
+    // stored a failure (unusable zone files), the rest of the frame's events are dropped unread.
+    if (auto& connection = front_door.connection) {
+        for (const connect::Event& e : connection->step()) {
+            handle_net_event(e);
+            if (e.is<connect::Event::LogoutConfirmed>() || front_door.failure_progress) break;
+        }
+    }
+    // The timers, movement and position messages of the per-frame step join here.
     sync_mouse_capture();
 }
 

@@ -18,8 +18,11 @@
 //   clocks      frame::Clocks               frame      started, last frame, world clock
 //   environment frame::Environment          frame      sky, reference lighting, radii sources, water
 //                                                      fog, source lighting, frame rate
-//   gpu/scene   gpu::Context, render::Scene platform,  device, surface, scene targets (absent in
-//                                           render     tests that run without a display)
+//   gpu         gpu::Context                platform   device, surface (absent in tests that run
+//                                                      without a display)
+//   renderers   frame::Renderers            frame      sun, blobs, post-processing and scene
+//                                                      targets, the zone's world renderers (with gpu)
+//   zone_mesh   zone::ZoneMesh              world      the current zone's terrain
 //
 // A new game-state module adds its state to `game::Session` and its event handlers to the event
 // table (app/event_table.cpp); it does not add members here. Operation names other code calls on
@@ -34,6 +37,7 @@
 #include <utility>
 
 #include "audio/audio.hpp"
+#include "common/environment.hpp"
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
@@ -52,15 +56,17 @@ namespace ov::gpu {
 enum class SurfaceError : std::uint8_t;
 struct Context;
 }  // namespace ov::gpu
-namespace ov::render {
-class Scene;
+namespace ov::zone {
+class ZoneMesh;
 }
 namespace ov::connect {
 struct Event;
 }
 namespace ov::frame {
 struct FrameContext;
-}
+struct Renderers;
+struct SceneInputs;
+}  // namespace ov::frame
 
 namespace ov::app {
 
@@ -79,10 +85,12 @@ struct State {
     /// error text starts with the start-up failure's word ("load zone mesh", "surface",
     /// "no GPU adapter", "device",
     /// "font" when a stored interface face cannot be parsed). `icons_dir` holds the icon sheets
-    /// and the skin atlas; empty reads no file.
+    /// and the skin atlas; empty reads no file. `env` is the environment read at start-up (the
+    /// account, the character and the login address come from it).
     static Result<std::unique_ptr<State>> create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
                                                  const std::optional<std::string>& model_file,
-                                                 const std::string& icons_dir = {});
+                                                 const std::string& icons_dir = {},
+                                                 const env::Environment& env = env::Environment{});
 
     // ---- Window and GPU (released before the window: members die in reverse order) ----------
     std::shared_ptr<platform::Window> window;
@@ -90,7 +98,7 @@ struct State {
     /// only the flag.
     std::shared_ptr<platform::PointerGrab> pointer_grab;
     std::unique_ptr<gpu::Context> gpu;                   ///< absent only in tests that run without a display
-    std::unique_ptr<render::Scene> scene;                ///< the world's targets and their composite (with `gpu`)
+    std::unique_ptr<frame::Renderers> renderers;         ///< the 3-D picture's renderers (with `gpu`)
     std::pair<std::uint32_t, std::uint32_t> size{0, 0};  ///< physical inner size last applied
 
     settings::Settings settings;     ///< the live record; every change is saved to settings_path
@@ -109,6 +117,9 @@ struct State {
     frame::Clocks clocks;
     /// Declared after `gpu`: the sky's GPU objects go first.
     frame::Environment environment;
+
+    std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
+    std::string zone_dir;                       ///< its folder: texture paths are relative to it
 
     bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
@@ -129,8 +140,14 @@ struct State {
     /// The interface stage: `begin` on the one pointer, the phase's interface, `flush` into the
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
-    void interface_stage(const frame::FrameContext& f);
-    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one.
+    void interface_stage(frame::FrameContext& f);
+    /// The zone's world renderer from `zone_mesh` and `zone_dir` (the zone load cycle calls it
+    /// after it replaced them); without a GPU nothing is built.
+    Result<void> build_zone_renderers();
+    /// What the renderer-state stage reads this frame.
+    frame::SceneInputs scene_inputs() const;
+    /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
+    /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);
     /// Applies one server event through the event table (app/event_table.cpp).
     void handle_net_event(const connect::Event& event);
@@ -161,6 +178,9 @@ struct State {
     void sync_mouse_capture();
     /// Saves the live settings with the camera's presets; a failure is logged.
     void save_settings() const;
+    /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
+    /// option for everyone) and saves them at once; a failed save is reported in the chat log.
+    void set_tracking_options(const tracking::Options& options);
     /// What the camera stage reads of the other parts this frame.
     camera_placement::Input camera_input() const;
     /// What the environment stage reads of the other parts this frame.

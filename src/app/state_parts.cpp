@@ -1,6 +1,8 @@
 // The operations of `State` that span more than one part: they read one part's state to decide
 // what another part does. Single-part operations are one-line forwards in state.hpp.
 #include "app/state.hpp"
+#include "common/log.hpp"
+#include "frame/renderer_state.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
@@ -56,6 +58,22 @@ frame::EnvironmentInputs State::environment_inputs() const {
 
 void State::save_settings() const { settings::save_with_presets(settings, camera.presets(), settings_path); }
 
+void State::set_tracking_options(const tracking::Options& options) {
+    auto& t = session.tracking;
+    t.apply_options(options, session.character.class_id(), session.actors);
+    // The settings keep what is in force, so another class saves no sort or colour filter.
+    settings.tracking_options = t.options;
+    if (auto saved = settings::try_save_with_presets(settings, camera.presets(), settings_path); !saved)
+        session.chat.push("Could not save tracking options: " + saved.error());
+    auto& logger = log::get("ov_client");
+    if (logger.should_log(spdlog::level::info)) {
+        const auto& profile = session.character.profile;
+        // Group members join the rows' player filter with the group state.
+        const auto rows = t.display_rows(session.actors, profile ? profile->level : 1, {});
+        logger.info("tracking options: {}; visible={}", tracking::to_string(t.options), rows.size());
+    }
+}
+
 camera_placement::Input State::camera_input() const {
     // The player, its actor and the zone join as the in-world shell brings them.
     camera_placement::Input in;
@@ -66,6 +84,16 @@ camera_placement::Input State::camera_input() const {
     in.framing = settings.vantrel_framing;
     in.draw_distance = settings.draw_distance;
     in.cam_distance = settings.cam_distance;
+    return in;
+}
+
+frame::SceneInputs State::scene_inputs() const {
+    frame::SceneInputs in;
+    in.shadows = settings.shadows;
+    in.target_ring = settings.target_ring;
+    in.world_clock = clocks.world_clock;
+    // The player, the other actors, the target, the camera's subject and the source and reference
+    // lighting join as the in-world shell, the actor table and the environment bring them.
     return in;
 }
 

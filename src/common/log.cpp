@@ -123,10 +123,9 @@ void set_filter(Filter filter) {
     for (auto& [name, logger] : r.loggers) logger->set_level(to_spd(r.filter.level_for(name)));
 }
 
-void init_from_env() {
+void init(const Options& options) {
     auto& r = registry();
-    const char* style = std::getenv("OV_LOG_STYLE");
-    std::string_view s = style ? style : "auto";
+    const std::string_view s = options.style;
     {
         std::lock_guard lock(r.mutex);
         auto mode = s == "always"  ? spdlog::color_mode::always
@@ -135,9 +134,8 @@ void init_from_env() {
         r.make_sink(mode);
         for (auto& [name, logger] : r.loggers) logger->sinks() = {r.sink};
     }
-    const char* filter_text = std::getenv("OV_LOG");
     std::vector<std::string> rejected;
-    set_filter(Filter::parse(filter_text ? filter_text : "", &rejected));
+    set_filter(Filter::parse(options.filter, &rejected));
     for (const auto& item : rejected) get("ov_client").warn("log: ignored filter item={}", item);
 }
 

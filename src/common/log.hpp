@@ -33,10 +33,16 @@ private:
     std::vector<std::pair<std::string, Level>> rules_;
 };
 
-/// Reads OV_LOG and OV_LOG_STYLE and applies them to every logger, existing and future.
-void init_from_env();
+/// How the application configures logging (from OV_LOG and OV_LOG_STYLE at start-up).
+struct Options {
+    std::string filter;          ///< an OV_LOG value; empty gives the default level
+    std::string style = "auto";  ///< "always", "never" or anything else for automatic colour
+};
 
-/// Replaces the filter (tests, and init_from_env).
+/// Applies the options to every logger, existing and future.
+void init(const Options& options);
+
+/// Replaces the filter (tests, and init).
 void set_filter(Filter filter);
 
 /// The logger of one target, created on first use. The reference stays valid for the run.

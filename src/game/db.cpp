@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/decimal.hpp"
+#include "common/environment.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "common/read_file.hpp"
@@ -145,9 +146,17 @@ bool load_table(const std::string& path, const std::array<Field<R>, N>& fields, 
 
 }  // namespace
 
+DataOptions DataOptions::from(const env::Environment& env) {
+    DataOptions o;
+    if (auto v = env.raw("DB_DIR")) o.db_dir = std::string(*v);
+    if (auto v = env.raw("OV_SPELL_EFFECTS")) o.spell_effects = std::string(*v);
+    return o;
+}
+
 std::optional<Db> Db::load(const std::string& items_path, const std::string& spells_path,
-                           const std::string& strings_path) {
-    return load(items_path, spells_path, strings_path, spell_data_path(spells_path));
+                           const std::string& strings_path, const DataOptions& options) {
+    return load(items_path, spells_path, strings_path,
+                spell_data_path(spells_path, options.spell_effects ? options.spell_effects->c_str() : nullptr));
 }
 
 std::optional<Db> Db::load(const std::string& items_path, const std::string& spells_path,
@@ -190,8 +199,8 @@ std::optional<Db> Db::load(const std::string& items_path, const std::string& spe
     return db;
 }
 
-std::optional<Db> Db::load_dir(const std::string& dir) {
-    return load(dir + "/items.json", dir + "/spells.json", dir + "/clientdata/ovstr_us.txt");
+std::optional<Db> Db::load_dir(const std::string& dir, const DataOptions& options) {
+    return load(dir + "/items.json", dir + "/spells.json", dir + "/clientdata/ovstr_us.txt", options);
 }
 
 const Item* Db::item_by_id(std::uint32_t id) const {
@@ -212,15 +221,9 @@ std::string spell_name(const Db* db, std::uint32_t spell_id) {
     return "Spell " + std::to_string(spell_id);
 }
 
-std::string data_dir(const std::string& asset_dir) { return data_dir(asset_dir, std::getenv("DB_DIR")); }
-
 std::string data_dir(const std::string& asset_dir, const char* db_dir_env) {
     if (db_dir_env && text_rules::valid_utf8(db_dir_env)) return db_dir_env;
     return asset_dir;
-}
-
-std::string spell_data_path(const std::string& spells_path) {
-    return spell_data_path(spells_path, std::getenv("OV_SPELL_EFFECTS"));
 }
 
 std::string spell_data_path(const std::string& spells_path, const char* env_value) {

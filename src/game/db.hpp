@@ -13,6 +13,10 @@
 
 #include "game/spell_tables.hpp"
 
+namespace ov::env {
+class Environment;
+}
+
 namespace ov::db {
 
 /// One item record. In the array form of the file the values come in this order.
@@ -44,6 +48,15 @@ struct Spell {
 /// The numbered client strings: id -> text.
 using Strings = std::unordered_map<std::uint32_t, std::string>;
 
+/// Where the game data comes from beyond the asset folder: DB_DIR and OV_SPELL_EFFECTS, read
+/// by the application at start-up.
+struct DataOptions {
+    std::optional<std::string> db_dir;         ///< the data directory in place of the asset folder
+    std::optional<std::string> spell_effects;  ///< the spell data file, used unchanged
+
+    static DataOptions from(const env::Environment& env);
+};
+
 struct Db {
     std::vector<Spell> spells;                            ///< every spell, in file order
     std::unordered_map<std::string, Item> items;          ///< by name; the first record with a name wins
@@ -53,16 +66,17 @@ struct Db {
     std::optional<spell_ready::Timings> timings;
     std::optional<breath::SpellEffects> spell_effects;
 
-    /// Loads the tables; the spell data file is `spell_data_path(spells_path)`. None (with a
-    /// logged warning) when the item or spell file cannot be read or parsed; a missing strings
-    /// or spell data file only leaves those tables empty or absent.
+    /// Loads the tables; the spell data file is `spell_data_path` of the spells file and the
+    /// options' spell data file. None (with a logged warning) when the item or spell file cannot
+    /// be read or parsed; a missing strings or spell data file only leaves those tables empty or
+    /// absent.
     static std::optional<Db> load(const std::string& items_path, const std::string& spells_path,
-                                  const std::string& strings_path);
+                                  const std::string& strings_path, const DataOptions& options);
     /// The same with the spell data path given.
     static std::optional<Db> load(const std::string& items_path, const std::string& spells_path,
                                   const std::string& strings_path, const std::string& spell_data);
     /// Loads the three files of one data directory (see `data_dir`).
-    static std::optional<Db> load_dir(const std::string& dir);
+    static std::optional<Db> load_dir(const std::string& dir, const DataOptions& options = {});
 
     /// The item stored under that numeric key, or nullptr.
     const Item* item_by_id(std::uint32_t id) const;
@@ -82,13 +96,12 @@ struct Db {
 /// without game data).
 std::string spell_name(const Db* db, std::uint32_t spell_id);
 
-/// The data directory: `DB_DIR` when set and valid UTF-8, else the asset directory.
-std::string data_dir(const std::string& asset_dir);
-/// The same with the variable's value given (nullptr when unset).
+/// The data directory: `db_dir_env` (DB_DIR; nullptr when unset) when valid UTF-8, else the
+/// asset directory.
 std::string data_dir(const std::string& asset_dir, const char* db_dir_env);
 
-/// "spells_us.txt": `OV_SPELL_EFFECTS` when set (used unchanged), else beside the spells file.
-std::string spell_data_path(const std::string& spells_path);
+/// "spells_us.txt": `env_value` (OV_SPELL_EFFECTS; nullptr when unset) when set, used unchanged,
+/// else beside the spells file.
 std::string spell_data_path(const std::string& spells_path, const char* env_value);
 
 /// A money amount in copper as "{}p  {}g  {}s  {}c" (signed parts, truncated toward zero).

@@ -10,9 +10,11 @@
 #include "game/entity.hpp"
 #include "game/entity_events.hpp"
 #include "game/guild.hpp"
+#include "game/pet.hpp"
 #include "game/raid.hpp"
 #include "game/spell_ready.hpp"
 #include "game/spellbook.hpp"
+#include "game/tracking.hpp"
 #include "game/zone_objects.hpp"
 
 namespace ov::game {
@@ -27,6 +29,8 @@ struct Session {
     discipline::Reuse discipline_reuse;   ///< when each discipline reuse group is ready
     guild::State guild;                   ///< guild roster and presence
     raid::State raid;                     ///< raid membership and window
+    pet::State pet;                       ///< the player's pet and its buffs
+    tracking::Tracking tracking;          ///< trackable spawns, the tracked one and the options in force
     entity::World actors;                 ///< every actor of the zone; renewed with the zone runtime
     entity::Player player;                ///< the player's share of the actor events, own spawn id
     entity::AnimationRecords animations;  ///< protocol animations of other actors; zone-scoped

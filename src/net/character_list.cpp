@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "common/ascii.hpp"
 #include "common/bytes.hpp"
 
 namespace ov::character_select {
@@ -14,11 +15,7 @@ constexpr std::size_t kMaxName = 63;
 
 bool is_letter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
+bool same_ignoring_case(std::string_view a, std::string_view b) { return ascii::iequals(a, b); }
 
 // Reads slot i of the record's per-slot arrays: u8 arrays have a stride of 1, u32 arrays of 4
 // and the nine-word arrays of 36.

@@ -6,6 +6,7 @@
 #include <bit>
 #include <utility>
 
+#include "common/ascii.hpp"
 #include "common/log.hpp"
 #include "net/character_list.hpp"
 #include "net/creation_name.hpp"
@@ -19,20 +20,8 @@ constexpr std::size_t kTransportHistorySize = 51;
 
 spdlog::logger& logger() { return log::get("ov_client::connect"); }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
+using ascii::iequals;
+using ascii::trim;
 
 /// Whole seconds from `since` to `now` (0 when the clock reads earlier).
 std::int64_t whole_seconds(Clock::time_point since, Clock::time_point now) {
@@ -71,8 +60,8 @@ Result<void> Connection::start() {
     bind_requested_at.reset();
     pending_target.reset();
 
-    auto opened =
-        net::Session::connect(config.login_endpoint, session_id_at(std::chrono::system_clock::now()), *clock_);
+    auto opened = net::Session::connect(config.login_endpoint, session_id_at(std::chrono::system_clock::now()), *clock_,
+                                        config.session);
     if (!opened.ok()) return ov::fail(opened.error());
     session.emplace(std::move(opened).value());
     session_up = false;
@@ -85,7 +74,8 @@ Result<void> Connection::start() {
 
 void Connection::switch_to(std::string_view address, Phase next) {
     if (session) session->disconnect();
-    auto opened = net::Session::connect(address, session_id_at(std::chrono::system_clock::now()), *clock_);
+    auto opened =
+        net::Session::connect(address, session_id_at(std::chrono::system_clock::now()), *clock_, config.session);
     if (!opened.ok()) {
         fail(fmt::format("connect {}: {}", address, opened.error()));
         return;

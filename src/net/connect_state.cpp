@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <cstdlib>
 
-#include "common/utf8.hpp"
+#include "common/ascii.hpp"
+#include "common/environment.hpp"
 
 namespace ov::connect {
 namespace {
@@ -44,13 +44,7 @@ static_assert(kPhases.size() == static_cast<std::size_t>(Phase::Failed) + 1);
 
 const PhaseRow& row(Phase::Kind k) { return kPhases[static_cast<std::size_t>(k)]; }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
+using ascii::trim;
 
 /// A 16-bit port: decimal digits with an optional leading '+', 0..65535.
 bool is_port(std::string_view s) {
@@ -65,26 +59,20 @@ bool is_port(std::string_view s) {
     return true;
 }
 
-std::optional<std::string> env_text(const char* name) {
-    const char* v = std::getenv(name);
-    if (v == nullptr) return std::nullopt;
-    std::string_view text(v);
-    if (!utf8::valid({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) return std::nullopt;
-    return std::string(v);
-}
-
 }  // namespace
 
-Config config_from_env(std::string login_endpoint, bool auto_enter) {
+Config config_from(const env::Environment& env, std::string login_endpoint, bool auto_enter) {
     Config c;
     c.login_endpoint = std::move(login_endpoint);
-    c.world_addr = env_text("WORLD_ADDR").value_or("");
-    c.account = env_text("OV_USER").value_or("");
-    c.password = env_text("OV_PASS").value_or("");
-    if (auto match = env_text("SERVER_MATCH")) c.server_match = std::move(*match);
-    c.character = env_text("OV_CHAR").value_or("");
-    if (auto host = env_text("ZONE_HOST"); host && !trim(*host).empty()) c.zone_host = std::move(*host);
+    c.world_addr = env.text("WORLD_ADDR").value_or("");
+    c.account = env.text("OV_USER").value_or("");
+    c.password = env.text("OV_PASS").value_or("");
+    if (auto match = env.text("SERVER_MATCH")) c.server_match = std::move(*match);
+    c.character = env.text("OV_CHAR").value_or("");
+    if (auto host = env.text("ZONE_HOST"); host && !ascii::trim(*host).empty()) c.zone_host = std::move(*host);
     c.auto_enter = auto_enter;
+    c.cipher_key = crypto::key_from(env.raw(crypto::kKeyVariable));
+    c.session = net::SessionOptions::from(env);
     return c;
 }
 

@@ -10,6 +10,13 @@
 #include <string_view>
 #include <utility>
 
+#include "net/crypto.hpp"
+#include "net/session_options.hpp"
+
+namespace ov::env {
+class Environment;
+}
+
 namespace ov::connect {
 
 /// The connection's settings, owned by the connection once given to it.
@@ -18,15 +25,18 @@ struct Config {
     std::string world_addr;      ///< WORLD_ADDR: when not blank, replaces the server list's address unchanged
     std::string account;         ///< OV_USER
     std::string password;        ///< OV_PASS; never printed
-    std::string server_match = "quorvane";  ///< SERVER_MATCH: ASCII case-insensitive part of a server name
-    std::string character;                  ///< OV_CHAR, later the name entered or as the server spells it
-    std::optional<std::string> zone_host;   ///< ZONE_HOST: absent when unset or blank, else kept as given
-    bool auto_enter = false;                ///< pick the server and character without asking (AUTO_LOGIN)
+    std::string server_match = "quorvane";         ///< SERVER_MATCH: ASCII case-insensitive part of a server name
+    std::string character;                         ///< OV_CHAR, later the name entered or as the server spells it
+    std::optional<std::string> zone_host;          ///< ZONE_HOST: absent when unset or blank, else kept as given
+    bool auto_enter = false;                       ///< pick the server and character without asking (AUTO_LOGIN)
+    crypto::Key cipher_key = crypto::kBuiltInKey;  ///< the credential cipher's key (OV_LOGIN_KEY); never printed
+    net::SessionOptions session;                   ///< OV_RCVBUF, OV_MAX_PACKET
 };
 
-/// The settings from WORLD_ADDR, OV_USER, OV_PASS, SERVER_MATCH, OV_CHAR and ZONE_HOST; a
-/// variable that is not valid text counts as unset.
-Config config_from_env(std::string login_endpoint, bool auto_enter);
+/// The settings from WORLD_ADDR, OV_USER, OV_PASS, SERVER_MATCH, OV_CHAR, ZONE_HOST,
+/// OV_LOGIN_KEY, OV_RCVBUF and OV_MAX_PACKET; a text variable that is not valid text counts as
+/// unset.
+Config config_from(const env::Environment& env, std::string login_endpoint, bool auto_enter);
 
 /// One line for logs and debugging; the password shows only whether it is set.
 std::string describe(const Config& config);

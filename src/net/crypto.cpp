@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/ascii.hpp"
 #include "common/log.hpp"
 
 namespace ov::crypto {
@@ -29,13 +30,10 @@ void des_decrypt_blocks(const void* ctx, std::size_t length, std::uint8_t* dst, 
     des_decrypt(static_cast<const des_ctx*>(ctx), length, dst, src);
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 std::optional<Key> parse_key(std::string_view hex) {
-    while (!hex.empty() && is_space(hex.front())) hex.remove_prefix(1);
-    while (!hex.empty() && is_space(hex.back())) hex.remove_suffix(1);
+    hex = ascii::trim(hex);
     if (hex.size() != 2 * kBlock) return std::nullopt;
     Key key{};
     for (std::size_t i = 0; i < key.size(); ++i) {
@@ -48,10 +46,9 @@ std::optional<Key> parse_key(std::string_view hex) {
     return key;
 }
 
-Key active_key() {
-    const char* value = std::getenv(kKeyVariable.data());
-    if (value == nullptr) return kBuiltInKey;
-    if (auto key = parse_key(value)) return *key;
+Key key_from(std::optional<std::string_view> value) {
+    if (!value) return kBuiltInKey;
+    if (auto key = parse_key(*value)) return *key;
     log::get("ov_client::net")
         .warn("crypto: {} ignored (not 16 hex digits of a usable DES key); using the built-in key", kKeyVariable);
     return kBuiltInKey;
@@ -70,8 +67,6 @@ Bytes encrypt(ByteSpan plain, const Key& key) {
     return out;
 }
 
-Bytes encrypt(ByteSpan plain) { return encrypt(plain, active_key()); }
-
 Result<Bytes> decrypt(ByteSpan cipher, const Key& key) {
     if (cipher.size() % kBlock != 0)
         return fail(fmt::format("DES blob must be a multiple of 8, got {}", cipher.size()));
@@ -83,7 +78,5 @@ Result<Bytes> decrypt(ByteSpan cipher, const Key& key) {
     cbc_decrypt(&ctx, des_decrypt_blocks, kBlock, iv.data(), cipher.size(), out.data(), cipher.data());
     return out;
 }
-
-Result<Bytes> decrypt(ByteSpan cipher) { return decrypt(cipher, active_key()); }
 
 }  // namespace ov::crypto

@@ -28,17 +28,16 @@ inline constexpr std::string_view kKeyVariable = "OV_LOGIN_KEY";
 /// text or for one of DES's weak keys.
 std::optional<Key> parse_key(std::string_view hex);
 
-/// The key in force: OV_LOGIN_KEY when set and valid, else the built-in key (an invalid value
-/// is reported with a warning that does not repeat it).
-Key active_key();
+/// The key in force for the value of OV_LOGIN_KEY (absent when unset): the value's key when it
+/// is valid, else the built-in key (an invalid value is reported with a warning that does not
+/// repeat it).
+Key key_from(std::optional<std::string_view> value);
 
 /// A copy of `plain` padded with zero bytes to a multiple of 8 (empty stays empty), enciphered.
 Bytes encrypt(ByteSpan plain, const Key& key);
-Bytes encrypt(ByteSpan plain);
 
 /// Deciphers whole 8-byte blocks; padding is kept. A length that is not a multiple of 8 is
 /// a caller's mistake and gives the error "DES blob must be a multiple of 8, got {}".
 Result<Bytes> decrypt(ByteSpan cipher, const Key& key);
-Result<Bytes> decrypt(ByteSpan cipher);
 
 }  // namespace ov::crypto

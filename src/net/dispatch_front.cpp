@@ -23,13 +23,14 @@ void send_enter_world(Connection& c, const std::string& name) {
 }
 
 std::optional<Event> login_ready(Message& m) {
-    m.c.send(login::kOpLoginRequest, login::build_login_payload(m.c.config.account, m.c.config.password));
+    const Config& config = m.c.config;
+    m.c.send(login::kOpLoginRequest, login::build_login_payload(config.account, config.password, config.cipher_key));
     m.c.phase = Phase::LoginWaitAccepted;
     return std::nullopt;
 }
 
 std::optional<Event> login_accepted(Message& m) {
-    auto accepted = login::parse_login_accepted(m.p);
+    auto accepted = login::parse_login_accepted(m.p, m.c.config.cipher_key);
     if (!accepted) {
         m.c.fail(fmt::format("login accepted: {}", accepted.error()));
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/ascii.hpp"
 #include "common/bytes.hpp"
 #include "common/utf8.hpp"
 
@@ -61,11 +62,7 @@ std::optional<Event::ZoneEnvironment> parse_zone_environment(std::span<const std
         auto field = payload.subspan(kEnvNameOffset, kEnvNameMax);
         std::size_t len = 0;
         while (len < field.size() && field[len] != 0) ++len;
-        std::string name = utf8::lossy(field.first(len));
-        for (char& c : name) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        env.short_name = std::move(name);
+        env.short_name = ascii::to_lower(utf8::lossy(field.first(len)));
     }
     return env;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "common/ascii.hpp"
 #include "common/bytes.hpp"
 #include "common/utf8.hpp"
 
@@ -23,11 +24,7 @@ std::optional<std::span<const std::uint8_t>> until_nul(std::span<const std::uint
 }
 
 std::string lower_ascii(std::span<const std::uint8_t> s) {
-    std::string out(s.begin(), s.end());
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+    return ascii::to_lower(std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/ascii.hpp"
 #include "common/log.hpp"
 #include "common/utf8.hpp"
 
@@ -46,22 +47,8 @@ std::optional<std::uint32_t> u32_at(ByteSpan data, std::size_t& pos) {
     return r.u32();
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+using ascii::iequals;
+using ascii::trim;
 
 std::optional<std::string> read_small_file(const std::filesystem::path& path) {
     std::error_code ec;
@@ -84,10 +71,6 @@ Bytes build_login_payload(std::string_view user, std::string_view password, cons
     ByteWriter w(kLoginReplyHeader + cipher.size());
     w.u32(3).u8(0).u8(2).u32(0).bytes(cipher);
     return w.take();
-}
-
-Bytes build_login_payload(std::string_view user, std::string_view password) {
-    return build_login_payload(user, password, crypto::active_key());
 }
 
 Bytes build_play_request(std::uint32_t request_number, std::uint32_t server_id) {
@@ -131,10 +114,6 @@ Result<LoginAccepted> parse_login_accepted(ByteSpan payload, const crypto::Key& 
     std::size_t key_end = std::min({zero_from(block, key_start), key_start + kSessionKeyMax, block.size()});
     out.session_key = text_of(ByteSpan(block).subspan(key_start, key_end - key_start));
     return out;
-}
-
-Result<LoginAccepted> parse_login_accepted(ByteSpan payload) {
-    return parse_login_accepted(payload, crypto::active_key());
 }
 
 Result<std::vector<LoginServer>> parse_server_list(ByteSpan payload) {
@@ -208,11 +187,10 @@ std::optional<HostFile> load_ovhost(const std::filesystem::path& folder) {
     return std::nullopt;
 }
 
-Endpoint choose_endpoint(const std::filesystem::path& exe_dir) {
+Endpoint choose_endpoint(const std::filesystem::path& exe_dir, const std::optional<std::string>& login_addr) {
     Endpoint out;
-    const char* env = std::getenv("LOGIN_ADDR");
-    if (env != nullptr && utf8::valid(as_bytes(env)) && !trim(env).empty()) {
-        out = {env, "LOGIN_ADDR override"};
+    if (login_addr && utf8::valid(as_bytes(*login_addr)) && !trim(*login_addr).empty()) {
+        out = {*login_addr, "LOGIN_ADDR override"};
     } else if (auto file = load_ovhost(exe_dir)) {
         out = {std::move(file->host), file->path.string()};
     } else {

@@ -36,7 +36,6 @@ struct LoginAccepted {
 /// Login request (0x0002):
 ///   [0] u32 3  [4] u8 0  [5] u8 2  [6] u32 0  [10] enciphered "user\0password\0", zero-padded to 8s
 Bytes build_login_payload(std::string_view user, std::string_view password, const crypto::Key& key);
-Bytes build_login_payload(std::string_view user, std::string_view password);
 
 /// Play request (0x000d), 14 bytes: [0] u32 request number  [4] u8 0  [5] u8 2  [6] u32 0  [10] u32 server id
 Bytes build_play_request(std::uint32_t request_number, std::uint32_t server_id);
@@ -53,7 +52,6 @@ Bytes build_send_login_info_with_zoning(std::uint32_t account_id, std::string_vi
 /// account id  [i+7] session key up to a zero, at most 11 bytes.
 /// Errors: "LoginAccepted truncated", "server rejected login", "LoginAccepted truncated before lsid".
 Result<LoginAccepted> parse_login_accepted(ByteSpan payload, const crypto::Key& key);
-Result<LoginAccepted> parse_login_accepted(ByteSpan payload);
 
 /// Server list (0x0018): bytes 0..14 unread; from 15 a text ending at i; [i+1] u32 count; from
 /// [i+5] records of: address text, 4 unread bytes, u32 id, name text, two unread texts, 4
@@ -78,8 +76,8 @@ struct Endpoint {
     std::string source;  ///< "LOGIN_ADDR override", the host file's path, or "built-in Vantrel fallback"
 };
 
-/// The login endpoint: LOGIN_ADDR unless blank, else the host file beside the executable,
-/// else the built-in address. Logs the choice.
-Endpoint choose_endpoint(const std::filesystem::path& exe_dir);
+/// The login endpoint: `login_addr` (the LOGIN_ADDR variable) unless absent, invalid text or
+/// blank, else the host file beside the executable, else the built-in address. Logs the choice.
+Endpoint choose_endpoint(const std::filesystem::path& exe_dir, const std::optional<std::string>& login_addr);
 
 }  // namespace ov::login

@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/environment.hpp"
 #include "common/log.hpp"
 
 namespace ov::net {
@@ -82,21 +83,12 @@ Result<void> connect_to(int fd, std::string_view address) {
 
 }  // namespace
 
-std::optional<std::uint32_t> env_u32(const char* name) {
-    const char* raw = std::getenv(name);
-    if (!raw) return std::nullopt;
-    std::string_view text(raw);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+SessionOptions SessionOptions::from(const env::Environment& env) {
+    return SessionOptions{env.u32("OV_RCVBUF"), env.u32("OV_MAX_PACKET")};
 }
 
-int set_recv_buf(int fd) {
-    const std::uint32_t wanted = env_u32("OV_RCVBUF").value_or(kDefaultRecvBuf);
+int set_recv_buf(int fd, const SessionOptions& options) {
+    const std::uint32_t wanted = options.recv_buffer.value_or(kDefaultRecvBuf);
     // The option takes an int; values past INT_MAX are passed as the largest int.
     const int size = static_cast<int>(std::min<std::uint32_t>(wanted, 0x7fffffff));
     return ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
@@ -113,7 +105,12 @@ std::uint16_t session_crc(const std::array<std::uint8_t, 4>& key, ByteSpan data)
 // Lifetime
 
 Session::Session(int fd, std::uint32_t session_id, const Clock& clock)
-    : fd_(fd), clock_(&clock), session_id_(session_id), link_(Link::Requested), rx_buffer_(kRecvBufferSize) {}
+    : fd_(fd),
+      clock_(&clock),
+      log_(&logger()),
+      session_id_(session_id),
+      link_(Link::Requested),
+      rx_buffer_(kRecvBufferSize) {}
 
 Session::Session(Session&& other) noexcept { *this = std::move(other); }
 
@@ -122,6 +119,10 @@ Session& Session::operator=(Session&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     clock_ = other.clock_;
+    log_ = other.log_;
+    outbox_ = std::move(other.outbox_);
+    inflater_ = std::move(other.inflater_);
+    max_packet_ = other.max_packet_;
     session_id_ = other.session_id_;
     crc_key_ = other.crc_key_;
     validating_ = other.validating_;
@@ -145,7 +146,8 @@ Session::~Session() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-Result<Session> Session::connect(std::string_view address, std::uint32_t session_id, const Clock& clock) {
+Result<Session> Session::connect(std::string_view address, std::uint32_t session_id, const Clock& clock,
+                                 const SessionOptions& options) {
     FdGuard fd{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
     if (fd.fd < 0) return errno_error(errno);
     sockaddr_in any{};
@@ -154,11 +156,12 @@ Result<Session> Session::connect(std::string_view address, std::uint32_t session
     any.sin_port = 0;
     if (::bind(fd.fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return errno_error(errno);
     if (auto r = connect_to(fd.fd, address); !r) return fail(r.error());
-    (void)set_recv_buf(fd.fd);
+    (void)set_recv_buf(fd.fd, options);
     const int flags = ::fcntl(fd.fd, F_GETFL, 0);
     if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags | O_NONBLOCK) != 0) return errno_error(errno);
 
     Session session(fd.release(), session_id, clock);
+    session.max_packet_ = std::clamp(options.max_packet.value_or(kMinMaxPacket), kMinMaxPacket, kMaxMaxPacket);
     if (auto r = session.send_session_request(); !r) return fail(r.error());
     return session;
 }
@@ -167,6 +170,10 @@ Result<Session> Session::connect(std::string_view address, std::uint32_t session
 // Sending
 
 Result<void> Session::send_bytes(ByteSpan datagram) {
+    if (outbox_) {
+        outbox_(datagram);
+        return {};
+    }
     while (true) {
         if (::send(fd_, datagram.data(), datagram.size(), 0) >= 0) return {};
         if (errno != EINTR) return errno_error(errno);
@@ -183,8 +190,7 @@ void Session::append_crc(Bytes& datagram) const {
 }
 
 Result<void> Session::send_session_request() {
-    const std::uint32_t max_packet =
-        std::clamp(env_u32("OV_MAX_PACKET").value_or(kMinMaxPacket), kMinMaxPacket, kMaxMaxPacket);
+    const std::uint32_t max_packet = std::clamp(max_packet_, kMinMaxPacket, kMaxMaxPacket);
     ByteWriter w(14);
     w.u8(0).u8(kOpRequest).u32be(2).u32be(session_id_).u32be(max_packet);
     return send_bytes(w.data());
@@ -325,7 +331,7 @@ void Session::handle_datagram(ByteSpan d, std::vector<AppPacket>& out) {
         return;
     }
     const std::uint8_t op = d[1];
-    logger().debug("dgram op=0x{:04x} len={}", op, d.size());
+    log_->debug("dgram op=0x{:04x} len={}", op, d.size());
     switch (op) {
         case kOpResponse:
             apply_session_response(d);
@@ -408,7 +414,7 @@ void Session::handle_app_datagram(ByteSpan d, std::vector<AppPacket>& out) {
     if (d[prefix] == kFlagPlain) {
         scratch_.insert(scratch_.end(), rest.begin(), rest.end());
     } else {
-        Result<Bytes> inflated = inflate(rest);
+        Result<ByteSpan> inflated = inflater_.run(rest);
         if (!inflated) {
             drop(inflated.error().c_str());
             return;
@@ -427,16 +433,16 @@ void Session::handle_combined(ByteSpan d, std::vector<AppPacket>& out) {
     }
     if (end < 2) return;
     ByteSpan body = d.subspan(2, end - 2);
-    Bytes inflated;
     if (top && compressing_ && end > 2) {
         if (d[2] == kFlagZlib) {
-            Result<Bytes> r = inflate(d.subspan(3, end - 3));
+            // The sub-packets are never inflated themselves, so the inflater's buffer stays put
+            // while they are read.
+            Result<ByteSpan> r = inflater_.run(d.subspan(3, end - 3));
             if (!r) {  // a broken combined datagram is dropped without counting
                 logger().debug("session: combined datagram dropped: {}", r.error());
                 return;
             }
-            inflated = std::move(*r);
-            body = inflated;
+            body = *r;
         } else if (d[2] == kFlagPlain) {
             body = d.subspan(3, end - 3);
         }  // any other byte: the body starts at byte 2
@@ -453,7 +459,7 @@ void Session::handle_combined(ByteSpan d, std::vector<AppPacket>& out) {
     nested_ = saved;
 }
 
-std::optional<Session::SeqBody> Session::seq_body(ByteSpan d) const {
+std::optional<Session::SeqBody> Session::seq_body(ByteSpan d) {
     const bool top = !nested_;
     const auto [ok, end] = payload_end(d);
     if (!ok) return std::nullopt;
@@ -465,10 +471,9 @@ std::optional<Session::SeqBody> Session::seq_body(ByteSpan d) const {
         if (content[2] == kFlagPlain) {
             rest = content.subspan(3);
         } else if (content[2] == kFlagZlib) {
-            Result<Bytes> r = inflate(content.subspan(3));
+            Result<ByteSpan> r = inflater_.run(content.subspan(3));
             if (!r) return std::nullopt;
-            sb.inflated = std::move(*r);
-            rest = sb.inflated;
+            rest = *r;
         }
     }
     if (rest.size() < 2) return std::nullopt;

@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -38,6 +39,11 @@
 #include "common/clock.hpp"
 #include "common/result.hpp"
 #include "net/frames.hpp"
+#include "net/session_options.hpp"
+
+namespace spdlog {
+class logger;
+}
 
 namespace ov::net {
 
@@ -81,12 +87,8 @@ inline constexpr std::size_t kMaxHeldBytes = 32u * 1024 * 1024;
 inline constexpr std::size_t kRecvBufferSize = 4096;
 inline constexpr int kMaxDrainPerPoll = 50000;
 
-/// Reads an environment variable as an unsigned 32-bit decimal number: digits only, one
-/// optional leading "+", nothing around them. Unset, empty or anything else gives nothing.
-std::optional<std::uint32_t> env_u32(const char* name);
-
-/// Sets the socket's receive buffer to OV_RCVBUF (default 1048576); returns setsockopt's result.
-int set_recv_buf(int fd);
+/// Sets the socket's receive buffer from the options; returns setsockopt's result.
+int set_recv_buf(int fd, const SessionOptions& options);
 
 /// True when 16-bit sequence a comes before b, with wrap-around (signed difference < 0).
 constexpr bool seq_before(std::uint16_t a, std::uint16_t b) {
@@ -102,7 +104,7 @@ public:
     /// address the host resolves to is tried in turn), makes it non-blocking and sends the
     /// session request. Returns the system's error text of the failing step.
     static Result<Session> connect(std::string_view address, std::uint32_t session_id,
-                                   const Clock& clock = Clock::steady());
+                                   const Clock& clock = Clock::steady(), const SessionOptions& options = {});
 
     Session(Session&& other) noexcept;
     Session& operator=(Session&& other) noexcept;
@@ -117,7 +119,7 @@ public:
     /// Decodes one datagram as if read from the socket; decoded packets are appended to `out`.
     void handle_datagram(ByteSpan datagram, std::vector<AppPacket>& out);
 
-    /// Sends the 14-byte session request, announcing OV_MAX_PACKET clamped to 512..2048.
+    /// Sends the 14-byte session request, announcing the options' largest datagram.
     Result<void> send_session_request();
     /// Sends one unsequenced application datagram; nothing is kept for resend.
     Result<void> send_raw(std::uint16_t opcode, ByteSpan payload);
@@ -128,6 +130,10 @@ public:
     Result<void> send_ack(std::uint16_t seq);
     /// Repeats the cumulative acknowledgement of everything delivered or held in one run.
     void resend_cumulative_ack();
+    /// Hands every outgoing datagram to `outbox` instead of the socket (an empty function gives
+    /// the socket back): for tests and benchmarks that look at the session without the system's
+    /// sends.
+    void send_to(std::function<void(ByteSpan)> outbox) { outbox_ = std::move(outbox); }
     /// Sends the disconnect datagram (send errors dropped) and marks the link closed.
     void disconnect();
     /// The resend check (also run by poll): resends what is due, gives the link up after
@@ -167,14 +173,13 @@ private:
     };
     struct SeqBody {
         std::uint16_t seq = 0;
-        ByteSpan body;  ///< into the datagram, or into `inflated`
-        Bytes inflated;
+        ByteSpan body;  ///< into the datagram, or into the inflater's buffer
     };
 
     Session(int fd, std::uint32_t session_id, const Clock& clock);
 
     std::pair<bool, std::size_t> payload_end(ByteSpan datagram) const;
-    std::optional<SeqBody> seq_body(ByteSpan datagram) const;
+    std::optional<SeqBody> seq_body(ByteSpan datagram);
     void handle_app_datagram(ByteSpan datagram, std::vector<AppPacket>& out);
     void handle_combined(ByteSpan datagram, std::vector<AppPacket>& out);
     void handle_sequenced(std::uint8_t op, ByteSpan datagram, std::vector<AppPacket>& out);
@@ -193,6 +198,10 @@ private:
 
     int fd_ = -1;
     const Clock* clock_ = nullptr;
+    spdlog::logger* log_ = nullptr;         ///< looked up once: the hot path logs at debug level
+    std::function<void(ByteSpan)> outbox_;  ///< replaces the socket's sends when set
+    Inflater inflater_;
+    std::uint32_t max_packet_ = 0;  ///< announced in the session request
 
     std::uint32_t session_id_ = 0;
     std::array<std::uint8_t, 4> crc_key_{};

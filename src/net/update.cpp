@@ -19,7 +19,9 @@
 #include <mutex>
 #include <optional>
 
+#include "common/ascii.hpp"
 #include "common/build_info.hpp"
+#include "common/file_write.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
 
@@ -56,12 +58,6 @@ std::optional<char32_t> next_code_point(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-bool valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();)
-        if (!next_code_point(s, i)) return false;
-    return true;
-}
-
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -76,65 +72,11 @@ bool is_blank(std::string_view s) {
     return true;
 }
 
-// The text in double quotes with quotes, backslashes and control characters escaped, so a
-// hostile name cannot forge or break a log line.
-std::string quote_text(std::string_view s) {
-    std::string out = "\"";
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buf[12];
-                    std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-                    out += buf;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 bool is_hex_digest(std::string_view s) {
     if (s.size() != 64) return false;
     for (char c : s)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
     return true;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-/// An environment variable counts as set when present and valid text (even empty).
-bool env_is_set(const char* name) {
-    const char* v = std::getenv(name);
-    return v && valid_utf8(v);
 }
 
 // ---- files and processes --------------------------------------------------------------
@@ -175,23 +117,7 @@ Result<void> write_staged(const fs::path& path, const std::vector<std::uint8_t>&
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(errno_text(errno));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     if (fd < 0) return fail(errno_text(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return fail(errno_text(err));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail(errno_text(err));
-    }
-    if (::close(fd) != 0) return fail(errno_text(errno));
+    if (const int err = file::write_all_and_close(fd, bytes)) return fail(errno_text(err));
     return {};
 }
 
@@ -291,7 +217,7 @@ Result<std::vector<std::uint8_t>> http_get(const std::string& url, std::uint64_t
 Result<UpdateManifest> parse_manifest(std::string_view body) {
     auto parsed = ov::json::parse(body);
     if (!parsed) return fail(parsed.error());
-    if (parsed->duplicate_key) return fail("duplicate key " + quote_text(*parsed->duplicate_key));
+    if (parsed->duplicate_key) return fail("duplicate key " + log::quoted(*parsed->duplicate_key));
     const auto& j = parsed->value;
     if (!j.is_object()) return fail("expected a JSON object");
     UpdateManifest m;
@@ -345,7 +271,7 @@ bool is_loopback_url(std::string_view url) {
         curl_free(h);
     }
     curl_url_cleanup(u);
-    for (auto& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    host = ascii::to_lower(host);
     if (host == "localhost" || host == "localhost.") return true;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
         in6_addr v6{};
@@ -365,8 +291,6 @@ std::string redact_url(std::string_view url) {
     return std::string(url.substr(0, start)) + std::string(url.substr(start + at + 1));
 }
 
-void check_and_update(const std::string& base_url) { check_and_update(base_url, CheckOptions{}); }
-
 void check_and_update(const std::string& base_url, const CheckOptions& options) {
     auto& log = logger();
     const std::string build = kBuildId;
@@ -378,7 +302,7 @@ void check_and_update(const std::string& base_url, const CheckOptions& options) 
     // asked for.
     HttpOptions http = options.http;
     if (base.rfind("https://", 0) != 0) {
-        if (!env_is_set("ALLOW_INSECURE_UPDATE") || !is_loopback_url(base)) {
+        if (!options.allow_insecure || !is_loopback_url(base)) {
             log.warn("update: refusing insecure URL {}; use HTTPS or set ALLOW_INSECURE_UPDATE for local development",
                      redact_url(base));
             return;
@@ -404,7 +328,7 @@ void check_and_update(const std::string& base_url, const CheckOptions& options) 
         return;
     }
     if (m.file != "ov-client") {
-        log.warn("update: refused unexpected file name {}", quote_text(m.file));
+        log.warn("update: refused unexpected file name {}", log::quoted(m.file));
         return;
     }
     if (m.size < kMinExecutableSize || m.size > kMaxExecutableSize) {
@@ -431,7 +355,7 @@ void check_and_update(const std::string& base_url, const CheckOptions& options) 
         log.warn("update: size mismatch (expected {}, received {}), keeping {}", m.size, download->size(), build);
         return;
     }
-    if (!equal_ignoring_ascii_case(sha256_hex(*download), m.sha256)) {
+    if (!ascii::iequals(sha256_hex(*download), m.sha256)) {
         log.warn("update: checksum mismatch, keeping {}", build);
         return;
     }

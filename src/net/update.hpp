@@ -60,12 +60,14 @@ std::string redact_url(std::string_view url);
 /// The same options as check_and_update; tests point `http.ca_file` at their own authority.
 struct CheckOptions {
     HttpOptions http;
+    /// Plain http is accepted for a server on this machine only when this is set
+    /// (ALLOW_INSECURE_UPDATE at start-up, for local development).
+    bool allow_insecure = false;
 };
 
 /// Checks the update server at `base_url` and, when it offers a newer build, installs it,
 /// starts it with the same arguments and exits. Returns when there is nothing to do or on
 /// any failure (after logging it).
-void check_and_update(const std::string& base_url);
 void check_and_update(const std::string& base_url, const CheckOptions& options);
 
 }  // namespace ov::update

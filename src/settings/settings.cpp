@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/convert.hpp"
+#include "common/file_write.hpp"
 #include "common/log.hpp"
 #include "common/read_file.hpp"
 #include "settings/settings_internal.hpp"
@@ -53,23 +54,8 @@ std::optional<std::string> write_new_file(const std::string& path, const std::st
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return error_text(errno);
     created = true;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return error_text(err);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return error_text(err);
-    }
-    if (::close(fd) != 0) return error_text(errno);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (const int err = file::write_all_and_close(fd, {data, bytes.size()})) return error_text(err);
     return std::nullopt;
 }
 

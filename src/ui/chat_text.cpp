@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
+#include "common/ascii.hpp"
 #include "common/utf8.hpp"
 
 namespace ov::chat {
 namespace {
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 // Wraps one paragraph (no newlines) into `out`.
 void wrap_paragraph(std::string_view para, float width, const Measure& measure, std::vector<std::string>& out) {
@@ -102,8 +96,8 @@ std::string visible_text(std::string_view text) {
 Result<bool> attack_state(std::string_view argument, bool current) {
     const std::string_view arg = utf8::trim(argument);
     if (arg.empty()) return !current;
-    if (ascii_iequals(arg, "on")) return true;
-    if (ascii_iequals(arg, "off")) return false;
+    if (ascii::iequals(arg, "on")) return true;
+    if (ascii::iequals(arg, "off")) return false;
     return fail("Usage: /attack [ON/OFF]");
 }
 

@@ -16,11 +16,6 @@ float flush(float v) { return std::fabs(v) < kTiny ? 0.0f : v; }
 
 bool classic_swim_enabled(std::optional<std::string_view> value) { return !value || *value == "1"; }
 
-bool classic_swim_enabled() {
-    const char* v = std::getenv("OV_CLASSIC_SWIM");
-    return classic_swim_enabled(v ? std::optional<std::string_view>(v) : std::nullopt);
-}
-
 bool Parameters::valid() const {
     for (float f : {body_height, head_height, pitch, run_speed, walk_speed, stroke_lift})
         if (!std::isfinite(f)) return false;

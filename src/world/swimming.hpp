@@ -16,8 +16,6 @@ namespace ov::swimming {
 /// Whether the classic swimming is on for an `OV_CLASSIC_SWIM` value: unset means on; set,
 /// only exactly "1" is on.
 bool classic_swim_enabled(std::optional<std::string_view> value);
-/// The same for the process environment.
-bool classic_swim_enabled();
 
 /// Tuning, built by the caller every frame.
 struct Parameters {

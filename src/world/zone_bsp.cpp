@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/ascii.hpp"
 #include "common/convert.hpp"
 #include "common/float_text.hpp"
 #include "common/json.hpp"
@@ -20,12 +21,7 @@ namespace {
 
 spdlog::logger& logger() { return log::get("ov_client::zone"); }
 
-std::string_view trim(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
+using ascii::trim;
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
     std::vector<std::string_view> out;

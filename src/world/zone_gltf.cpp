@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "common/ascii.hpp"
 #include "common/convert.hpp"
 #include "common/json.hpp"
 #include "world/gltf.hpp"
@@ -16,13 +17,6 @@
 
 namespace ov::zone {
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -103,13 +97,13 @@ Result<MaterialDef> convert_material(const gltf::Document& doc, const gltf::Mate
 
 bool is_legacy_translucent_material(const std::optional<std::string>& name) {
     if (!name || name->empty()) return false;
-    const std::string lower = ascii_lower(*name);
+    const std::string lower = ascii::to_lower(*name);
     return lower.size() >= 4 &&
            (starts_with(lower, "t25_") || starts_with(lower, "t50_") || starts_with(lower, "t75_"));
 }
 
 bool is_water_texture(std::string_view file_name) {
-    const std::string lower = ascii_lower(file_name);
+    const std::string lower = ascii::to_lower(file_name);
     if (lower.find("water") != std::string::npos || lower.find("agua") != std::string::npos) return true;
     return lower.size() >= 2 && lower[0] == 'w' && lower[1] >= '0' && lower[1] <= '9';
 }

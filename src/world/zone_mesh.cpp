@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "common/ascii.hpp"
+
 namespace ov::zone {
 
 namespace {
@@ -25,9 +27,7 @@ void ZoneMesh::compute_bounds() {
 }
 
 Result<ZoneMesh> ZoneMesh::load(const std::string& path) {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    const std::string lower = ascii::to_lower(path);
     auto ends_with = [&](std::string_view suffix) {
         return lower.size() >= suffix.size() && std::string_view(lower).substr(lower.size() - suffix.size()) == suffix;
     };

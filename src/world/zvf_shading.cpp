@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "world/gltf.hpp"
@@ -54,9 +55,7 @@ std::optional<std::uint8_t> skin_index(const std::string& name) {
 }  // namespace
 
 Shader shader_from_effect(std::string_view effect) {
-    std::string lower(effect);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    const std::string lower = ascii::to_lower(effect);
     std::string_view rest = lower;
     bool prefixed = false;
     for (std::string_view prefix : {"opaque_", "chroma_", "alpha_"}) {

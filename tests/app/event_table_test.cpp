@@ -3,7 +3,9 @@
 
 #include "app/state.hpp"
 #include "game/entity_records.hpp"
+#include "net/connect.hpp"
 #include "net/event.hpp"
+#include "support/loopback_peer.hpp"
 
 namespace {
 
@@ -78,12 +80,37 @@ TEST(EventTable, PlayerStateEventsReachTheSession) {
     EXPECT_TRUE(s.session.raid.locked);
 }
 
+TEST(EventTable, PetAndTrackingForgetAnActorThatLeaves) {
+    app::State s;
+    s.handle_net_event(connect::Event{connect::Event::PetBuffs{pet::BuffList{{{100, 5}}, 0x0107}}});
+    s.handle_net_event(connect::Event{connect::Event::TrackingList{{{2.0f, 0x0107}, {3.0f, 9}}}});
+    ASSERT_TRUE(s.session.pet.pet);
+    EXPECT_EQ(s.session.tracking.status, tracking::kStatusReceived);
+    ASSERT_EQ(s.session.tracking.entries.size(), 2u);
+
+    s.handle_net_event(connect::Event{connect::Event::DeleteSpawn{{0x07, 0x01}}});
+    EXPECT_FALSE(s.session.pet.pet);
+    ASSERT_EQ(s.session.tracking.entries.size(), 1u);
+    EXPECT_EQ(s.session.tracking.entries[0].spawn_id, 9);
+}
+
 TEST(EventTable, KindsWithoutAModuleChangeNothing) {
     app::State s;
     s.handle_net_event(connect::Event{connect::Event::ZoneServer{"10.0.0.9", 7000}});
     s.handle_net_event(connect::Event{connect::Event::TimeOfDay{}});
     EXPECT_TRUE(s.front_door.status_line.empty());
     EXPECT_FALSE(s.clocks.world_clock);
+}
+
+TEST(EventTable, TheFrameStepHandsTheConnectionsEventsToTheTable) {
+    app::State s;
+    test::LoopbackPeer login;
+    connect::Config config;
+    config.login_endpoint = login.address();
+    s.front_door.connection = std::make_unique<connect::Connection>(config);
+    ASSERT_TRUE(s.front_door.connection->start().ok());  // reports "connecting to login ..."
+    s.update(0.016f, 0.016f);
+    EXPECT_EQ(s.front_door.status_line, "connecting to login " + login.address());
 }
 
 }  // namespace

@@ -14,12 +14,8 @@ using namespace ov;
 using namespace ov::app;
 namespace fs = std::filesystem;
 
-EnvReader env_of(std::map<std::string, std::string> vars) {
-    return [vars](const char* name) -> std::optional<std::string> {
-        auto it = vars.find(name);
-        if (it == vars.end()) return std::nullopt;
-        return it->second;
-    };
+EnvReader env_of(const std::map<std::string, std::string>& vars) {
+    return env::Environment(env::Environment::Vars(vars.begin(), vars.end()));
 }
 
 TEST(Startup, UpdateBaseAndSkip) {

@@ -8,6 +8,7 @@
 #include "frame/clocks.hpp"
 #include "frame/environment_stage.hpp"
 #include "frame/frame.hpp"
+#include "frame/renderer_state.hpp"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
     frame::place_camera(f, camera, {});
     frame::Environment env;
     frame::prepare_environment(f, env, {});
-    frame::update_renderer_state(f);
+    frame::update_renderer_state(f, {}, nullptr, nullptr);
     frame::pose_actors(f);
     frame::set_texture_time(f);
     EXPECT_FLOAT_EQ(f.aspect, 1280.0f);

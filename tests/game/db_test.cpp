@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "support/log_capture.hpp"
-#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ov::db {
@@ -226,7 +225,6 @@ TEST_F(DbFiles, LoadsEveryTableOfADirectory) {
     write("spells.json", R"({"2": {"n": "Zap", "ic": 4}})");
     write("clientdata/ovstr_us.txt", "3 hello %1\n");
     write("spells_us.txt", spell_line(2) + "\n");
-    test::ScopedEnv no_override("OV_SPELL_EFFECTS", nullptr);
     test::LogCapture log("ov_client::db");
     auto db = Db::load_dir(dir.path().string());
     ASSERT_TRUE(db);

@@ -5,7 +5,6 @@
 
 #include "game/db.hpp"
 #include "support/log_capture.hpp"
-#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ov::db {
@@ -23,7 +22,6 @@ TEST(DemoData, LoadsWithoutWarnings) {
     std::string cmd = "'" + tool.string() + "' '" + dir.path().string() + "' > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 
-    test::ScopedEnv no_override("OV_SPELL_EFFECTS", nullptr);
     test::LogCapture log("ov_client::db");
     auto db = Db::load_dir(dir.path().string());
     ASSERT_TRUE(db);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/scoped_env.hpp"
+#include "common/environment.hpp"
 
 namespace ov {
 namespace {
@@ -182,9 +182,9 @@ TEST(EndpointWithPort, Table) {
 }
 
 TEST(ConnectConfig, FromEnvironmentAndRedactedDescription) {
-    test::ScopedEnv user("OV_USER", "alice"), pass("OV_PASS", "hunter2-secret"), match("SERVER_MATCH", nullptr),
-        chr("OV_CHAR", "Bob"), world("WORLD_ADDR", nullptr), zone("ZONE_HOST", "  ");
-    auto c = connect::config_from_env("login:5998", true);
+    env::Environment vars(
+        {{"OV_USER", "alice"}, {"OV_PASS", "hunter2-secret"}, {"OV_CHAR", "Bob"}, {"ZONE_HOST", "  "}});
+    auto c = connect::config_from(vars, "login:5998", true);
     EXPECT_EQ(c.login_endpoint, "login:5998");
     EXPECT_EQ(c.account, "alice");
     EXPECT_EQ(c.password, "hunter2-secret");
@@ -198,10 +198,25 @@ TEST(ConnectConfig, FromEnvironmentAndRedactedDescription) {
     EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
     EXPECT_NE(text.find("alice"), std::string::npos) << text;
 
-    test::ScopedEnv zone2("ZONE_HOST", " z.example "), match2("SERVER_MATCH", "");
-    auto d = connect::config_from_env("", false);
+    vars.set("ZONE_HOST", " z.example ");
+    vars.set("SERVER_MATCH", "");
+    auto d = connect::config_from(vars, "", false);
     EXPECT_EQ(d.zone_host, " z.example ");  // kept with its spacing
     EXPECT_EQ(d.server_match, "");          // set but empty counts as set
+}
+
+TEST(ConnectConfig, CipherKeyAndSessionOptionsFromEnvironment) {
+    auto plain = connect::config_from(env::Environment{}, "", false);
+    EXPECT_EQ(plain.cipher_key, crypto::kBuiltInKey);
+    EXPECT_FALSE(plain.session.recv_buffer);
+    EXPECT_FALSE(plain.session.max_packet);
+
+    env::Environment vars({{"OV_LOGIN_KEY", "0123456789abcdef"}, {"OV_RCVBUF", "+8192"}, {"OV_MAX_PACKET", "lots"}});
+    auto c = connect::config_from(vars, "", false);
+    EXPECT_EQ(c.cipher_key, crypto::parse_key("0123456789abcdef"));
+    EXPECT_EQ(c.session.recv_buffer, 8192u);
+    EXPECT_FALSE(c.session.max_packet);
+    EXPECT_EQ(connect::describe(c).find("0123456789"), std::string::npos);
 }
 
 }  // namespace

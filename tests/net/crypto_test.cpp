@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "support/scoped_env.hpp"
-
 namespace ov {
 namespace {
 
@@ -18,12 +16,9 @@ Bytes from_hex(std::string_view hex) {
     return out;
 }
 
-using test::ScopedEnv;
-
 // Expected ciphertexts were computed with an independent DES-CBC implementation, key and IV
 // both 7d3a91c5e2b84f06.
 TEST(CredentialCipher, MatchesIndependentlyComputedCiphertext) {
-    ScopedEnv env("OV_LOGIN_KEY", nullptr);
     struct Case {
         std::string plain;
         std::string cipher_hex;
@@ -37,9 +32,9 @@ TEST(CredentialCipher, MatchesIndependentlyComputedCiphertext) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(crypto::encrypt(from_text(c.plain)), from_hex(c.cipher_hex)) << c.cipher_hex;
+        EXPECT_EQ(crypto::encrypt(from_text(c.plain), crypto::kBuiltInKey), from_hex(c.cipher_hex)) << c.cipher_hex;
         // A second message starts the chain afresh.
-        EXPECT_EQ(crypto::encrypt(from_text(c.plain)), from_hex(c.cipher_hex)) << c.cipher_hex;
+        EXPECT_EQ(crypto::encrypt(from_text(c.plain), crypto::kBuiltInKey), from_hex(c.cipher_hex)) << c.cipher_hex;
     }
 }
 
@@ -47,29 +42,25 @@ TEST(CredentialCipher, DecryptInvertsEncryptAndKeepsPadding) {
     for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 17u, 64u}) {
         Bytes plain(n);
         for (std::size_t i = 0; i < n; ++i) plain[i] = static_cast<std::uint8_t>(i * 37 + 1);
-        Bytes cipher = crypto::encrypt(plain);
+        Bytes cipher = crypto::encrypt(plain, crypto::kBuiltInKey);
         ASSERT_EQ(cipher.size() % 8, 0u);
-        auto back = crypto::decrypt(cipher);
+        auto back = crypto::decrypt(cipher, crypto::kBuiltInKey);
         ASSERT_TRUE(back.ok());
         Bytes padded = plain;
         padded.resize(cipher.size(), 0);
         EXPECT_EQ(*back, padded) << n;
     }
-    auto bad = crypto::decrypt(Bytes(9));
+    auto bad = crypto::decrypt(Bytes(9), crypto::kBuiltInKey);
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error(), "DES blob must be a multiple of 8, got 9");
 }
 
 TEST(CredentialCipher, KeyVariableReplacesTheBuiltInKey) {
     const Bytes plain = from_text(std::string("ab\0cd\0", 6));
-    {
-        ScopedEnv env("OV_LOGIN_KEY", " 0123456789ABCDEF ");
-        EXPECT_EQ(crypto::encrypt(plain), from_hex("73f5e30df72c4508"));
-    }
-    for (const char* invalid : {"", "0123", "0123456789abcdeg", "0101010101010101" /* weak */}) {
-        ScopedEnv env("OV_LOGIN_KEY", invalid);
-        EXPECT_EQ(crypto::active_key(), crypto::kBuiltInKey) << invalid;
-    }
+    EXPECT_EQ(crypto::encrypt(plain, crypto::key_from(" 0123456789ABCDEF ")), from_hex("73f5e30df72c4508"));
+    EXPECT_EQ(crypto::key_from(std::nullopt), crypto::kBuiltInKey);
+    for (const char* invalid : {"", "0123", "0123456789abcdeg", "0101010101010101" /* weak */})
+        EXPECT_EQ(crypto::key_from(invalid), crypto::kBuiltInKey) << invalid;
     EXPECT_FALSE(crypto::parse_key("0123456789abcdef0"));
     EXPECT_EQ(crypto::parse_key("7D3A91C5E2B84F06"), crypto::kBuiltInKey);
 }

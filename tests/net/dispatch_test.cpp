@@ -93,7 +93,7 @@ TEST_F(Handshake, FromLoginToTheWorldThroughAZoneChangeToCamp) {
     };
     EXPECT_EQ(requests(), handshake);
     const auto& sent = servers.requests();
-    EXPECT_EQ(sent[1].packet.payload, login::build_login_payload("alice", "hunter2"));
+    EXPECT_EQ(sent[1].packet.payload, login::build_login_payload("alice", "hunter2", crypto::kBuiltInKey));
     EXPECT_EQ(sent[2].packet.payload, Bytes(4, 0));
     EXPECT_EQ(sent[3].packet.payload, login::build_play_request(5, 7));  // the matching server's id
     EXPECT_EQ(sent[4].packet.payload, login::build_send_login_info_with_zoning(424242, "SK12345", false));

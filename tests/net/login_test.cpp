@@ -6,13 +6,10 @@
 #include <string>
 
 #include "support/log_capture.hpp"
-#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ov {
 namespace {
-
-using test::ScopedEnv;
 
 Bytes text_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
@@ -24,13 +21,12 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 // A login reply: ten header bytes, then the enciphered block.
 Bytes login_reply(std::string_view plain_block) {
-    return concat({Bytes(10, 0xEE), crypto::encrypt(text_bytes(plain_block))});
+    return concat({Bytes(10, 0xEE), crypto::encrypt(text_bytes(plain_block), crypto::kBuiltInKey)});
 }
 
 TEST(LoginRequest, HeaderThenEncipheredCredentialBlock) {
-    ScopedEnv env("OV_LOGIN_KEY", nullptr);
     // Two-byte name and password: a 6-byte block padded to 8 (ciphertext computed independently).
-    EXPECT_EQ(login::build_login_payload("ab", "cd"),
+    EXPECT_EQ(login::build_login_payload("ab", "cd", crypto::kBuiltInKey),
               (Bytes{3, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0xcc, 0x78, 0xd1, 0x52, 0x1d, 0xe5, 0x09, 0xbe}));
 
     struct Case {
@@ -39,9 +35,9 @@ TEST(LoginRequest, HeaderThenEncipheredCredentialBlock) {
     };
     for (const Case& c :
          {Case{"abc", "def", 18}, Case{"", "", 18}, Case{"player", "secretpw", 26}, Case{"player1", "secretpw", 34}}) {
-        Bytes p = login::build_login_payload(c.user, c.pass);
+        Bytes p = login::build_login_payload(c.user, c.pass, crypto::kBuiltInKey);
         ASSERT_EQ(p.size(), c.size) << c.user;
-        auto plain = crypto::decrypt(ByteSpan(p).subspan(10));
+        auto plain = crypto::decrypt(ByteSpan(p).subspan(10), crypto::kBuiltInKey);
         ASSERT_TRUE(plain.ok());
         std::string block = c.user + '\0' + c.pass + '\0';
         block.resize(c.size - 10, '\0');
@@ -95,7 +91,7 @@ TEST(LoginReply, Table) {
         {"account id ending the block", login_reply(std::string("\1....abcd\0..", 12) + acct), 123456, ""},
     };
     for (const Case& c : cases) {
-        auto r = login::parse_login_accepted(c.payload);
+        auto r = login::parse_login_accepted(c.payload, crypto::kBuiltInKey);
         if (!c.account) {
             ASSERT_FALSE(r.ok()) << c.what;
             EXPECT_EQ(r.error(), c.key_or_error) << c.what;
@@ -250,9 +246,8 @@ TEST(HostFile, HostsWithControlCharactersAreRefused) {
 
 TEST(LoginEndpoint, OutsideTextIsLoggedEscaped) {
     test::TempDir dir;
-    ScopedEnv env("LOGIN_ADDR", "host\x1b]0;title\a:1");
     test::LogCapture log("ov_client::net");
-    auto e = login::choose_endpoint(dir.path());
+    auto e = login::choose_endpoint(dir.path(), "host\x1b]0;title\a:1");
     EXPECT_EQ(e.address, "host\x1b]0;title\a:1");  // used unchanged: connecting fails on its own
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0], "info: login endpoint: host\\u{1b}]0;title\\u{7}:1 (LOGIN_ADDR override)");
@@ -261,21 +256,18 @@ TEST(LoginEndpoint, OutsideTextIsLoggedEscaped) {
 TEST(LoginEndpoint, VariableThenHostFileThenBuiltIn) {
     test::TempDir dir;
     {
-        ScopedEnv env("LOGIN_ADDR", "   ");  // blank counts as unset
-        auto e = login::choose_endpoint(dir.path());
+        auto e = login::choose_endpoint(dir.path(), "   ");  // blank counts as unset
         EXPECT_EQ(e.source, "built-in Vantrel fallback");
         EXPECT_TRUE(e.address.ends_with(":5998"));
     }
     write_file(dir.path() / "ovhost.txt", "[loginserver]\nhost=file:5998\n");
     {
-        ScopedEnv env("LOGIN_ADDR", nullptr);
-        auto e = login::choose_endpoint(dir.path());
+        auto e = login::choose_endpoint(dir.path(), std::nullopt);
         EXPECT_EQ(e.address, "file:5998");
         EXPECT_EQ(e.source, (dir.path() / "ovhost.txt").string());
     }
     {
-        ScopedEnv env("LOGIN_ADDR", " override:1 ");
-        auto e = login::choose_endpoint(dir.path());
+        auto e = login::choose_endpoint(dir.path(), " override:1 ");
         EXPECT_EQ(e.address, " override:1 ");  // used unchanged
         EXPECT_EQ(e.source, "LOGIN_ADDR override");
     }

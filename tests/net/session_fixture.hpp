@@ -9,11 +9,8 @@
 #include "common/clock.hpp"
 #include "net/session.hpp"
 #include "support/loopback_peer.hpp"
-#include "support/scoped_env.hpp"
 
 namespace ov::net {
-
-using test::ScopedEnv;
 
 class SessionTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "common/environment.hpp"
 #include "session_fixture.hpp"
 
 namespace ov::net {
@@ -15,7 +16,6 @@ using test::PeerFraming;
 // them, worked out independently of the code under test.
 
 TEST_F(SessionTest, WireFormsAreByteExact) {
-    ScopedEnv max_packet("OV_MAX_PACKET", nullptr);
     connect_only();
     std::optional<ClientDatagram> request = peer.accept(PeerFraming{});
     ASSERT_TRUE(request);
@@ -52,15 +52,16 @@ TEST_F(SessionTest, WithoutCompressionOrValidationNoFlagOrTrailerIsWritten) {
     EXPECT_EQ(peer.receive()->raw, (Bytes{0x00, 0x15, 0x00, 0x07}));
 }
 
-TEST_F(SessionTest, AnnouncedLargestDatagramFollowsEnvironment) {
+TEST_F(SessionTest, AnnouncedLargestDatagramFollowsTheOptions) {
     const std::vector<std::pair<const char*, std::uint32_t>> cases = {
         {nullptr, 512}, {"100", 512}, {"4096", 2048}, {"+1024", 1024},      {" 1024", 512},
         {"1024 ", 512}, {"", 512},    {"++5", 512},   {"99999999999", 512}, {"2048", 2048},
     };
     for (const auto& [value, want] : cases) {
-        ScopedEnv env("OV_MAX_PACKET", value);
+        env::Environment vars;
+        if (value) vars.set("OV_MAX_PACKET", value);
         LoopbackPeer p;
-        Result<Session> s = Session::connect(p.address(), 7, clock);
+        Result<Session> s = Session::connect(p.address(), 7, clock, SessionOptions::from(vars));
         ASSERT_TRUE(s) << s.error();
         std::optional<ClientDatagram> request = p.receive();
         ASSERT_TRUE(request);
@@ -69,7 +70,7 @@ TEST_F(SessionTest, AnnouncedLargestDatagramFollowsEnvironment) {
     }
 }
 
-TEST(SessionEnv, ReceiveBufferFollowsEnvironment) {
+TEST(SessionEnv, ReceiveBufferFollowsTheOptions) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(fd, 0);
     const auto applied = [&] {
@@ -79,13 +80,14 @@ TEST(SessionEnv, ReceiveBufferFollowsEnvironment) {
         return v;
     };
     {
-        ScopedEnv env("OV_RCVBUF", "+8192");
-        EXPECT_EQ(set_recv_buf(fd), 0);
+        EXPECT_EQ(
+            set_recv_buf(fd, SessionOptions::from(env::Environment(env::Environment::Vars{{"OV_RCVBUF", "+8192"}}))),
+            0);
         EXPECT_EQ(applied(), 2 * 8192);  // the kernel doubles what it is given
     }
     {
-        ScopedEnv env("OV_RCVBUF", "lots");
-        EXPECT_EQ(set_recv_buf(fd), 0);
+        EXPECT_EQ(
+            set_recv_buf(fd, SessionOptions::from(env::Environment(env::Environment::Vars{{"OV_RCVBUF", "lots"}}))), 0);
         EXPECT_GT(applied(), 2 * 8192);  // the default, 1 MiB (or the system's cap)
     }
     ::close(fd);

@@ -167,7 +167,7 @@ Bytes ScriptedServers::login_accepted() const {
     ByteWriter plain;
     plain.u8(1).zeros(4).c_string("ok").zeros(2).u32(scenario_.account_id).c_string(scenario_.session_key);
     ByteWriter w;
-    w.zeros(10).bytes(crypto::encrypt(plain.data()));
+    w.zeros(10).bytes(crypto::encrypt(plain.data(), crypto::kBuiltInKey));
     return w.take();
 }
 

@@ -8,9 +8,12 @@
 #include "net/update.hpp"
 
 int main() {
-    ov::log::init_from_env();
+    ov::log::Options log_options;
+    if (const char* filter = std::getenv("OV_LOG")) log_options.filter = filter;
+    ov::log::init(log_options);
     const char* base = std::getenv("OV_TEST_UPDATE_URL");
     ov::update::CheckOptions options;
+    options.allow_insecure = std::getenv("ALLOW_INSECURE_UPDATE") != nullptr;
     if (const char* ca = std::getenv("OV_TEST_UPDATE_CA")) options.http.ca_file = ca;
     ov::update::check_and_update(base ? base : "", options);
     std::fflush(stderr);
