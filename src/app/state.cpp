@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "app/startup.hpp"
 #include "common/build_info.hpp"

@@ -92,8 +92,11 @@ frame::SceneInputs State::scene_inputs() const {
     in.shadows = settings.shadows;
     in.target_ring = settings.target_ring;
     in.world_clock = clocks.world_clock;
-    // The player, the other actors, the target, the camera's subject and the source and reference
-    // lighting join as the in-world shell, the actor table and the environment bring them.
+    in.reference_sun = environment.reference_sun();
+    // The zone's name and time type join with the in-world shell.
+    in.source_sun = environment.source_sun({}, 0, clocks.world_clock);
+    // The player, the other actors, the target and the camera's subject join as the in-world
+    // shell and the actor table bring them.
     return in;
 }
 

@@ -38,7 +38,8 @@ std::optional<std::uint32_t> breath_step(BreathState& state, const EnvironmentIn
         if (!air) return "profile air field unavailable";
         if (!p.own) return "waiting for player actor";
         if (p.own->race != profile->race) return "illusion breathing acceptance pending";
-        if (!env.spell_effects || env.spell_effects->by_spell.empty()) return "original spell effects table unavailable";
+        if (!env.spell_effects || env.spell_effects->by_spell.empty())
+            return "original spell effects table unavailable";
         auto e = effective();
         if (!e) {
             refusal = e.error();

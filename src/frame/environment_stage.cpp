@@ -134,9 +134,18 @@ void Environment::set_sky_zone(std::string_view zone, bool enabled) {
     sky->state.enabled = enabled && !zone.empty();
 }
 
-std::optional<environment::Rgb8> Environment::sky_ambient() const {
-    return sky ? sky->state.ambient : std::nullopt;
+std::optional<Vec3> Environment::reference_sun() const {
+    if (!reference) return std::nullopt;
+    return reference->toward_sun;
 }
+
+std::optional<Vec3> Environment::source_sun(std::string_view zone, std::uint8_t sky_type,
+                                            std::optional<float> world_clock) const {
+    if (!lighting.ready) return std::nullopt;
+    return environment::toward_light(sky::zone_day_fraction(zone, sky_type, world_clock.value_or(kUnknownMinute)));
+}
+
+std::optional<environment::Rgb8> Environment::sky_ambient() const { return sky ? sky->state.ambient : std::nullopt; }
 
 std::optional<environment::Rgb8> Environment::sky_fog() const { return sky ? sky->state.fog : std::nullopt; }
 
@@ -254,8 +263,7 @@ std::optional<fog::WaterFog> source_water_fog(Environment& env, const Environmen
 
 // ---- Source lighting ------------------------------------------------------------------------
 
-SunColours refresh_source_lighting(Environment& env, const EnvironmentInputs& in, bool in_world,
-                                   std::uint32_t now_ms) {
+SunColours refresh_source_lighting(Environment& env, const EnvironmentInputs& in, bool in_world, std::uint32_t now_ms) {
     SourceLighting& s = env.lighting;
     s.ready = false;
     s.actor_colors.clear();
@@ -332,8 +340,8 @@ SunColours refresh_source_lighting(Environment& env, const EnvironmentInputs& in
         if (!observer) return "observer source bounds unavailable";
 
         const auto sky_ambient = env.sky_ambient().value_or(environment::Rgb8{0, 0, 0});
-        encoded = environment::encode_zone(in.sky_type, sky_ambient, env.sky_fog(), environment::floor(vision),
-                                           *observer);
+        encoded =
+            environment::encode_zone(in.sky_type, sky_ambient, env.sky_fog(), environment::floor(vision), *observer);
         if (!encoded) return "source sky lighting unavailable";
         world_colours = environment::world(*encoded);
         const shadow::EnvironmentColours check{glm::make_vec3(world_colours.ambient.data()),

@@ -103,8 +103,8 @@ struct PlayerInputs {
     std::optional<OwnActor> own;
     bool inventory_complete = false;
     std::span<const WornItem> worn;  ///< slots 0..21 in slot order
-    Vec3 position{};             ///< the simulated position, render axes
-    float origin_offset = 0.0f;  ///< the model origin's height above it
+    Vec3 position{};                 ///< the simulated position, render axes
+    float origin_offset = 0.0f;      ///< the model origin's height above it
 
     /// Where the player's brightness is sampled: the position raised by the origin offset.
     Vec3 centre() const { return {position[0], position[1] + origin_offset, position[2]}; }
@@ -113,8 +113,8 @@ struct PlayerInputs {
 
 /// What the stage reads of the application in one frame.
 struct EnvironmentInputs {
-    std::string_view zone;       ///< the current zone's short name
-    std::uint8_t sky_type = 0;   ///< the zone's time type
+    std::string_view zone;      ///< the current zone's short name
+    std::uint8_t sky_type = 0;  ///< the zone's time type
     std::array<ZoneFog, 4> zone_fog{};
     std::optional<float> world_clock;      ///< minute of the game day
     std::optional<std::uint32_t> weather;  ///< 0 clear, 49 rain, 2 snow
@@ -125,16 +125,16 @@ struct EnvironmentInputs {
     PlayerInputs player;
     std::span<const ActorSample> actors;  ///< the whole actor table, the own actor included
     const breath::SpellEffects* spell_effects = nullptr;
-    std::filesystem::path chars_dir;                ///< character models
+    std::filesystem::path chars_dir;                  ///< character models
     std::optional<std::filesystem::path> zone_chars;  ///< the zone's own "chars" folder
-    WGPUQueueImpl* queue = nullptr;  ///< with a GPU: the sky's uploads and the sun's colours
+    WGPUQueueImpl* queue = nullptr;                   ///< with a GPU: the sky's uploads and the sun's colours
     shadow::Sun* sun = nullptr;
 };
 
 /// The classic underwater fog's state between frames.
 struct WaterFogState {
     Suspension suspension;
-    std::optional<fog::Brightness> brightness;  ///< the player's eased surroundings
+    std::optional<fog::Brightness> brightness;                  ///< the player's eased surroundings
     std::optional<std::pair<Vec3, std::uint32_t>> last_sample;  ///< point and time of the last query
 };
 
@@ -161,8 +161,8 @@ struct SunColours {
 
 /// What start-up hands the environment, read from the process environment by the application.
 struct EnvironmentOptions {
-    std::filesystem::path assets;  ///< the asset root (its actor bounds catalogue)
-    std::filesystem::path sky_dir;  ///< OV_SKY_DIR unchanged when set, else the assets' "sky"
+    std::filesystem::path assets;                   ///< the asset root (its actor bounds catalogue)
+    std::filesystem::path sky_dir;                  ///< OV_SKY_DIR unchanged when set, else the assets' "sky"
     std::optional<std::string> actor_bounds;        ///< OV_ACTOR_BOUNDS
     std::optional<std::string> reference_lighting;  ///< REFERENCE_LIGHTING
 };
@@ -180,8 +180,8 @@ public:
     ~Environment();
 
     // ---- Read once at start-up --------------------------------------------------------------
-    std::unique_ptr<sky::Sky> sky;  ///< absent for the run when its assets failed to load
-    std::optional<lighting::ReferenceEnvironment> reference;  ///< REFERENCE_LIGHTING
+    std::unique_ptr<sky::Sky> sky;                             ///< absent for the run when its assets failed to load
+    std::optional<lighting::ReferenceEnvironment> reference;   ///< REFERENCE_LIGHTING
     std::optional<std::map<std::string, float>> source_radii;  ///< OV_ACTOR_BOUNDS
     std::optional<environment::BoundsCatalog> bounds;          ///< the assets' actor bounds
     lighting::ReferenceTrace reference_trace;
@@ -197,6 +197,12 @@ public:
     void set_sky_zone(std::string_view zone, bool enabled);
     /// Whether the sky is drawn this frame: in world, without the reference override, with a sky.
     bool sky_shown(bool in_world) const { return in_world && !reference && sky != nullptr; }
+    /// The reference override's toward-sun direction, when it is set.
+    std::optional<Vec3> reference_sun() const;
+    /// The direction toward the sun or moon while the source lighting is ready this frame: from
+    /// the zone's day fraction (the world clock's minute, 720 while unknown).
+    std::optional<Vec3> source_sun(std::string_view zone, std::uint8_t sky_type,
+                                   std::optional<float> world_clock) const;
     /// The sky's ambient colour of this frame (none without a sky).
     std::optional<environment::Rgb8> sky_ambient() const;
     std::optional<environment::Rgb8> sky_fog() const;
@@ -225,8 +231,7 @@ std::optional<fog::WaterFog> source_water_fog(Environment& env, const Environmen
 
 /// The source-lighting refresh: the world's and every actor's colours, or the reason why not
 /// (logged once per change) with the default colours. Does nothing under the reference override.
-SunColours refresh_source_lighting(Environment& env, const EnvironmentInputs& in, bool in_world,
-                                   std::uint32_t now_ms);
+SunColours refresh_source_lighting(Environment& env, const EnvironmentInputs& in, bool in_world, std::uint32_t now_ms);
 
 /// Hands the refresh's colours to the sun (nothing without one).
 void apply_sun_colours(const SunColours& colours, shadow::Sun* sun, WGPUQueueImpl* queue);

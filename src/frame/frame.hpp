@@ -118,7 +118,6 @@ FrameContext begin_frame(const TimeStep& time, double seconds_since_start, std::
 /// aspect, far plane, body flag, listener and visible regions.
 void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_placement::Input in);
 
-
 /// 5. Actors: the player's pose and held items, every other actor's model, clip and pose.
 void pose_actors(FrameContext& f);
 

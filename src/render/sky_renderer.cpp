@@ -131,8 +131,8 @@ struct DomeGpu {
     gpu::Buffer indices;
 };
 
-Result<DomeRenderer> DomeRenderer::with_mesh(const gpu::Context& ctx, std::uint32_t format,
-                                             std::uint32_t sample_count, bool encoded, bool blended, DomeMesh mesh) {
+Result<DomeRenderer> DomeRenderer::with_mesh(const gpu::Context& ctx, std::uint32_t format, std::uint32_t sample_count,
+                                             bool encoded, bool blended, DomeMesh mesh) {
     WGPUDevice device = ctx.device();
     DomeRenderer r;
     r.gpu_ = std::make_unique<DomeGpu>();
@@ -249,9 +249,9 @@ void DomeRenderer::draw(WGPURenderPassEncoderImpl* pass) const {
 
 /// The sky's own image at the surface's size.
 struct SkyTarget {
-    gpu::Texture2D texture;     ///< "encoded original sky", rendered through its default view
-    gpu::TextureView decoded;   ///< the sRGB view the composite samples
-    gpu::BindGroup group;       ///< "decoded original sky"
+    gpu::Texture2D texture;    ///< "encoded original sky", rendered through its default view
+    gpu::TextureView decoded;  ///< the sRGB view the composite samples
+    gpu::BindGroup group;      ///< "decoded original sky"
     gpu::Texture2D depth;
     std::uint32_t width = 0, height = 0;
 };
@@ -456,9 +456,8 @@ Result<Sky> Sky::load(const fs::path& dir, const gpu::Context& gpu, std::uint32_
     return sky;
 }
 
-std::optional<Rgb> Sky::update(WGPUQueueImpl* queue, const glm::mat4& view_projection, const glm::vec3& eye,
-                               bool storm, float day_fraction, float frame_seconds, float brightness,
-                               double now_seconds) {
+std::optional<Rgb> Sky::update(WGPUQueueImpl* queue, const glm::mat4& view_projection, const glm::vec3& eye, bool storm,
+                               float day_fraction, float frame_seconds, float brightness, double now_seconds) {
     const ZoneSky* zone = state.advance(storm, day_fraction, frame_seconds);
     if (!zone) return std::nullopt;
     const Matrices m = matrices(view_projection, eye, day_fraction);
@@ -472,8 +471,7 @@ std::optional<Rgb> Sky::update(WGPUQueueImpl* queue, const glm::mat4& view_proje
     return state.last_map.rgb(kHorizonTexel);
 }
 
-void Sky::prepare(WGPUDeviceImpl* device, WGPUCommandEncoderImpl* encoder, std::uint32_t width,
-                  std::uint32_t height) {
+void Sky::prepare(WGPUDeviceImpl* device, WGPUCommandEncoderImpl* encoder, std::uint32_t width, std::uint32_t height) {
     if (!state.active) return;
     composite_.ensure_target(device, width, height);
     composite_.render(encoder, [&](WGPURenderPassEncoderImpl* pass) {

@@ -67,7 +67,7 @@ public:
 private:
     DomeRenderer() = default;
 
-    std::vector<Vertex> vertices_;  ///< reused by every upload
+    std::vector<Vertex> vertices_;     ///< reused by every upload
     std::size_t vertex_capacity_ = 0;  ///< vertices the buffer holds
     std::uint32_t index_count_ = 0;
     std::unique_ptr<DomeGpu> gpu_;
@@ -122,12 +122,10 @@ public:
 
     /// One frame: samples the zone's tracks, cross-fades the weather and uploads the dome, the
     /// stars and the horizon band. The horizon colour when the sky is to be drawn, else nothing.
-    std::optional<Rgb> update(WGPUQueueImpl* queue, const glm::mat4& view_projection, const glm::vec3& eye,
-                              bool storm, float day_fraction, float frame_seconds, float brightness,
-                              double now_seconds);
+    std::optional<Rgb> update(WGPUQueueImpl* queue, const glm::mat4& view_projection, const glm::vec3& eye, bool storm,
+                              float day_fraction, float frame_seconds, float brightness, double now_seconds);
     /// The sky's own pass, when a sky was updated this frame (a size below 1 becomes 1).
-    void prepare(WGPUDeviceImpl* device, WGPUCommandEncoderImpl* encoder, std::uint32_t width,
-                 std::uint32_t height);
+    void prepare(WGPUDeviceImpl* device, WGPUCommandEncoderImpl* encoder, std::uint32_t width, std::uint32_t height);
     /// The sky image into the world pass, when a sky was updated this frame.
     void draw(WGPURenderPassEncoderImpl* pass) const;
 

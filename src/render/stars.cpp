@@ -126,11 +126,11 @@ void build_vertices(const Starfield& field, const sky::ColorMap& map, std::uint3
         // past its end.
         const std::uint32_t m = map.alpha(s.cell);
         const std::uint32_t a = (m * s.magnitude * t) >> 16;
-        points[i] = Vertex{s.direction,
-                           {visibility * static_cast<float>(s.color[0]) / 255.0f,
-                            visibility * static_cast<float>(s.color[1]) / 255.0f,
-                            visibility * static_cast<float>(s.color[2]) / 255.0f, static_cast<float>(a) / 255.0f},
-                           {0.0f, 0.0f}};
+        points[i] = Vertex{
+            s.direction,
+            {visibility * static_cast<float>(s.color[0]) / 255.0f, visibility * static_cast<float>(s.color[1]) / 255.0f,
+             visibility * static_cast<float>(s.color[2]) / 255.0f, static_cast<float>(a) / 255.0f},
+            {0.0f, 0.0f}};
     }
     sprites.resize(field.sprites.size() * 4);
     for (std::size_t j = 0; j < field.sprites.size(); ++j) {
@@ -178,8 +178,9 @@ Result<StarRenderer> StarRenderer::create(const gpu::Context& ctx, std::span<con
     StarGpu& g = *r.gpu_;
 
     const glm::mat4 identity(1.0f);
-    g.camera = gpu::create_buffer_with(device, "original star camera", WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst,
-                                       std::span<const float>(glm::value_ptr(identity), 16));
+    g.camera =
+        gpu::create_buffer_with(device, "original star camera", WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst,
+                                std::span<const float>(glm::value_ptr(identity), 16));
     g.atlas = gpu::create_texture_2d(device, {"original star atlas", width, height, WGPUTextureFormat_RGBA8Unorm,
                                               WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst, 1, 1});
     if (g.atlas) {
@@ -240,8 +241,9 @@ Result<StarRenderer> StarRenderer::create(const gpu::Context& ctx, std::span<con
     const std::vector<std::uint16_t> indices = sprite_indices();
     g.indices = gpu::create_buffer_with(device, "original star indices", WGPUBufferUsage_Index,
                                         std::span<const std::uint16_t>(indices));
-    g.point_vertices = gpu::create_buffer(device, "original star vertices",
-                                          WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst, kPointStars * sizeof(Vertex));
+    g.point_vertices =
+        gpu::create_buffer(device, "original star vertices", WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst,
+                           kPointStars * sizeof(Vertex));
     g.sprite_vertices =
         gpu::create_buffer(device, "original star vertices", WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst,
                            kSpriteStars * 4 * sizeof(Vertex));

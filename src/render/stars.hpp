@@ -42,20 +42,20 @@ struct Random {
 };
 
 struct PointStar {
-    std::uint32_t cell = 0;                   ///< colour-map texel whose alpha gates the star
-    std::array<float, 3> direction{};         ///< unit direction around the viewer
-    std::array<std::uint8_t, 3> color{};      ///< red, green, blue, 200..255
-    std::uint8_t magnitude = 0;               ///< 0..127
+    std::uint32_t cell = 0;               ///< colour-map texel whose alpha gates the star
+    std::array<float, 3> direction{};     ///< unit direction around the viewer
+    std::array<std::uint8_t, 3> color{};  ///< red, green, blue, 200..255
+    std::uint8_t magnitude = 0;           ///< 0..127
 };
 
 struct SpriteStar {
-    std::array<std::array<float, 2>, 4> uv{};        ///< one of 4x4 atlas cells
-    std::array<std::array<float, 3>, 4> corners{};   ///< a quad two units wide, 150..170 away
+    std::array<std::array<float, 2>, 4> uv{};       ///< one of 4x4 atlas cells
+    std::array<std::array<float, 3>, 4> corners{};  ///< a quad two units wide, 150..170 away
     std::uint32_t cell = 0;
 };
 
 struct Starfield {
-    std::vector<PointStar> points;   ///< 10,000
+    std::vector<PointStar> points;    ///< 10,000
     std::vector<SpriteStar> sprites;  ///< 200, drawn after the points from the same generator
 
     static Starfield generate(std::uint32_t seed);

@@ -112,8 +112,7 @@ Vision innate_vision(std::uint32_t infravision, std::uint32_t ultravision) {
     return Vision::Normal;
 }
 
-Result<Vision> buff_vision(std::uint32_t infravision, std::uint32_t ultravision,
-                           std::span<const character::Buff> buffs,
+Result<Vision> buff_vision(std::uint32_t infravision, std::uint32_t ultravision, std::span<const character::Buff> buffs,
                            const std::map<std::uint32_t, character::BuffLevel>& modifiers,
                            const std::map<std::uint32_t, std::uint8_t>& effect_types,
                            const breath::SpellEffects& spell_effects) {

@@ -66,8 +66,7 @@ Vision innate_vision(std::uint32_t infravision, std::uint32_t ultravision);
 
 /// Vision from the active buffs (by their infravision and ultravision effects) and the profile;
 /// an error text when a vision buff cannot be read.
-Result<Vision> buff_vision(std::uint32_t infravision, std::uint32_t ultravision,
-                           std::span<const character::Buff> buffs,
+Result<Vision> buff_vision(std::uint32_t infravision, std::uint32_t ultravision, std::span<const character::Buff> buffs,
                            const std::map<std::uint32_t, character::BuffLevel>& modifiers,
                            const std::map<std::uint32_t, std::uint8_t>& effect_types,
                            const breath::SpellEffects& spell_effects);
@@ -97,8 +96,8 @@ std::optional<Vec3> toward_light_bearing(float bearing);
 /// One actor's eased ground brightness, kept by the caller between frames.
 struct ActorState {
     fog::Brightness brightness;
-    Vec3 position{};              ///< where the ground was last sampled
-    float radius = 0.0f;          ///< the bounding radius of that sample
+    Vec3 position{};               ///< where the ground was last sampled
+    float radius = 0.0f;           ///< the bounding radius of that sample
     std::uint32_t sampled_at = 0;  ///< run clock, milliseconds
 
     /// Samples the ground under `position` on first use or when the radius changed, else again

@@ -45,8 +45,7 @@ std::optional<float> Brightness::advance(std::uint32_t time_ms, std::optional<fl
 }
 
 std::optional<WaterFog> water(float m, std::uint32_t zone_fog, const std::array<float, 3>& w) {
-    if (!in_unit_range(m) || !in_unit_range(w[0]) || !in_unit_range(w[1]) || !in_unit_range(w[2]))
-        return std::nullopt;
+    if (!in_unit_range(m) || !in_unit_range(w[0]) || !in_unit_range(w[1]) || !in_unit_range(w[2])) return std::nullopt;
     std::array<float, 3> z{};
     for (int c = 0; c < 3; ++c) {
         const auto fc = static_cast<float>(static_cast<double>((zone_fog >> (8 * c)) & 0xFF) * kInv255);

@@ -17,7 +17,7 @@ namespace ov::fog {
 /// within 250 ms, and the value handed out moves toward it by at most 0.01 per advance.
 struct Brightness {
     float current = 1.0f;
-    float target = 1.0f;    ///< the latest sample, 0.1..1
+    float target = 1.0f;  ///< the latest sample, 0.1..1
     float displayed = 1.0f;
     std::uint32_t time = 0;  ///< milliseconds of the last advance (the caller's clock)
 

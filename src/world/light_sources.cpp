@@ -68,13 +68,36 @@ Result<std::vector<PointLight>> parse_instances(std::string_view text) {
         if (line.empty() || line.front() == '#') continue;
         const auto v = numbers(line);
         if (!v) return fail(fmt::format("light_instances line {}: invalid number", number));
-        if (v->size() != 7 || !finite_all(*v) || (*v)[3] < 0.0f || (*v)[4] < 0.0f || (*v)[4] > 1.0f ||
-            (*v)[5] < 0.0f || (*v)[5] > 1.0f || (*v)[6] < 0.0f || (*v)[6] > 1.0f)
+        if (v->size() != 7 || !finite_all(*v) || (*v)[3] < 0.0f || (*v)[4] < 0.0f || (*v)[4] > 1.0f || (*v)[5] < 0.0f ||
+            (*v)[5] > 1.0f || (*v)[6] < 0.0f || (*v)[6] > 1.0f)
             return fail(fmt::format("light_instances line {}: invalid position/radius/color", number));
         if ((*v)[3] == 0.0f) continue;  // accepted, but no light
         lights.push_back(PointLight{{(*v)[0], (*v)[1], (*v)[2]}, (*v)[3], {(*v)[4], (*v)[5], (*v)[6]}, 0.0f});
     }
     return lights;
+}
+
+std::uint8_t inventory_light(std::span<const net::InvItem* const> items) {
+    std::vector<const net::InvItem*> sorted(items.begin(), items.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const net::InvItem* a, const net::InvItem* b) { return a->slot < b->slot; });
+    std::uint8_t worn = 0, general = 0;
+    for (const net::InvItem* item : sorted) {
+        if (item->slot <= 20) {
+            if (light_level(item->light) > light_level(worn)) worn = item->light;
+        } else if (item->slot >= 22 && item->slot <= 29) {
+            // Only loose light sources in the packs count: lanterns and glowing stones (9..13).
+            if (item->item_class == 0 && item->light >= 9 && item->light <= 13) general = item->light;
+        }
+    }
+    return light_level(general) > light_level(worn) ? general : worn;
+}
+
+std::uint8_t inventory_light(std::span<const net::InvItem> items) {
+    std::vector<const net::InvItem*> refs;
+    refs.reserve(items.size());
+    for (const net::InvItem& item : items) refs.push_back(&item);
+    return inventory_light(refs);
 }
 
 Result<std::vector<PointLight>> load_instances(const std::string& zone_gltf) {
@@ -96,12 +119,11 @@ std::optional<ReferenceEnvironment> reference_environment(const std::optional<st
     if (!value || !valid_utf8(*value)) return std::nullopt;
     const auto v = numbers(*value);
     if (!v) return std::nullopt;  // a field that is not a number: silently no override
-    const bool colours_ok = v->size() == 9 && finite_all(*v) &&
-                            std::all_of(v->begin(), v->begin() + 6, [](float x) { return x >= 0.0f; });
+    const bool colours_ok =
+        v->size() == 9 && finite_all(*v) && std::all_of(v->begin(), v->begin() + 6, [](float x) { return x >= 0.0f; });
     const float len2 = v->size() == 9 ? (*v)[6] * (*v)[6] + (*v)[7] * (*v)[7] + (*v)[8] * (*v)[8] : 0.0f;
     if (!colours_ok || !(len2 >= 0.001f)) {
-        lighting_log().warn(
-            "invalid REFERENCE_LIGHTING; expected ambient RGB, directional RGB, toward-sun render XYZ");
+        lighting_log().warn("invalid REFERENCE_LIGHTING; expected ambient RGB, directional RGB, toward-sun render XYZ");
         return std::nullopt;
     }
     lighting_log().info("reference-only captured lighting override active; not production environment selection");

@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/result.hpp"
+#include "net/inventory_item.hpp"
 #include "world/lighting.hpp"
 
 namespace ov::lighting {
@@ -25,6 +27,12 @@ Result<std::vector<PointLight>> parse_instances(std::string_view text);
 /// The lights of "light_instances.txt" in the folder of the zone's glTF file (none when the file
 /// does not exist); errors are "{path}: {reason}".
 Result<std::vector<PointLight>> load_instances(const std::string& zone_gltf);
+
+/// The light-source type the player carries (0..15): the brightest worn light (slots 0..20, the
+/// lowest slot among equal levels) unless a general-inventory item (slots 22..29, not a
+/// container, types 9..13; the highest slot wins) has a strictly higher level.
+std::uint8_t inventory_light(std::span<const net::InvItem* const> items);
+std::uint8_t inventory_light(std::span<const net::InvItem> items);
 
 /// The reference lighting override: colours and the toward-sun direction in render coordinates,
 /// as given (not normalised).

@@ -131,7 +131,7 @@ std::optional<std::size_t> fog_texel(float day_fraction);
 /// A mesh whose vertices carry a colour-map index instead of a colour.
 struct DomeMesh {
     std::vector<std::array<float, 3>> positions;
-    std::vector<std::uint32_t> texels;  ///< one per position
+    std::vector<std::uint32_t> texels;   ///< one per position
     std::vector<std::uint16_t> indices;  ///< triangle list
 };
 

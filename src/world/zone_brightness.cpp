@@ -51,9 +51,9 @@ std::optional<float> ZoneMesh::source_triangle_brightness(const std::array<float
     std::optional<FloorTriangle> best;
     for (const FloorTriangle& t : collision_candidates(rect)) {
         if (t.vertices[0] >= n || t.vertices[1] >= n || t.vertices[2] >= n || !shades(*this, t)) continue;
-        const auto hit = swept_eye_triangle_hit(from, d, vertices[t.vertices[0]].position,
-                                                vertices[t.vertices[1]].position, vertices[t.vertices[2]].position,
-                                                kProbeRadius);
+        const auto hit =
+            swept_eye_triangle_hit(from, d, vertices[t.vertices[0]].position, vertices[t.vertices[1]].position,
+                                   vertices[t.vertices[2]].position, kProbeRadius);
         if (hit && (!best_t || *hit < *best_t)) {
             best_t = hit;
             best = t;

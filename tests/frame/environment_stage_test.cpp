@@ -37,8 +37,8 @@ TEST(EnvironmentRules, FogColourAndRange) {
     EXPECT_FLOAT_EQ(f.color[0], 0.5f) << "the sky's colour, times the brightness";
     EXPECT_EQ(f.end, 800.0f) << "never beyond the far plane";
     EXPECT_FALSE(f.enabled);
-    f = frame_fog(fog::WaterFog{{0, 255, 0}, 0.0f, 300.0f}, std::array<std::uint8_t, 3>{255, 0, 0}, zone, 1000.0f,
-                  1.0f, true);
+    f = frame_fog(fog::WaterFog{{0, 255, 0}, 0.0f, 300.0f}, std::array<std::uint8_t, 3>{255, 0, 0}, zone, 1000.0f, 1.0f,
+                  true);
     EXPECT_EQ(f.color, (Rgb{0, 1, 0}));
     EXPECT_EQ(f.start, 0.0f);
     EXPECT_EQ(f.end, 300.0f);
@@ -103,9 +103,15 @@ TEST(WaterFog, TheFirstMissingInputIsTheReason) {
         {[](World& w) { w.in.player.own->height = 6.5f; },
          "only original unscaled Human male bounds/normal vision verified"},
         {[](World& w) { w.in.player.inventory_complete = false; }, "waiting for complete inventory"},
-        {[](World& w) { w.character.buffs.push_back({0, 5, 1}); }, "buff vision/illusion acceptance pending"},
+        {[](World& w) {
+             w.character.buffs.push_back({0, 5, 1});
+         },
+         "buff vision/illusion acceptance pending"},
         {[](World& w) { w.character.profile->innate[13] = 1; }, "underwater infrared/ultraviolet acceptance pending"},
-        {[](World& w) { w.worn = {{0, true, {}}, {3, false, {}}}; }, "incomplete worn item effects"},
+        {[](World& w) {
+             w.worn = {{0, true, {}}, {3, false, {}}};
+         },
+         "incomplete worn item effects"},
         {[](World& w) {
              breath::ItemStats s;
              s.worn_effect_type = 2;
@@ -221,9 +227,15 @@ TEST(SourceLighting, ReasonsFallBackToTheDefaultColours) {
         {[](LitWorld& w) { w.character.profile.reset(); }, "waiting for player profile"},
         {[](LitWorld& w) { w.in.player.own.reset(); }, "waiting for observer actor"},
         {[](LitWorld& w) { w.in.player.own->race = 2; }, "illusion vision acceptance pending"},
-        {[](LitWorld& w) { w.character.buffs.push_back({0, 5, 1}); }, "source vision spell table unavailable"},
+        {[](LitWorld& w) {
+             w.character.buffs.push_back({0, 5, 1});
+         },
+         "source vision spell table unavailable"},
         {[](LitWorld& w) { w.in.player.inventory_complete = false; }, "waiting for complete inventory"},
-        {[](LitWorld& w) { w.worn = {{21, false, {}}}; }, "incomplete worn effects"},
+        {[](LitWorld& w) {
+             w.worn = {{21, false, {}}};
+         },
+         "incomplete worn effects"},
         {[](LitWorld& w) { w.in.chars_dir = "chars"; }, "invalid character assets root"},
         {[](LitWorld& w) { w.env.bounds.reset(); }, "observer source bounds unavailable"},
         {[](LitWorld& w) { w.in.sky_type = 1; }, "source sky lighting unavailable"},

@@ -1,8 +1,6 @@
 // The sky on the software GPU driver: its own pass into the off-screen sky image at two times of
 // day, the composite that decodes it into the scene, the target's size rules, and the demo sky
 // kept as a build artefact (artefacts/sky_demo.png: dawn, noon, dusk and night side by side).
-#include "render/sky_renderer.hpp"
-
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -11,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dds_files.hpp"
+#include "render/sky_renderer.hpp"
 #include "support/build_dir.hpp"
 #include "support/gltf_builder.hpp"
 #include "support/gpu_readback.hpp"
@@ -56,7 +55,11 @@ void write_sky(const fs::path& dir) {
         {"sections",
          {{"weatherpattern-w", {{"colorset", "s"}, {"stormweather", ""}, {"transitiontime", "0"}}},
           {"colorset-s",
-           {{"colormap0", "d"}, {"time0", "0.25"}, {"transition0", "0"}, {"colormap1", "n"}, {"time1", "0.75"},
+           {{"colormap0", "d"},
+            {"time0", "0.25"},
+            {"transition0", "0"},
+            {"colormap1", "n"},
+            {"time1", "0.75"},
             {"transition1", "0"}}},
           {"colormap-d", {{"file", "Day"}}},
           {"colormap-n", {{"file", "Night"}}}}}};
@@ -83,8 +86,8 @@ Result<std::vector<std::uint8_t>> sky_frame(const gpu::Context& gpu, Sky& sky, f
                                             std::uint32_t h, float brightness = 1.0f) {
     const glm::vec3 eye(0, 10, 0);
     const float aspect = h ? float(w) / float(h) : 1.0f;
-    const auto horizon = sky.update(gpu.queue(), camera(aspect, eye, {0, 60, 100}), eye, false, day, 0.016f,
-                                    brightness, 1.0);
+    const auto horizon =
+        sky.update(gpu.queue(), camera(aspect, eye, {0, 60, 100}), eye, false, day, 0.016f, brightness, 1.0);
     if (!horizon) return fail("no sky drawn");
     gpu::CommandEncoder encoder = gpu::create_encoder(gpu.device(), "frame");
     sky.prepare(gpu.device(), encoder.get(), w, h);

@@ -123,11 +123,10 @@ TEST(FogRadii, SourceSkeletonRadiiFile) {
     auto ok = write(R"({"source_skeleton_radii": {"HUM_HS_DEF": 2.5}, "other": 1})");
     ASSERT_TRUE(ok) << ok.error();
     EXPECT_EQ(ok->at("HUM_HS_DEF"), 2.5f);
-    for (const char* bad : {R"({"source_skeleton_radii": {"HUM": 2.5}})",
-                            R"({"source_skeleton_radii": {"HUM_HS_DEF": 0}})",
-                            R"({"source_skeleton_radii": {"HUM_HS_DEF": 1001}})",
-                            R"({"source_skeleton_radii": {"HS_DEF": 1}})", R"({"source_skeleton_radii": {}})",
-                            R"({"radii": {}})"})
+    for (const char* bad :
+         {R"({"source_skeleton_radii": {"HUM": 2.5}})", R"({"source_skeleton_radii": {"HUM_HS_DEF": 0}})",
+          R"({"source_skeleton_radii": {"HUM_HS_DEF": 1001}})", R"({"source_skeleton_radii": {"HS_DEF": 1}})",
+          R"({"source_skeleton_radii": {}})", R"({"radii": {}})"})
         EXPECT_EQ(write(bad).error(), "invalid original actor bounds") << bad;
     EXPECT_NE(write("{").error().find("invalid JSON"), std::string::npos);
     test::write_bytes(dir / "radii.json", std::string(1024 * 1024 + 1, ' '));
@@ -211,8 +210,7 @@ TEST(Vision, BuffsAddTheirInfravisionAndUltravisionEffects) {
         EXPECT_EQ(environment::buff_vision(255, 255, c.buffs, mods, types, table).error(), c.error);
     types[9] = 1;
     const std::vector<character::Buff> slot9{{9, 100, 1}}, slot0{{0, 100, 1}};
-    EXPECT_EQ(environment::buff_vision(255, 255, slot9, mods, types, table).error(),
-              "missing vision buff modifier");
+    EXPECT_EQ(environment::buff_vision(255, 255, slot9, mods, types, table).error(), "missing vision buff modifier");
     EXPECT_EQ(environment::buff_vision(255, 255, slot0, mods, types, {}).error(),
               "active vision spell missing from source table");
 }
@@ -227,8 +225,8 @@ TEST(Encoding, ZoneAndBaseEncodingsAndTheirColours) {
     EXPECT_EQ(environment::encode_zone(4, std::nullopt, std::nullopt, normal, 1.0f)->ambient[0], 127);
     EXPECT_FALSE(environment::encode_zone(1, environment::Rgb8{1, 2, 3}, std::nullopt, normal, 1.0f));
 
-    const auto sky = environment::encode_zone(2, environment::Rgb8{255, 10, 0}, environment::Rgb8{9, 8, 7}, normal,
-                                              0.25f);
+    const auto sky =
+        environment::encode_zone(2, environment::Rgb8{255, 10, 0}, environment::Rgb8{9, 8, 7}, normal, 0.25f);
     ASSERT_TRUE(sky);
     EXPECT_EQ(sky->ambient, (environment::Rgb8{255, 20, 20})) << "raised to the floor of 0.08 (byte 20)";
     EXPECT_EQ(sky->special, (environment::Rgb8{15, 15, 15})) << "0.08 x 0.75";

@@ -92,6 +92,31 @@ TEST(ReferenceLighting, TraceLogsOnlyChanges) {
     EXPECT_EQ(lines[2], "info: reference local light: type=2 definition=None");
 }
 
+net::InvItem item(std::uint32_t slot, std::uint8_t light, std::uint8_t item_class = 0) {
+    net::InvItem i;
+    i.slot = slot;
+    i.light = light;
+    i.item_class = item_class;
+    return i;
+}
+
+TEST(InventoryLight, WornAndPackLightsByLevel) {
+    struct Case {
+        std::vector<net::InvItem> items;
+        std::uint8_t want;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0},
+        {{item(22, 13), item(3, 8)}, 8},               // worn level 10 beats the pack's 5
+        {{item(2, 3), item(22, 12)}, 12},              // the pack's level 4 beats worn level 3
+        {{item(2, 3), item(22, 9)}, 3},                // equal levels: the worn light
+        {{item(5, 12), item(1, 14), item(0, 1)}, 14},  // equal worn levels: the lowest slot stays
+        {{item(23, 10, 1), item(22, 14), item(24, 15), item(21, 8), item(30, 8), item(20, 200)}, 0},
+        {{item(22, 9), item(29, 10), item(25, 11)}, 10},  // the highest pack slot wins
+    };
+    for (const Case& c : cases) EXPECT_EQ(inventory_light(c.items), c.want);
+}
+
 TEST(SelectThree, ALightAtThePointScoresAgainstTheDistanceFloor) {
     const PointLight here{{5, 5, 5}, 3, {0.5f, 0.25f, -1}, 0};
     EXPECT_FLOAT_EQ(light_score(here, {5, 5, 5}), 9.0f * 0.5f / 0.0001f);

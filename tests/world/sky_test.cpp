@@ -43,32 +43,37 @@ struct SkyDir {
     Json manifest;
 
     SkyDir() {
-        manifest = {
-            {"dependencies", {{{"name", "ColorMap-A.dds"}}, {{"name", "ColorMap-B.dds"}}}},
-            {"zones",
-             {{"zone1",
-               {{"fields",
-                 {{"defaultweather", "clear"},
-                  {"minangle", "0"},
-                  {"maxangle", "0.1"},
-                  {"minwidth", "0.1"},
-                  {"maxwidth", "0.2"},
-                  {"mincameraz", "0"},
-                  {"maxcameraz", "100"}}}}}}},
-            {"sections",
-             {{"weatherpattern-clear", {{"colorset", "day"}, {"stormweather", ""}, {"transitiontime", "10"}}},
-              {"colorset-day",
-               {{"colormap0", "a"}, {"time0", "0.25"}, {"transition0", "0.1"}, {"colormap1", "b"},
-                {"time1", "0.75"}, {"transition1", "0.1"}}},
-              {"colormap-a", {{"file", "A"}}},
-              {"colormap-b", {{"file", "B"}}}}}};
+        manifest = {{"dependencies", {{{"name", "ColorMap-A.dds"}}, {{"name", "ColorMap-B.dds"}}}},
+                    {"zones",
+                     {{"zone1",
+                       {{"fields",
+                         {{"defaultweather", "clear"},
+                          {"minangle", "0"},
+                          {"maxangle", "0.1"},
+                          {"minwidth", "0.1"},
+                          {"maxwidth", "0.2"},
+                          {"mincameraz", "0"},
+                          {"maxcameraz", "100"}}}}}}},
+                    {"sections",
+                     {{"weatherpattern-clear", {{"colorset", "day"}, {"stormweather", ""}, {"transitiontime", "10"}}},
+                      {"colorset-day",
+                       {{"colormap0", "a"},
+                        {"time0", "0.25"},
+                        {"transition0", "0.1"},
+                        {"colormap1", "b"},
+                        {"time1", "0.75"},
+                        {"transition1", "0.1"}}},
+                      {"colormap-a", {{"file", "A"}}},
+                      {"colormap-b", {{"file", "B"}}}}}};
         map("ColorMap-A.dds", 200, 0, 0);
         map("ColorMap-B.dds", 0, 0, 200);
     }
     void map(const std::string& name, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t side = 32) {
         test::write_bytes(dir / name, demo::dds_rgba(side, side, uniform_rgba(r, g, b, 255, side)));
     }
-    void text(const fs::path& relative, const std::string& content) { test::write_bytes(dir.path() / relative, content); }
+    void text(const fs::path& relative, const std::string& content) {
+        test::write_bytes(dir.path() / relative, content);
+    }
     Json& zone_fields() { return manifest["zones"]["zone1"]["fields"]; }
     Json& sections() { return manifest["sections"]; }
     Result<Catalog> load(const std::string& file = "manifest.json") {
@@ -125,12 +130,10 @@ TEST(SkyCatalog, RefusalsNameTheirCause) {
         {"fragment duplicate of manifest",
          [](SkyDir& d) { d.text("catalog.d/a.json", R"({"zones": {"Zone1": {"fields": {}}}})"); },
          "duplicate additional sky zone Zone1"},
-        {"fragment duplicate within", [](SkyDir& d) {
-             d.text("catalog.d/a.json", R"({"zones": {"abc": {"fields": {}}, "ABC": {"fields": {}}}})");
-         },
+        {"fragment duplicate within",
+         [](SkyDir& d) { d.text("catalog.d/a.json", R"({"zones": {"abc": {"fields": {}}, "ABC": {"fields": {}}}})"); },
          "duplicate additional sky zone abc"},
-        {"fragment without fields",
-         [](SkyDir& d) { d.text("catalog.d/a.json", R"({"zones": {"z9": {"other": 1}}})"); },
+        {"fragment without fields", [](SkyDir& d) { d.text("catalog.d/a.json", R"({"zones": {"z9": {"other": 1}}})"); },
          "invalid additional sky zone z9"},
         {"fragment zones", [](SkyDir& d) { d.text("catalog.d/a.json", R"({"zones": []})"); }, "additional sky zones"},
         {"manifest not an object with a fragment",
@@ -154,22 +157,19 @@ TEST(SkyCatalog, RefusalsNameTheirCause) {
          "missing sky field stormweather"},
         {"not a float", [](SkyDir& d) { d.zone_fields()["minangle"] = " 1"; }, "invalid float literal"},
         {"infinite", [](SkyDir& d) { d.zone_fields()["maxangle"] = "inf"; }, "nonfinite sky maxangle"},
-        {"transition 300.5",
-         [](SkyDir& d) { d.sections()["weatherpattern-clear"]["transitiontime"] = "300.5"; },
+        {"transition 300.5", [](SkyDir& d) { d.sections()["weatherpattern-clear"]["transitiontime"] = "300.5"; },
          "invalid weather transition"},
         {"camera range", [](SkyDir& d) { d.zone_fields()["mincameraz"] = "100"; },
          "invalid horizon camera-height range"},
         {"time of 1", [](SkyDir& d) { d.sections()["colorset-day"]["time1"] = "1"; }, "invalid sky track time"},
         {"equal truncated times", [](SkyDir& d) { d.sections()["colorset-day"]["time1"] = "0.2500001"; },
          "duplicate sky track time"},
-        {"no index 0",
-         [](SkyDir& d) {
-             d.sections()["colorset-day"].erase("colormap0");
-         },
-         "empty sky track"},
+        {"no index 0", [](SkyDir& d) { d.sections()["colorset-day"].erase("colormap0"); }, "empty sky track"},
         {"unbundled", [](SkyDir& d) { d.manifest["dependencies"] = Json::array(); }, "unbundled sky colour map"},
         {"unsafe name",
-         [](SkyDir& d) { d.manifest["dependencies"] = {{{"name", "colormap-a.dds/"}}, {{"name", "ColorMap-A.dds:"}}}; },
+         [](SkyDir& d) {
+             d.manifest["dependencies"] = {{{"name", "colormap-a.dds/"}}, {{"name", "ColorMap-A.dds:"}}};
+         },
          "unbundled sky colour map"},
         {"wrong size", [](SkyDir& d) { d.map("ColorMap-B.dds", 1, 2, 3, 16); }, "ColorMap-B.dds: expected 32x32"},
         {"not an image", [](SkyDir& d) { d.text("ColorMap-A.dds", "DDS garbage"); }, "ColorMap-A.dds: Truncated PFS"},
@@ -294,9 +294,15 @@ TEST(SkyDay, ZoneDayFractionPerZoneAndSkyType) {
         float want;
     };
     const Case cases[] = {
-        {"gloamhall", 1, 600.0f, 0.25f},   {"grudgerealm", 0, NAN, 0.25f},    {"cloudreach", 3, 30.0f, 0.75f},
-        {"bonewarren", 2, 0.0f, 10.0f / 24.0f}, {"zone1", 1, NAN, 0.5f},        {"zone1", 2, 660.0f, 0.5f},
-        {"zone1", 5, 1400.0f, 20.0f / 1440.0f}, {"zone1", 1, -120.0f, 1380.0f / 1440.0f}, {"zone1", 3, 660.0f, 0.0f},
+        {"gloamhall", 1, 600.0f, 0.25f},
+        {"grudgerealm", 0, NAN, 0.25f},
+        {"cloudreach", 3, 30.0f, 0.75f},
+        {"bonewarren", 2, 0.0f, 10.0f / 24.0f},
+        {"zone1", 1, NAN, 0.5f},
+        {"zone1", 2, 660.0f, 0.5f},
+        {"zone1", 5, 1400.0f, 20.0f / 1440.0f},
+        {"zone1", 1, -120.0f, 1380.0f / 1440.0f},
+        {"zone1", 3, 660.0f, 0.0f},
         {"zone1", 4, 660.0f, 0.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(zone_day_fraction(c.zone, c.type, c.minutes), c.want) << c.zone;

@@ -10,11 +10,10 @@
 // upward). Column 31 holds the colours the environment reads: texel 31 the fog by day, 63 the fog
 // by night, 95 the horizon band, 127 the ambient light. Alpha in rows 0..29 says where stars may
 // show.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,7 @@ namespace {
 using Rgb = std::array<float, 3>;
 
 struct Look {
-    Rgb sun, glow, side, away;  ///< rows 0, 3, 15 and 29: the sun, its glow, 90 degrees off, opposite
+    Rgb sun, glow, side, away;        ///< rows 0, 3, 15 and 29: the sun, its glow, 90 degrees off, opposite
     Rgb fog_day, fog_night, horizon;  ///< texels 31, 63 and 95 (the band)
     Rgb ambient;                      ///< texel 127
     float stars_near, stars_far;      ///< star alpha at 90 degrees from the sun and opposite it
@@ -101,20 +100,60 @@ struct MapFile {
 
 const MapFile kMaps[] = {
     {"DefaultDay",
-     {{255, 250, 232}, {170, 206, 246}, {92, 146, 216}, {62, 110, 196}, {176, 200, 228}, {24, 30, 52},
-      {188, 212, 236}, {150, 150, 158}, 0.0f, 0.0f}},
+     {{255, 250, 232},
+      {170, 206, 246},
+      {92, 146, 216},
+      {62, 110, 196},
+      {176, 200, 228},
+      {24, 30, 52},
+      {188, 212, 236},
+      {150, 150, 158},
+      0.0f,
+      0.0f}},
     {"Dawn",
-     {{255, 214, 150}, {244, 160, 112}, {124, 112, 164}, {44, 54, 108}, {222, 180, 156}, {30, 30, 56},
-      {232, 176, 146}, {120, 110, 118}, 0.0f, 0.5f}},
+     {{255, 214, 150},
+      {244, 160, 112},
+      {124, 112, 164},
+      {44, 54, 108},
+      {222, 180, 156},
+      {30, 30, 56},
+      {232, 176, 146},
+      {120, 110, 118},
+      0.0f,
+      0.5f}},
     {"Dusk",
-     {{255, 178, 104}, {232, 116, 82}, {112, 82, 134}, {32, 36, 84}, {204, 136, 108}, {28, 26, 50},
-      {214, 134, 112}, {110, 96, 104}, 0.0f, 0.6f}},
+     {{255, 178, 104},
+      {232, 116, 82},
+      {112, 82, 134},
+      {32, 36, 84},
+      {204, 136, 108},
+      {28, 26, 50},
+      {214, 134, 112},
+      {110, 96, 104},
+      0.0f,
+      0.6f}},
     {"Night",
-     {{24, 32, 66}, {20, 28, 60}, {12, 18, 42}, {5, 8, 22}, {40, 52, 80}, {16, 22, 40}, {24, 32, 58},
-      {40, 44, 64}, 1.0f, 1.0f}},
+     {{24, 32, 66},
+      {20, 28, 60},
+      {12, 18, 42},
+      {5, 8, 22},
+      {40, 52, 80},
+      {16, 22, 40},
+      {24, 32, 58},
+      {40, 44, 64},
+      1.0f,
+      1.0f}},
     {"Storm",
-     {{150, 154, 160}, {124, 130, 136}, {96, 100, 108}, {78, 82, 90}, {122, 128, 136}, {30, 32, 40},
-      {130, 136, 142}, {104, 106, 112}, 0.0f, 0.0f}},
+     {{150, 154, 160},
+      {124, 130, 136},
+      {96, 100, 108},
+      {78, 82, 90},
+      {122, 128, 136},
+      {30, 32, 40},
+      {130, 136, 142},
+      {104, 106, 112},
+      0.0f,
+      0.0f}},
 };
 
 nlohmann::ordered_json zone_entry() {
