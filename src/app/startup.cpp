@@ -94,6 +94,8 @@ frame::EnvironmentOptions environment_options(const EnvReader& env, const fs::pa
     if (const auto bounds = env.raw("OV_ACTOR_BOUNDS")) o.actor_bounds = std::string(*bounds);
     // Not valid text: as if unset, without a message.
     o.reference_lighting = env.text("REFERENCE_LIGHTING");
+    const auto water_fog = env.raw("OV_CLASSIC_WATER_FOG");
+    o.classic_water_fog = !water_fog || *water_fog == "1";
     return o;
 }
 

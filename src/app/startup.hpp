@@ -35,7 +35,7 @@ std::optional<std::filesystem::path> executable_path();
 std::filesystem::path asset_root(const std::optional<std::filesystem::path>& executable);
 
 /// The environment part's start-up options: OV_SKY_DIR (unchanged) or the assets' "sky",
-/// OV_ACTOR_BOUNDS and REFERENCE_LIGHTING.
+/// OV_ACTOR_BOUNDS, REFERENCE_LIGHTING and OV_CLASSIC_WATER_FOG.
 frame::EnvironmentOptions environment_options(const EnvReader& env, const std::filesystem::path& asset_root);
 
 struct StartupFiles {

@@ -120,6 +120,7 @@ Environment Environment::load(const EnvironmentOptions& options, const gpu::Cont
     else
         app_log().warn("source actor lighting metadata unavailable: {}", bounds.error());
     env.reference = lighting::reference_environment(options.reference_lighting);
+    env.classic_water_fog = options.classic_water_fog;
     return env;
 }
 
@@ -406,7 +407,7 @@ void prepare_environment(FrameContext& f, Environment& env, const EnvironmentInp
     }
 
     std::optional<fog::WaterFog> water;
-    if (!env.reference && in.classic_water_fog && f.in_world && in.player.placed)
+    if (!env.reference && env.classic_water_fog && f.in_world && in.player.placed)
         water = source_water_fog(env, in, f.eye, now_ms, env.sky_ambient());
 
     apply_sun_colours(refresh_source_lighting(env, in, f.in_world, now_ms), in.sun, in.queue);

@@ -120,7 +120,6 @@ struct EnvironmentInputs {
     std::optional<std::uint32_t> weather;  ///< 0 clear, 49 rain, 2 snow
     float brightness = 1.0f;               ///< the `brightness` setting
     bool fog_setting = true;               ///< the `fog` setting
-    bool classic_water_fog = true;         ///< OV_CLASSIC_WATER_FOG
     const zone::ZoneMesh* zone_mesh = nullptr;
     PlayerInputs player;
     std::span<const ActorSample> actors;  ///< the whole actor table, the own actor included
@@ -165,6 +164,7 @@ struct EnvironmentOptions {
     std::filesystem::path sky_dir;                  ///< OV_SKY_DIR unchanged when set, else the assets' "sky"
     std::optional<std::string> actor_bounds;        ///< OV_ACTOR_BOUNDS
     std::optional<std::string> reference_lighting;  ///< REFERENCE_LIGHTING
+    bool classic_water_fog = true;                  ///< OV_CLASSIC_WATER_FOG: on when unset or exactly "1"
 };
 
 class Environment {
@@ -185,6 +185,7 @@ public:
     std::optional<std::map<std::string, float>> source_radii;  ///< OV_ACTOR_BOUNDS
     std::optional<environment::BoundsCatalog> bounds;          ///< the assets' actor bounds
     lighting::ReferenceTrace reference_trace;
+    bool classic_water_fog = true;  ///< the classic underwater fog is computed at all
 
     // ---- Kept between frames ----------------------------------------------------------------
     WaterFogState water;

@@ -2,12 +2,12 @@
 // it and takes its horizon colour as the fog, its pass is recorded first, and the world pass paints
 // its image where nothing else is drawn; under the reference override none of it happens.
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <nlohmann/json.hpp>
-#include <stb_image_write.h>
 
 #include "dds_files.hpp"
 #include "frame/environment_stage.hpp"
@@ -184,7 +184,8 @@ TEST(SkyStage, DemoZoneUnderTheDemoSky) {
         update_renderer_state(f, scene, &*r, gpu->queue());
 
         gpu::Texture2D picture = gpu::create_texture_2d(
-            gpu->device(), {"picture", w, h, gpu->format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
+            gpu->device(),
+            {"picture", w, h, gpu->format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
         gpu::CommandEncoder encoder = gpu::create_encoder(gpu->device(), "frame");
         f.encoder = encoder.get();
         f.target = picture.view.get();
