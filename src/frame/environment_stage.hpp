@@ -64,11 +64,12 @@ struct Suspension {
     void resume(spdlog::logger& log, std::string_view ready_line);
 };
 
-/// One of the zone's four fog entries (by quarter of the day).
+/// One of the zone's four fog entries (by quarter of the day). The defaults are the table's
+/// before the first zone environment replaces it.
 struct ZoneFog {
-    std::array<std::uint8_t, 3> color{};
-    float start = 0.0f;
-    float end = 0.0f;
+    std::array<std::uint8_t, 3> color{92, 143, 214};
+    float start = 1000.0f;
+    float end = 4800.0f;
 };
 
 /// The player's actor in the table.

@@ -26,6 +26,11 @@ TEST(EnvironmentRules, QuarterOfTheDay) {
 }
 
 TEST(EnvironmentRules, FogColourAndRange) {
+    const Fog initial = frame_fog(std::nullopt, std::nullopt, ZoneFog{}, 3000.0f, 1.0f, true);
+    EXPECT_FLOAT_EQ(initial.color[2], 214.0f / 255.0f) << "the table before any zone environment";
+    EXPECT_EQ(initial.start, 1000.0f);
+    EXPECT_EQ(initial.end, 3000.0f);
+
     const ZoneFog zone{{51, 102, 204}, 0.0f, 0.0f};
     Fog f = frame_fog(std::nullopt, std::nullopt, zone, 1000.0f, 1.0f, true);
     EXPECT_FLOAT_EQ(f.color[0], 0.2f);
