@@ -1,8 +1,9 @@
 #include "world/doors.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
@@ -42,9 +43,9 @@ Kind kind_of(std::uint8_t t) {
     if (in(t, 60, 62) || in(t, 65, 67) || in(t, 70, 72) || in(t, 75, 77)) return Kind::Lift;
     if (in(t, 100, 102)) return Kind::Spin;
     if (in(t, 105, 107)) return Kind::SpinAxis;
-    const bool still = t == 9 || t == 13 || t == 14 || t == 18 || t == 19 || t == 23 || t == 24 || t == 28 ||
-                       t == 29 || in(t, 31, 34) || in(t, 37, 39) || in(t, 41, 44) || in(t, 46, 49) || t == 51 ||
-                       t == 52 || in(t, 55, 58);
+    const bool still = t == 9 || t == 13 || t == 14 || t == 18 || t == 19 || t == 23 || t == 24 || t == 28 || t == 29 ||
+                       in(t, 31, 34) || in(t, 37, 39) || in(t, 41, 44) || in(t, 46, 49) || t == 51 || t == 52 ||
+                       in(t, 55, 58);
     return still ? Kind::Static : Kind::Unimplemented;
 }
 
@@ -96,8 +97,8 @@ bool set_up_motion(Instance& d) {
             const std::uint8_t state = (info.starts_open == 1 || info.starts_open == 2) ? kMovingOut : kAtRest;
             const std::uint8_t rest = inverted ? kMoved : kAtRest;
             if (kind_of(t) == Kind::Slide)
-                d.slide = SlideRecord{0.0, 0.0f, slide_direction(info.heading), distance, state, rest,
-                                      auto_returns(info.param)};
+                d.slide = SlideRecord{0.0,   0.0f, slide_direction(info.heading), distance,
+                                      state, rest, auto_returns(info.param)};
             else
                 d.lift = LiftRecord{0.0, 0.0f, distance, state, rest, auto_returns(info.param)};
             return false;
@@ -407,8 +408,8 @@ std::optional<DoorHit> DoorScene::pick(const std::array<float, 3>& start, const 
 }
 
 void DoorScene::move_door(std::uint8_t door_id, std::uint8_t action) {
-    const auto it = std::find_if(instances.begin(), instances.end(),
-                                 [&](const Instance& d) { return d.info.door_id == door_id; });
+    const auto it =
+        std::find_if(instances.begin(), instances.end(), [&](const Instance& d) { return d.info.door_id == door_id; });
     if (it == instances.end()) return;
     Instance& d = *it;
     const bool known = action == kActionOpen || action == kActionClose;

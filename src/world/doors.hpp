@@ -99,8 +99,8 @@ struct DoorHit {
 struct LoadResult;
 
 struct DoorScene {
-    zone::ZoneMesh mesh;               ///< every placed copy, merged in list order
-    std::vector<Instance> instances;   ///< one per placed door, in list order
+    zone::ZoneMesh mesh;              ///< every placed copy, merged in list order
+    std::vector<Instance> instances;  ///< one per placed door, in list order
 
     /// Builds the scene from the door list. Models are "{name}.gltf" (name in ASCII lower case) in
     /// `dir`, then in its "supplemental" folder, then in `global` when given. The scene is absent

@@ -1,8 +1,9 @@
 #include "world/world_objects.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <map>
 #include <numbers>
 
@@ -49,7 +50,8 @@ void place(std::vector<render::Vertex>& vertices, float a, const std::array<floa
 std::optional<std::string> model_code(std::string_view name) {
     if (name.empty()) return std::nullopt;
     std::string code = ascii::to_lower(name);
-    if (code.size() >= kActorSuffix.size() && std::string_view(code).substr(code.size() - kActorSuffix.size()) == kActorSuffix)
+    if (code.size() >= kActorSuffix.size() &&
+        std::string_view(code).substr(code.size() - kActorSuffix.size()) == kActorSuffix)
         code.resize(code.size() - kActorSuffix.size());
     if (code.empty() || !std::all_of(code.begin(), code.end(), word_char)) return std::nullopt;
     return code;
@@ -62,8 +64,9 @@ std::optional<fs::path> model_path(const fs::path& assets, std::string_view zone
         return std::nullopt;
     const std::string file = *code + ".gltf";
     const fs::path zone_objects = assets / "zones" / std::string(zone) / "objects";
-    for (const fs::path& candidate : {zone_objects / file, zone_objects / "supplemental" / file,
-                                      assets / "objects" / "global" / file, assets / "weapons" / "models" / *code / file})
+    for (const fs::path& candidate :
+         {zone_objects / file, zone_objects / "supplemental" / file, assets / "objects" / "global" / file,
+          assets / "weapons" / "models" / *code / file})
         if (regular_file(candidate)) return candidate;
     return std::nullopt;
 }

@@ -1,7 +1,8 @@
 #include "world/zone_lines.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "common/log.hpp"
 #include "world/zone_mesh.hpp"

@@ -59,7 +59,7 @@ struct Input {
 /// A zone line the player stands in, with what was found on the way.
 struct Crossing {
     std::uint16_t target = 0;
-    std::optional<zone::ZoneLine> line;                    ///< the BSP zone line, when there is one
+    std::optional<zone::ZoneLine> line;                   ///< the BSP zone line, when there is one
     std::optional<local_transport::Departure> departure;  ///< a standing human's departure pair
 };
 
@@ -76,8 +76,8 @@ struct Links {
 
 /// What the caller applies after the test.
 struct Outcome {
-    std::optional<std::string> status;                             ///< the new status line
-    std::optional<local_transport::Destination> arrival;           ///< the player moves here
+    std::optional<std::string> status;                    ///< the new status line
+    std::optional<local_transport::Destination> arrival;  ///< the player moves here
 };
 
 /// One run of the test: the cool-down counts down by `raw_dt` first and holds the test while it

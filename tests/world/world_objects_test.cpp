@@ -35,9 +35,17 @@ TEST(WorldObjects, ModelCodeRules) {
         const char* name;
         std::optional<std::string> code;
     } cases[] = {
-        {"IT63_ACTORDEF", "it63"}, {"it63_actordef", "it63"}, {"it63", "it63"},      {"_ACTORDEF", std::nullopt},
-        {"_actordef", std::nullopt}, {"", std::nullopt},      {"it 63", std::nullopt}, {"it63.gltf", std::nullopt},
-        {"../it63", std::nullopt},  {"Chest_01", "chest_01"},  {"x_actordef_actordef", "x_actordef"},
+        {"IT63_ACTORDEF", "it63"},
+        {"it63_actordef", "it63"},
+        {"it63", "it63"},
+        {"_ACTORDEF", std::nullopt},
+        {"_actordef", std::nullopt},
+        {"", std::nullopt},
+        {"it 63", std::nullopt},
+        {"it63.gltf", std::nullopt},
+        {"../it63", std::nullopt},
+        {"Chest_01", "chest_01"},
+        {"x_actordef_actordef", "x_actordef"},
     };
     for (const Case& c : cases) EXPECT_EQ(model_code(c.name), c.code) << c.name;
 }

@@ -84,8 +84,7 @@ TEST(ZonePoints, LoadFallsBackToTheBuiltInRoutes) {
     }
     const Table routes = built_in();
     ASSERT_EQ(routes.size(), 3u);
-    EXPECT_EQ(routes.at("dunmere2"),
-              (std::vector<ZonePoint>{{356.0f, -26.0f, 25.0f, 1}, {73.0f, 1272.0f, 25.0f, 4}}));
+    EXPECT_EQ(routes.at("dunmere2"), (std::vector<ZonePoint>{{356.0f, -26.0f, 25.0f, 1}, {73.0f, 1272.0f, 25.0f, 4}}));
     EXPECT_EQ(routes.at("dunmere"), (std::vector<ZonePoint>{{-80.0f, 586.0f, 25.0f, 2}}));
     EXPECT_EQ(routes.at("dunmerehills"), (std::vector<ZonePoint>{{-1135.0f, 3430.0f, 30.0f, 17}}));
 }
