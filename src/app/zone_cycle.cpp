@@ -43,7 +43,9 @@ fs::path door_model_dir(const fs::path& executable_folder, std::string_view zone
     return executable_folder / "door-assets" / name;
 }
 
-fs::path global_door_dir(const fs::path& executable_folder) { return executable_folder / "assets" / "objects" / "global"; }
+fs::path global_door_dir(const fs::path& executable_folder) {
+    return executable_folder / "assets" / "objects" / "global";
+}
 
 std::size_t add_ambience_lines(std::string_view text, bool two_d,
                                FunctionRef<void(const audio::AmbientInstance&, audio::AmbientMode)> add) {

@@ -371,13 +371,15 @@ LoadResult DoorScene::load_with_global(const fs::path& dir, const std::optional<
         if (!placed_any)
             scene.mesh = std::move(copy);
         else
-            scene.mesh.merge(std::move(copy));
+            scene.mesh.append(std::move(copy));
         placed_any = true;
         if (unimplemented)
             out.issues.push_back(fmt::format("door {} type {} motion is not implemented", info.door_id, t));
         scene.instances.push_back(std::move(d));
     }
-    if (placed_any) out.scene = std::move(scene);
+    if (!placed_any) return out;
+    scene.mesh.compute_bounds();
+    out.scene = std::move(scene);
     return out;
 }
 

@@ -121,11 +121,13 @@ LoadResult Scene::load(const fs::path& assets, std::string_view zone,
         if (!placed_any)
             scene.mesh = std::move(copy);
         else
-            scene.mesh.merge(std::move(copy));
+            scene.mesh.append(std::move(copy));
         placed_any = true;
         scene.entries.push_back(entry);
     }
-    if (placed_any) out.scene = std::move(scene);
+    if (!placed_any) return out;
+    scene.mesh.compute_bounds();
+    out.scene = std::move(scene);
     return out;
 }
 
