@@ -213,7 +213,9 @@ void State::update(float /*dt*/, float /*raw_dt*/) {
             if (e.is<connect::Event::LogoutConfirmed>() || front_door.failure_progress) break;
         }
     }
-    // The timers, movement and position messages of the per-frame step join here.
+    // A merchant transaction whose answer never came is given up, so trading goes on.
+    merchant::expire_transaction(session.merchant, session.chat, clocks.milliseconds_since_start());
+    // The other timers, movement and position messages of the per-frame step join here.
     sync_mouse_capture();
 }
 
