@@ -132,8 +132,8 @@ BENCHMARK(BM_LoadZoneWithDoorsAndObjects)->Unit(benchmark::kMillisecond);
 
 void BM_TickEveryDoorMoving(benchmark::State& state) {
     Demo& d = demo();
-    auto loaded = ov::doors::DoorScene::load_with_global(d.zone_dir() / "objects", d.assets.path() / "objects" / "global",
-                                                         d.doors);
+    auto loaded = ov::doors::DoorScene::load_with_global(d.zone_dir() / "objects",
+                                                         d.assets.path() / "objects" / "global", d.doors);
     if (!loaded.scene) {
         state.SkipWithError("no door scene");
         return;
