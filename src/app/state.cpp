@@ -94,13 +94,20 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
 
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
-    door.account = env.raw("OV_USER").value_or("");
-    door.password = env.raw("OV_PASS").value_or("");
-    door.character = env.raw("OV_CHAR").value_or("");
     const auto exe = executable_path();
-    door.login_endpoint =
+    connect::Config config = connect::config_from(
+        env,
         login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : ".", env.text("LOGIN_ADDR"))
-            .address;
+            .address,
+        false);
+    door.login_endpoint = config.login_endpoint;
+    door.world_addr = config.world_addr;
+    door.account = config.account;
+    door.password = config.password;
+    door.server_match = config.server_match;
+    door.character = config.character;
+    door.zone_host = config.zone_host;
+    door.connection_defaults = std::move(config);
 
     state->clocks.start();
     return state;
@@ -167,8 +174,7 @@ void State::draw_interface(ui::UiRenderer& r) {
         // Nothing of the phase is drawn under it, in world neither.
         switch (screens::connecting(r, *progress, kBuildId, w, h)) {
             case screens::ConnectChoice::Retry:
-                door.connection.reset();
-                enter_world();
+                retry_login();
                 break;
             case screens::ConnectChoice::BackToLogin:
                 door.abandon_to_login();
@@ -193,9 +199,7 @@ void State::draw_interface(ui::UiRenderer& r) {
             break;
         }
         case Phase::ServerSelect: {
-            // The click sound joins with the audio engine.
-            if (auto row = screens::serverselect_live(r, door.servers, door.selected_server, w, h))
-                door.choose_server(*row);
+            if (auto row = screens::serverselect_live(r, door.servers, door.selected_server, w, h)) pick_server(*row);
             if (screens::serverselect_back(r, h)) back_to_login();
             break;
         }
