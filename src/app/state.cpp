@@ -82,13 +82,11 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     if (!gpu) return fail(gpu.error());
     state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
     // The sun before any renderer, post-processing once the picture format is known.
-    auto renderers = frame::Renderers::create(*state->gpu, state->size.first, state->size.second,
-                                              state->settings.render_scale / 100.0f,
-                                              zone_overview(state->zone_mesh.get(), state->size));
+    auto renderers = frame::Renderers::create(
+        *state->gpu, state->size.first, state->size.second, state->settings.render_scale / 100.0f,
+        zone_overview(state->zone_mesh.get(), state->size), {state->zone_mesh.get(), state->zone_dir});
     if (!renderers) return fail("device: " + renderers.error());
     state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
-    // A zone that cannot be drawn still lets the client start: the world stays empty.
-    if (auto built = state->build_zone_renderers(); !built) app_log().error("zone renderer: {}", built.error());
 
     // The zone's point lights, then the reference lighting once; then the sky and the radii
     // sources (the sky draws with the device and into the scene's format).

@@ -106,7 +106,9 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     // The inventory's carried light joins with the inventory.
     player.light_type = frame::player_light_type(0, own ? own->light : 0);
     in.player = player;
-    in.subject_feet = player.position;
+    // The shadow volume follows the camera's subject: the observed actor while observing.
+    const auto& observed = camera.memory.observed_feet;
+    in.subject_feet = camera.spectate_target && observed ? *observed : player.position;
     in.subject_height = player.height;
 
     actors.clear();

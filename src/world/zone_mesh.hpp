@@ -97,6 +97,9 @@ public:
     /// Appends `other` (its materials, ranges, morph primitives and geometry, re-based); the
     /// result has no BSP data and an empty collision index.
     void merge(ZoneMesh other);
+    /// `merge` without the bounds: for one mesh built from many copies, which then computes its
+    /// bounds once (a bound pass per copy would make the build quadratic in the copies).
+    void append(ZoneMesh other);
     /// After vertices were moved in place: empties the collision index, recomputes bounds.
     void refresh_geometry();
     /// Bounds over all vertex positions (NaN components never replace a bound).
