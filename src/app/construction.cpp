@@ -4,12 +4,11 @@
 // interface renderer. Four failures end the start-up; everything else degrades and is logged.
 //
 // A step whose module is not built yet is named here and does nothing until its module lands:
-//   7  the zone's point lights and the reference lighting                            (sky and environment)
 //   14 player renderer, 15 crowd models, 16 character preview                        (actors on screen)
-//   21 sky, 23 actor bounds                                                          (sky and environment)
 //   29 the creation draft                                                            (character creation)
 //   30 the zone points file                                                          (zone load cycle)
 #include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "app/startup.hpp"
 #include "app/state.hpp"
@@ -21,6 +20,7 @@
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "render/zone_lights.hpp"
 #include "ui/ui.hpp"
 #include "world/swimming.hpp"
 
@@ -92,20 +92,17 @@ glm::mat4 place_at_start(State& s) {
     return zone_overview(s.zone.terrain, s.size);
 }
 
-// 7, 12, 13. The sun with its shadow map and the preview's sun, the scene targets with
-// post-processing, the blob shadows, and the start-up zone's world renderer. (The zone's point
-// lights and the reference lighting join with the environment.)
+// 12, 13. The sun with its shadow map and the preview's sun, the start-up zone's world renderer,
+// the scene targets with post-processing and the blob shadows.
 Result<void> build_renderers(State& s, const glm::mat4& view) {
     if (!s.gpu) return {};
-    auto renderers =
-        frame::Renderers::create(*s.gpu, s.size.first, s.size.second, s.settings.render_scale / 100.0f, view);
+    auto renderers = frame::Renderers::create(*s.gpu, s.size.first, s.size.second, s.settings.render_scale / 100.0f,
+                                              view, {&s.zone.terrain, s.zone.folder});
     if (!renderers) return fail("device: " + renderers.error());
     s.renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
-    // A zone that cannot be drawn still lets the client start: the world stays empty.
-    if (auto built = s.renderers->load_zone(*s.gpu, s.zone.terrain, s.zone.folder, view); !built)
-        app_log().error("zone renderer: {}", built.error());
     return {};
 }
+
 // 14. The player's skinned renderer (actors on screen).
 void build_player_renderer(State&) {}
 
@@ -151,19 +148,24 @@ void login_settings(State& s, const Build& b) {
     door.connection_defaults = std::move(c);
 }
 
-// 21, 22. The sky (sky and environment) and the classic water fog.
-void load_sky(State& s, const Build& b) {
-    s.options.classic_water_fog = classic_switch(b.env(), "OV_CLASSIC_WATER_FOG");
+// 24. The clock everything counts from (started here, before the sky, whose stars count from it).
+void start_clocks(State& s) { s.clocks.start(); }
+
+// 21, 22, 23, then 7. The sky, the classic water fog, the radii sources and the actor bounds,
+// the reference lighting; then the zone's point lights into the sun, and the reference lighting's
+// colours on it.
+void load_environment(State& s, const Build& b) {
+    s.environment =
+        frame::Environment::load(environment_options(b.env(), b.assets), s.gpu.get(), s.clocks.seconds_since_start());
+    if (!s.gpu || !s.renderers) return;
+    lighting::configure(s.renderers->sun, s.gpu->queue(), b.startup.zone_file);
+    if (const auto& r = s.environment.reference)
+        (void)s.renderers->sun.set_environment(s.gpu->queue(), glm::make_vec3(r->ambient.data()),
+                                               glm::make_vec3(r->directional.data()));
 }
 
-// 23. The actor bounds for lighting and water fog (sky and environment).
-void load_actor_bounds(State&) {}
-
-// 24. The weapons folder, and the clock everything counts from.
-void start_clocks(State& s, const Build& b) {
-    s.weapons_dir = b.assets / "weapons";
-    s.clocks.start();
-}
+// 24. The weapons folder.
+void weapons_folder(State& s, const Build& b) { s.weapons_dir = b.assets / "weapons"; }
 
 // 25. The camera with the saved custom cameras, its distance from the player model's height.
 void build_camera(State& s) { s.camera = camera_state::CameraState::from_settings(s.settings, s.player_model.height); }
@@ -229,9 +231,9 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     if (auto r = build_interface(s, b); !r) return fail(r.error());
     load_game_data(s, b);
     login_settings(s, b);
-    load_sky(s, b);
-    load_actor_bounds(s);
-    start_clocks(s, b);
+    start_clocks(s);
+    load_environment(s, b);
+    weapons_folder(s, b);
     build_camera(s);
     observer_and_classic(s, b);
     keyboard(s);

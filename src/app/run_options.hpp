@@ -1,6 +1,6 @@
-// Switches the application reads once at start-up and keeps for the run: the classic rules
-// (underwater fog, swimming, breath), the observer's status file and line, and the test motion
-// of the actors.
+// Switches the application reads once at start-up and keeps for the run: the classic swimming
+// and breath rules, the observer's status file and line, and the test motion of the actors. (The
+// classic underwater fog is the environment's.)
 #pragma once
 
 #include <optional>
@@ -14,7 +14,6 @@ class Environment;
 namespace ov::app {
 
 struct RunOptions {
-    bool classic_water_fog = true;          ///< OV_CLASSIC_WATER_FOG
     bool classic_swim = true;               ///< OV_CLASSIC_SWIM
     bool classic_breath = true;             ///< OV_CLASSIC_BREATH
     std::optional<std::string> fleet_file;  ///< SPECTATE_FLEET_FILE: the observed group's status file

@@ -122,8 +122,16 @@ void State::cancel_camp() {
 
 void State::on_new_zone(const std::string& short_name, const std::string& long_name) {
     zone_flow::on_new_zone(session.zone, short_name, long_name);
-    // The frame's source-lighting state and the player's terrain brightness are forgotten here
-    // with the render passes.
+    // The source lighting of the last zone and the player's terrain brightness are forgotten.
+    auto& lit = environment.lighting;
+    lit.ready = false;
+    lit.actor_colors.clear();
+    lit.actor_states.clear();
+    lit.radius_cache.clear();
+    lit.suspension.reason.reset();
+    environment.water.suspension.reason.reset();
+    environment.water.brightness.reset();
+    environment.water.last_sample.reset();
     apply_sky_zone(zone_flow::SkyZone{short_name, false});
     load_zone(short_name);
 
@@ -204,10 +212,7 @@ void State::move_to_corpse(const std::array<float, 3>& at) {
     input.keys.consume_jump(settings.keybinds, input.modifiers());
 }
 
-void State::apply_sky_zone(const zone_flow::SkyZone& /*sky*/) {
-    // `sky::Sky::set_zone` with the name, then enabled as given, inactive, no ambient or fog
-    // colour (sky and environment).
-}
+void State::apply_sky_zone(const zone_flow::SkyZone& sky) { environment.set_sky_zone(sky.name, sky.enabled); }
 
 void State::refresh_player_equipment() {
     // The player model dressed in `session.player.worn_materials` and `worn_tints` (player model).

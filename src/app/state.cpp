@@ -18,6 +18,8 @@
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "render/sky_renderer.hpp"
+#include "render/zone_lights.hpp"
 #include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
@@ -63,7 +65,9 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::place_camera(f, camera, camera_input(own_model));
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
     if (f.listener) audio.update_listener(f.listener->position, f.listener->heading);
-    frame::prepare_environment(f);
+    std::vector<frame::ActorSample> samples;
+    std::vector<frame::WornItem> worn;
+    frame::prepare_environment(f, environment, environment_inputs(samples, worn));
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
@@ -79,9 +83,10 @@ std::optional<gpu::SurfaceError> State::render() {
     if (const auto* err = std::get_if<gpu::SurfaceError>(&acquired)) return *err;
     frame::GpuFrame& g = std::get<frame::GpuFrame>(acquired);
     frame::attach(f, g);
-    frame::sky_pass(f);
+    sky::Sky* sky = environment.sky_shown(f.in_world) ? environment.sky.get() : nullptr;
+    frame::sky_pass(f, sky, gpu->device());
     frame::shadow_pass(f, *renderers, settings.shadows);
-    frame::world_pass(f, *renderers);
+    frame::world_pass(f, *renderers, sky);
     frame::post_processing(f, *renderers, gpu->queue(),
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
     frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);

@@ -27,13 +27,14 @@
 //   clocks        frame::Clocks               frame      started, last frame, session, world clock
 //   options       app::RunOptions             app        start-up switches: classic rules, observer
 //                                                        file, test motion
+//   environment   frame::Environment          frame      sky, reference lighting, radii sources, water
+//                                                        fog, source lighting, frame rate
 //   gpu           gpu::Context                platform   device, surface (absent in tests that run
 //                                                        without a display)
 //   renderers     frame::Renderers            frame      sun, blobs, post-processing and scene
 //                                                        targets, the zone's world renderers (with gpu)
 //
-// The sky, the player's and the crowd's renderers join as parts of their own when their modules
-// land.
+// The player's and the crowd's renderers join as parts of their own when their modules land.
 //
 // A new game-state module adds its state to `game::Session` and its event handlers to the event
 // table (app/event_table.cpp); it does not add members here. Operation names other code calls on
@@ -59,6 +60,7 @@
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
+#include "frame/environment_stage.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "game/zone_flow.hpp"
@@ -156,6 +158,8 @@ struct State final : actions::Host {
     /// settings' levels.
     ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
     frame::Clocks clocks;
+    /// Declared after `gpu`: the sky's GPU objects go first.
+    frame::Environment environment;
 
     zone_world::ZoneWorld zone;
     movement::State movement;  ///< the player's position (game axes at the model origin) and movement
@@ -253,7 +257,7 @@ struct State final : actions::Host {
     /// The player's own corpse at `at` (server coordinates): the player lies there, lowered to
     /// the model origin, and a jump in progress ends.
     void move_to_corpse(const std::array<float, 3>& at);
-    /// The sky learns the zone and whether it is drawn. (The sky's issue.)
+    /// The sky learns the zone and whether it is drawn.
     void apply_sky_zone(const zone_flow::SkyZone& sky);
     /// Dresses the player model in the stored equipment. (The player model's issue.)
     void refresh_player_equipment();
@@ -289,6 +293,10 @@ struct State final : actions::Host {
     camera_placement::Input camera_input(const std::optional<std::string>& own_model_code) const;
     /// The own actor's three-letter model code, when the table has the actor and the race a model.
     std::optional<std::string> own_model_code() const;
+    /// What the environment stage reads of the other parts this frame; `actors` and `worn` hold
+    /// the actor samples and the worn items the result points into.
+    frame::EnvironmentInputs environment_inputs(std::vector<frame::ActorSample>& actors,
+                                                std::vector<frame::WornItem>& worn) const;
     /// A modifier change: the bits are kept and the keyboard state derived again.
     void on_modifiers(std::uint32_t bits) { input.set_modifiers(bits, settings.keybinds); }
     double seconds_since_start() const { return clocks.seconds_since_start(); }

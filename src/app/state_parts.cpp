@@ -4,12 +4,20 @@
 #include "common/log.hpp"
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
+#include "game/db.hpp"
 #include "game/entity_names.hpp"
+#include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::app {
+namespace {
+
+// Inventory slots 0..21 are the worn equipment.
+constexpr std::uint32_t kLastWornSlot = 21;
+
+}  // namespace
 
 bool State::text_entry_active() const {
     // The social editor and the quantity prompt join when they exist.
@@ -37,6 +45,54 @@ void State::sync_mouse_capture() {
         return;
     }
     input.cursor_captured = pointer_capture::sync(wanted, input.cursor_captured, input.pointer.position, *pointer_grab);
+}
+
+frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSample>& actors,
+                                                   std::vector<frame::WornItem>& worn) const {
+    frame::EnvironmentInputs in;
+    const auto& z = session.zone;
+    in.zone = z.short_name;
+    in.sky_type = z.time_type;
+    for (std::size_t i = 0; i < in.zone_fog.size(); ++i)
+        in.zone_fog[i] = {z.fog[i].color, z.fog[i].start, z.fog[i].end};
+    in.world_clock = clocks.world_clock;
+    in.weather = z.weather;
+    in.brightness = settings.brightness;
+    in.fog_setting = settings.fog;
+    in.zone_mesh = &zone.terrain;
+
+    auto& p = in.player;
+    p.placed = movement.pose_fixed;
+    p.observing = camera.spectate_target.has_value() || options.fleet_file.has_value();
+    p.dead = session.player.dead;
+    p.character = &session.character;
+    if (const entity::Entity* own = own_actor())
+        p.own = frame::OwnActor{own->spawn_id, own->race, own->gender,
+                                camera_placement::actor_height(own->size, own->race)};
+    p.inventory_complete = session.inventory.received;
+    worn.clear();
+    for (const auto& [slot, item] : session.inventory.items) {
+        if (slot > kLastWornSlot) break;
+        worn.push_back(frame::WornItem{slot, item.item_class == 1, item.breath});
+    }
+    p.worn = worn;
+    p.position = camera_placement::world_from_stored(movement.position);
+    p.origin_offset = player_origin_offset();
+
+    actors.clear();
+    for (const auto& [id, e] : session.actors.actors) {
+        const auto drawn = actor_motion.smoothed_positions.find(id);
+        const std::array<float, 3> at =
+            drawn != actor_motion.smoothed_positions.end() ? drawn->second : std::array{e.x, e.y, e.z};
+        actors.push_back(frame::ActorSample{id, e.race, e.gender, camera_placement::world_from_stored(at)});
+    }
+    in.actors = actors;
+    in.spell_effects = db && db->spell_effects ? &*db->spell_effects : nullptr;
+    in.chars_dir = chars_dir;
+    // The zone's own "chars" folder joins with the zone load cycle.
+    in.queue = gpu ? gpu->queue() : nullptr;
+    in.sun = renderers ? &renderers->sun : nullptr;
+    return in;
 }
 
 void State::save_settings() { settings::save_with_presets(settings, camera.presets(), settings_path); }
@@ -90,7 +146,8 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     in.shadows = settings.shadows;
     in.target_ring = settings.target_ring;
     in.world_clock = clocks.world_clock;
-    // The source and reference lighting join with the environment.
+    in.reference_sun = environment.reference_sun();
+    in.source_sun = environment.source_sun(session.zone.short_name, session.zone.time_type, clocks.world_clock);
     if (!front_door.in_world()) return in;
 
     const game::Session& s = session;
@@ -105,7 +162,9 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     // The inventory's carried light joins with the inventory.
     player.light_type = frame::player_light_type(0, own ? own->light : 0);
     in.player = player;
-    in.subject_feet = *player.drawn_position;
+    // The shadow volume follows the camera's subject: the observed actor while observing.
+    const auto& observed = camera.memory.observed_feet;
+    in.subject_feet = camera.spectate_target && observed ? *observed : *player.drawn_position;
     in.subject_height = player.height;
 
     actors.clear();

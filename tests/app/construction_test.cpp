@@ -68,7 +68,7 @@ TEST(Construction, AFreshStateIsAtTheLoginScreenWithThePlayerInTheMiddleOfTheZon
     EXPECT_EQ(s.session.zone.fog[3].color, (std::array<std::uint8_t, 3>{92, 143, 214}));
     EXPECT_EQ(s.options.observer_status, "OBSERVING");
     EXPECT_EQ(s.front_door.server_match, "quorvane");
-    EXPECT_TRUE(s.options.classic_swim && s.options.classic_breath && s.options.classic_water_fog);
+    EXPECT_TRUE(s.options.classic_swim && s.options.classic_breath && s.environment.classic_water_fog);
     EXPECT_FALSE(s.camera.spectate_target);
 }
 
@@ -100,7 +100,7 @@ TEST(Construction, TheEnvironmentFillsTheLoginAndTheSwitches) {
     EXPECT_EQ(b.s->options.fleet_file, "fleet.json");
     EXPECT_FALSE(b.s->options.classic_swim);
     EXPECT_FALSE(b.s->options.classic_breath);
-    EXPECT_TRUE(b.s->options.classic_water_fog);
+    EXPECT_TRUE(b.s->environment.classic_water_fog);
     EXPECT_EQ(b.s->chars_dir, std::filesystem::path("/models"));
 }
 
