@@ -72,16 +72,16 @@ WGPUBindGroupLayoutEntry uniform_entry(std::uint32_t binding) {
 
 /// The skin vertex (per vertex, 80 bytes) and the instance matrix (per instance, 64 bytes).
 struct VertexLayouts {
-    WGPUVertexAttribute skin[6]{{nullptr, WGPUVertexFormat_Float32x3, 0, 0},  {nullptr, WGPUVertexFormat_Float32x3, 12, 1},
-                                {nullptr, WGPUVertexFormat_Float32x2, 24, 2}, {nullptr, WGPUVertexFormat_Uint32x4, 32, 3},
-                                {nullptr, WGPUVertexFormat_Float32x4, 48, 4}, {nullptr, WGPUVertexFormat_Float32x4, 64, 9}};
+    WGPUVertexAttribute skin[6]{
+        {nullptr, WGPUVertexFormat_Float32x3, 0, 0},  {nullptr, WGPUVertexFormat_Float32x3, 12, 1},
+        {nullptr, WGPUVertexFormat_Float32x2, 24, 2}, {nullptr, WGPUVertexFormat_Uint32x4, 32, 3},
+        {nullptr, WGPUVertexFormat_Float32x4, 48, 4}, {nullptr, WGPUVertexFormat_Float32x4, 64, 9}};
     WGPUVertexAttribute instance[4]{{nullptr, WGPUVertexFormat_Float32x4, 0, 5},
                                     {nullptr, WGPUVertexFormat_Float32x4, 16, 6},
                                     {nullptr, WGPUVertexFormat_Float32x4, 32, 7},
                                     {nullptr, WGPUVertexFormat_Float32x4, 48, 8}};
-    WGPUVertexBufferLayout layouts[2]{
-        {nullptr, WGPUVertexStepMode_Vertex, sizeof(skinned::SkinnedVertex), 6, skin},
-        {nullptr, WGPUVertexStepMode_Instance, sizeof(Mat4), 4, instance}};
+    WGPUVertexBufferLayout layouts[2]{{nullptr, WGPUVertexStepMode_Vertex, sizeof(skinned::SkinnedVertex), 6, skin},
+                                      {nullptr, WGPUVertexStepMode_Instance, sizeof(Mat4), 4, instance}};
     VertexLayouts() = default;
     VertexLayouts(const VertexLayouts&) = delete;
 };
@@ -211,8 +211,8 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     g.camera_group = make_group(device, "skin camera bg", g.camera_layout.get(), std::span(&camera_bind, 1));
 
     // 2. Material layout and sampler.
-    WGPUBindGroupLayoutEntry material_entries[6]{texture_entry(0), {}, uniform_entry(2),
-                                                 texture_entry(3), texture_entry(4), uniform_entry(5)};
+    WGPUBindGroupLayoutEntry material_entries[6]{
+        texture_entry(0), {}, uniform_entry(2), texture_entry(3), texture_entry(4), uniform_entry(5)};
     material_entries[1].binding = 1;
     material_entries[1].visibility = WGPUShaderStage_Fragment;
     material_entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
@@ -265,9 +265,9 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     const ActorLights first =
         actor_lights(lighting::select_three(*r.point_lights_, {at.x, at.y, at.z}), *r.environment_);
     const std::vector<ActorLights> all_lights(kMaxSkinInstances, first);
-    g.lights = gpu::create_buffer_with(device, "actor selected lights",
-                                       WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst,
-                                       std::span<const ActorLights>(all_lights));
+    g.lights =
+        gpu::create_buffer_with(device, "actor selected lights", WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst,
+                                std::span<const ActorLights>(all_lights));
     r.lights_.assign(1, first);
     WGPUBindGroupLayoutEntry skin_entries[2]{uniform_entry(0), {}};
     skin_entries[1].binding = 1;
@@ -308,8 +308,16 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     const WGPUBindGroupLayout shadow_groups[3]{sun_gpu.light_layout.get(), g.skin_layout.get(),
                                                g.material_layout.get()};
     g.shadow_pipeline_layout = make_pipeline_layout(device, "skin shadow pl", shadow_groups);
-    g.shadow = make_pipeline(device, {"skin shadow pipeline", g.shadow_pipeline_layout.get(), g.shadow_shader.get(),
-                                      "vs", "fs", nullptr, true, 2, 2.0f, {0, 1}});
+    g.shadow = make_pipeline(device, {"skin shadow pipeline",
+                                      g.shadow_pipeline_layout.get(),
+                                      g.shadow_shader.get(),
+                                      "vs",
+                                      "fs",
+                                      nullptr,
+                                      true,
+                                      2,
+                                      2.0f,
+                                      {0, 1}});
 
     // 10. The sun's groups.
     const WGPUBindGroupEntry sun_light = buffer_entry(0, sun_gpu.uniform.get());

@@ -105,7 +105,8 @@ TEST(SkinnedLayout, UnusableVertexDataGivesNoJointBoxesAtAll) {
 
 TEST(SkinnedLayout, PosedBoundsMoveEachJointBoxByItsMatrix) {
     const std::vector<skinned::SkinnedVertex> v{
-        vertex({-1, 0, -1}, {0, 0, 0, 0}, {1, 0, 0, 0}), vertex({1, 2, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}),
+        vertex({-1, 0, -1}, {0, 0, 0, 0}, {1, 0, 0, 0}),
+        vertex({1, 2, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}),
         vertex({0, 2, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}),  // joint 1: a point, rotated and lifted
         vertex({0, 3, 0}, {300 % 256, 0, 0, 0}, {1, 0, 0, 0}),
     };
@@ -149,7 +150,8 @@ TEST(SkinnedLayout, ActorColourChecksLimitBothCountsTo256) {
     } cases[] = {
         {"3 models, 2 colours", 3, std::vector<ActorColors>(2, ok), "actor environment instance count mismatch"},
         {"300 models, 280 colours", 300, std::vector<ActorColors>(280, ok), nullptr},
-        {"300 models, 200 colours", 300, std::vector<ActorColors>(200, ok), "actor environment instance count mismatch"},
+        {"300 models, 200 colours", 300, std::vector<ActorColors>(200, ok),
+         "actor environment instance count mismatch"},
         {"minus zero", 1, {minus_zero}, nullptr},
         {"negative", 2, {ok, negative}, "invalid actor environment"},
         {"NaN", 1, {not_a_number}, "invalid actor environment"},
@@ -178,8 +180,7 @@ TEST(SkinnedLayout, VisibleInstancesBecomeRunsOfConsecutiveIndices) {
 
 TEST(SkinnedLayout, PreviewCameraHasItsFixedColumns) {
     const glm::mat4 m = preview_camera();
-    const float want[16] = {4.430289f, 0, 0,        0, 0, 3.5442314f, 0, 0,
-                            0,         0, -1.002506f, -1, 0, 0,     12.53133f, 13};
+    const float want[16] = {4.430289f, 0, 0, 0, 0, 3.5442314f, 0, 0, 0, 0, -1.002506f, -1, 0, 0, 12.53133f, 13};
     for (int i = 0; i < 16; ++i) EXPECT_NEAR((&m[0][0])[i], want[i], 2e-5f) << "element " << i;
 }
 

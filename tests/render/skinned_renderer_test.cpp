@@ -320,9 +320,8 @@ TEST(SkinnedTransparency, ActorsSortWithTheWorldsTranslucentDraws) {
         world->queue_transparent(list);
         std::string failures;
         if (list.size() != 2) return "two translucent entries expected";
-        auto pic = test::render_world(gpu, 16, 16, kClear, [&](WGPURenderPassEncoder pass) {
-            draw_transparency(list, pass);
-        });
+        auto pic =
+            test::render_world(gpu, 16, 16, kClear, [&](WGPURenderPassEncoder pass) { draw_transparency(list, pass); });
         if (!pic) return pic.error();
         if (list[0].source != &*world || list[1].source != &*actor) failures += "the water sorts before the actor\n";
         // Water over the clear colour, then the actor over that.
