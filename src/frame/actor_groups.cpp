@@ -133,9 +133,8 @@ float action_lifetime(std::uint8_t speed) {
 }
 
 void expire_actions(entity::AnimationRecords& actions, float now) {
-    std::erase_if(actions, [now](const auto& entry) {
-        return now - entry.second.start > action_lifetime(entry.second.speed);
-    });
+    std::erase_if(actions,
+                  [now](const auto& entry) { return now - entry.second.start > action_lifetime(entry.second.speed); });
 }
 
 bool action_showing(float now, float start, float duration, std::uint8_t speed) {

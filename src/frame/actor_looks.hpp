@@ -38,10 +38,10 @@ inline constexpr float kRetrySeconds = 5.0f;
 struct Look {
     skinned::SkinnedModel model;
     std::string idle_clip, move_clip, attack_clip, death_clip;
-    float scale = 1.0f;                 ///< draws the model 6 units tall
-    std::array<float, 3> centre{};      ///< of the bind-pose box
-    float min_y = 0.0f;                 ///< lowest point of the box
-    float dead_min_y = 0.0f;            ///< lowest vertex in the last frame of the death clip
+    float scale = 1.0f;             ///< draws the model 6 units tall
+    std::array<float, 3> centre{};  ///< of the bind-pose box
+    float min_y = 0.0f;             ///< lowest point of the box
+    float dead_min_y = 0.0f;        ///< lowest vertex in the last frame of the death clip
     float death_duration = 0.0f;
 };
 
@@ -50,8 +50,8 @@ Look make_look(skinned::SkinnedModel model);
 
 /// Where the model files are.
 struct ModelDirs {
-    std::filesystem::path chars;                     ///< CHARS_DIR, else the assets' "chars"
-    std::optional<std::filesystem::path> zone_chars; ///< the current zone's "chars" folder
+    std::filesystem::path chars;                      ///< CHARS_DIR, else the assets' "chars"
+    std::optional<std::filesystem::path> zone_chars;  ///< the current zone's "chars" folder
 };
 
 /// Loads the model of an appearance key (its outfit file with the key's head variant and robe,

@@ -127,8 +127,8 @@ void ActorStage::run(const Builder& b, FrameInputs& in) {
 }
 
 void ActorStage::load_looks(const Builder& b, const FrameInputs& in) {
-    const auto needed = actor_looks::looks_needed(in.world, in.own_spawn_id,
-                                                  [this](std::string_view k) { return races.contains(k); });
+    const auto needed =
+        actor_looks::looks_needed(in.world, in.own_spawn_id, [this](std::string_view k) { return races.contains(k); });
     for (const std::string& key : needed) {
         // The fallback look is always allowed in; every other one only below the cap.
         if (key != actor_looks::kFallbackLook && races.size() >= actor_looks::kMaxLooks) continue;
@@ -158,8 +158,10 @@ void ActorStage::build_new(const Builder& b, const FrameInputs& in) {
         const actor_looks::Look* l = look(key.look);
         if (!l) continue;
         auto set = build_renderer_set(b, *l, in.view.view_proj, key.worn);
-        if (set) sets.emplace(key, std::move(*set));
-        else app_log().warn("appearance set of '{}': {}", key.look, set.error());
+        if (set)
+            sets.emplace(key, std::move(*set));
+        else
+            app_log().warn("appearance set of '{}': {}", key.look, set.error());
     }
     const auto new_actions = actor_groups::new_action_renderers(
         groups, actions.size(), [this](const actor_groups::ActionKey& k) { return actions.contains(k); });
@@ -171,8 +173,10 @@ void ActorStage::build_new(const Builder& b, const FrameInputs& in) {
         const std::optional<std::array<std::uint32_t, 9>> worn =
             actor_groups::wears_nothing(key.worn) ? std::nullopt : std::optional(key.worn);
         auto r = b.make(l->model, pose, in.view.view_proj, worn);
-        if (r) actions.emplace(key, CrowdAction{std::move(*r), std::move(clip)});
-        else app_log().warn("action renderer of '{}': {}", key.look, r.error());
+        if (r)
+            actions.emplace(key, CrowdAction{std::move(*r), std::move(clip)});
+        else
+            app_log().warn("action renderer of '{}': {}", key.look, r.error());
     }
 }
 

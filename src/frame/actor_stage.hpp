@@ -168,8 +168,8 @@ private:
     void upload_held(const FrameInputs& in, WGPUQueueImpl* queue);
     void upload_set(RendererSet& set, const actor_looks::Look& look, const actor_groups::DefaultGroup* group,
                     const FrameInputs& in, WGPUQueueImpl* queue);
-    void upload_one(render::SkinnedRenderer& r, const actor_groups::Instances* list,
-                    std::span<const Mat4> palette, const FrameInputs& in, WGPUQueueImpl* queue);
+    void upload_one(render::SkinnedRenderer& r, const actor_groups::Instances* list, std::span<const Mat4> palette,
+                    const FrameInputs& in, WGPUQueueImpl* queue);
 
     skinned::PoseScratch scratch_;
     std::vector<Mat4> palette_, models_;

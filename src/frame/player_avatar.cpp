@@ -210,12 +210,11 @@ void PlayerAvatar::pose(WGPUQueueImpl* queue, const PoseInputs& in) {
     }
 }
 
-std::vector<const render::SkinnedRenderer*> PlayerAvatar::pose_preview(WGPUQueueImpl* queue,
-                                                                        const PreviewInputs& in) {
+std::vector<const render::SkinnedRenderer*> PlayerAvatar::pose_preview(WGPUQueueImpl* queue, const PreviewInputs& in) {
     std::vector<const render::SkinnedRenderer*> list;
     if (!preview || !model) return list;
-    const Mat4 m = render::preview_model_mat({metrics.centre[0], metrics.centre[1], metrics.centre[2]}, metrics.scale,
-                                             in.heading);
+    const Mat4 m =
+        render::preview_model_mat({metrics.centre[0], metrics.centre[1], metrics.centre[2]}, metrics.scale, in.heading);
     const float d = model->animation_duration(in.clip);
     const float t = d > 0.0f ? std::fmod(in.seconds, d) : in.seconds;
     model->joint_matrices_into(in.clip, t, scratch_, palette_);
@@ -262,8 +261,7 @@ float preview_heading(float heading, bool roster, bool rotating, float dt, float
     return std::fmod(kPreviewTurn * seconds, kTwoPi);
 }
 
-float player_origin_offset(const entity::Entity* own, std::optional<std::uint32_t> profile_race,
-                           float model_height) {
+float player_origin_offset(const entity::Entity* own, std::optional<std::uint32_t> profile_race, float model_height) {
     if (own) return appearance::server_origin_offset(own->race, appearance::usable_size(own->race, own->size)).offset;
     return appearance::server_origin_offset(profile_race.value_or(1), model_height).offset;
 }
@@ -274,12 +272,13 @@ std::string vantrel_action_clip(const skinned::SkinnedModel& model, std::uint8_t
 
 Result<PreviewTarget> make_preview_color(const gpu::Context& gpu) {
     PreviewTarget t;
-    t.color = gpu::create_texture_2d(gpu.device(), {"char preview color", kPreviewWidth, kPreviewHeight, gpu.format,
-                                                    WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding |
-                                                        WGPUTextureUsage_CopySrc,
-                                                    1, 1});
-    t.depth = gpu::create_texture_2d(gpu.device(), {"char preview depth", kPreviewWidth, kPreviewHeight,
-                                                    render::kSceneDepthFormat, WGPUTextureUsage_RenderAttachment, 1, 1});
+    t.color = gpu::create_texture_2d(
+        gpu.device(),
+        {"char preview color", kPreviewWidth, kPreviewHeight, gpu.format,
+         WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopySrc, 1, 1});
+    t.depth =
+        gpu::create_texture_2d(gpu.device(), {"char preview depth", kPreviewWidth, kPreviewHeight,
+                                              render::kSceneDepthFormat, WGPUTextureUsage_RenderAttachment, 1, 1});
     if (!t.color || !t.depth) return fail("char preview targets could not be created");
     return t;
 }

@@ -90,8 +90,8 @@ struct PoseInputs {
 struct PreviewInputs {
     float heading = 0.0f;
     std::string_view clip;
-    float seconds = 0.0f;     ///< since start
-    bool held_items = true;   ///< false on the creation screen
+    float seconds = 0.0f;    ///< since start
+    bool held_items = true;  ///< false on the creation screen
 };
 
 class PlayerAvatar {
@@ -149,8 +149,7 @@ float preview_heading(float heading, bool roster, bool rotating, float dt, float
 
 /// The height of the player's model origin above the server position: the own actor's race
 /// and size (its race's when unusable), else the profile race (1 without) at the model height.
-float player_origin_offset(const entity::Entity* own, std::optional<std::uint32_t> profile_race,
-                           float model_height);
+float player_origin_offset(const entity::Entity* own, std::optional<std::uint32_t> profile_race, float model_height);
 
 /// The model's clip for an action code, else `fallback`.
 std::string vantrel_action_clip(const skinned::SkinnedModel& model, std::uint8_t action, std::string_view fallback);

@@ -13,8 +13,7 @@
 
 namespace ov::test {
 
-inline skinned::SkinnedModel tiny_model(const std::vector<std::pair<std::string, float>>& clips,
-                                        bool mounts = true) {
+inline skinned::SkinnedModel tiny_model(const std::vector<std::pair<std::string, float>>& clips, bool mounts = true) {
     skinned::SkinnedModel m;
     for (int i = 0; i < 4; ++i) {
         skinned::SkinnedVertex v;

@@ -31,7 +31,14 @@ struct Scene {
     void add(const entity::Entity& e) { world.actors[e.spawn_id] = e; }
 
     Inputs inputs() {
-        return Inputs{world, own, actions, moving, positions, headings, nullptr, now,
+        return Inputs{world,
+                      own,
+                      actions,
+                      moving,
+                      positions,
+                      headings,
+                      nullptr,
+                      now,
                       [this](std::string_view k) -> const actor_looks::Look* {
                           const auto it = looks.find(k);
                           return it == looks.end() ? nullptr : &it->second;
@@ -48,7 +55,7 @@ TEST(ActionTiming, ClipsStayDrawnForTheirLengthOverTheRateAndRecordsExpire) {
     // A 0.8 s clip started at 10 s.
     const struct {
         std::uint8_t speed;
-        float drawn_until;   ///< seconds after the start
+        float drawn_until;  ///< seconds after the start
         float expires_after;
     } cases[] = {{0, 0.8f, 2.5f}, {20, 0.4f, 1.25f}, {5, 1.6f, 5.0f}, {1, 8.0f, 25.0f}};
     for (const auto& c : cases) {
@@ -160,7 +167,7 @@ TEST(ActorGrouping, ServerActionsGroupFromTheirEarliestStartAndEndWithTheirClip)
     s.add(test::actor(4, 1));
     s.actions[2] = {27, 0, 99.7f};
     s.actions[3] = {27, 0, 99.4f};  // 0.3 s earlier
-    s.actions[4] = {9, 0, 99.6f};  // action 9: no clip, the attack clip c01 (0.5 s) instead
+    s.actions[4] = {9, 0, 99.6f};   // action 9: no clip, the attack clip c01 (0.5 s) instead
     s.build();
     ASSERT_EQ(s.groups.actions.size(), 2u);
     const ActionGroup& g = s.groups.actions.at(ActionKey{"hum", {}, 27, 0});
@@ -226,7 +233,8 @@ TEST(ActorGrouping, HeldItemsHangAtTheMountInTheBearersClipTime) {
 
 TEST(NewRenderers, EachCacheStopsAtItsCap) {
     FrameGroups g;
-    for (std::uint32_t i = 1; i <= 97; ++i) g.defaults[DefaultKey{"hum", {i, 0, 0, 0, 0, 0, 0, 0, 0}}].idle.push_back({});
+    for (std::uint32_t i = 1; i <= 97; ++i)
+        g.defaults[DefaultKey{"hum", {i, 0, 0, 0, 0, 0, 0, 0, 0}}].idle.push_back({});
     g.defaults[DefaultKey{"hum", {}}];  // no equipment: the race's own renderers
     EXPECT_EQ(new_appearance_sets(g, 0, [](const DefaultKey&) { return false; }).size(), 96u);
     EXPECT_EQ(new_appearance_sets(g, 90, [](const DefaultKey&) { return false; }).size(), 6u);

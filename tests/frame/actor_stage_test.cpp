@@ -29,7 +29,15 @@ struct Zone {
     ActorColorMap colors;
 
     FrameInputs inputs(float now) {
-        FrameInputs in{world, 1, actions, motion, nullptr, now, View{}, colors, std::nullopt,
+        FrameInputs in{world,
+                       1,
+                       actions,
+                       motion,
+                       nullptr,
+                       now,
+                       View{},
+                       colors,
+                       std::nullopt,
                        actor_looks::ModelDirs{test::demo_assets() / "chars", std::nullopt},
                        test::demo_assets() / "weapons"};
         return in;
@@ -159,7 +167,12 @@ TEST(PlayerAvatar, LoadsDressesAndHoldsItemsWithTheirGrips) {
     with_gpu([](const gpu::Context& gpu, const shadow::Sun& sun, const Builder&) -> std::string {
         auto preview_sun = shadow::Sun::disabled(gpu);
         if (!preview_sun) return preview_sun.error();
-        const player_avatar::Build b{gpu, sun, *preview_sun, false, test::demo_assets() / "chars", std::nullopt,
+        const player_avatar::Build b{gpu,
+                                     sun,
+                                     *preview_sun,
+                                     false,
+                                     test::demo_assets() / "chars",
+                                     std::nullopt,
                                      test::demo_assets() / "weapons"};
         test::LogCapture log("ov_client");
         player_avatar::PlayerAvatar a;

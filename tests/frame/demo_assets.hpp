@@ -13,8 +13,7 @@ namespace ov::test {
 inline const std::filesystem::path& demo_assets() {
     static TempDir dir("ov-frame-demo");
     static const bool written = [] {
-        const std::string cmd =
-            "'" + std::string(OV_DEMO_CONTENT_TOOL) + "' '" + dir.path().string() + "' > /dev/null";
+        const std::string cmd = "'" + std::string(OV_DEMO_CONTENT_TOOL) + "' '" + dir.path().string() + "' > /dev/null";
         return std::system(cmd.c_str()) == 0;
     }();
     static const std::filesystem::path none;
