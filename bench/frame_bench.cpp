@@ -72,10 +72,10 @@ bool shows_clear_colour(Display* d, Window w) {
     if (!img) return false;
     unsigned long p = XGetPixel(img, 0, 0);
     XDestroyImage(img);
-    // The front door's clear colour, linear (0.006, 0.006, 0.008): (20, 20, 26) in sRGB bytes,
-    // (18, 18, 22) from the software driver, which encodes dark values by the power curve alone.
+    // The front door's clear colour, linear (0.006, 0.006, 0.008), through the default grading:
+    // (4, 4, 6) in sRGB bytes.
     const unsigned long r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    return r >= 17 && r <= 21 && g == r && b >= 21 && b <= 27;
+    return r >= 3 && r <= 5 && g == r && b >= 5 && b <= 7;
 }
 
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {

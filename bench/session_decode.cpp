@@ -1,7 +1,7 @@
 // Decoding a realistic mix of server datagrams (plain sequenced, combined, compressed,
 // fragmented, unsequenced) through net::Session, against a plain memcpy + CRC of the same bytes.
 // The session also sends its acknowledgements, as it does in the game, to a local socket that
-// nobody reads.
+// nobody reads; a second run counts them instead, which times the decoding alone.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -165,7 +165,9 @@ struct Sink {  // a bound UDP socket nobody reads: the session's acknowledgement
     ~Sink() { ::close(fd); }
 };
 
-void BM_SessionDecodeMix(benchmark::State& state) {
+/// Mix 0 or 1 through a session; with `kernel_sends` false the acknowledgements are counted
+/// instead of sent, so the figure is the decoding alone.
+void decode_mix(benchmark::State& state, bool kernel_sends) {
     ov::log::set_filter(ov::log::Filter::parse("warn"));
     const std::vector<Bytes>& m = mix(state.range(0));
     Sink sink;
@@ -179,6 +181,8 @@ void BM_SessionDecodeMix(benchmark::State& state) {
     Bytes response{0x00, 0x02, 0, 0, 0, 1, kKey[0], kKey[1], kKey[2], kKey[3], 0x02, 0x01, 0, 0, 0, 0, 0};
     std::vector<ov::net::AppPacket> out;
     session.handle_datagram(response, out);
+    std::size_t acks = 0;
+    if (!kernel_sends) session.send_to([&](ov::ByteSpan) { ++acks; });
 
     std::size_t i = 0, bytes = 0, packets = 0;
     for (auto _ : state) {
@@ -193,8 +197,17 @@ void BM_SessionDecodeMix(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["packets_per_dgram"] =
         benchmark::Counter(static_cast<double>(packets) / static_cast<double>(state.iterations()));
+    if (!kernel_sends)
+        state.counters["acks_per_dgram"] =
+            benchmark::Counter(static_cast<double>(acks) / static_cast<double>(state.iterations()));
 }
+
+void BM_SessionDecodeMix(benchmark::State& state) { decode_mix(state, /*kernel_sends=*/true); }
 BENCHMARK(BM_SessionDecodeMix)->Arg(0)->Arg(1);
+
+/// The decoding alone: the floor below compares against this one.
+void BM_SessionDecodeOnly(benchmark::State& state) { decode_mix(state, /*kernel_sends=*/false); }
+BENCHMARK(BM_SessionDecodeOnly)->Arg(0)->Arg(1);
 
 /// The floor: copy each datagram and compute its CRC, nothing else.
 void BM_MemcpyCrcSameBytes(benchmark::State& state) {

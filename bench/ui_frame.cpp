@@ -1,6 +1,6 @@
 // CPU cost of one interface frame of 2,000 solid quads and 2,000 glyphs: building the batches and
 // the draw list alone, and building plus flushing into a real (offscreen) 1280 x 720 target with
-// the submission awaited.
+// the submission awaited; and the same kind of drawing inside windows (one layer each).
 #include <benchmark/benchmark.h>
 
 #include "platform/gpu_context.hpp"
@@ -35,6 +35,37 @@ void BM_UiFrameBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UiFrameBuild)->Unit(benchmark::kMicrosecond);
+
+/// The same work spread over layers: a base layer, then windows of `quads` solid quads each
+/// (with a title line), the way game windows draw. Each window's lists must keep their capacity
+/// from frame to frame, and grow geometrically within one.
+void build_layered_frame(ui::UiRenderer& r, int windows, int quads) {
+    const ui::Color c{0.9f, 0.8f, 0.7f, 1.0f};
+    r.begin(1280, 720);
+    r.text(c, "base layer", 10.0f, 10.0f, 14.0f);
+    for (int w = 0; w < windows; ++w) {
+        const float x = 40.0f + 30.0f * float(w), y = 40.0f + 20.0f * float(w);
+        r.begin_window(x, y, 600.0f, 400.0f);
+        r.panel(c, c, x, y, 600.0f, 400.0f);
+        r.text(c, "Window title", x + 8.0f, y + 6.0f, 14.0f);
+        for (int i = 0; i < quads; ++i)
+            r.rect(c, x + float(i % 60) * 10.0f, y + float(i / 60 % 40) * 10.0f, 8.0f, 8.0f);
+    }
+}
+
+void BM_UiFrameBuildInWindows(benchmark::State& state) {
+    auto ui = ui::UiRenderer::create_cpu_only();
+    if (!ui) return state.SkipWithError("font");
+    const int windows = static_cast<int>(state.range(0)), quads = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        build_layered_frame(**ui, windows, quads);
+        auto draws = (*ui)->collect_draws();
+        benchmark::DoNotOptimize(draws.data());
+    }
+    state.counters["quads"] = double(windows) * quads;
+}
+// Four windows of 500 quads (the 2,000-quad frame in layers), and one window of 4,000 and of 16,000.
+BENCHMARK(BM_UiFrameBuildInWindows)->Args({4, 500})->Args({1, 4000})->Args({1, 16000})->Unit(benchmark::kMicrosecond);
 
 void on_done(WGPUQueueWorkDoneStatus, WGPUStringView, void*, void*) {}
 

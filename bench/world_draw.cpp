@@ -8,7 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/gpu_context.hpp"
-#include "render/scene.hpp"
+#include "render/postfx.hpp"
 #include "render/shadow.hpp"
 #include "render/world_renderer.hpp"
 #include "world/zone_mesh.hpp"
@@ -62,7 +62,7 @@ struct Frame {
     gpu::Context gpu;
     shadow::Sun sun;
     render::WorldRenderer world;
-    render::Scene scene;
+    post::PostFx scene;
     glm::mat4 camera;
     std::vector<render::TransparentDraw> transparent;
 
@@ -77,7 +77,7 @@ struct Frame {
                                  glm::lookAtRH(eye, glm::vec3(0), glm::vec3(0, 1, 0));
         auto world = render::WorldRenderer::create(*gpu, terrain(), {}, camera, *sun);
         if (!world) return nullptr;
-        auto scene = render::Scene::create(*gpu, 1280, 720);
+        auto scene = post::PostFx::create(*gpu, 1280, 720, 1.0f);
         if (!scene) return nullptr;
         return std::unique_ptr<Frame>(
             new Frame{std::move(*gpu), std::move(*sun), std::move(*world), std::move(*scene), camera, {}});

@@ -9,11 +9,12 @@
 #include "common/log.hpp"
 #include "frame/frame.hpp"
 #include "frame/gpu_stage.hpp"
+#include "frame/renderer_state.hpp"
+#include "frame/renderers.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
-#include "render/scene.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
@@ -39,6 +40,9 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     auto zone = zone::ZoneMesh::load(zone_file);
     if (!zone) return fail("load zone mesh: " + zone.error());
     app_log().info("zone {} verts / {} tris", zone->vertices.size(), zone->indices.size() / 3);
+    state->zone_mesh = std::make_unique<zone::ZoneMesh>(std::move(*zone));
+    const std::filesystem::path zone_folder = std::filesystem::path(zone_file).parent_path();
+    state->zone_dir = zone_folder.empty() ? std::string(".") : zone_folder.string();
 
     state->window = std::move(window);
     state->pointer_grab = state->window;
@@ -62,9 +66,13 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
         *xlib, {state->size.first, state->size.second, state->settings.vsync, state->msaa_samples});
     if (!gpu) return fail(gpu.error());
     state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
-    auto scene = render::Scene::create(*state->gpu, state->size.first, state->size.second);
-    if (!scene) return fail("device: " + scene.error());
-    state->scene = std::make_unique<render::Scene>(std::move(*scene));
+    // The sun before any renderer, post-processing once the picture format is known.
+    auto renderers = frame::Renderers::create(*state->gpu, state->size.first, state->size.second,
+                                              state->settings.render_scale / 100.0f, glm::mat4(1.0f));
+    if (!renderers) return fail("device: " + renderers.error());
+    state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
+    // A zone that cannot be drawn still lets the client start: the world stays empty.
+    if (auto built = state->build_zone_renderers(); !built) app_log().error("zone renderer: {}", built.error());
 
     auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
     if (!ui) return fail(ui.error());
@@ -91,7 +99,7 @@ void State::resize(std::uint32_t width, std::uint32_t height) {
     size = {width, height};
     if (!gpu) return;
     gpu->resize_surface(width, height);
-    if (scene) scene->resize(*gpu, width, height);
+    if (renderers) renderers->resize(*gpu, width, height);
 }
 
 void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on); }
@@ -104,12 +112,13 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::place_camera(f, camera, camera_input());
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
     frame::prepare_environment(f);
-    frame::update_renderer_state(f);
+    const frame::SceneInputs scene = scene_inputs();
+    frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
     frame::pose_actors(f);
     frame::set_texture_time(f);
 
     if (forced_surface_error) return forced_surface_error;
-    if (!gpu || !scene) {
+    if (!gpu || !renderers) {
         interface_stage(f);
         return std::nullopt;
     }
@@ -118,21 +127,22 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::GpuFrame& g = std::get<frame::GpuFrame>(acquired);
     frame::attach(f, g);
     frame::sky_pass(f);
-    frame::shadow_pass(f, settings.shadows);
-    frame::world_pass(f, *scene);
-    frame::post_processing(f, *scene);
+    frame::shadow_pass(f, *renderers, settings.shadows);
+    frame::world_pass(f, *renderers);
+    frame::post_processing(f, *renderers, gpu->queue(),
+                           {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
     frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;
 }
 
-void State::interface_stage(const frame::FrameContext& f) {
+void State::interface_stage(frame::FrameContext& f) {
     if (!interface.renderer) return;
     ui::UiRenderer& r = *interface.renderer;
     r.begin(size.first, size.second, input.pointer);
     draw_interface(r);
-    r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target);
+    if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");
     // A click lives for one presented frame, taken or not.
     input.pointer.clear_clicks();
 }
@@ -185,6 +195,12 @@ void State::draw_interface(ui::UiRenderer& r) {
             // The HUD and the open window join here.
             break;
     }
+}
+
+Result<void> State::build_zone_renderers() {
+    if (!gpu || !renderers || !zone_mesh) return {};
+    // The camera stage writes the first frame's camera before any pass draws.
+    return renderers->load_zone(*gpu, *zone_mesh, zone_dir, glm::mat4(1.0f));
 }
 
 void State::update(float /*dt*/, float /*raw_dt*/) {

@@ -16,8 +16,11 @@
 //   audio       audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
 //                                                      until start-up opens the output device
 //   clocks      frame::Clocks               frame      started, last frame, world clock
-//   gpu/scene   gpu::Context, render::Scene platform,  device, surface, scene targets (absent in
-//                                           render     tests that run without a display)
+//   gpu         gpu::Context                platform   device, surface (absent in tests that run
+//                                                      without a display)
+//   renderers   frame::Renderers            frame      sun, blobs, post-processing and scene
+//                                                      targets, the zone's world renderers (with gpu)
+//   zone_mesh   zone::ZoneMesh              world      the current zone's terrain
 //
 // A new game-state module adds its state to `game::Session` and its event handlers to the event
 // table (app/event_table.cpp); it does not add members here. Operation names other code calls on
@@ -50,15 +53,17 @@ namespace ov::gpu {
 enum class SurfaceError : std::uint8_t;
 struct Context;
 }  // namespace ov::gpu
-namespace ov::render {
-class Scene;
+namespace ov::zone {
+class ZoneMesh;
 }
 namespace ov::connect {
 struct Event;
 }
 namespace ov::frame {
 struct FrameContext;
-}
+struct Renderers;
+struct SceneInputs;
+}  // namespace ov::frame
 
 namespace ov::app {
 
@@ -90,7 +95,7 @@ struct State {
     /// only the flag.
     std::shared_ptr<platform::PointerGrab> pointer_grab;
     std::unique_ptr<gpu::Context> gpu;                   ///< absent only in tests that run without a display
-    std::unique_ptr<render::Scene> scene;                ///< the world's targets and their composite (with `gpu`)
+    std::unique_ptr<frame::Renderers> renderers;         ///< the 3-D picture's renderers (with `gpu`)
     std::pair<std::uint32_t, std::uint32_t> size{0, 0};  ///< physical inner size last applied
 
     settings::Settings settings;     ///< the live record; every change is saved to settings_path
@@ -107,6 +112,9 @@ struct State {
     /// settings' levels.
     ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
     frame::Clocks clocks;
+
+    std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
+    std::string zone_dir;                       ///< its folder: texture paths are relative to it
 
     bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
@@ -127,7 +135,12 @@ struct State {
     /// The interface stage: `begin` on the one pointer, the phase's interface, `flush` into the
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
-    void interface_stage(const frame::FrameContext& f);
+    void interface_stage(frame::FrameContext& f);
+    /// The zone's world renderer from `zone_mesh` and `zone_dir` (the zone load cycle calls it
+    /// after it replaced them); without a GPU nothing is built.
+    Result<void> build_zone_renderers();
+    /// What the renderer-state stage reads this frame.
+    frame::SceneInputs scene_inputs() const;
     /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
     /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);

@@ -2,6 +2,7 @@
 // what another part does. Single-part operations are one-line forwards in state.hpp.
 #include "app/state.hpp"
 #include "common/log.hpp"
+#include "frame/renderer_state.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
 
@@ -70,6 +71,16 @@ camera_placement::Input State::camera_input() const {
     in.framing = settings.vantrel_framing;
     in.draw_distance = settings.draw_distance;
     in.cam_distance = settings.cam_distance;
+    return in;
+}
+
+frame::SceneInputs State::scene_inputs() const {
+    frame::SceneInputs in;
+    in.shadows = settings.shadows;
+    in.target_ring = settings.target_ring;
+    in.world_clock = clocks.world_clock;
+    // The player, the other actors, the target, the camera's subject and the source and reference
+    // lighting join as the in-world shell, the actor table and the environment bring them.
     return in;
 }
 

@@ -52,18 +52,17 @@ void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_pla
     f.far_plane = placed.far_plane;
     f.player_body_shown = placed.body_shown;
     f.listener = placed.listener;
+    f.camera_region.reset();
     f.visible_regions.clear();
-    if (placed.visible_regions)
+    if (placed.visible_regions) {
+        f.camera_region = placed.visible_regions->first;
         f.visible_regions.assign(placed.visible_regions->second.begin(), placed.visible_regions->second.end());
+    }
 }
 
 void prepare_environment(FrameContext& f) {
     if (!f.in_world) f.fog = Fog{};
     // The sky, underwater fog, source lighting and breath steps join here.
-}
-
-void update_renderer_state(FrameContext& /*f*/) {
-    // The zone, door and object renderers, the sun and the blob renderer take their state here.
 }
 
 void pose_actors(FrameContext& /*f*/) {

@@ -5,7 +5,7 @@
 //   1. time step            Clocks::step, then the simulation step (State::update)
 //   2. camera               place_camera
 //   3. environment          prepare_environment
-//   4. renderer state       update_renderer_state
+//   4. renderer state       update_renderer_state (frame/renderer_state.hpp)
 //   5. actors               pose_actors
 //   6. texture clock        set_texture_time
 //   7. GPU stage            acquire (frame/gpu_stage.hpp): on failure the frame ends here, nothing
@@ -26,10 +26,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "frame/camera_placement.hpp"
 #include "frame/time_step.hpp"
+#include "render/shadow_blobs.hpp"
+#include "world/lighting.hpp"
 
 struct WGPUCommandEncoderImpl;
 struct WGPUTextureViewImpl;
@@ -41,6 +45,7 @@ struct CameraState;
 namespace ov::frame {
 
 using Mat4 = std::array<float, 16>;  ///< column-major
+using Vec3 = std::array<float, 3>;
 using Rgb = std::array<float, 3>;
 using ClearColor = std::array<double, 4>;  ///< linear RGBA
 
@@ -54,18 +59,24 @@ struct Fog {
     bool enabled = false;
 };
 
-/// A dynamic point light of this frame.
-struct PointLight {
-    std::array<float, 3> position{};
-    Rgb color{};
-    float radius = 0.0f;
+/// The sun's direction (toward it) and strength this frame.
+struct SunLight {
+    Vec3 direction{0.45f, 0.8f, 0.35f};
+    float strength = 0.6f;
+    bool operator==(const SunLight&) const = default;
 };
 
-/// A blob shadow (or the target ring) of this frame.
-struct Blob {
-    std::array<float, 3> position{};
-    float radius = 0.0f;
-    float alpha = 0.0f;
+/// The labels of the passes recorded into the frame's encoder, in order.
+class PassLog {
+public:
+    void add(std::string_view label) {
+        if (count_ < labels_.size()) labels_[count_++] = label;
+    }
+    std::span<const std::string_view> labels() const { return {labels_.data(), count_}; }
+
+private:
+    std::array<std::string_view, 16> labels_{};  // a frame records at most 10 passes
+    std::size_t count_ = 0;
 };
 
 /// What one stage hands to the next within a frame.
@@ -81,17 +92,21 @@ struct FrameContext {
     float aspect = 1.0f;
     float far_plane = 1000.0f;
     bool player_body_shown = false;
-    std::vector<std::uint32_t> visible_regions;          ///< empty: every region is drawn
+    std::optional<std::uint32_t> camera_region;          ///< absent: every region is visible
+    std::vector<std::uint32_t> visible_regions;          ///< seen from `camera_region`
     std::optional<camera_placement::Listener> listener;  ///< the audio listener, in world
 
     // environment and renderer state
     Fog fog;
-    std::vector<PointLight> lights;
-    std::vector<Blob> blobs;
+    SunLight sun;
+    std::vector<lighting::PointLight> lights;  ///< the actors' carried lights, then the player's
+    std::vector<shadow::Blob> blobs;           ///< the player's first, each target ring after its actor
+    Mat4 player_model = kIdentity;             ///< the player's model matrix, for the actor stage
 
     // GPU stage: valid from the acquisition to the submission
     WGPUCommandEncoderImpl* encoder = nullptr;
     WGPUTextureViewImpl* target = nullptr;  ///< the swap-chain image's view
+    PassLog passes;                         ///< what the GPU stage recorded
 };
 
 /// Starts the frame's context with the time step, the clock since start and the window size.
@@ -105,9 +120,6 @@ void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_pla
 
 /// 3. Environment: the frame's fog. Outside the world there is none.
 void prepare_environment(FrameContext& f);
-
-/// 4. Renderer state: visible regions, camera, fog, lights and blobs handed to the renderers.
-void update_renderer_state(FrameContext& f);
 
 /// 5. Actors: the player's pose and held items, every other actor's model, clip and pose.
 void pose_actors(FrameContext& f);

@@ -1,8 +1,29 @@
 #include "frame/gpu_stage.hpp"
 
-#include "render/scene.hpp"
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "frame/renderers.hpp"
+#include "render/transparency.hpp"
 
 namespace ov::frame {
+
+namespace {
+
+constexpr float kExposure = 1.05f;
+constexpr float kBloomThreshold = 0.68f;
+constexpr float kContrast = 1.08f;
+constexpr float kMaxBloom = 1.5f;
+constexpr float kMaxSaturation = 2.0f;
+
+// A percent setting as a factor within 0..`hi` (a value that is not a number gives 0).
+float factor(float percent, float hi) {
+    const float v = percent / 100.0f;
+    return v > 0.0f ? std::min(v, hi) : 0.0f;
+}
+
+}  // namespace
 
 std::variant<GpuFrame, gpu::SurfaceError> acquire(const gpu::Context& gpu) {
     GpuFrame g;
@@ -17,33 +38,70 @@ void attach(FrameContext& f, GpuFrame& g) {
     f.target = g.image.view.get();
 }
 
-void sky_pass(const FrameContext& /*f*/) {
-    // In world, without the reference-lighting override and with a sky: the sky's own pass.
+post::Params post_params(const PostSettings& s) {
+    post::Params p;
+    p.exposure = kExposure;
+    p.bloom_threshold = kBloomThreshold;
+    p.bloom_intensity = s.postfx ? factor(s.bloom, kMaxBloom) : 0.0f;
+    p.saturation = factor(s.saturation, kMaxSaturation);
+    p.contrast = kContrast;
+    p.enabled = s.postfx ? 1.0f : 0.0f;
+    return p;
 }
 
-void shadow_pass(const FrameContext& f, bool shadows_setting) {
-    if (!f.in_world || !shadows_setting) return;
-    // The sun's shadow map and its depth-only draws join here.
+void sky_pass(FrameContext& /*f*/) {
+    // In world, without the reference-lighting override and with a sky: `sky::Sky::prepare`
+    // records the sky's own pass here once the sky exists.
 }
 
-void world_pass(const FrameContext& f, const render::Scene& scene) {
+void shadow_pass(FrameContext& f, const Renderers& r, bool shadows_setting) {
+    if (!f.encoder || !f.in_world || !shadows_setting) return;
+    const WGPURenderPassDepthStencilAttachment depth = gpu::depth_attachment(r.sun.shadow_map_view());
+    gpu::RenderPassEncoder pass = gpu::begin_render_pass(f.encoder, "sun shadow pass", {}, &depth);
+    for (const auto* w : {&r.zone, &r.doors, &r.objects})
+        if (*w) (*w)->draw_shadow(pass.get());
+    // The player's and the crowd's skinned renderers cast their shadows here once they exist;
+    // held items cast none.
+    wgpuRenderPassEncoderEnd(pass.get());
+    f.passes.add("sun shadow pass");
+}
+
+void world_pass(FrameContext& f, Renderers& r) {
     if (!f.encoder) return;
     const ClearColor c = world_clear_color(f);
-    const render::SceneAttachments a = scene.world_attachments(WGPUColor{c[0], c[1], c[2], c[3]});
+    const render::SceneAttachments a = r.post.world_attachments(WGPUColor{c[0], c[1], c[2], c[3]});
     gpu::RenderPassEncoder pass = gpu::begin_render_pass(f.encoder, "world pass", {&a.color, 1}, &a.depth);
-    // In world the zone, doors, objects, blobs, skinned renderers and the transparent queue
-    // draw here; in the other phases the pass only clears.
+    if (f.in_world) {
+        // The sky's composite comes first here once the sky exists.
+        for (const auto* w : {&r.zone, &r.doors, &r.objects})
+            if (*w) (*w)->draw_opaque(pass.get());
+        r.blobs.draw(pass.get());
+        // The player's, held items' and crowd's skinned renderers draw their opaque parts here,
+        // and queue their translucent ones after the static meshes' below.
+        std::vector<render::TransparentDraw>& queue = r.transparent;
+        queue.clear();
+        for (const auto* w : {&r.zone, &r.doors, &r.objects})
+            if (*w) (*w)->queue_transparent(queue);
+        render::draw_transparency(queue, pass.get());
+        queue.clear();
+    }
     wgpuRenderPassEncoderEnd(pass.get());
+    f.passes.add("world pass");
 }
 
-void post_processing(const FrameContext& f, const render::Scene& scene) {
+void post_processing(FrameContext& f, Renderers& r, WGPUQueue queue, const PostSettings& s) {
     if (!f.encoder || !f.target) return;
-    scene.composite(f.encoder, f.target);
+    r.post.set_ssao(queue, glm::make_mat4(f.view_projection.data()), glm::vec3(f.eye[0], f.eye[1], f.eye[2]),
+                    f.in_world && s.ssao, kSsaoRadius, kSsaoIntensity);
+    r.post.set_params(queue, post_params(s));
+    const post::RunPlan plan = r.post.run(f.encoder, f.target);
+    for (std::uint32_t i = 0; i < plan.passes(); ++i) f.passes.add("postfx pass");
+    f.passes.add("postfx composite");
 }
 
-void preview_pass(const FrameContext& /*f*/, std::uint8_t open_window, bool character_select) {
+void preview_pass(FrameContext& /*f*/, std::uint8_t open_window, bool character_select) {
     if (open_window != 1 && !character_select) return;
-    // The preview renderer and the player's model join here.
+    // The preview renderer and the player's model record the "char preview pass" here.
 }
 
 void submit_and_present(const gpu::Context& gpu, FrameContext& f, GpuFrame& g) {

@@ -1,7 +1,15 @@
 // The GPU half of the frame's stages (see frame/frame.hpp): the acquisition of the swap-chain
 // image with the frame's one encoder, the passes recorded before the interface, and the
-// submission. The render-pass descriptors live with the renderers and the scene; these stages
-// only decide what is recorded, where and in which order.
+// submission. The render-pass descriptors live with the renderers and post-processing; these
+// stages only decide what is recorded, where and in which order, and note each pass's label in
+// the frame's pass log.
+//
+//   phase            recorded before the interface
+//   login .. select  "world pass" (clear only), "postfx pass" x0-4, "postfx composite"
+//   in world         [sky], "sun shadow pass" (shadows on), "world pass", "postfx pass" x0-4,
+//                    "postfx composite"
+//   + "char preview pass" with the inventory open or in character select, once the preview
+//     renderer exists; the interface's "ui pass" follows.
 //
 // Include from .cpp files only: it pulls in the GPU header.
 #pragma once
@@ -11,12 +19,11 @@
 
 #include "frame/frame.hpp"
 #include "platform/gpu_context.hpp"
-
-namespace ov::render {
-class Scene;
-}
+#include "render/postfx.hpp"
 
 namespace ov::frame {
+
+struct Renderers;
 
 /// The swap-chain image of this frame and the encoder labelled "frame" all passes go into.
 struct GpuFrame {
@@ -30,22 +37,43 @@ std::variant<GpuFrame, gpu::SurfaceError> acquire(const gpu::Context& gpu);
 /// Points the context at the frame's encoder and image.
 void attach(FrameContext& f, GpuFrame& g);
 
-/// 7.2 The sky's own pass: in world with a sky (none yet).
-void sky_pass(const FrameContext& f);
+/// The post-processing settings as the frame reads them (percent values as stored).
+struct PostSettings {
+    bool postfx = true;
+    bool ssao = true;
+    float bloom = 55.0f;
+    float saturation = 108.0f;
+};
 
-/// 7.3 The "sun shadow pass": in world with the shadows setting on (no shadow map yet).
-void shadow_pass(const FrameContext& f, bool shadows_setting);
+/// SSAO kernel radius (world units) and strength.
+inline constexpr float kSsaoRadius = 7.0f;
+inline constexpr float kSsaoIntensity = 0.85f;
 
-/// 7.4 The "world pass", always: clears the scene's colour to `world_clear_color` and its depth
-/// to 1; in world the renderers draw into it.
-void world_pass(const FrameContext& f, const render::Scene& scene);
+/// The grading record: exposure 1.05, threshold 0.68, contrast 1.08; bloom = bloom / 100 within
+/// 0..1.5 with post-processing on, else 0; saturation = saturation / 100 within 0..2 either way;
+/// enabled 1 or 0.
+post::Params post_params(const PostSettings& s);
 
-/// 7.5 Post-processing, always: the scene colour into the swap-chain image.
-void post_processing(const FrameContext& f, const render::Scene& scene);
+/// 7.2 The sky's own pass: in world without the reference-lighting override and with a sky.
+/// The sky belongs to its own module; until it exists nothing is recorded.
+void sky_pass(FrameContext& f);
+
+/// 7.3 The "sun shadow pass": in world with the shadows setting on, the sun's map cleared to 1
+/// and the static meshes drawn depth-only (terrain, doors, objects).
+void shadow_pass(FrameContext& f, const Renderers& r, bool shadows_setting);
+
+/// 7.4 The "world pass", always: colour cleared to `world_clear_color`, depth to 1; in world the
+/// terrain, doors and objects, the blobs, then every renderer's translucent draws sorted far to
+/// near into one queue.
+void world_pass(FrameContext& f, Renderers& r);
+
+/// 7.5 Post-processing, always: occlusion (in world with the setting on) and grading set for
+/// this frame, then the scene colour into the swap-chain image.
+void post_processing(FrameContext& f, Renderers& r, WGPUQueue queue, const PostSettings& s);
 
 /// 7.6 The "char preview pass": with the inventory window open (code 1) or in character
 /// select, when the preview renderer and the player's model exist (not yet).
-void preview_pass(const FrameContext& f, std::uint8_t open_window, bool character_select);
+void preview_pass(FrameContext& f, std::uint8_t open_window, bool character_select);
 
 /// 9. Finishes the encoder, submits its one command buffer and presents the image.
 void submit_and_present(const gpu::Context& gpu, FrameContext& f, GpuFrame& g);

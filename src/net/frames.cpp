@@ -60,18 +60,34 @@ bool decode_app_frames(ByteSpan data, std::vector<AppPacket>& out, int depth) {
     return true;
 }
 
-Result<Bytes> inflate(ByteSpan compressed) {
-    constexpr std::size_t kInputStep = 32768;
-    // Output grows geometrically from a guess at the usual ratio, so a small datagram does not
-    // pay for clearing a large buffer.
-    std::size_t output_step = std::clamp<std::size_t>(compressed.size() * 4, 256, 65536);
-
+struct Inflater::State {
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) return fail("inflate: cannot start the inflater");
+    bool started = false;
+    ~State() {
+        if (started) inflateEnd(&z);
+    }
+};
 
-    Bytes out;
-    std::size_t in_pos = 0;
-    int rc = Z_OK;
+Inflater::Inflater() = default;
+Inflater::~Inflater() = default;
+Inflater::Inflater(Inflater&&) noexcept = default;
+Inflater& Inflater::operator=(Inflater&&) noexcept = default;
+
+Result<ByteSpan> Inflater::run(ByteSpan compressed) {
+    constexpr std::size_t kInputStep = 32768;
+    if (!state_) state_ = std::make_unique<State>();
+    z_stream& z = state_->z;
+    if (!state_->started) {
+        if (inflateInit(&z) != Z_OK) return fail("inflate: cannot start the inflater");
+        state_->started = true;
+    } else if (inflateReset(&z) != Z_OK) {
+        return fail("inflate: cannot start the inflater");
+    }
+    // A first buffer from a guess at the usual ratio; it then only grows, geometrically.
+    if (out_.empty()) out_.resize(std::clamp<std::size_t>(compressed.size() * 4, 256, 65536));
+
+    std::size_t in_pos = 0, produced = 0;
+    z.avail_in = 0;
     while (true) {
         if (z.avail_in == 0 && in_pos < compressed.size()) {
             const std::size_t step = std::min(kInputStep, compressed.size() - in_pos);
@@ -80,31 +96,33 @@ Result<Bytes> inflate(ByteSpan compressed) {
             z.avail_in = static_cast<uInt>(step);
             in_pos += step;
         }
+        if (produced == out_.size()) out_.resize(std::min(out_.size() * 2, kInflateLimit + 1));
         // Room for at most one byte past the limit: producing it proves the stream too large.
-        const std::size_t produced = out.size();
-        const std::size_t room = std::min(output_step, kInflateLimit + 1 - produced);
-        output_step = std::min<std::size_t>(output_step * 2, 262144);
-        out.resize(produced + room);
-        z.next_out = out.data() + produced;
+        const std::size_t room = std::min(out_.size(), kInflateLimit + 1) - produced;
+        z.next_out = out_.data() + produced;
         z.avail_out = static_cast<uInt>(room);
-        rc = ::inflate(&z, Z_NO_FLUSH);
-        out.resize(produced + (room - z.avail_out));
-        if (out.size() > kInflateLimit) {
-            inflateEnd(&z);
-            return fail("inflate: output larger than 1048576 bytes");
-        }
+        // With all input given, finishing tells zlib the stream should end in this call: it then
+        // keeps no window of its own (no allocation, no copy of the output).
+        const int rc = ::inflate(&z, in_pos >= compressed.size() ? Z_FINISH : Z_NO_FLUSH);
+        produced += room - z.avail_out;
+        if (produced > kInflateLimit) return fail("inflate: output larger than 1048576 bytes");
         if (rc == Z_STREAM_END) break;
-        if (rc == Z_BUF_ERROR && z.avail_in == 0 && in_pos >= compressed.size()) {
-            inflateEnd(&z);
-            return fail("inflate: stream ends early");
+        if (rc == Z_BUF_ERROR || rc == Z_OK) {
+            // More input to give, or more room wanted: go on. Neither: the stream is cut short.
+            if (z.avail_out != 0 && z.avail_in == 0 && in_pos >= compressed.size())
+                return fail("inflate: stream ends early");
+            continue;
         }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            inflateEnd(&z);
-            return fail(std::string("inflate: ") + (z.msg ? z.msg : "corrupt stream"));
-        }
+        return fail(std::string("inflate: ") + (z.msg ? z.msg : "corrupt stream"));
     }
-    inflateEnd(&z);
-    return out;
+    return ByteSpan(out_.data(), produced);
+}
+
+Result<Bytes> inflate(ByteSpan compressed) {
+    Inflater inflater;
+    auto r = inflater.run(compressed);
+    if (!r) return fail(r.error());
+    return Bytes(r->begin(), r->end());
 }
 
 }  // namespace ov::net

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/bytes.hpp"
@@ -43,5 +44,27 @@ inline constexpr std::size_t kInflateLimit = 1048576;
 /// corrupt or incomplete, or when it would inflate to more than kInflateLimit bytes. Bytes
 /// after the end of the stream are ignored.
 Result<Bytes> inflate(ByteSpan compressed);
+
+/// The same inflation with one zlib state and one output buffer kept for every stream: a
+/// session inflates many small datagrams, and setting up the state, its window and a fresh
+/// buffer each time cost more than the inflating. Nothing is allocated once the buffer has
+/// grown to the largest stream met.
+class Inflater {
+public:
+    Inflater();
+    ~Inflater();
+    Inflater(Inflater&&) noexcept;
+    Inflater& operator=(Inflater&&) noexcept;
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    /// The inflated bytes, valid until the next call; the errors of `inflate`.
+    Result<ByteSpan> run(ByteSpan compressed);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;  // zlib's state points at its stream: it never moves
+    Bytes out_;                     // its whole size is usable room
+};
 
 }  // namespace ov::net

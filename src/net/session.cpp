@@ -105,7 +105,12 @@ std::uint16_t session_crc(const std::array<std::uint8_t, 4>& key, ByteSpan data)
 // Lifetime
 
 Session::Session(int fd, std::uint32_t session_id, const Clock& clock)
-    : fd_(fd), clock_(&clock), session_id_(session_id), link_(Link::Requested), rx_buffer_(kRecvBufferSize) {}
+    : fd_(fd),
+      clock_(&clock),
+      log_(&logger()),
+      session_id_(session_id),
+      link_(Link::Requested),
+      rx_buffer_(kRecvBufferSize) {}
 
 Session::Session(Session&& other) noexcept { *this = std::move(other); }
 
@@ -114,6 +119,9 @@ Session& Session::operator=(Session&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     clock_ = other.clock_;
+    log_ = other.log_;
+    outbox_ = std::move(other.outbox_);
+    inflater_ = std::move(other.inflater_);
     max_packet_ = other.max_packet_;
     session_id_ = other.session_id_;
     crc_key_ = other.crc_key_;
@@ -162,6 +170,10 @@ Result<Session> Session::connect(std::string_view address, std::uint32_t session
 // Sending
 
 Result<void> Session::send_bytes(ByteSpan datagram) {
+    if (outbox_) {
+        outbox_(datagram);
+        return {};
+    }
     while (true) {
         if (::send(fd_, datagram.data(), datagram.size(), 0) >= 0) return {};
         if (errno != EINTR) return errno_error(errno);
@@ -319,7 +331,7 @@ void Session::handle_datagram(ByteSpan d, std::vector<AppPacket>& out) {
         return;
     }
     const std::uint8_t op = d[1];
-    logger().debug("dgram op=0x{:04x} len={}", op, d.size());
+    log_->debug("dgram op=0x{:04x} len={}", op, d.size());
     switch (op) {
         case kOpResponse:
             apply_session_response(d);
@@ -402,7 +414,7 @@ void Session::handle_app_datagram(ByteSpan d, std::vector<AppPacket>& out) {
     if (d[prefix] == kFlagPlain) {
         scratch_.insert(scratch_.end(), rest.begin(), rest.end());
     } else {
-        Result<Bytes> inflated = inflate(rest);
+        Result<ByteSpan> inflated = inflater_.run(rest);
         if (!inflated) {
             drop(inflated.error().c_str());
             return;
@@ -421,16 +433,16 @@ void Session::handle_combined(ByteSpan d, std::vector<AppPacket>& out) {
     }
     if (end < 2) return;
     ByteSpan body = d.subspan(2, end - 2);
-    Bytes inflated;
     if (top && compressing_ && end > 2) {
         if (d[2] == kFlagZlib) {
-            Result<Bytes> r = inflate(d.subspan(3, end - 3));
+            // The sub-packets are never inflated themselves, so the inflater's buffer stays put
+            // while they are read.
+            Result<ByteSpan> r = inflater_.run(d.subspan(3, end - 3));
             if (!r) {  // a broken combined datagram is dropped without counting
                 logger().debug("session: combined datagram dropped: {}", r.error());
                 return;
             }
-            inflated = std::move(*r);
-            body = inflated;
+            body = *r;
         } else if (d[2] == kFlagPlain) {
             body = d.subspan(3, end - 3);
         }  // any other byte: the body starts at byte 2
@@ -447,7 +459,7 @@ void Session::handle_combined(ByteSpan d, std::vector<AppPacket>& out) {
     nested_ = saved;
 }
 
-std::optional<Session::SeqBody> Session::seq_body(ByteSpan d) const {
+std::optional<Session::SeqBody> Session::seq_body(ByteSpan d) {
     const bool top = !nested_;
     const auto [ok, end] = payload_end(d);
     if (!ok) return std::nullopt;
@@ -459,10 +471,9 @@ std::optional<Session::SeqBody> Session::seq_body(ByteSpan d) const {
         if (content[2] == kFlagPlain) {
             rest = content.subspan(3);
         } else if (content[2] == kFlagZlib) {
-            Result<Bytes> r = inflate(content.subspan(3));
+            Result<ByteSpan> r = inflater_.run(content.subspan(3));
             if (!r) return std::nullopt;
-            sb.inflated = std::move(*r);
-            rest = sb.inflated;
+            rest = *r;
         }
     }
     if (rest.size() < 2) return std::nullopt;

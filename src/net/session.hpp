@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -39,6 +40,10 @@
 #include "common/result.hpp"
 #include "net/frames.hpp"
 #include "net/session_options.hpp"
+
+namespace spdlog {
+class logger;
+}
 
 namespace ov::net {
 
@@ -125,6 +130,10 @@ public:
     Result<void> send_ack(std::uint16_t seq);
     /// Repeats the cumulative acknowledgement of everything delivered or held in one run.
     void resend_cumulative_ack();
+    /// Hands every outgoing datagram to `outbox` instead of the socket (an empty function gives
+    /// the socket back): for tests and benchmarks that look at the session without the system's
+    /// sends.
+    void send_to(std::function<void(ByteSpan)> outbox) { outbox_ = std::move(outbox); }
     /// Sends the disconnect datagram (send errors dropped) and marks the link closed.
     void disconnect();
     /// The resend check (also run by poll): resends what is due, gives the link up after
@@ -164,14 +173,13 @@ private:
     };
     struct SeqBody {
         std::uint16_t seq = 0;
-        ByteSpan body;  ///< into the datagram, or into `inflated`
-        Bytes inflated;
+        ByteSpan body;  ///< into the datagram, or into the inflater's buffer
     };
 
     Session(int fd, std::uint32_t session_id, const Clock& clock);
 
     std::pair<bool, std::size_t> payload_end(ByteSpan datagram) const;
-    std::optional<SeqBody> seq_body(ByteSpan datagram) const;
+    std::optional<SeqBody> seq_body(ByteSpan datagram);
     void handle_app_datagram(ByteSpan datagram, std::vector<AppPacket>& out);
     void handle_combined(ByteSpan datagram, std::vector<AppPacket>& out);
     void handle_sequenced(std::uint8_t op, ByteSpan datagram, std::vector<AppPacket>& out);
@@ -190,6 +198,9 @@ private:
 
     int fd_ = -1;
     const Clock* clock_ = nullptr;
+    spdlog::logger* log_ = nullptr;         ///< looked up once: the hot path logs at debug level
+    std::function<void(ByteSpan)> outbox_;  ///< replaces the socket's sends when set
+    Inflater inflater_;
     std::uint32_t max_packet_ = 0;  ///< announced in the session request
 
     std::uint32_t session_id_ = 0;

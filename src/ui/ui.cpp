@@ -41,25 +41,48 @@ void UiRenderer::begin(std::uint32_t width, std::uint32_t height, input::Pointer
     surface = {static_cast<float>(std::max(width, 1u)), static_cast<float>(std::max(height, 1u))};
     hot_sources.clear();
     item_sources.clear();
-    skin_verts.clear();
-    base_verts.clear();
-    fg_verts.clear();
-    serif_verts.clear();
-    textured.clear();
+    // Every list keeps its capacity for the next frame, layer k taking the lists of the last
+    // frame's layer k: an interface draws much the same each frame, so after the first one no
+    // quad allocates.
+    UiLayer top;
+    swap_lists(top);
+    layers.push_back(std::move(top));
+    for (UiLayer& l : layers) clear_lists(l.skin_verts, l.base_verts, l.fg_verts, l.serif_verts, l.textured);
+    swap_lists(layers.front());
+    for (std::size_t k = layers.size(); k-- > 1;) spare_layers_.push_back(std::move(layers[k]));
     layers.clear();
     panels.clear();
     prev_windows = std::move(windows);
     windows.clear();
 }
 
+void UiRenderer::clear_lists(VertexList& skin, VertexList& base, VertexList& fg, VertexList& serif,
+                             TexturedLists& tex) {
+    skin.clear();
+    base.clear();
+    fg.clear();
+    serif.clear();
+    for (auto& [key, verts] : tex) verts.clear();  // the keys stay: empty lists are never drawn
+}
+
 void UiRenderer::begin_layer() {
-    layers.push_back(UiLayer{std::move(skin_verts), std::move(base_verts), std::move(fg_verts), std::move(serif_verts),
-                             std::move(textured)});
-    skin_verts.clear();
-    base_verts.clear();
-    fg_verts.clear();
-    serif_verts.clear();
-    textured.clear();
+    // The closed layer takes the current lists; the current lists take the (empty) lists of a
+    // layer of an earlier frame, with their capacity.
+    UiLayer closed;
+    if (!spare_layers_.empty()) {
+        closed = std::move(spare_layers_.back());
+        spare_layers_.pop_back();
+    }
+    swap_lists(closed);
+    layers.push_back(std::move(closed));
+}
+
+void UiRenderer::swap_lists(UiLayer& other) {
+    std::swap(other.skin_verts, skin_verts);
+    std::swap(other.base_verts, base_verts);
+    std::swap(other.fg_verts, fg_verts);
+    std::swap(other.serif_verts, serif_verts);
+    std::swap(other.textured, textured);
 }
 
 void UiRenderer::begin_window(float x, float y, float w, float h) {
@@ -92,7 +115,8 @@ void UiRenderer::quad(VertexList& out, float x0, float y0, float x1, float y1, c
     const UiVertex bl{{cx0, cy1}, {uv[0], uv[3]}, bottom};
     const UiVertex tr{{cx1, cy0}, {uv[2], uv[1]}, top};
     const UiVertex br{{cx1, cy1}, {uv[2], uv[3]}, bottom};
-    out.reserve(out.size() + 6);
+    // No exact reserve here: it would reallocate at every quad, and a list of n quads would cost
+    // n squared; the insert grows the list geometrically.
     out.insert(out.end(), {tl, bl, tr, tr, bl, br});
 }
 

@@ -182,7 +182,14 @@ private:
         quad(out, x0, y0, x1, y1, {white_uv[0], white_uv[1], white_uv[0], white_uv[1]}, c, c);
     }
 
+    /// Empties the lists of one layer, keeping their capacity.
+    static void clear_lists(VertexList& skin, VertexList& base, VertexList& fg, VertexList& serif, TexturedLists& tex);
+    /// Exchanges the current lists with a layer's.
+    void swap_lists(UiLayer& other);
+
     std::unique_ptr<UiGpu> gpu_;
+    /// Layers of earlier frames, emptied, whose lists the next layers reuse.
+    std::vector<UiLayer> spare_layers_;
     input::Pointer own_pointer_;
     input::Pointer* pointer_ = &own_pointer_;
 };

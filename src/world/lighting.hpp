@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 
 namespace ov::lighting {
@@ -35,5 +37,14 @@ float light_score(const PointLight& light, const std::array<float, 3>& point);
 /// is zero, infinite or not a number are skipped; a later light with an equal score never
 /// displaces an earlier one.
 SelectedLights select_three(std::span<const PointLight> lights, const std::array<float, 3>& point);
+
+/// The level of a light-source type 0..15, by which two types are ranked (types above 15 rank
+/// 0): 0 1 2 3 6 7 8 9 10 3 7 9 4 5 4 5.
+std::uint8_t light_level(std::uint8_t type);
+
+/// The light an actor of light-source type 1..15 carries at `position` (render axes, y up)
+/// facing `heading` (512 units a turn): 4 units above and 2 ahead, with the type's radius and
+/// colour. An unknown type or a value that is not finite gives none.
+std::optional<PointLight> equipment_light(std::uint8_t type, const std::array<float, 3>& position, float heading);
 
 }  // namespace ov::lighting

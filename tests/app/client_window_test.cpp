@@ -79,7 +79,7 @@ struct Screenshot {
             (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
-    // Pixels of a rectangle whose red channel is far above the clear colour's (20) and the dark
+    // Pixels of a rectangle whose red channel is far above the clear colour's (4) and the dark
     // panel fills': the interface text is cream, gold and muted.
     int text_pixels(int x0, int y0, int w, int h) const {
         int n = 0;
@@ -125,11 +125,9 @@ void close_window(Display* d, Window w) {
     XFlush(d);
 }
 
-// The front door's clear colour, linear (0.006, 0.006, 0.008), through the scene and its
-// composite into the sRGB picture: (20, 20, 26) by the sRGB curve. The software driver encodes
-// this dark range with the curve's power part alone, which gives (18, 18, 22); both are right
-// here, sky blue or black are not.
-bool front_door_clear(const Rgb& p) { return p.r >= 17 && p.r <= 21 && p.g == p.r && p.b >= 21 && p.b <= 27; }
+// The front door's clear colour, linear (0.006, 0.006, 0.008), through the default grading
+// (exposure, filmic curve, contrast) into the sRGB picture: (4, 4, 6). Sky blue or black are not.
+bool front_door_clear(const Rgb& p) { return p.r >= 3 && p.r <= 5 && p.g == p.r && p.b >= 5 && p.b <= 7; }
 
 struct DemoAssets {
     test::TempDir dir{"client_assets"};

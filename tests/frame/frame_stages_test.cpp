@@ -7,6 +7,7 @@
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
 #include "frame/frame.hpp"
+#include "frame/renderer_state.hpp"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
     EXPECT_EQ(f.height, 1u);  // a minimised window still gives a usable aspect
     frame::place_camera(f, camera, {});
     frame::prepare_environment(f);
-    frame::update_renderer_state(f);
+    frame::update_renderer_state(f, {}, nullptr, nullptr);
     frame::pose_actors(f);
     frame::set_texture_time(f);
     EXPECT_FLOAT_EQ(f.aspect, 1280.0f);

@@ -100,6 +100,32 @@ TEST(Inflate, OutputCapIsExact) {
     EXPECT_FALSE(inflate(LoopbackPeer::deflate(over)));
 }
 
+// One inflater for every stream of a session: a failed stream leaves it usable, a large one
+// grows its buffer, and each result is exactly that stream's bytes.
+TEST(Inflate, OneInflaterServesManyStreams) {
+    Inflater inflater;
+    Bytes big(200'000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 31 + i / 7);
+    const Bytes small{1, 2, 3};
+    Bytes corrupt = LoopbackPeer::deflate(small);
+    corrupt.back() ^= 0xff;
+    for (int round = 0; round < 2; ++round) {
+        auto a = inflater.run(LoopbackPeer::deflate(small));
+        ASSERT_TRUE(a) << a.error();
+        EXPECT_EQ(Bytes(a->begin(), a->end()), small);
+        EXPECT_FALSE(inflater.run(corrupt));
+        auto b = inflater.run(LoopbackPeer::deflate(big));
+        ASSERT_TRUE(b) << b.error();
+        EXPECT_EQ(Bytes(b->begin(), b->end()), big);
+        Bytes truncated = LoopbackPeer::deflate(big);
+        truncated.resize(truncated.size() / 2);
+        auto t = inflater.run(truncated);
+        ASSERT_FALSE(t);
+        EXPECT_EQ(t.error(), "inflate: stream ends early");
+        EXPECT_FALSE(inflater.run(LoopbackPeer::deflate(Bytes(kInflateLimit + 1, 7))));
+    }
+}
+
 TEST(Inflate, CorruptOrIncompleteStreamsFail) {
     Bytes text;
     for (int i = 0; i < 5000; ++i) text.push_back(static_cast<std::uint8_t>(i * 7 + i / 13));

@@ -167,6 +167,34 @@ TEST_F(Ui, DrawsFollowPainterOrderWithinAndAcrossLayers) {
     EXPECT_EQ(ui->collect_draws().front().texture, DrawTexture::Skin);
 }
 
+// A list grows geometrically, and the lists of layers and windows keep their capacity from one
+// frame to the next: thousands of quads in a window once took seconds.
+TEST_F(Ui, VertexListsGrowGeometricallyAndKeepTheirCapacityAcrossFrames) {
+    std::size_t moves = 0;
+    const UiVertex* at = nullptr;
+    ui->begin_window(0, 0, 800, 600);
+    for (int i = 0; i < 16'000; ++i) {
+        ui->rect(kRed, float(i % 80), float(i / 80), 1, 1);
+        if (ui->base_verts.data() != at) ++moves;
+        at = ui->base_verts.data();
+    }
+    EXPECT_LE(moves, 40u);
+    EXPECT_EQ(ui->base_verts.size(), 96'000u);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        ui->begin(800, 600);
+        ui->text(kRed, "x", 0, 0, 14);
+        ui->begin_window(0, 0, 100, 100);
+        EXPECT_GE(ui->base_verts.capacity(), 96'000u) << frame;  // the window layer's list of the last frame
+        for (int i = 0; i < 16'000; ++i) ui->rect(kRed, 0, 0, 1, 1);
+        ui->begin_window(0, 0, 50, 50);
+        ASSERT_EQ(ui->layers.size(), 2u);
+        EXPECT_EQ(ui->layers[0].base_verts.size(), 0u);
+        EXPECT_EQ(ui->layers[0].fg_verts.size(), 12u);
+        EXPECT_EQ(ui->layers[1].base_verts.size(), 96'000u);
+    }
+}
+
 TEST_F(Ui, ImageStretchesTheWholeNamedTexture) {
     ui->image("char:preview", 0, 0, 10, 10);
     EXPECT_TRUE(ui->textured.empty());
@@ -255,7 +283,7 @@ TEST_F(Ui, ItemIconsRunDownTheColumnsOfNumberedSheets) {
     ui->begin(800, 600);
     ui->item_icon(499, 0, 0, 32);
     ui->item_icon(500 + 36 * 40, 0, 0, 32);  // sheet 41 does not exist
-    EXPECT_TRUE(ui->textured.empty());
+    EXPECT_TRUE(ui->collect_draws().empty());
 }
 
 // ---- Pointer routing ---------------------------------------------------------------------------

@@ -50,5 +50,37 @@ TEST(SelectThree, SkipsLightsThatScoreNothingOrNoNumber) {
     EXPECT_FLOAT_EQ(light_score(at_x(0, 1), {0, 0, 0}), 10000.0f);
 }
 
+TEST(LightLevel, RanksTheSixteenTypesAndNothingAbove) {
+    const std::uint8_t want[16] = {0, 1, 2, 3, 6, 7, 8, 9, 10, 3, 7, 9, 4, 5, 4, 5};
+    for (std::uint8_t t = 0; t < 16; ++t) EXPECT_EQ(light_level(t), want[t]) << int(t);
+    EXPECT_EQ(light_level(16), 0);
+    EXPECT_EQ(light_level(255), 0);
+}
+
+TEST(EquipmentLight, StandsAboveAndAheadOfTheHolderWithItsTypesRadiusAndColour) {
+    // Heading 128 is a quarter turn of 6.28 radians: ahead is +z.
+    const auto lantern = equipment_light(8, {10, 20, 30}, 128.0f);
+    ASSERT_TRUE(lantern);
+    EXPECT_NEAR(lantern->position[0], 10.0f + 2.0f * std::cos(1.57f), 1e-5f);
+    EXPECT_FLOAT_EQ(lantern->position[1], 24.0f);
+    EXPECT_NEAR(lantern->position[2], 32.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(lantern->radius, 400.0f);
+    EXPECT_EQ(lantern->color, (std::array<float, 3>{0.996f, 0.9412f, 0.6274f}));
+    EXPECT_EQ(lantern->extra, 0.0f);
+    // A negative heading wraps: -384 is +128.
+    const auto wrapped = equipment_light(8, {10, 20, 30}, -384.0f);
+    ASSERT_TRUE(wrapped);
+    EXPECT_NEAR(wrapped->position[2], lantern->position[2], 1e-4f);
+    const auto cold = equipment_light(15, {0, 0, 0}, 0.0f);
+    ASSERT_TRUE(cold);
+    EXPECT_EQ(cold->color, (std::array<float, 3>{0.16f, 0.2f, 0.5f}));
+    EXPECT_FLOAT_EQ(cold->position[0], 2.0f);
+
+    EXPECT_FALSE(equipment_light(0, {0, 0, 0}, 0.0f));
+    EXPECT_FALSE(equipment_light(16, {0, 0, 0}, 0.0f));
+    EXPECT_FALSE(equipment_light(1, {0, NAN, 0}, 0.0f));
+    EXPECT_FALSE(equipment_light(1, {0, 0, 0}, INFINITY));
+}
+
 }  // namespace
 }  // namespace ov::lighting

@@ -1,0 +1,34 @@
+#include "frame/renderers.hpp"
+
+#include "platform/gpu_context.hpp"
+#include "world/zone_mesh.hpp"
+
+namespace ov::frame {
+
+Result<Renderers> Renderers::create(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height,
+                                    float render_scale, const glm::mat4& view_proj) {
+    // The sun first: every renderer's layouts bind it.
+    auto sun = shadow::Sun::create(gpu, shadow::kWorldShadowMapSize);
+    if (!sun) return fail(sun.error());
+    auto preview_sun = shadow::Sun::disabled(gpu);
+    if (!preview_sun) return fail(preview_sun.error());
+    auto post = post::PostFx::create(gpu, width, height, render_scale);
+    if (!post) return fail(post.error());
+    auto blobs = shadow::BlobShadows::create(gpu, view_proj);
+    if (!blobs) return fail(blobs.error());
+    return Renderers{std::move(*sun), std::move(*preview_sun), std::move(*post), std::move(*blobs), {}, {}, {}, {}};
+}
+
+Result<void> Renderers::load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,
+                                  const std::filesystem::path& texture_dir, const glm::mat4& view_proj) {
+    // The old zone's GPU objects go before the new ones are made.
+    zone.reset();
+    doors.reset();
+    objects.reset();
+    auto built = render::WorldRenderer::create(gpu, mesh, texture_dir, view_proj, sun);
+    if (!built) return fail(built.error());
+    zone = std::move(*built);
+    return {};
+}
+
+}  // namespace ov::frame

@@ -1,0 +1,57 @@
+// The renderers of the 3-D picture that the application owns: the sun with its shadow map and
+// point lights, the character preview's disabled sun, the blob shadows, post-processing with the
+// scene targets, and one world renderer per static mesh set of the current zone (terrain, doors,
+// ground objects).
+//
+// Built once at start-up, in the order the renderers need each other: the sun before any
+// renderer (their layouts bind it), post-processing after the surface format is known. A zone
+// load replaces the zone's renderers through `load_zone`; doors and objects join through their
+// own loads. A resize rebuilds the size-dependent targets.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <glm/mat4x4.hpp>
+#include <optional>
+#include <vector>
+
+#include "common/result.hpp"
+#include "render/postfx.hpp"
+#include "render/shadow.hpp"
+#include "render/shadow_blobs.hpp"
+#include "render/world_renderer.hpp"
+
+namespace ov::zone {
+class ZoneMesh;
+}
+
+namespace ov::frame {
+
+struct Renderers {
+    shadow::Sun sun;
+    shadow::Sun preview_sun;  ///< the character preview's: a 1 x 1 map, shadows off
+    post::PostFx post;
+    shadow::BlobShadows blobs;
+    std::optional<render::WorldRenderer> zone;     ///< the zone's terrain
+    std::optional<render::WorldRenderer> doors;    ///< when the zone's doors are loaded
+    std::optional<render::WorldRenderer> objects;  ///< when the zone's ground objects are loaded
+    /// The world pass's transparent queue: filled and emptied within the pass, kept for its
+    /// capacity.
+    std::vector<render::TransparentDraw> transparent;
+
+    /// The sun (2048 x 2048 shadow map), the preview's sun, post-processing for the window at
+    /// `render_scale` (0.5..2) and the blob shadows seen through `view_proj`. No zone yet.
+    static Result<Renderers> create(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height,
+                                    float render_scale, const glm::mat4& view_proj);
+
+    /// A new zone: its terrain renderer from `mesh`, textures resolved against `texture_dir`; the
+    /// last zone's renderers, doors and objects included, are dropped first. On failure the zone
+    /// has no renderer and the error says why.
+    Result<void> load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,
+                           const std::filesystem::path& texture_dir, const glm::mat4& view_proj);
+
+    /// The window's new size: the scene, depth, multisample and post-processing targets.
+    void resize(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height) { post.resize(gpu, width, height); }
+};
+
+}  // namespace ov::frame

@@ -1,0 +1,403 @@
+#include "render/postfx.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+#include <span>
+
+#include "common/convert.hpp"
+#include "common/log.hpp"
+#include "render/postfx_shader.hpp"
+
+namespace ov::post {
+
+namespace {
+
+spdlog::logger& render_log() { return log::get("ov_client::render"); }
+
+constexpr WGPUColor kOpaqueBlack{0.0, 0.0, 0.0, 1.0};
+constexpr WGPUColor kWhite{1.0, 1.0, 1.0, 1.0};
+
+gpu::BindGroupLayout make_layout(WGPUDevice device, const char* label, std::span<const WGPUBindGroupLayoutEntry> e) {
+    WGPUBindGroupLayoutDescriptor d{};
+    d.label = gpu::sv(label);
+    d.entryCount = e.size();
+    d.entries = e.data();
+    return gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &d));
+}
+
+gpu::BindGroup make_group(WGPUDevice device, const char* label, WGPUBindGroupLayout layout,
+                          std::span<const WGPUBindGroupEntry> e) {
+    WGPUBindGroupDescriptor d{};
+    d.label = gpu::sv(label);
+    d.layout = layout;
+    d.entryCount = e.size();
+    d.entries = e.data();
+    return gpu::BindGroup(wgpuDeviceCreateBindGroup(device, &d));
+}
+
+WGPUBindGroupLayoutEntry texture_entry(std::uint32_t binding, WGPUTextureSampleType type) {
+    WGPUBindGroupLayoutEntry e{};
+    e.binding = binding;
+    e.visibility = WGPUShaderStage_Fragment;
+    e.texture.sampleType = type;
+    e.texture.viewDimension = WGPUTextureViewDimension_2D;
+    return e;
+}
+
+WGPUBindGroupLayoutEntry sampler_entry(std::uint32_t binding) {
+    WGPUBindGroupLayoutEntry e{};
+    e.binding = binding;
+    e.visibility = WGPUShaderStage_Fragment;
+    e.sampler.type = WGPUSamplerBindingType_Filtering;
+    return e;
+}
+
+WGPUBindGroupLayoutEntry uniform_entry(std::uint32_t binding) {
+    WGPUBindGroupLayoutEntry e{};
+    e.binding = binding;
+    e.visibility = WGPUShaderStage_Fragment;
+    e.buffer.type = WGPUBufferBindingType_Uniform;
+    return e;
+}
+
+WGPUBindGroupEntry view_at(std::uint32_t binding, WGPUTextureView view) {
+    WGPUBindGroupEntry e{};
+    e.binding = binding;
+    e.textureView = view;
+    return e;
+}
+
+WGPUBindGroupEntry sampler_at(std::uint32_t binding, WGPUSampler sampler) {
+    WGPUBindGroupEntry e{};
+    e.binding = binding;
+    e.sampler = sampler;
+    return e;
+}
+
+WGPUBindGroupEntry buffer_at(std::uint32_t binding, WGPUBuffer buffer) {
+    WGPUBindGroupEntry e{};
+    e.binding = binding;
+    e.buffer = buffer;
+    e.size = WGPU_WHOLE_SIZE;
+    return e;
+}
+
+/// A full-screen pipeline: vertex "vs" without buffers, no depth, one sample, one target
+/// written whole without blending.
+gpu::RenderPipeline make_pipeline(WGPUDevice device, const char* label, WGPUBindGroupLayout group,
+                                  WGPUShaderModule module, const char* fragment_entry, WGPUTextureFormat format) {
+    WGPUPipelineLayoutDescriptor pld{};
+    pld.label = gpu::sv(label);
+    pld.bindGroupLayoutCount = 1;
+    pld.bindGroupLayouts = &group;
+    gpu::PipelineLayout layout(wgpuDeviceCreatePipelineLayout(device, &pld));
+
+    WGPUColorTargetState target{};
+    target.format = format;
+    target.writeMask = WGPUColorWriteMask_All;
+    WGPUFragmentState frag{};
+    frag.module = module;
+    frag.entryPoint = gpu::sv(fragment_entry);
+    frag.targetCount = 1;
+    frag.targets = &target;
+    WGPURenderPipelineDescriptor pd{};
+    pd.label = gpu::sv(label);
+    pd.layout = layout.get();
+    pd.vertex.module = module;
+    pd.vertex.entryPoint = gpu::sv("vs");
+    pd.primitive.topology = WGPUPrimitiveTopology_TriangleList;
+    pd.primitive.cullMode = WGPUCullMode_None;
+    pd.multisample.count = 1;
+    pd.multisample.mask = 0xFFFFFFFFu;
+    pd.fragment = &frag;
+    return gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
+}
+
+void full_screen_pass(WGPUCommandEncoder encoder, const char* label, WGPUTextureView target, const WGPUColor& clear,
+                      WGPURenderPipeline pipeline, WGPUBindGroup group) {
+    const WGPURenderPassColorAttachment color = gpu::color_attachment(target, clear);
+    gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder, label, {&color, 1});
+    wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline);
+    wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, group, 0, nullptr);
+    wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+    wgpuRenderPassEncoderEnd(pass.get());
+}
+
+std::array<float, 16> to_array(const glm::mat4& m) {
+    std::array<float, 16> out{};
+    std::copy_n(glm::value_ptr(m), 16, out.begin());
+    return out;
+}
+
+}  // namespace
+
+struct PostGpu {
+    gpu::Texture2D color;           ///< "postfx target": the scene colour (or the resolve target)
+    gpu::Texture2D msaa_color;      ///< "postfx target", only with more than one sample
+    gpu::Texture2D depth;           ///< "postfx depth", the world pass's depth
+    gpu::Texture2D separate_depth;  ///< "postfx depth", single-sample, only with more than one sample
+    gpu::TextureView ssao_depth;    ///< the depth the occlusion reads
+    gpu::Texture2D bloom_a;
+    gpu::Texture2D bloom_b;
+    gpu::Texture2D occlusion;
+    gpu::Sampler sampler;
+    gpu::Buffer post_uniform;
+    gpu::Buffer hblur_uniform;
+    gpu::Buffer vblur_uniform;
+    gpu::Buffer ssao_uniform;
+    gpu::BindGroupLayout one_tex_layout;
+    gpu::BindGroupLayout comp_layout;
+    gpu::BindGroupLayout ssao_layout;
+    gpu::RenderPipeline bright;
+    gpu::RenderPipeline blur;
+    gpu::RenderPipeline composite;
+    gpu::RenderPipeline ssao;
+    gpu::BindGroup comp_group;
+    gpu::BindGroup ssao_group;
+    gpu::BindGroup scene_group;    ///< scene colour, "postfx uniform": the bright pass
+    gpu::BindGroup bloom_a_group;  ///< bloom A, "horizontal blur uniform"
+    gpu::BindGroup bloom_b_group;  ///< bloom B, "vertical blur uniform"
+};
+
+float clamp_scale(float scale) {
+    if (!(scale >= kMinScale)) return kMinScale;  // not a number too
+    return std::min(scale, kMaxScale);
+}
+
+Sizes target_sizes(std::uint32_t width, std::uint32_t height, float scale, std::uint32_t max_side) {
+    const float s = clamp_scale(scale);
+    auto side = [&](std::uint32_t n) {
+        std::uint32_t v =
+            std::max<std::uint32_t>(1, saturate_cast<std::uint32_t>(std::floor(static_cast<float>(n) * s)));
+        return max_side > 0 ? std::min(v, max_side) : v;
+    };
+    Sizes out;
+    out.sw = side(width);
+    out.sh = side(height);
+    out.hw = std::max<std::uint32_t>(1, out.sw / 2);
+    out.hh = std::max<std::uint32_t>(1, out.sh / 2);
+    return out;
+}
+
+PostUniform post_uniform(const Params& p, const Sizes& sizes, std::array<float, 2> direction, bool ssao) {
+    PostUniform u;
+    u.exposure = p.exposure;
+    u.bloom_threshold = p.bloom_threshold;
+    u.bloom_intensity = p.bloom_intensity;
+    u.saturation = p.saturation;
+    u.contrast = p.contrast;
+    u.enabled = p.enabled;
+    u.texel = {1.0f / static_cast<float>(sizes.hw), 1.0f / static_cast<float>(sizes.hh)};
+    u.direction = direction;
+    u.pad = {ssao ? 1.0f : 0.0f, 0.0f};
+    return u;
+}
+
+SsaoUniform ssao_uniform(const glm::mat4& view_proj, const glm::vec3& camera, float radius, float intensity,
+                         const Sizes& sizes) {
+    SsaoUniform u;
+    u.view_proj = to_array(view_proj);
+    u.inv_view_proj = to_array(glm::inverse(view_proj));
+    u.camera = {camera.x, camera.y, camera.z, 0.0f};
+    u.params = {radius, intensity, kSsaoBias, 1.0f / static_cast<float>(sizes.sw)};
+    u.screen = {static_cast<float>(sizes.sw), static_cast<float>(sizes.sh), 0.0f, 0.0f};
+    return u;
+}
+
+Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std::uint32_t height, float scale) {
+    WGPUDevice device = ctx.device();
+    PostFx p;
+    p.width_ = std::max<std::uint32_t>(width, 1);
+    p.height_ = std::max<std::uint32_t>(height, 1);
+    p.scale_ = clamp_scale(scale);
+    p.sample_count_ = std::max<std::uint32_t>(ctx.sample_count, 1);
+    p.sizes_ = target_sizes(p.width_, p.height_, p.scale_, ctx.limits.max_texture_side);
+    p.uniform_ = post_uniform(p.params_, p.sizes_, {1.0f, 0.0f}, false);
+    p.gpu_ = std::make_unique<PostGpu>();
+    PostGpu& g = *p.gpu_;
+    const Sizes& s = p.sizes_;
+    const std::uint32_t n = p.sample_count_;
+
+    // Targets.
+    const WGPUTextureUsage render = WGPUTextureUsage_RenderAttachment;
+    const WGPUTextureUsage sampled = render | WGPUTextureUsage_TextureBinding;
+    const WGPUTextureFormat scene = render::kSceneColorFormat;
+    g.color = gpu::create_texture_2d(device, {"postfx target", s.sw, s.sh, scene, sampled | WGPUTextureUsage_CopySrc});
+    if (n > 1) g.msaa_color = gpu::create_texture_2d(device, {"postfx target", s.sw, s.sh, scene, render, n, 1});
+    g.depth = gpu::create_texture_2d(
+        device, {"postfx depth", s.sw, s.sh, render::kSceneDepthFormat, n > 1 ? render : sampled, n, 1});
+    // The occlusion never runs with multisampling; its group still needs a single-sample depth.
+    if (n > 1)
+        g.separate_depth =
+            gpu::create_texture_2d(device, {"postfx depth", s.sw, s.sh, render::kSceneDepthFormat, sampled, 1, 1});
+    g.bloom_a = gpu::create_texture_2d(device, {"postfx target", s.hw, s.hh, scene, sampled, 1, 1});
+    g.bloom_b = gpu::create_texture_2d(device, {"postfx target", s.hw, s.hh, scene, sampled, 1, 1});
+    g.occlusion = gpu::create_texture_2d(device, {"postfx target", s.sw, s.sh, kOcclusionFormat, sampled, 1, 1});
+    if (!g.color || (n > 1 && (!g.msaa_color || !g.separate_depth)) || !g.depth || !g.bloom_a || !g.bloom_b ||
+        !g.occlusion)
+        return fail("postfx: targets of " + std::to_string(s.sw) + "x" + std::to_string(s.sh) + " not created");
+    {
+        WGPUTextureViewDescriptor vd{};
+        vd.label = gpu::sv("postfx depth");
+        vd.format = render::kSceneDepthFormat;
+        vd.dimension = WGPUTextureViewDimension_2D;
+        vd.baseMipLevel = 0;
+        vd.mipLevelCount = 1;
+        vd.baseArrayLayer = 0;
+        vd.arrayLayerCount = 1;
+        vd.aspect = WGPUTextureAspect_DepthOnly;
+        WGPUTexture source = n > 1 ? g.separate_depth.texture.get() : g.depth.texture.get();
+        g.ssao_depth.adopt(wgpuTextureCreateView(source, &vd));
+    }
+
+    WGPUSamplerDescriptor sd{};
+    sd.label = gpu::sv("postfx samp");
+    sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_ClampToEdge;
+    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
+    sd.mipmapFilter = WGPUMipmapFilterMode_Nearest;
+    sd.lodMinClamp = 0.0f;
+    sd.lodMaxClamp = 32.0f;
+    sd.maxAnisotropy = 1;
+    g.sampler.adopt(wgpuDeviceCreateSampler(device, &sd));
+
+    const WGPUBufferUsage uniform = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst;
+    g.post_uniform = gpu::create_buffer(device, "postfx uniform", uniform, sizeof(PostUniform));
+    g.hblur_uniform = gpu::create_buffer(device, "horizontal blur uniform", uniform, sizeof(PostUniform));
+    g.vblur_uniform = gpu::create_buffer(device, "vertical blur uniform", uniform, sizeof(PostUniform));
+    g.ssao_uniform = gpu::create_buffer(device, "ssao uniform", uniform, sizeof(SsaoUniform));
+
+    // Layouts. The depth is bound as an unfilterable float texture: loading from a depth binding
+    // is refused by the compatibility back end, this form is read right by every one.
+    const WGPUBindGroupLayoutEntry one_tex[] = {texture_entry(0, WGPUTextureSampleType_Float), sampler_entry(1),
+                                                uniform_entry(3)};
+    const WGPUBindGroupLayoutEntry comp[] = {texture_entry(0, WGPUTextureSampleType_Float), sampler_entry(1),
+                                             texture_entry(2, WGPUTextureSampleType_Float), uniform_entry(3),
+                                             texture_entry(4, WGPUTextureSampleType_Float)};
+    const WGPUBindGroupLayoutEntry ssao[] = {texture_entry(0, WGPUTextureSampleType_UnfilterableFloat),
+                                             uniform_entry(1)};
+    g.one_tex_layout = make_layout(device, "postfx 1tex", one_tex);
+    g.comp_layout = make_layout(device, "postfx comp", comp);
+    g.ssao_layout = make_layout(device, "ssao bgl", ssao);
+
+    gpu::ShaderModule post_module = gpu::create_shader_module(device, "postfx", postfx_shader_wgsl());
+    gpu::ShaderModule ssao_module = gpu::create_shader_module(device, "ssao", ssao_shader_wgsl());
+    g.bright = make_pipeline(device, "postfx bright", g.one_tex_layout.get(), post_module.get(), "fs_bright", scene);
+    g.blur = make_pipeline(device, "postfx blur", g.one_tex_layout.get(), post_module.get(), "fs_blur", scene);
+    g.composite =
+        make_pipeline(device, "postfx composite", g.comp_layout.get(), post_module.get(), "fs_composite", ctx.format);
+    g.ssao = make_pipeline(device, "ssao", g.ssao_layout.get(), ssao_module.get(), "fs", kOcclusionFormat);
+
+    // Groups.
+    WGPUSampler smp = g.sampler.get();
+    const WGPUBindGroupEntry comp_entries[] = {view_at(0, g.color.view.get()), sampler_at(1, smp),
+                                               view_at(2, g.bloom_a.view.get()), buffer_at(3, g.post_uniform.get()),
+                                               view_at(4, g.occlusion.view.get())};
+    g.comp_group = make_group(device, "postfx comp bg", g.comp_layout.get(), comp_entries);
+    const WGPUBindGroupEntry ssao_entries[] = {view_at(0, g.ssao_depth.get()), buffer_at(1, g.ssao_uniform.get())};
+    g.ssao_group = make_group(device, "ssao bg", g.ssao_layout.get(), ssao_entries);
+    auto one_tex_group = [&](WGPUTextureView view, WGPUBuffer buffer) {
+        const WGPUBindGroupEntry e[] = {view_at(0, view), sampler_at(1, smp), buffer_at(3, buffer)};
+        return make_group(device, "postfx bg1", g.one_tex_layout.get(), e);
+    };
+    g.scene_group = one_tex_group(g.color.view.get(), g.post_uniform.get());
+    g.bloom_a_group = one_tex_group(g.bloom_a.view.get(), g.hblur_uniform.get());
+    g.bloom_b_group = one_tex_group(g.bloom_b.view.get(), g.vblur_uniform.get());
+
+    if (!g.ssao_depth || !g.sampler || !g.post_uniform || !g.hblur_uniform || !g.vblur_uniform || !g.ssao_uniform ||
+        !g.bright || !g.blur || !g.composite || !g.ssao || !g.comp_group || !g.ssao_group || !g.scene_group ||
+        !g.bloom_a_group || !g.bloom_b_group)
+        return fail("postfx: GPU objects could not be created");
+
+    // The uniforms hold their starting values until the first frame sets them.
+    p.ssao_ = ssao_uniform(glm::mat4(1.0f), glm::vec3(0.0f), 0.0f, 0.0f, s);
+    WGPUQueue queue = ctx.queue();
+    p.write_uniforms(queue);
+    wgpuQueueWriteBuffer(queue, g.ssao_uniform.get(), 0, &p.ssao_, sizeof p.ssao_);
+    return p;
+}
+
+PostFx::PostFx(PostFx&&) noexcept = default;
+PostFx& PostFx::operator=(PostFx&&) noexcept = default;
+PostFx::~PostFx() = default;
+
+void PostFx::resize(const gpu::Context& ctx, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return;
+    auto rebuilt = create(ctx, width, height, scale_);
+    if (!rebuilt) {
+        render_log().error("{} (window {}x{})", rebuilt.error(), width, height);
+        return;
+    }
+    *this = std::move(*rebuilt);
+}
+
+bool PostFx::set_scale(const gpu::Context& ctx, float scale) {
+    if (!(std::fabs(scale - scale_) > kScaleTolerance)) return false;
+    auto rebuilt = create(ctx, width_, height_, scale);
+    if (!rebuilt) {
+        render_log().error("{} (render scale {})", rebuilt.error(), scale);
+        return false;
+    }
+    *this = std::move(*rebuilt);
+    return true;
+}
+
+void PostFx::write_uniforms(WGPUQueue queue) {
+    uniform_ = post_uniform(params_, sizes_, {1.0f, 0.0f}, ssao_enabled_);
+    const PostUniform vertical = post_uniform(params_, sizes_, {0.0f, 1.0f}, ssao_enabled_);
+    wgpuQueueWriteBuffer(queue, gpu_->post_uniform.get(), 0, &uniform_, sizeof uniform_);
+    wgpuQueueWriteBuffer(queue, gpu_->hblur_uniform.get(), 0, &uniform_, sizeof uniform_);
+    wgpuQueueWriteBuffer(queue, gpu_->vblur_uniform.get(), 0, &vertical, sizeof vertical);
+}
+
+void PostFx::set_ssao(WGPUQueue queue, const glm::mat4& view_proj, const glm::vec3& camera, bool requested,
+                      float radius, float intensity) {
+    ssao_enabled_ = requested && sample_count_ == 1;
+    uniform_.pad[0] = ssao_enabled_ ? 1.0f : 0.0f;
+    wgpuQueueWriteBuffer(queue, gpu_->post_uniform.get(), offsetof(PostUniform, pad), &uniform_.pad[0], 4);
+    ssao_ = ssao_uniform(view_proj, camera, radius, intensity, sizes_);
+    wgpuQueueWriteBuffer(queue, gpu_->ssao_uniform.get(), 0, &ssao_, sizeof ssao_);
+}
+
+void PostFx::set_params(WGPUQueue queue, const Params& params) {
+    params_ = params;
+    bloom_enabled_ = params.bloom_intensity > 0.0f && std::isfinite(params.bloom_intensity);
+    // An infinite intensity would add the bloom target, which no pass wrote, without limit.
+    if (!bloom_enabled_) params_.bloom_intensity = std::min(params_.bloom_intensity, 0.0f);
+    write_uniforms(queue);
+}
+
+RunPlan PostFx::run(WGPUCommandEncoder encoder, WGPUTextureView output) const {
+    if (!encoder || !output) return {};
+    const PostGpu& g = *gpu_;
+    const RunPlan plan{ssao_enabled_, bloom_enabled_};
+    if (plan.ssao)
+        full_screen_pass(encoder, "postfx pass", g.occlusion.view.get(), kWhite, g.ssao.get(), g.ssao_group.get());
+    if (plan.bloom) {
+        full_screen_pass(encoder, "postfx pass", g.bloom_a.view.get(), kOpaqueBlack, g.bright.get(),
+                         g.scene_group.get());
+        full_screen_pass(encoder, "postfx pass", g.bloom_b.view.get(), kOpaqueBlack, g.blur.get(),
+                         g.bloom_a_group.get());
+        full_screen_pass(encoder, "postfx pass", g.bloom_a.view.get(), kOpaqueBlack, g.blur.get(),
+                         g.bloom_b_group.get());
+    }
+    full_screen_pass(encoder, "postfx composite", output, kOpaqueBlack, g.composite.get(), g.comp_group.get());
+    return plan;
+}
+
+render::SceneAttachments PostFx::world_attachments(const WGPUColor& clear) const {
+    const PostGpu& g = *gpu_;
+    render::SceneAttachments a;
+    a.color = sample_count_ > 1 ? gpu::color_attachment(g.msaa_color.view.get(), clear, g.color.view.get())
+                                : gpu::color_attachment(g.color.view.get(), clear);
+    a.depth = gpu::depth_attachment(g.depth.view.get());
+    return a;
+}
+
+WGPUTextureView PostFx::color_view() const { return gpu_->color.view.get(); }
+WGPUTextureView PostFx::msaa_view() const { return gpu_->msaa_color.view.get(); }
+WGPUTextureView PostFx::depth_view() const { return gpu_->depth.view.get(); }
+WGPUTexture PostFx::color_texture() const { return gpu_->color.texture.get(); }
+
+}  // namespace ov::post

@@ -1,0 +1,139 @@
+// The GPU stage on a real device (offscreen): which passes each phase records, in which order
+// and under which labels, and what the picture shows where nothing is drawn: the front door's
+// dark colour through the default grading and without it, and the fog colour in world.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/gpu_stage.hpp"
+#include "frame/renderer_state.hpp"
+#include "frame/renderers.hpp"
+#include "support/gpu_readback.hpp"
+#include "support/isolated.hpp"
+
+namespace ov::frame {
+namespace {
+
+constexpr std::uint32_t kW = 32, kH = 24;
+
+struct Recorded {
+    std::vector<std::string> passes;
+    std::array<int, 3> middle{};
+};
+
+struct Case {
+    const char* name;
+    bool in_world;
+    bool shadows;
+    PostSettings post;
+    Rgb fog;
+};
+
+// One frame of the stages 4 and 7 into a fresh sRGB picture.
+Result<Recorded> record(const gpu::Context& gpu, Renderers& r, const Case& c) {
+    FrameContext f = begin_frame({0.016f, 0.016f}, 1.0, kW, kH, c.in_world);
+    f.fog.color = c.fog;
+    SceneInputs in;
+    in.shadows = c.shadows;
+    update_renderer_state(f, in, &r, gpu.queue());
+    gpu::Texture2D picture = gpu::create_texture_2d(
+        gpu.device(), {"picture", kW, kH, gpu.format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
+    gpu::CommandEncoder encoder = gpu::create_encoder(gpu.device(), "frame");
+    f.encoder = encoder.get();
+    f.target = picture.view.get();
+    sky_pass(f);
+    shadow_pass(f, r, c.shadows);
+    world_pass(f, r);
+    post_processing(f, r, gpu.queue(), c.post);
+    preview_pass(f, 0, false);
+    gpu::submit(gpu.queue(), encoder);
+    Recorded out;
+    for (std::string_view l : f.passes.labels()) out.passes.emplace_back(l);
+    auto px = test::read_rgba8(gpu, picture.texture.get(), kW, kH);
+    if (!px) return fail(px.error());
+    const std::size_t mid = (static_cast<std::size_t>(kH / 2) * kW + kW / 2) * 4;
+    for (int i = 0; i < 3; ++i) out.middle[i] = (*px)[mid + i];
+    return out;
+}
+
+std::string join(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& x : v) s += (s.empty() ? "" : ", ") + x;
+    return s;
+}
+
+TEST(RenderPasses, EachPhaseRecordsItsPassesInOrderAndClearsToItsColour) {
+    const PostSettings defaults;
+    const PostSettings plain{false, false, 55.0f, 108.0f};
+    const std::vector<std::string> bloom{"postfx pass", "postfx pass", "postfx pass"};
+    struct Expect {
+        Case c;
+        std::vector<std::string> passes;
+        std::array<int, 3> middle;
+    };
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Expect> cases{
+        // The front door: the dark clear colour graded by default, and passed through.
+        {{"login", false, true, defaults, {0.9f, 0.9f, 0.9f}},
+         with(with({"world pass"}, bloom), {"postfx composite"}),
+         {4, 4, 6}},
+        {{"login, postfx off", false, true, plain, {}}, {"world pass", "postfx composite"}, {18, 18, 22}},
+        // In world: the shadow pass, occlusion first among the post passes.
+        {{"world", true, true, defaults, {0.36f, 0.56f, 0.84f}},
+         with(with({"sun shadow pass", "world pass", "postfx pass"}, bloom), {"postfx composite"}),
+         {-1, -1, -1}},
+        // The fog colour, quantised to bytes, comes through an ungraded composite unchanged.
+        {{"world, shadows and postfx off", true, false, plain, {0.36f, 0.56f, 0.84f}},
+         {"world pass", "postfx composite"},
+         {92, 143, 214}},
+    };
+    const auto result = test::run_isolated([&]() -> std::string {
+        auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
+        if (!gpu) return gpu.error();
+        auto r = Renderers::create(*gpu, kW, kH, 1.0f, glm::mat4(1.0f));
+        if (!r) return r.error();
+        std::string failures;
+        for (const Expect& e : cases) {
+            auto got = record(*gpu, *r, e.c);
+            if (!got) return got.error();
+            if (got->passes != e.passes) failures += std::string(e.c.name) + ": passes " + join(got->passes) + "\n";
+            if (e.middle[0] >= 0)
+                for (int i = 0; i < 3; ++i)
+                    if (std::abs(got->middle[i] - e.middle[i]) > 1)
+                        failures += std::string(e.c.name) + ": pixel " + std::to_string(got->middle[0]) + "," +
+                                    std::to_string(got->middle[1]) + "," + std::to_string(got->middle[2]) + "\n";
+        }
+        if (gpu->events().uncaptured_errors) failures += "device errors: " + gpu->events().last_error + "\n";
+        return failures;
+    });
+    EXPECT_TRUE(result.passed) << result.report;
+}
+
+TEST(RenderPasses, PostParametersFollowTheSettings) {
+    struct Row {
+        PostSettings s;
+        float bloom, saturation, enabled;
+    };
+    const Row rows[] = {
+        {{true, true, 55.0f, 108.0f}, 0.55f, 1.08f, 1.0f},
+        {{false, true, 55.0f, 150.0f}, 0.0f, 1.5f, 0.0f},  // saturation applies with postfx off
+        {{true, true, 200.0f, 300.0f}, 1.5f, 2.0f, 1.0f},
+        {{true, true, -5.0f, NAN}, 0.0f, 0.0f, 1.0f},
+    };
+    for (const Row& r : rows) {
+        const post::Params p = post_params(r.s);
+        EXPECT_FLOAT_EQ(p.exposure, 1.05f);
+        EXPECT_FLOAT_EQ(p.bloom_threshold, 0.68f);
+        EXPECT_FLOAT_EQ(p.contrast, 1.08f);
+        EXPECT_FLOAT_EQ(p.bloom_intensity, r.bloom) << r.s.bloom;
+        EXPECT_FLOAT_EQ(p.saturation, r.saturation) << r.s.saturation;
+        EXPECT_FLOAT_EQ(p.enabled, r.enabled);
+    }
+}
+
+}  // namespace
+}  // namespace ov::frame
