@@ -7,14 +7,17 @@
 #include "app/startup.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
+#include "frame/actors.hpp"
 #include "frame/frame.hpp"
 #include "frame/gpu_stage.hpp"
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
+#include "frame/world_pick.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "render/material_textures.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
@@ -74,11 +77,21 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     // A zone that cannot be drawn still lets the client start: the world stays empty.
     if (auto built = state->build_zone_renderers(); !built) app_log().error("zone renderer: {}", built.error());
 
+    // The player's avatar and preview, and the start-up crowd looks.
+    const std::filesystem::path assets = asset_root(executable_path());
+    if (const auto dir = env.text("CHARS_DIR"))
+        state->chars_dir = *dir;
+    else
+        state->chars_dir = assets / "chars";
+    state->weapons_dir = assets / "weapons";
+    state->renderers->load_actors(*state->gpu, model_file, state->chars_dir, glm::mat4(1.0f),
+                                  render::zvf_source_shaders(env.raw("ZVF_SOURCE_SHADERS")));
+
     auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
     if (!ui) return fail(ui.error());
     state->interface.renderer = std::move(*ui);
-
-    if (model_file) app_log().debug("player model file: {}", *model_file);
+    if (const auto& preview = state->renderers->preview_target)
+        state->interface.renderer->register_texture(state->gpu->device(), "char:preview", preview->color.view.get());
 
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
@@ -114,8 +127,19 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::prepare_environment(f);
     const frame::SceneInputs scene = scene_inputs();
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
-    frame::pose_actors(f);
-    frame::set_texture_time(f);
+    // Until the per-frame step chooses the player's clip, the avatar idles from the start; the
+    // source lighting's per-actor colours and the zone's "chars" folder join with their stages.
+    const std::string player_clip = renderers ? renderers->avatar.clips.idle : std::string();
+    const actor_stage::ActorColorMap no_colors;
+    frame::ActorInputs actors{session.actors,     session.player.spawn_id,
+                              session.animations, actor_motion,
+                              zone_mesh.get(),    no_colors,
+                              std::nullopt,       {chars_dir, std::nullopt},
+                              weapons_dir,        renderers && renderers->zvf_source_shaders,
+                              player_clip,        static_cast<float>(f.seconds_since_start),
+                              session.player.dead};
+    frame::pose_actors(f, renderers.get(), gpu.get(), actors);
+    frame::set_texture_time(f, renderers.get());
 
     if (forced_surface_error) return forced_surface_error;
     if (!gpu || !renderers) {
@@ -131,7 +155,8 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::world_pass(f, *renderers);
     frame::post_processing(f, *renderers, gpu->queue(),
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
-    frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);
+    frame::preview_pass(f, *renderers, gpu->queue(),
+                        {interface.open_window, phase() == Phase::CharacterSelect, false, false, player_clip});
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;
@@ -142,6 +167,7 @@ void State::interface_stage(frame::FrameContext& f) {
     ui::UiRenderer& r = *interface.renderer;
     r.begin(size.first, size.second, input.pointer);
     draw_interface(r);
+    if (phase() == Phase::InWorld && !connecting_overlay_shown()) world_layer(r, f);
     if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");
     // A click lives for one presented frame, taken or not.
     input.pointer.clear_clicks();

@@ -73,11 +73,12 @@ Result<render::SkinnedRenderer> build_char_preview(const gpu::Context& gpu, cons
     return render::SkinnedRenderer::create(gpu, model, setup, preview_sun);
 }
 
-void PlayerAvatar::build_renderers(const Build& b) {
+void PlayerAvatar::build_renderers(const Build& b, const glm::mat4& camera) {
     if (!model) return;
     const auto pose = model->joint_matrices(pose_clip, 0.0f);
     render::SkinnedSetup setup;
     setup.pose = pose;
+    setup.camera = camera;
     setup.target = render::scene_target(b.gpu);
     setup.worn = equipment;
     setup.zvf_source_shaders = b.zvf_source_shaders;
@@ -98,6 +99,28 @@ void PlayerAvatar::build_renderers(const Build& b) {
     }
 }
 
+void PlayerAvatar::adopt(skinned::SkinnedModel loaded) {
+    metrics = Metrics::of(loaded);
+    clips.idle = loaded.best_idle();
+    clips.move = loaded.best_move();
+    clips.swim = loaded.best_swim();
+    clips.attack = loaded.best_attack();
+    clips.action = clips.attack;
+    clips.death = loaded.best_death();
+    model = std::move(loaded);
+}
+
+void PlayerAvatar::load_startup(const Build& b, const std::string& file, const glm::mat4& camera) {
+    auto loaded = skinned::SkinnedModel::load_gltf(file);
+    if (!loaded) {
+        app_log().warn("character load failed: {}", loaded.error());
+        return;
+    }
+    adopt(std::move(*loaded));
+    app_log().info("character loaded ({:.2f} units tall)", metrics.height);
+    build_renderers(b, camera);
+}
+
 void PlayerAvatar::set_player_model(const Build& b, const Identity& who) {
     const auto code = entity::race_model(who.race, who.gender);
     if (!code) return;
@@ -116,14 +139,7 @@ void PlayerAvatar::set_player_model(const Build& b, const Identity& who) {
     loaded->set_classic_face(who.face);
     loaded->set_classic_robe(equipment[1]);
     loaded->apply_equipment_tints(tints);
-    metrics = Metrics::of(*loaded);
-    clips.idle = loaded->best_idle();
-    clips.move = loaded->best_move();
-    clips.swim = loaded->best_swim();
-    clips.attack = loaded->best_attack();
-    clips.action = clips.attack;
-    clips.death = loaded->best_death();
-    model = std::move(*loaded);
+    adopt(std::move(*loaded));
     build_renderers(b);
     app_log().info("player avatar -> race {} gender {} face {} ('{}', {:.1f}u tall)", who.race, who.gender, who.face,
                    file_stem_or(path, *code), metrics.height);

@@ -101,11 +101,16 @@ public:
     std::optional<render::SkinnedRenderer> preview;
     Metrics metrics;
     Clips clips;
-    std::string pose_clip;  ///< the clip whose first frame poses a freshly built renderer
+    std::string pose_clip = "p01";  ///< the clip whose first frame poses a freshly built renderer
     std::array<std::uint32_t, 9> equipment{};
     std::array<std::uint32_t, 9> tints{};
     std::array<Hand, 2> hands;
 
+    /// The start-up avatar from `file`: on success its metrics and clips, the world renderer in
+    /// the first frame of "p01" seen through `camera`, and the preview renderer ("character
+    /// loaded ({:.2} units tall)"); on failure the warning "character load failed: {}" and no
+    /// avatar.
+    void load_startup(const Build& b, const std::string& file, const glm::mat4& camera);
     /// Replaces the avatar with the model of this race and gender, dressed; keeps the current
     /// one when the race has no model or its file is missing or broken (with a warning).
     void set_player_model(const Build& b, const Identity& who);
@@ -125,7 +130,8 @@ public:
     void set_time(float seconds);
 
 private:
-    void build_renderers(const Build& b);
+    void build_renderers(const Build& b, const glm::mat4& camera = glm::mat4(1.0f));
+    void adopt(skinned::SkinnedModel loaded);
     skinned::PoseScratch scratch_;
     std::vector<Mat4> palette_;
 };

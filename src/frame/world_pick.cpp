@@ -172,8 +172,8 @@ void draw_plates(ui::UiRenderer& ui, std::span<const Plate> plates) {
     for (const Plate& p : plates) ui.text_centered(p.color, p.text, p.x, p.y, p.size);
 }
 
-void draw_cursor_item(ui::UiRenderer& ui, std::uint32_t icon, std::uint32_t item_id, bool stackable,
-                      std::int32_t count, float px, float py,
+void draw_cursor_item(ui::UiRenderer& ui, std::uint32_t icon, std::uint32_t item_id, bool stackable, std::int32_t count,
+                      float px, float py,
                       const std::function<std::optional<std::uint32_t>(std::uint32_t)>& item_icon_for) {
     // Above every window, whatever is drawn.
     ui.begin_layer();

@@ -4,10 +4,12 @@
 
 #include <cmath>
 
+#include "frame/actors.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
 #include "frame/frame.hpp"
 #include "frame/renderer_state.hpp"
+#include "world/actor_motion.hpp"
 
 namespace {
 
@@ -57,8 +59,13 @@ TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
     frame::place_camera(f, camera, {});
     frame::prepare_environment(f);
     frame::update_renderer_state(f, {}, nullptr, nullptr);
-    frame::pose_actors(f);
-    frame::set_texture_time(f);
+    entity::World world;
+    entity::AnimationRecords actions;
+    const actor_motion::State motion;
+    const actor_stage::ActorColorMap colors;
+    frame::ActorInputs actors{world, 0, actions, motion, nullptr, colors};
+    frame::pose_actors(f, nullptr, nullptr, actors);
+    frame::set_texture_time(f, nullptr);
     EXPECT_FLOAT_EQ(f.aspect, 1280.0f);
     EXPECT_EQ(f.encoder, nullptr);
 }
