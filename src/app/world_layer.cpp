@@ -37,8 +37,8 @@ void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
     if (click.kind != ClickKind::None && interface.open_window == 0) {
         const auto [x, y] = click.position;
         const auto dir = world_pick::pointer_direction(view, x, y);
-        const auto actor = world_pick::pick_actor(actors, view, dir, x, y,
-                                                  [&r](std::string_view text, float size) { return r.measure(text, size); });
+        const auto actor = world_pick::pick_actor(
+            actors, view, dir, x, y, [&r](std::string_view text, float size) { return r.measure(text, size); });
         // Doors and ground objects become candidates once their scenes are loaded with the zone.
         const auto chosen = world_pick::choose(actor, std::nullopt, std::nullopt);
         if (chosen && chosen->kind == world_pick::Kind::Actor)
@@ -52,8 +52,9 @@ void State::pick_actor_target(std::uint16_t spawn_id, bool interact) {
     if (auto& c = front_door.connection; c && !c->select_target(spawn_id, false)) return;
     session.player.target = spawn_id;
     const entity::Entity* e = session.actors.find(spawn_id);
-    log::get("ov_client").info("pointer target: id={} interact={} name={}", spawn_id, interact,
-                               e ? log::escaped(e->name) : std::string("?"));
+    log::get("ov_client")
+        .info("pointer target: id={} interact={} name={}", spawn_id, interact,
+              e ? log::escaped(e->name) : std::string("?"));
     if (spawn_id != session.player.spawn_id) session.player.last_other_target = spawn_id;
     // The interaction (talk, loot, trade) of a right click joins with the player actions.
     audio.click();

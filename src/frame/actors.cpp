@@ -39,9 +39,8 @@ void pose_actors(FrameContext& f, Renderers* r, const gpu::Context* gpu, ActorIn
     r->avatar.pose(gpu->queue(), p);
 
     const actor_stage::Builder b{*gpu, r->sun, render::scene_target(*gpu), in.zvf_source_shaders};
-    actor_stage::FrameInputs crowd{in.world,  in.own_spawn_id, in.actions,        in.motion, in.terrain,
-                                   now,       view,            in.colors,         in.default_colors,
-                                   in.dirs,   in.weapons_dir};
+    actor_stage::FrameInputs crowd{in.world, in.own_spawn_id, in.actions,        in.motion, in.terrain,    now,
+                                   view,     in.colors,       in.default_colors, in.dirs,   in.weapons_dir};
     r->crowd.run(b, crowd);
 }
 

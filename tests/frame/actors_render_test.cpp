@@ -81,18 +81,17 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
         const glm::vec3 target(-20, 0, -80);
         const float ground = mesh->floor_at(target.x, target.z, 200.0f).value_or(0.0f);
         const glm::vec3 eye(target.x - 22.0f, ground + 14.0f, target.z - 30.0f);
-        const glm::mat4 camera =
-            glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) *
-            glm::perspectiveRH_ZO(glm::radians(55.0f), float(kW) / float(kH), 0.5f, 2000.0f) *
-            glm::lookAtRH(eye, glm::vec3(target.x, ground + 3.0f, target.z), glm::vec3(0, 1, 0));
+        const glm::mat4 camera = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) *
+                                 glm::perspectiveRH_ZO(glm::radians(55.0f), float(kW) / float(kH), 0.5f, 2000.0f) *
+                                 glm::lookAtRH(eye, glm::vec3(target.x, ground + 3.0f, target.z), glm::vec3(0, 1, 0));
 
         auto built = Renderers::create(*gpu, kW, kH, 1.0f, camera);
         if (!built) return built.error();
         Renderers& r = *built;
         if (auto z = r.load_zone(*gpu, *mesh, zone_dir, camera); !z) return z.error();
         r.load_actors(*gpu, (assets / "chars" / "hum.gltf").string(), assets / "chars", camera, false);
-        const player_avatar::Build b{*gpu, r.sun, r.preview_sun, false, assets / "chars", std::nullopt,
-                                     assets / "weapons"};
+        const player_avatar::Build b{
+            *gpu, r.sun, r.preview_sun, false, assets / "chars", std::nullopt, assets / "weapons"};
         r.avatar.set_weapon(b, 0, 1);
         r.avatar.set_weapon(b, 1, 2);
 
@@ -103,9 +102,9 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
             const std::uint32_t race = i % 3 == 0 ? 1 : i % 3 == 1 ? 4 : 54;
             const float angle = static_cast<float>(i) * 0.42f;
             const float dist = 8.0f + static_cast<float>(i % 4) * 5.0f;
-            auto& e = crowd.add(static_cast<std::uint16_t>(id), race, race == 4 ? 1 : 0,
-                                target.x + std::cos(angle) * dist, target.z + std::sin(angle) * dist,
-                                static_cast<float>(i * 37 % 512));
+            auto& e =
+                crowd.add(static_cast<std::uint16_t>(id), race, race == 4 ? 1 : 0, target.x + std::cos(angle) * dist,
+                          target.z + std::sin(angle) * dist, static_cast<float>(i * 37 % 512));
             if (i % 4 == 1) crowd.motion.moving_actors.insert(static_cast<std::uint16_t>(id));  // walking
             if (i == 5) e.dead = true;
             if (i % 5 == 0) e.equipment[7] = 1;
@@ -142,9 +141,19 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
             update_renderer_state(f, in, &r, gpu->queue());
             if (!with_actors) crowd.world.actors.clear();
             const actor_stage::ActorColorMap colors;
-            ActorInputs actors{crowd.world, kOwn, crowd.actions, crowd.motion, &*mesh, colors, std::nullopt,
-                               {assets / "chars", std::nullopt}, assets / "weapons", false, "p01",
-                               static_cast<float>(seconds), false};
+            ActorInputs actors{crowd.world,
+                               kOwn,
+                               crowd.actions,
+                               crowd.motion,
+                               &*mesh,
+                               colors,
+                               std::nullopt,
+                               {assets / "chars", std::nullopt},
+                               assets / "weapons",
+                               false,
+                               "p01",
+                               static_cast<float>(seconds),
+                               false};
             pose_actors(f, &r, &*gpu, actors);
             set_texture_time(f, &r);
 
@@ -175,14 +184,17 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
         std::string failures;
         if (r.crowd.races.size() != 3) failures += "hum at start-up, elf and orc on demand\n";
         int drawn = 0;
-        r.crowd.for_each_drawn([&](const render::SkinnedRenderer& s) { drawn += static_cast<int>(s.instance_count()); });
+        r.crowd.for_each_drawn(
+            [&](const render::SkinnedRenderer& s) { drawn += static_cast<int>(s.instance_count()); });
         if (drawn < 15) failures += "every actor and held item drawn: " + std::to_string(drawn) + "\n";
 
         auto without = draw(false, 3.3);
         if (!without) return without.error();
         int changed = 0;
         for (std::size_t i = 0; i < with->size(); i += 4)
-            changed += std::abs(int((*with)[i]) - int((*without)[i])) + std::abs(int((*with)[i + 1]) - int((*without)[i + 1])) > 24;
+            changed += std::abs(int((*with)[i]) - int((*without)[i])) +
+                           std::abs(int((*with)[i + 1]) - int((*without)[i + 1])) >
+                       24;
         if (changed < 4000) failures += "the actors cover too little: " + std::to_string(changed) + " pixels\n";
         // The preview shows the player over its dark clear colour.
         int figure = 0;
