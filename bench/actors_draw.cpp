@@ -78,8 +78,8 @@ struct Bench {
         r = std::make_unique<frame::Renderers>(std::move(*built));
         if (!r->load_zone(*gpu, *mesh, zone_dir, camera)) return false;
         r->load_actors(*gpu, (assets / "chars" / "hum.gltf").string(), assets / "chars", camera, false);
-        const player_avatar::Build b{*gpu, r->sun, r->preview_sun, false, assets / "chars", std::nullopt,
-                                     assets / "weapons"};
+        const player_avatar::Build b{
+            *gpu, r->sun, r->preview_sun, false, assets / "chars", std::nullopt, assets / "weapons"};
         r->avatar.set_weapon(b, 0, 1);
         r->avatar.set_weapon(b, 1, 2);
 
@@ -163,8 +163,8 @@ struct Bench {
         frame::FrameContext f = begin(c);
         stages(f, c);
         gpu::CommandEncoder encoder = gpu::create_encoder(gpu->device(), "frame");
-        gpu::Texture2D picture = gpu::create_texture_2d(
-            gpu->device(), {"picture", kW, kH, gpu->format, WGPUTextureUsage_RenderAttachment});
+        gpu::Texture2D picture =
+            gpu::create_texture_2d(gpu->device(), {"picture", kW, kH, gpu->format, WGPUTextureUsage_RenderAttachment});
         f.encoder = encoder.get();
         f.target = picture.view.get();
         frame::shadow_pass(f, *r, true);
@@ -199,9 +199,8 @@ void full_frame(benchmark::State& state, Content c) {
     int instances = 0;
     frame::FrameContext f = b->begin(c);
     f.player_body_shown = c == Content::Actors;
-    frame::for_each_drawn_actor(f, *b->r, [&](const render::SkinnedRenderer& s) {
-        instances += static_cast<int>(s.instance_count());
-    });
+    frame::for_each_drawn_actor(
+        f, *b->r, [&](const render::SkinnedRenderer& s) { instances += static_cast<int>(s.instance_count()); });
     state.counters["skinned_instances"] = instances;
 }
 

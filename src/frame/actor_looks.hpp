@@ -59,6 +59,10 @@ struct ModelDirs {
 /// robe and tints, in that order. The error is the loader's text.
 Result<Look> load_look(std::string_view key, const ModelDirs& dirs, std::filesystem::path* path_out = nullptr);
 
+/// Whether a look may be loaded with `loaded` looks kept: the fallback always, others below the
+/// cap.
+constexpr bool may_load(std::string_view key, std::size_t loaded) { return key == kFallbackLook || loaded < kMaxLooks; }
+
 /// The keys the zone's actors need that `loaded` does not hold: "hum" first when it is not
 /// loaded, then every other actor's key with a model code (the player's own actor excepted),
 /// each once, in ascending order.

@@ -130,8 +130,7 @@ void ActorStage::load_looks(const Builder& b, const FrameInputs& in) {
     const auto needed =
         actor_looks::looks_needed(in.world, in.own_spawn_id, [this](std::string_view k) { return races.contains(k); });
     for (const std::string& key : needed) {
-        // The fallback look is always allowed in; every other one only below the cap.
-        if (key != actor_looks::kFallbackLook && races.size() >= actor_looks::kMaxLooks) continue;
+        if (!actor_looks::may_load(key, races.size())) continue;
         if (!failed.may_try(key, in.now)) continue;
         std::filesystem::path path;
         auto look = actor_looks::load_look(key, in.dirs, &path);

@@ -60,6 +60,12 @@ TEST(LookResolution, OwnKeyThenTheUntintedKeyThenHuman) {
             << c.loaded.size();
 }
 
+TEST(LookCap, PastTheCapOnlyTheFallbackLoads) {
+    EXPECT_TRUE(may_load("orc", kMaxLooks - 1));
+    EXPECT_FALSE(may_load("orc", kMaxLooks));
+    EXPECT_TRUE(may_load("hum", kMaxLooks + 5));
+}
+
 TEST(FailedLooks, AFailedLookWaitsBeforeItIsTriedAgain) {
     FailedLooks failed;
     EXPECT_TRUE(failed.may_try("orc", 10.0f));
