@@ -24,14 +24,23 @@
 
 #include "app/state.hpp"
 #include "common/log.hpp"
+#include "game/book_events.hpp"
 #include "game/character_events.hpp"
+#include "game/crafting_events.hpp"
 #include "game/entity_events.hpp"
 #include "game/front_door_events.hpp"
 #include "game/guild_events.hpp"
+#include "game/inspection_events.hpp"
+#include "game/inventory_events.hpp"
+#include "game/loot_events.hpp"
+#include "game/merchant_events.hpp"
 #include "game/pet_events.hpp"
 #include "game/raid_events.hpp"
+#include "game/social_events.hpp"
 #include "game/tracking_events.hpp"
+#include "game/trade_events.hpp"
 #include "game/zone_objects.hpp"
+#include "net/connect.hpp"
 #include "net/event.hpp"
 
 namespace ov::app {
@@ -46,6 +55,17 @@ const db::Db* game_data(const State&) { return nullptr; }
 std::uint16_t own_spawn(const State& s) { return s.session.player.spawn_id; }
 std::uint64_t now_ms(const State& s) { return s.clocks.milliseconds_since_start(); }
 float now_s(const State& s) { return static_cast<float>(s.clocks.seconds_since_start()); }
+// Hands a game-state handler's message to the connection: unsequenced, false without one.
+auto send_to(State& s) {
+    return [&s](std::uint16_t opcode, ByteSpan payload) {
+        return s.front_door.connection && s.front_door.connection->send_raw(opcode, payload);
+    };
+}
+// The player's pocket coins (platinum first), while a profile is known.
+coins::PlatinumFirst* pocket(State& s) {
+    auto& profile = s.session.character.profile;
+    return profile ? &profile->coins : nullptr;
+}
 
 // An actor that left or died: the pet and tracking forget it. (Its tracking notice needs the
 // tracking actions, which start tracking at all; until they exist nothing is tracked.)
@@ -112,16 +132,18 @@ void apply(State&, const E::EnteredWorld&) {}
 void apply(State& s, const E::TargetConfirmed& e) { entity::apply(s.session.player, e); }
 // No module yet (camp completed by its destination).
 void apply(State&, const E::LogoutConfirmed&) {}
-// No module yet (chat line by channel; last tell sender).
-void apply(State&, const E::ChannelMessage&) {}
+void apply(State& s, const E::ChannelMessage& e) {
+    social::apply(s.session.social, s.session.chat, e, s.front_door.character);
+}
 // No module yet (rezone, zone runtime cleared).
 void apply(State&, const E::ZoneChangeApproved&) {}
 // No module yet (the requested zone is asked for).
 void apply(State&, const E::ZoneRequestFromServer&) {}
-// No module yet (the full inventory; cursor; worn appearance).
-void apply(State&, const E::CharInventory&) {}
-// No module yet (charge or stack decrement, or removal).
-void apply(State&, const E::ItemRemoved&) {}
+// The player model is dressed again from the worn materials once the application has one.
+void apply(State& s, const E::CharInventory& e) {
+    (void)inventory::apply(s.session.inventory, s.session.player.worn_materials, e);
+}
+void apply(State& s, const E::ItemRemoved& e) { inventory::apply(s.session.inventory, e); }
 void apply(State& s, const E::HpPercent& e) { entity::apply(s.session.actors, e); }
 void apply(State& s, const E::HpExact& e) {
     entity::apply(s.session.actors, s.session.player, s.front_door.character, e);
@@ -158,26 +180,25 @@ void apply(State& s, const E::ConsiderResult& e) {
 void apply(State& s, const E::Doors& e) { zone_objects::apply(s.session.zone_objects, e); }
 // No door scene yet (a door opens or closes).
 void apply(State&, const E::DoorMotion&) {}
-// No module yet (loot window or refusal sentence).
-void apply(State&, const E::LootResponse&) {}
-// No module yet (items routed by purpose).
-void apply(State&, const E::ItemPacket&) {}
-// No module yet (loot closed).
-void apply(State&, const E::LootSessionEnd&) {}
-// No module yet (pending loot request settled).
-void apply(State&, const E::LootItemEcho&) {}
-// No module yet (merchant session opens).
-void apply(State&, const E::MerchantOpen&) {}
-// No module yet (merchant session closes).
-void apply(State&, const E::MerchantEnd&) {}
-// No module yet (a purchase or sale completes).
-void apply(State&, const E::ShopTransaction&) {}
-// No module yet (a stock entry leaves).
-void apply(State&, const E::MerchantStockRemoved&) {}
-// No module yet (group members and leader).
-void apply(State&, const E::GroupUpdate&) {}
-// No module yet (invitation line; pending invitation).
-void apply(State&, const E::GroupInvite&) {}
+void apply(State& s, const E::LootResponse& e) {
+    loot::apply(s.session.loot, s.session.chat, s.interface.open_window, e);
+}
+void apply(State& s, const E::ItemPacket& e) {
+    auto& g = s.session;
+    inventory::apply(g.inventory, g.merchant, g.trade, g.loot, g.world_container, e);
+}
+void apply(State& s, const E::LootSessionEnd& e) { loot::apply(s.session.loot, s.interface.open_window, e); }
+void apply(State& s, const E::LootItemEcho& e) { loot::apply(s.session.loot, e); }
+void apply(State& s, const E::MerchantOpen& e) { merchant::apply(s.session.merchant, s.interface.open_window, e); }
+void apply(State& s, const E::MerchantEnd& e) { merchant::apply(s.session.merchant, s.interface.open_window, e); }
+void apply(State& s, const E::ShopTransaction& e) {
+    merchant::apply(s.session.merchant, s.session.inventory.items, pocket(s), s.session.chat, e);
+}
+void apply(State& s, const E::MerchantStockRemoved& e) { merchant::apply(s.session.merchant, e); }
+void apply(State& s, const E::GroupUpdate& e) {
+    social::apply(s.session.social, s.session.chat, e, s.front_door.character);
+}
+void apply(State& s, const E::GroupInvite& e) { social::apply(s.session.social, s.session.chat, e); }
 // No camp to cancel until the camp countdown exists.
 void apply(State& s, const E::BeginCast& e) {
     character::apply(s.session.casting, s.session.chat, e, game_data(s), own_spawn(s), now_s(s), {});
@@ -202,24 +223,30 @@ void apply(State& s, const E::GuildPresence& e) { guild::apply(s.session.guild, 
 void apply(State& s, const E::TrackingList& e) { tracking::apply(s.session.tracking, e, s.session.actors); }
 void apply(State& s, const E::PetBuffs& e) { pet::apply(s.session.pet, e); }
 void apply(State& s, const E::PetCharm& e) { pet::apply(s.session.pet, s.session.actors, e, own_spawn(s)); }
-// No module yet (a manual combine is settled).
-void apply(State&, const E::CombineResult&) {}
-// No module yet (world container opens, or busy sentence).
-void apply(State&, const E::WorldContainerOpen&) {}
-// No module yet (world container emptied).
-void apply(State&, const E::WorldContainerCleared&) {}
-// No module yet (busy reply, or request line and automatic acceptance).
-void apply(State&, const E::TradeRequest&) {}
-// No module yet (trade session opens).
-void apply(State&, const E::TradeStarted&) {}
-// No module yet (the partner's coins).
-void apply(State&, const E::TradeCoins&) {}
-// No module yet (the partner accepted).
-void apply(State&, const E::TradePartnerAccepted&) {}
-// No module yet (the partner is busy).
-void apply(State&, const E::TradeBusy&) {}
-// No module yet (trade complete or cancelled).
-void apply(State&, const E::TradeFinished&) {}
+void apply(State& s, const E::CombineResult& e) { crafting::apply(s.session.combine, e); }
+// An opened container also closes the open bag once the bag window exists.
+void apply(State& s, const E::WorldContainerOpen& e) {
+    auto& g = s.session;
+    if (crafting::apply(g.world_container, g.inventory.items, g.chat, s.interface.open_window, e, own_spawn(s))) {
+        s.cancel_input();
+    }
+}
+void apply(State& s, const E::WorldContainerCleared& e) {
+    crafting::apply(s.session.world_container, s.session.inventory.items, e);
+}
+void apply(State& s, const E::TradeRequest& e) {
+    auto& g = s.session;
+    const trade::Player player{own_spawn(s), g.player.dead, g.inventory.cursor.has_value()};
+    trade::apply(g.trade, g.chat, s.interface.open_window, e, g.actors, player, send_to(s));
+}
+void apply(State& s, const E::TradeStarted& e) { trade::apply(s.session.trade, s.interface.open_window, e); }
+void apply(State& s, const E::TradeCoins& e) { trade::apply(s.session.trade, e, own_spawn(s)); }
+void apply(State& s, const E::TradePartnerAccepted& e) { trade::apply(s.session.trade, e); }
+void apply(State& s, const E::TradeBusy& e) { trade::apply(s.session.trade, s.session.chat, e, own_spawn(s)); }
+void apply(State& s, const E::TradeFinished& e) {
+    auto& g = s.session;
+    trade::apply(g.trade, g.inventory.items, g.chat, s.interface.open_window, e, own_spawn(s), send_to(s));
+}
 // No module yet (the world clock).
 void apply(State&, const E::TimeOfDay&) {}
 // No module yet (the weather; sentence).
@@ -228,20 +255,22 @@ void apply(State& s, const E::LevelUp& e) { character::apply(s.session.character
 void apply(State& s, const E::SkillUpdate& e) { character::apply(s.session.character, e); }
 void apply(State& s, const E::FoodAndWater& e) { character::apply(s.session.character, e); }
 void apply(State& s, const E::Surname& e) { character::apply(s.session.character, e, s.front_door.character); }
-// No module yet (line appended to the chat log).
-void apply(State&, const E::ChatLine&) {}
-// No module yet (book or note reader opens).
-void apply(State&, const E::BookText&) {}
-// No module yet (numbered client string line).
-void apply(State&, const E::FormattedMessage&) {}
-// No module yet (die roll line).
-void apply(State&, const E::RandomResult&) {}
-// No module yet (the player's equipment is sent back).
-void apply(State&, const E::InspectionRequest&) {}
-// No module yet (equipment lines; inspect window).
-void apply(State&, const E::InspectAnswer&) {}
-// No module yet (pending resurrection offer; sentence).
-void apply(State&, const E::RezzOffer&) {}
+void apply(State& s, const E::ChatLine& e) { social::apply(s.session.chat, e); }
+// The item inspection view closes here too once it exists.
+void apply(State& s, const E::BookText& e) {
+    book::apply(s.session.books, e, [&s] { s.cancel_input(); });
+}
+void apply(State& s, const E::FormattedMessage& e) { social::apply(s.session.chat, e, game_data(s)); }
+void apply(State& s, const E::RandomResult& e) { social::apply(s.session.chat, e); }
+void apply(State& s, const E::InspectionRequest& e) {
+    const auto& door = s.front_door;
+    const inspection::Identity who{door.login_endpoint, door.account, door.character};
+    inspection::apply(s.session.inventory.items, e, own_spawn(s), who, s.settings.inspection_notes, send_to(s));
+}
+void apply(State& s, const E::InspectAnswer& e) {
+    inspection::apply(s.session.inspection, s.session.chat, s.interface.open_window, e, s.session.actors);
+}
+void apply(State& s, const E::RezzOffer& e) { social::apply(s.session.social, s.session.chat, e); }
 
 using Handler = void (*)(State&, const connect::Event&);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "app/startup.hpp"
 #include "common/build_info.hpp"
@@ -18,6 +19,7 @@
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "render/material_textures.hpp"
+#include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
@@ -28,6 +30,17 @@ namespace ov::app {
 namespace {
 
 spdlog::logger& app_log() { return log::get("ov_client"); }
+
+// The angle round the zone of the whole-zone view the renderers start with.
+constexpr float kOverviewYaw = 0.7f;
+
+// The whole-zone view: the renderers' camera until the camera stage places the first frame's.
+glm::mat4 zone_overview(const zone::ZoneMesh* mesh, std::pair<std::uint32_t, std::uint32_t> size) {
+    if (!mesh) return glm::mat4(1.0f);
+    const float aspect = static_cast<float>(std::max(size.first, 1u)) / static_cast<float>(std::max(size.second, 1u));
+    const camera::Mat4 m = camera::frame_aabb(mesh->bounds_min, mesh->bounds_max, aspect, kOverviewYaw);
+    return glm::make_mat4(m.data());
+}
 
 }  // namespace
 
@@ -71,7 +84,8 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
     // The sun before any renderer, post-processing once the picture format is known.
     auto renderers = frame::Renderers::create(*state->gpu, state->size.first, state->size.second,
-                                              state->settings.render_scale / 100.0f, glm::mat4(1.0f));
+                                              state->settings.render_scale / 100.0f,
+                                              zone_overview(state->zone_mesh.get(), state->size));
     if (!renderers) return fail("device: " + renderers.error());
     state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
     // A zone that cannot be drawn still lets the client start: the world stays empty.
@@ -125,7 +139,8 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::place_camera(f, camera, camera_input());
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
     frame::prepare_environment(f);
-    const frame::SceneInputs scene = scene_inputs();
+    std::vector<frame::ActorView> actor_views;
+    const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
     // Until the per-frame step chooses the player's clip, the avatar idles from the start; the
     // source lighting's per-actor colours and the zone's "chars" folder join with their stages.
@@ -225,8 +240,7 @@ void State::draw_interface(ui::UiRenderer& r) {
 
 Result<void> State::build_zone_renderers() {
     if (!gpu || !renderers || !zone_mesh) return {};
-    // The camera stage writes the first frame's camera before any pass draws.
-    return renderers->load_zone(*gpu, *zone_mesh, zone_dir, glm::mat4(1.0f));
+    return renderers->load_zone(*gpu, *zone_mesh, zone_dir, zone_overview(zone_mesh.get(), size));
 }
 
 void State::update(float /*dt*/, float /*raw_dt*/) {
@@ -239,7 +253,9 @@ void State::update(float /*dt*/, float /*raw_dt*/) {
             if (e.is<connect::Event::LogoutConfirmed>() || front_door.failure_progress) break;
         }
     }
-    // The timers, movement and position messages of the per-frame step join here.
+    // A merchant transaction whose answer never came is given up, so trading goes on.
+    merchant::expire_transaction(session.merchant, session.chat, clocks.milliseconds_since_start());
+    // The other timers, movement and position messages of the per-frame step join here.
     sync_mouse_capture();
 }
 

@@ -31,12 +31,14 @@
 // window-library and network types stay behind forward declarations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/audio.hpp"
 #include "common/environment.hpp"
@@ -68,6 +70,7 @@ namespace ov::frame {
 struct FrameContext;
 struct Renderers;
 struct SceneInputs;
+struct ActorView;
 }  // namespace ov::frame
 
 namespace ov::app {
@@ -123,6 +126,9 @@ struct State {
     actor_motion::State actor_motion;           ///< where the other actors are drawn
     std::filesystem::path chars_dir;            ///< character models (CHARS_DIR, else the assets' "chars")
     std::filesystem::path weapons_dir;          ///< the assets' "weapons" folder
+    /// The player's feet in game coordinates (x, y horizontal, z up); the scene has it at
+    /// (y, z, x). Placed by the offline walk or the server.
+    std::array<float, 3> player_position{};
 
     bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
@@ -153,8 +159,9 @@ struct State {
     /// The zone's world renderer from `zone_mesh` and `zone_dir` (the zone load cycle calls it
     /// after it replaced them); without a GPU nothing is built.
     Result<void> build_zone_renderers();
-    /// What the renderer-state stage reads this frame.
-    frame::SceneInputs scene_inputs() const;
+    /// What the renderer-state stage reads this frame; `actors` holds the other actors' views
+    /// the result points into.
+    frame::SceneInputs scene_inputs(std::vector<frame::ActorView>& actors) const;
     /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
     /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);
@@ -167,13 +174,19 @@ struct State {
     bool connection_present() const { return front_door.connection_present(); }
     /// Sends the logout when connected (it goes only in world).
     void logout() { front_door.logout(); }
-    /// The login action: a new login starts clean.
-    void enter_world() { front_door.begin_login(); }
+    /// The login action: with an account name a new login starts clean; without one (and no
+    /// zone failure shown) the offline walk on the loaded zone begins.
+    void enter_world();
+    /// In world without a connection: the player at the middle of the zone, on its floor.
+    void start_offline_walk();
     /// From the server list back to the login screen, when the connection lets go of it.
     void back_to_login();
     /// Escape closes the topmost thing first; true when the program should end (Escape on the
-    /// login screen with nothing left to close).
+    /// login screen with nothing left to close). Closing the options window applies the render
+    /// scale.
     bool on_escape();
+    /// The scene targets at the `render_scale` setting, rebuilt only when it changed.
+    void apply_render_scale();
     /// Drops presses, held buttons, the world click and mouse look, then releases the pointer.
     void cancel_input();
     bool text_entry_active() const { return front_door.text_entry_active(); }

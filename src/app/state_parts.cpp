@@ -3,10 +3,20 @@
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/renderer_state.hpp"
+#include "frame/renderers.hpp"
+#include "game/entity_names.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
+#include "world/zone_mesh.hpp"
 
 namespace ov::app {
+
+namespace {
+
+// The offline walk looks for the floor under the zone's middle from this height down.
+constexpr float kOfflineSearchHeight = 100000.0f;
+
+}  // namespace
 
 void State::back_to_login() {
     if (front_door.back_to_login()) cancel_input();
@@ -15,8 +25,16 @@ void State::back_to_login() {
 bool State::on_escape() {
     // Escape closes the topmost thing first; on the login screen with nothing open it ends the
     // program.
-    if (interface.close_topmost()) return false;
+    const bool options_were_open = interface.options_open;
+    if (interface.close_topmost()) {
+        if (options_were_open && !interface.options_open) apply_render_scale();
+        return false;
+    }
     return phase() == Phase::Login;
+}
+
+void State::apply_render_scale() {
+    if (gpu && renderers) renderers->post.set_scale(*gpu, settings.render_scale / 100.0f);
 }
 
 void State::cancel_input() {
@@ -62,8 +80,11 @@ void State::set_tracking_options(const tracking::Options& options) {
 }
 
 camera_placement::Input State::camera_input() const {
-    // The player, its actor and the zone join as the in-world shell brings them.
+    // The player's own actor and the collision of doors and objects join as the in-world shell
+    // brings them.
     camera_placement::Input in;
+    in.player = camera_placement::world_from_stored(player_position);
+    in.zone = zone_mesh.get();
     in.heading = camera.player_heading;
     in.wheel_notches = input.wheel_lines;
     in.observing = camera.spectate_target.has_value();
@@ -74,13 +95,74 @@ camera_placement::Input State::camera_input() const {
     return in;
 }
 
-frame::SceneInputs State::scene_inputs() const {
+void State::enter_world() {
+    if (!front_door.account.empty()) {
+        front_door.begin_login();
+        return;
+    }
+    // Without credentials: the offline walk, unless a zone failure is being shown.
+    if (!front_door.failure_progress) start_offline_walk();
+}
+
+void State::start_offline_walk() {
+    interface.open_window = 0;
+    if (zone_mesh) {
+        const auto& lo = zone_mesh->bounds_min;
+        const auto& hi = zone_mesh->bounds_max;
+        const float x = 0.5f * (lo[0] + hi[0]), z = 0.5f * (lo[2] + hi[2]);
+        const float floor = zone_mesh->floor_at(x, z, kOfflineSearchHeight).value_or(0.5f * (lo[1] + hi[1]));
+        // Scene (x, y, z) is game (y, z, x).
+        player_position = {z, x, floor};
+    }
+    camera.player_heading = 0.0f;
+    front_door.phase = Phase::InWorld;
+    front_door.status_line = "offline — walking locally (no credentials)";
+}
+
+frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) const {
     frame::SceneInputs in;
     in.shadows = settings.shadows;
     in.target_ring = settings.target_ring;
     in.world_clock = clocks.world_clock;
-    // The player, the other actors, the target, the camera's subject and the source and reference
-    // lighting join as the in-world shell, the actor table and the environment bring them.
+    // The source and reference lighting join with the environment.
+    if (!front_door.in_world()) return in;
+
+    const game::Session& s = session;
+    const entity::Entity* own = s.actors.find(s.player.spawn_id);
+    frame::PlayerView player;
+    player.position = camera_placement::world_from_stored(player_position);
+    player.heading = camera.player_heading;
+    player.height = camera.memory.own_height;
+    // The model's origin stands above the feet by the race's origin offset.
+    player.origin_offset = player_avatar::player_origin_offset(
+        own, s.character.profile ? std::optional<std::uint32_t>(s.character.profile->race) : std::nullopt,
+        renderers ? renderers->avatar.metrics.height : 6.0f);
+    // The inventory's carried light joins with the inventory.
+    player.light_type = frame::player_light_type(0, own ? own->light : 0);
+    in.player = player;
+    in.subject_feet = player.position;
+    in.subject_height = player.height;
+
+    actors.clear();
+    for (const auto& [id, e] : s.actors.actors) {
+        if (id == s.player.spawn_id) continue;
+        frame::ActorView a;
+        a.spawn_id = id;
+        a.position = camera_placement::world_from_stored({e.x, e.y, e.z});
+        a.heading = e.heading;
+        a.height = camera_placement::actor_height(e.size, e.race);
+        a.race = e.race;
+        a.light_type = e.light;
+        actors.push_back(a);
+    }
+    in.actors = actors;
+    if (const auto t = s.player.target; t && *t != s.player.spawn_id) {
+        if (const entity::Entity* e = s.actors.find(*t)) {
+            const auto& profile = s.character.profile;
+            in.target = frame::TargetRing{
+                *t, e->npc ? entity::con_color(profile ? profile->level : 0, e->level) : frame::kPlayerRingColour};
+        }
+    }
     return in;
 }
 

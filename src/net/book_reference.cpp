@@ -35,4 +35,10 @@ std::optional<Reference> Reference::parse(std::span<const std::string_view> fiel
     return Reference{std::string(file), *type};
 }
 
+Bytes Reference::request() const {
+    ByteWriter w(file.size() + 3);
+    w.u8(0xFF).u8(type).c_string(file);
+    return w.take();
+}
+
 }  // namespace ov::book

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/bytes.hpp"
+
 namespace ov::book {
 
 struct Reference {
@@ -17,6 +19,8 @@ struct Reference {
     /// The item's readable-text reference from its body fields (numbered from 0), or nothing
     /// when the item is not readable or its reference is malformed.
     static std::optional<Reference> parse(std::span<const std::string_view> fields);
+    /// The read-book request (0x1496): 0xFF, the type, the file name, a NUL.
+    Bytes request() const;
 
     bool operator==(const Reference&) const = default;
 };

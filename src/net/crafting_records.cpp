@@ -35,4 +35,12 @@ std::optional<Station> Station::parse(std::span<const std::uint8_t> payload) {
     return s;
 }
 
+Bytes Station::close_packet() const {
+    constexpr std::size_t kNameField = 64;
+    ByteWriter w(kSize);
+    w.u32(player).u32(drop_id).u32(0).u32(object_type).u32(10).u32(icon).u32(0);
+    w.fixed_string(std::string_view(name).substr(0, kNameField - 1), kNameField);
+    return w.take();
+}
+
 }  // namespace ov::crafting

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "common/bytes.hpp"
+
 namespace ov::crafting {
 
 /// [0] u32 player (1..65535)  [4] u32 drop id (nonzero)  [8] u32 open flag (0/1)
@@ -23,6 +25,9 @@ struct Station {
     std::uint8_t object_type = 0;
 
     static std::optional<Station> parse(std::span<const std::uint8_t> payload);
+    /// The record the client echoes to close the container: this station with the open flag 0,
+    /// the unused word 0 and at most 63 bytes of the name, NUL-padded.
+    Bytes close_packet() const;
 
     bool operator==(const Station&) const = default;
 };

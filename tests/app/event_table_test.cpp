@@ -80,6 +80,46 @@ TEST(EventTable, PlayerStateEventsReachTheSession) {
     EXPECT_TRUE(s.session.raid.locked);
 }
 
+TEST(EventTable, ItemCommerceAndChatEventsReachTheSession) {
+    using E = connect::Event;
+    app::State s;
+    s.front_door.character = "Zed";
+    s.session.player.spawn_id = 42;
+    s.session.actors.actors[9].name = "Bob";
+    s.session.character.profile = profile::Profile{};
+    s.session.character.profile->coins = {1, 0, 0, 0};
+
+    net::InvItem summoned;
+    summoned.slot = 30;
+    summoned.item_id = 5;
+    s.handle_net_event(E{E::ItemPacket{net::ItemPacketHeader{106, 30, 5, 0, 0}, {summoned}}});
+    ASSERT_TRUE(s.session.inventory.cursor);
+
+    s.session.merchant.begin(77);
+    s.handle_net_event(E{E::MerchantOpen{77, 1, 1.0f}});
+    EXPECT_EQ(s.interface.open_window, 3);
+    ASSERT_TRUE(s.session.merchant.begin_transaction(4, merchant::TransactionKind::Buy, 0));
+    s.handle_net_event(E{E::ShopTransaction{false, {77, 4, 1, 5}}});
+    EXPECT_EQ(s.session.character.profile->coins, (coins::PlatinumFirst{0, 9, 9, 5}));
+
+    // Without a connection the request waits for the command; it is not accepted.
+    s.interface.open_window = 0;
+    s.handle_net_event(E{E::TradeRequest{9}});
+    EXPECT_EQ(s.session.trade.incoming_request, 9u);
+    EXPECT_FALSE(s.session.trade.partner);
+
+    s.session.loot.session = 500;
+    s.handle_net_event(E{E::LootResponse{1, {0, 0, 0, 7}}});
+    EXPECT_EQ(s.interface.open_window, 5);
+
+    s.handle_net_event(E{E::ChannelMessage{net::ChannelMessage{"Ann", 7, "psst"}}});
+    EXPECT_EQ(s.session.social.last_tell_sender, "Ann");
+    s.handle_net_event(E{E::BookText{net::BookText{0, "a`b"}}});
+    ASSERT_TRUE(s.session.books.view);
+    EXPECT_EQ(s.session.books.view->text, "a\nb");
+    EXPECT_EQ(s.session.chat.lines.back(), "Ann tells you, 'psst'");
+}
+
 TEST(EventTable, PetAndTrackingForgetAnActorThatLeaves) {
     app::State s;
     s.handle_net_event(connect::Event{connect::Event::PetBuffs{pet::BuffList{{{100, 5}}, 0x0107}}});

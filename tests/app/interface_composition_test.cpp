@@ -117,7 +117,9 @@ TEST_F(Composition, OverlayButtonsRetryOrLeaveForTheLoginScreen) {
     frame();
     EXPECT_TRUE(test::has_panel(ui(), 425, 288, 430, 250)) << "the login screen again";
 
-    // A failed login: the connection's own progress is shown; Retry drops it and logs in anew.
+    // A failed login: the connection's own progress is shown; Retry drops it and logs in anew
+    // (with an account name: without one the login action is the offline walk).
+    s.front_door.account = "tester";
     connect_in(K::Failed);
     s.front_door.connection->phase = connect::Phase::failed("[E-L1] The login server did not answer.");
     frame();

@@ -51,8 +51,8 @@ TEST(PlayerMetrics, EveryModelIsDrawnSixUnitsTall) {
 TEST(PlayerOriginOffset, OwnActorSizeElseRaceSizeElseProfileRace) {
     entity::Entity own;
     own.race = 9;
-    for (float size : {0.0f, -1.0f, 1000.0f, std::numeric_limits<float>::infinity(),
-                       std::numeric_limits<float>::quiet_NaN()}) {
+    for (float size :
+         {0.0f, -1.0f, 1000.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         own.size = size;
         EXPECT_FLOAT_EQ(player_origin_offset(&own, std::nullopt, 6.0f), 8.0f * 0.2f * 3.125f) << size;
     }

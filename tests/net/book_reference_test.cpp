@@ -49,5 +49,10 @@ TEST(BookReference, ReadableItemsAndTheirReference) {
     EXPECT_FALSE(Reference::parse({}));
 }
 
+TEST(BookReference, ReadRequestBytes) {
+    EXPECT_EQ((Reference{"ab", 1}.request()), (Bytes{0xFF, 0x01, 'a', 'b', 0x00}));
+    EXPECT_EQ((Reference{std::string(19, 'n'), 255}.request().size()), 22u);
+}
+
 }  // namespace
 }  // namespace ov::book

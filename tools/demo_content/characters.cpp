@@ -70,6 +70,10 @@ constexpr Box kBoxes[] = {
 
 V3 scaled(const Figure& f, const V3& v) { return {v[0] * f.width, v[1] * f.height, v[2] * f.width}; }
 
+// The figures are laid out facing +z (left hand at +x) and written facing +x, the forward of the
+// client's actor models: a quarter turn about y, (x, y, z) -> (z, y, -x).
+V3 turned(const V3& v) { return {v[2], v[1], -v[0]}; }
+
 /// A point of the bind pose (not an offset from a parent): scaled, then lowered to the feet.
 V3 placed(const Figure& f, const V3& v) {
     V3 p = scaled(f, v);
@@ -79,7 +83,7 @@ V3 placed(const Figure& f, const V3& v) {
 
 /// A bone's own translation: the root's is a point of the bind pose, the others' offsets.
 V3 bone_translation(const Figure& f, int joint) {
-    return kBones[joint].parent < 0 ? placed(f, kBones[joint].offset) : scaled(f, kBones[joint].offset);
+    return turned(kBones[joint].parent < 0 ? placed(f, kBones[joint].offset) : scaled(f, kBones[joint].offset));
 }
 
 std::array<V3, kJoints> bind_positions(const Figure& f) {
@@ -92,10 +96,11 @@ std::array<V3, kJoints> bind_positions(const Figure& f) {
     return world;
 }
 
-/// A rotation of `degrees` about x as (x, y, z, w).
+/// A rotation of `degrees` about the layout's x axis, turned (the written model's -z), as
+/// (x, y, z, w).
 std::array<float, 4> about_x(float degrees) {
     const float half = degrees * 3.14159265f / 360.0f;
-    return {std::sin(half), 0, 0, std::cos(half)};
+    return {0, 0, -std::sin(half), std::cos(half)};
 }
 
 struct Track {
@@ -171,10 +176,12 @@ Result<void> write_figure(const Context& ctx, const Figure& f) {
                             cu ? hi[static_cast<std::size_t>(u)] : lo[static_cast<std::size_t>(u)];
                         p[static_cast<std::size_t>(v)] =
                             cv ? hi[static_cast<std::size_t>(v)] : lo[static_cast<std::size_t>(v)];
-                        pos.insert(pos.end(), p.begin(), p.end());
+                        const V3 tp = turned(p);
+                        pos.insert(pos.end(), tp.begin(), tp.end());
                         V3 n{};
                         n[static_cast<std::size_t>(axis)] = side ? 1.0f : -1.0f;
-                        nrm.insert(nrm.end(), n.begin(), n.end());
+                        const V3 tn = turned(n);
+                        nrm.insert(nrm.end(), tn.begin(), tn.end());
                         joints.insert(joints.end(), {static_cast<std::uint16_t>(box.joint), 0, 0, 0});
                         weights.insert(weights.end(), {1, 0, 0, 0});
                     }
@@ -199,7 +206,7 @@ Result<void> write_figure(const Context& ctx, const Figure& f) {
     for (int j = 0; j < kJoints; ++j)
         nodes[static_cast<std::size_t>(j)] = {{"name", kBones[j].name}, {"translation", bone_translation(f, j)}};
     for (std::size_t m = 0; m < std::size(kMounts); ++m)
-        nodes[kJoints + m] = {{"name", kMounts[m].name}, {"translation", scaled(f, kMounts[m].offset)}};
+        nodes[kJoints + m] = {{"name", kMounts[m].name}, {"translation", turned(scaled(f, kMounts[m].offset))}};
     auto add_child = [&](int parent, std::size_t child) {
         nodes[static_cast<std::size_t>(parent)]["children"].push_back(child);
     };

@@ -1,0 +1,36 @@
+// Books and notes: the text the server returns for a readable item, cleaned for the book reader
+// window, and the title the read request left behind. The read request itself is built from the
+// item's reference (book::Reference::request, net/book_reference.hpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ov::book {
+
+inline constexpr std::uint16_t kReadBookOpcode = 0x1496;
+/// The reader shows at most this many characters; a longer text is cut.
+inline constexpr std::size_t kMaxViewChars = 65536;
+
+/// The content of the book reader window.
+struct View {
+    std::string title;
+    std::string text;  ///< cleaned: line feeds separate lines
+    std::uint64_t scroll = 0;
+
+    /// CR LF, a lone CR and a backquote each become a line feed; tabs and line feeds stay,
+    /// other C0 controls, DEL and the C1 controls go; at most kMaxViewChars characters remain.
+    static View make(std::string title, std::string_view text);
+
+    bool operator==(const View&) const = default;
+};
+
+struct Reader {
+    std::optional<View> view;                  ///< the open book or note
+    std::optional<std::string> pending_title;  ///< the title of the book whose text was requested
+};
+
+}  // namespace ov::book
