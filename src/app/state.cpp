@@ -153,6 +153,8 @@ std::optional<gpu::SurfaceError> State::render() {
                               weapons_dir,        renderers && renderers->zvf_source_shaders,
                               player_clip,        static_cast<float>(f.seconds_since_start),
                               session.player.dead};
+    // An observed character's own body casts the shadows; the player's does not.
+    f.player_casts_shadow = !camera.spectate_target.has_value();
     frame::pose_actors(f, renderers.get(), gpu.get(), actors);
     frame::set_texture_time(f, renderers.get());
 
