@@ -83,13 +83,11 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     if (!gpu) return fail(gpu.error());
     state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
     // The sun before any renderer, post-processing once the picture format is known.
-    auto renderers = frame::Renderers::create(*state->gpu, state->size.first, state->size.second,
-                                              state->settings.render_scale / 100.0f,
-                                              zone_overview(state->zone_mesh.get(), state->size));
+    auto renderers = frame::Renderers::create(
+        *state->gpu, state->size.first, state->size.second, state->settings.render_scale / 100.0f,
+        zone_overview(state->zone_mesh.get(), state->size), {state->zone_mesh.get(), state->zone_dir});
     if (!renderers) return fail("device: " + renderers.error());
     state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
-    // A zone that cannot be drawn still lets the client start: the world stays empty.
-    if (auto built = state->build_zone_renderers(); !built) app_log().error("zone renderer: {}", built.error());
 
     // The player's avatar and preview, and the start-up crowd looks.
     const std::filesystem::path assets = asset_root(executable_path());
@@ -109,13 +107,20 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
 
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
-    door.account = env.raw("OV_USER").value_or("");
-    door.password = env.raw("OV_PASS").value_or("");
-    door.character = env.raw("OV_CHAR").value_or("");
     const auto exe = executable_path();
-    door.login_endpoint =
+    connect::Config config = connect::config_from(
+        env,
         login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : ".", env.text("LOGIN_ADDR"))
-            .address;
+            .address,
+        false);
+    door.login_endpoint = config.login_endpoint;
+    door.world_addr = config.world_addr;
+    door.account = config.account;
+    door.password = config.password;
+    door.server_match = config.server_match;
+    door.character = config.character;
+    door.zone_host = config.zone_host;
+    door.connection_defaults = std::move(config);
 
     state->clocks.start();
     return state;
@@ -197,8 +202,7 @@ void State::draw_interface(ui::UiRenderer& r) {
         // Nothing of the phase is drawn under it, in world neither.
         switch (screens::connecting(r, *progress, kBuildId, w, h)) {
             case screens::ConnectChoice::Retry:
-                door.connection.reset();
-                enter_world();
+                retry_login();
                 break;
             case screens::ConnectChoice::BackToLogin:
                 door.abandon_to_login();
@@ -223,9 +227,7 @@ void State::draw_interface(ui::UiRenderer& r) {
             break;
         }
         case Phase::ServerSelect: {
-            // The click sound joins with the audio engine.
-            if (auto row = screens::serverselect_live(r, door.servers, door.selected_server, w, h))
-                door.choose_server(*row);
+            if (auto row = screens::serverselect_live(r, door.servers, door.selected_server, w, h)) pick_server(*row);
             if (screens::serverselect_back(r, h)) back_to_login();
             break;
         }

@@ -11,35 +11,13 @@
 
 namespace ov::app {
 
-namespace {
-
-// The offline walk looks for the floor under the zone's middle from this height down.
-constexpr float kOfflineSearchHeight = 100000.0f;
-
-}  // namespace
-
-void State::back_to_login() {
-    if (front_door.back_to_login()) cancel_input();
-}
-
-bool State::on_escape() {
-    // Escape closes the topmost thing first; on the login screen with nothing open it ends the
-    // program.
-    const bool options_were_open = interface.options_open;
-    if (interface.close_topmost()) {
-        if (options_were_open && !interface.options_open) apply_render_scale();
-        return false;
-    }
-    return phase() == Phase::Login;
+bool State::text_entry_active() const {
+    // The social editor and the quantity prompt join when they exist.
+    return chat_input.line.has_value() || front_door.text_entry_active();
 }
 
 void State::apply_render_scale() {
     if (gpu && renderers) renderers->post.set_scale(*gpu, settings.render_scale / 100.0f);
-}
-
-void State::cancel_input() {
-    input.cancel();
-    sync_mouse_capture();
 }
 
 bool State::world_pointer_available() const {
@@ -61,7 +39,7 @@ void State::sync_mouse_capture() {
     input.cursor_captured = pointer_capture::sync(wanted, input.cursor_captured, input.pointer.position, *pointer_grab);
 }
 
-void State::save_settings() const { settings::save_with_presets(settings, camera.presets(), settings_path); }
+void State::save_settings() { settings::save_with_presets(settings, camera.presets(), settings_path); }
 
 void State::set_tracking_options(const tracking::Options& options) {
     auto& t = session.tracking;
@@ -95,30 +73,6 @@ camera_placement::Input State::camera_input() const {
     return in;
 }
 
-void State::enter_world() {
-    if (!front_door.account.empty()) {
-        front_door.begin_login();
-        return;
-    }
-    // Without credentials: the offline walk, unless a zone failure is being shown.
-    if (!front_door.failure_progress) start_offline_walk();
-}
-
-void State::start_offline_walk() {
-    interface.open_window = 0;
-    if (zone_mesh) {
-        const auto& lo = zone_mesh->bounds_min;
-        const auto& hi = zone_mesh->bounds_max;
-        const float x = 0.5f * (lo[0] + hi[0]), z = 0.5f * (lo[2] + hi[2]);
-        const float floor = zone_mesh->floor_at(x, z, kOfflineSearchHeight).value_or(0.5f * (lo[1] + hi[1]));
-        // Scene (x, y, z) is game (y, z, x).
-        player_position = {z, x, floor};
-    }
-    camera.player_heading = 0.0f;
-    front_door.phase = Phase::InWorld;
-    front_door.status_line = "offline — walking locally (no credentials)";
-}
-
 frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) const {
     frame::SceneInputs in;
     in.shadows = settings.shadows;
@@ -140,7 +94,9 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     // The inventory's carried light joins with the inventory.
     player.light_type = frame::player_light_type(0, own ? own->light : 0);
     in.player = player;
-    in.subject_feet = player.position;
+    // The shadow volume follows the camera's subject: the observed actor while observing.
+    const auto& observed = camera.memory.observed_feet;
+    in.subject_feet = camera.spectate_target && observed ? *observed : player.position;
     in.subject_height = player.height;
 
     actors.clear();

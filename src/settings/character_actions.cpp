@@ -1,6 +1,9 @@
 #include "settings/character_actions.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "common/ascii.hpp"
 
 namespace ov::hotbar {
 namespace {
@@ -95,6 +98,13 @@ void CharacterActions::sanitize() {
         if (a && !known_ability(*a)) a.reset();
     for (auto& d : disciplines)
         if (d && !valid_discipline(*d)) d.reset();
+}
+
+std::string character_key(std::string_view login_endpoint, std::string_view account, std::string_view character) {
+    const nlohmann::json key =
+        nlohmann::json::array({ascii::to_lower(login_endpoint), ascii::to_lower(account), ascii::to_lower(character)});
+    // Text that is not UTF-8 cannot come from the login screen; replace rather than refuse.
+    return key.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace ov::hotbar

@@ -71,6 +71,10 @@ struct CharacterActions {
     bool operator==(const CharacterActions&) const = default;
 };
 
+/// The key of one login's record in the settings: the login endpoint, the account and the
+/// character name, each with ASCII letters lower-cased, as a compact JSON array of three strings.
+std::string character_key(std::string_view login_endpoint, std::string_view account, std::string_view character);
+
 /// Whether a discipline spell id can be used (0, 65535 and 4294967295 mean none).
 bool valid_discipline(std::uint64_t id);
 /// Whether a skill id is one of the ability table's.

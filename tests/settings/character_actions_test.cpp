@@ -124,5 +124,11 @@ TEST(CharacterActions, CleaningDropsControlsAndCountsCharacters) {
     EXPECT_EQ(clean("", 3), "");
 }
 
+TEST(CharacterActions, KeyIsTheLowerCasedLoginAsACompactJsonArray) {
+    EXPECT_EQ(character_key("Login.Example:5998", "Bob", "BRANNOC"), R"(["login.example:5998","bob","brannoc"])");
+    EXPECT_EQ(character_key("h", "a\"b", "\xc3\x89mile"), "[\"h\",\"a\\\"b\",\"\xc3\x89mile\"]")
+        << "quotes escaped, non-ASCII letters kept as they are";
+}
+
 }  // namespace
 }  // namespace ov::hotbar
