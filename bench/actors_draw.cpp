@@ -168,7 +168,7 @@ struct Bench {
         f.encoder = encoder.get();
         f.target = picture.view.get();
         frame::shadow_pass(f, *r, true);
-        frame::world_pass(f, *r);
+        frame::world_pass(f, *r, nullptr);
         frame::post_processing(f, *r, gpu->queue(), {});
         return gpu::CommandBuffer(wgpuCommandEncoderFinish(encoder.get(), nullptr));
     }

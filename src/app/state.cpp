@@ -19,6 +19,8 @@
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "render/material_textures.hpp"
+#include "render/sky_renderer.hpp"
+#include "render/zone_lights.hpp"
 #include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
@@ -99,6 +101,16 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     state->renderers->load_actors(*state->gpu, model_file, state->chars_dir, glm::mat4(1.0f),
                                   render::zvf_source_shaders(env.raw("ZVF_SOURCE_SHADERS")));
 
+    // The zone's point lights, then the reference lighting once; then the sky and the radii
+    // sources (the sky draws with the device and into the scene's format).
+    state->clocks.start();
+    state->environment = frame::Environment::load(environment_options(env, asset_root(executable_path())),
+                                                  state->gpu.get(), state->clocks.seconds_since_start());
+    lighting::configure(state->renderers->sun, state->gpu->queue(), zone_file);
+    if (const auto& r = state->environment.reference)
+        (void)state->renderers->sun.set_environment(state->gpu->queue(), glm::make_vec3(r->ambient.data()),
+                                                    glm::make_vec3(r->directional.data()));
+
     auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
     if (!ui) return fail(ui.error());
     state->interface.renderer = std::move(*ui);
@@ -122,7 +134,6 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     door.zone_host = config.zone_host;
     door.connection_defaults = std::move(config);
 
-    state->clocks.start();
     return state;
 }
 
@@ -143,20 +154,26 @@ std::optional<gpu::SurfaceError> State::render() {
         frame::begin_frame(step, clocks.seconds_since_start(), size.first, size.second, front_door.in_world());
     frame::place_camera(f, camera, camera_input());
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
-    frame::prepare_environment(f);
+    frame::prepare_environment(f, environment, environment_inputs());
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
     // Until the per-frame step chooses the player's clip, the avatar idles from the start; the
-    // source lighting's per-actor colours and the zone's "chars" folder join with their stages.
+    // zone's "chars" folder joins with the zone load.
     const std::string player_clip = renderers ? renderers->avatar.clips.idle : std::string();
-    const actor_stage::ActorColorMap no_colors;
-    frame::ActorInputs actors{session.actors,     session.player.spawn_id,
-                              session.animations, actor_motion,
-                              zone_mesh.get(),    no_colors,
-                              std::nullopt,       {chars_dir, std::nullopt},
-                              weapons_dir,        renderers && renderers->zvf_source_shaders,
-                              player_clip,        static_cast<float>(f.seconds_since_start),
+    const auto& encoded = environment.lighting.encoded;
+    frame::ActorInputs actors{session.actors,
+                              session.player.spawn_id,
+                              session.animations,
+                              actor_motion,
+                              zone_mesh.get(),
+                              environment.lighting.actor_colors,
+                              encoded ? environment::actor(*encoded, 1.0f) : std::nullopt,
+                              {chars_dir, std::nullopt},
+                              weapons_dir,
+                              renderers && renderers->zvf_source_shaders,
+                              player_clip,
+                              static_cast<float>(f.seconds_since_start),
                               session.player.dead};
     // An observed character's own body casts the shadows; the player's does not.
     f.player_casts_shadow = !camera.spectate_target.has_value();
@@ -172,9 +189,10 @@ std::optional<gpu::SurfaceError> State::render() {
     if (const auto* err = std::get_if<gpu::SurfaceError>(&acquired)) return *err;
     frame::GpuFrame& g = std::get<frame::GpuFrame>(acquired);
     frame::attach(f, g);
-    frame::sky_pass(f);
+    sky::Sky* sky = environment.sky_shown(f.in_world) ? environment.sky.get() : nullptr;
+    frame::sky_pass(f, sky, gpu->device());
     frame::shadow_pass(f, *renderers, settings.shadows);
-    frame::world_pass(f, *renderers);
+    frame::world_pass(f, *renderers, sky);
     frame::post_processing(f, *renderers, gpu->queue(),
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
     frame::preview_pass(f, *renderers, gpu->queue(),

@@ -18,6 +18,14 @@ constexpr std::string_view kStartupLooks[] = {"hum", "dwm", "ske", "daf"};
 
 }  // namespace
 
+render::ActorColors actor_colors(const environment::Colors& c) {
+    render::ActorColors out;
+    out.ambient = {c.ambient[0], c.ambient[1], c.ambient[2]};
+    out.special = {c.special[0], c.special[1], c.special[2]};
+    out.directional = {c.directional[0], c.directional[1], c.directional[2]};
+    return out;
+}
+
 Mat4 mount_correction(const std::array<float, 3>& lo, const std::array<float, 3>& hi) {
     return hi[0] - lo[0] > 1.5f * (hi[1] - lo[1]) ? kHalfTurnZ : render::kIdentityMat4;
 }
@@ -71,7 +79,7 @@ std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b,
 
 void upload_actor_group(render::SkinnedRenderer& r, WGPUQueueImpl* queue, std::span<const Mat4> palette,
                         const actor_groups::Instances& group, const ActorColorMap& colors,
-                        const std::optional<render::ActorColors>& defaults, std::vector<Mat4>& models,
+                        const std::optional<environment::Colors>& defaults, std::vector<Mat4>& models,
                         std::vector<render::ActorColors>& lit) {
     models.clear();
     for (const auto& i : group) models.push_back(i.model);
@@ -79,7 +87,7 @@ void upload_actor_group(render::SkinnedRenderer& r, WGPUQueueImpl* queue, std::s
         lit.clear();
         for (const auto& i : group) {
             const auto it = colors.find(i.spawn_id);
-            lit.push_back(it != colors.end() ? it->second : *defaults);
+            lit.push_back(actor_colors(it != colors.end() ? it->second : *defaults));
         }
         const auto done = r.set_crowd_lit(queue, palette, models, lit);
         if (done) return;

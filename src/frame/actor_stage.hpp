@@ -33,6 +33,7 @@
 #include "frame/actor_looks.hpp"
 #include "render/skinned.hpp"
 #include "render/skinned_renderer.hpp"
+#include "world/environment.hpp"
 
 struct WGPUQueueImpl;
 struct WGPURenderPassEncoderImpl;
@@ -50,7 +51,11 @@ struct State;
 namespace ov::actor_stage {
 
 using Mat4 = render::Mat4;
-using ActorColorMap = std::unordered_map<std::uint16_t, render::ActorColors>;
+/// The source lighting's colours of this frame, by spawn id.
+using ActorColorMap = std::map<std::uint16_t, environment::Colors>;
+
+/// The renderer's form of an actor's colours.
+render::ActorColors actor_colors(const environment::Colors& c);
 
 /// The rotation by a half turn about z, in single precision, that turns an item model lying
 /// along x into the hand: used when its box is more than 1.5 times as long in x as in y.
@@ -107,7 +112,7 @@ std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b,
 /// sun's colours. Reuses `models` and `lit` as scratch.
 void upload_actor_group(render::SkinnedRenderer& r, WGPUQueueImpl* queue, std::span<const Mat4> palette,
                         const actor_groups::Instances& group, const ActorColorMap& colors,
-                        const std::optional<render::ActorColors>& defaults, std::vector<Mat4>& models,
+                        const std::optional<environment::Colors>& defaults, std::vector<Mat4>& models,
                         std::vector<render::ActorColors>& lit);
 
 /// The frame's camera and fog, handed to every renderer that was uploaded.
@@ -131,7 +136,7 @@ struct FrameInputs {
     float now = 0.0f;  ///< seconds since start
     View view;
     const ActorColorMap& colors;
-    std::optional<render::ActorColors> default_colors;  ///< the zone environment's, when known
+    std::optional<environment::Colors> default_colors;  ///< the zone environment's, when known
     actor_looks::ModelDirs dirs;
     std::filesystem::path weapons_dir;
 };

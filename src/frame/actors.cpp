@@ -34,7 +34,8 @@ void pose_actors(FrameContext& f, Renderers* r, const gpu::Context* gpu, ActorIn
     p.elapsed = in.player_clip_elapsed;
     if (const entity::Entity* own = in.world.find(in.own_spawn_id)) p.own_pose = own->pose;
     p.dead = in.player_dead;
-    if (const auto it = in.colors.find(in.own_spawn_id); it != in.colors.end()) p.colors = it->second;
+    if (const auto it = in.colors.find(in.own_spawn_id); it != in.colors.end())
+        p.colors = actor_stage::actor_colors(it->second);
     p.view = view;
     r->avatar.pose(gpu->queue(), p);
 

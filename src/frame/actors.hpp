@@ -38,7 +38,7 @@ struct ActorInputs {
     const actor_motion::State& motion;
     const zone::ZoneMesh* terrain = nullptr;
     const actor_stage::ActorColorMap& colors;           ///< per-actor source lighting (may be empty)
-    std::optional<render::ActorColors> default_colors;  ///< the zone environment's actor colours
+    std::optional<environment::Colors> default_colors;  ///< the zone environment's actor colours
     actor_looks::ModelDirs dirs;
     std::filesystem::path weapons_dir;
     bool zvf_source_shaders = false;

@@ -60,11 +60,6 @@ void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_pla
     }
 }
 
-void prepare_environment(FrameContext& f) {
-    if (!f.in_world) f.fog = Fog{};
-    // The sky, underwater fog, source lighting and breath steps join here.
-}
-
 ClearColor world_clear_color(const FrameContext& f) {
     if (!f.in_world) return kFrontDoorClear;
     return {quantised(f.fog.color[0]), quantised(f.fog.color[1]), quantised(f.fog.color[2]), 1.0};

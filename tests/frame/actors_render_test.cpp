@@ -164,7 +164,7 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
             f.encoder = encoder.get();
             f.target = picture.view.get();
             shadow_pass(f, r, true);
-            world_pass(f, r);
+            world_pass(f, r, nullptr);
             post_processing(f, r, gpu->queue(), {});
             preview_pass(f, r, gpu->queue(), {1, false, false, false, "l01"});
             gpu::submit(gpu->queue(), encoder);
