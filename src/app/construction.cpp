@@ -4,8 +4,6 @@
 // interface renderer. Four failures end the start-up; everything else degrades and is logged.
 //
 // A step whose module is not built yet is named here and does nothing until its module lands:
-//   14 player renderer, 15 crowd models, 16 character preview                        (actors on screen)
-//   29 the creation draft                                                            (character creation)
 //   30 the zone points file                                                          (zone load cycle)
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
@@ -20,6 +18,7 @@
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "render/material_textures.hpp"
 #include "render/zone_lights.hpp"
 #include "ui/ui.hpp"
 #include "world/swimming.hpp"
@@ -80,11 +79,6 @@ void open_audio(State& s, const Build& b) {
     s.audio.set_levels(set.master_vol, set.music_vol, set.sfx_vol, set.ambient_vol);
 }
 
-// 10. The player model, its metrics and clips.
-void load_player_model(State& s, const Build& b) {
-    s.player_model = player_model::PlayerModel::load(b.startup.model_file);
-}
-
 // 11. The start-up camera framing the whole zone, and the player at the middle of the zone on
 // its floor.
 glm::mat4 place_at_start(State& s) {
@@ -103,17 +97,20 @@ Result<void> build_renderers(State& s, const glm::mat4& view) {
     return {};
 }
 
-// 14. The player's skinned renderer (actors on screen).
-void build_player_renderer(State&) {}
-
-// 15. The crowd models' folder; the crowd models themselves join with the actors on screen.
-void crowd_models(State& s, const Build& b) {
+// 15. The folders of the character and held-item models.
+void model_folders(State& s, const Build& b) {
     const auto chars = b.env().raw("CHARS_DIR");
     s.chars_dir = chars ? fs::path(std::string(*chars)) : b.assets / "chars";
+    s.weapons_dir = b.assets / "weapons";
 }
 
-// 16. The character preview target and renderer (actors on screen).
-void build_preview(State&) {}
+// 10, 14, 15, 16. The player model with its metrics and clips, its renderer, the crowd models and
+// the character preview's target and renderer (all drawn, so only with a GPU).
+void load_actors(State& s, const Build& b, const glm::mat4& view) {
+    if (!s.gpu || !s.renderers) return;
+    s.renderers->load_actors(*s.gpu, b.startup.model_file, s.chars_dir, view,
+                             render::zvf_source_shaders(b.env().raw("ZVF_SOURCE_SHADERS")));
+}
 
 // 17. The interface renderer with the icon sheets.
 Result<void> build_interface(State& s, const Build& b) {
@@ -122,6 +119,9 @@ Result<void> build_interface(State& s, const Build& b) {
     auto ui = ui::UiRenderer::create(*s.gpu, icons ? std::string(*icons) : text_of(b.assets));
     if (!ui) return fail(ui.error());
     s.interface.renderer = std::move(*ui);
+    if (s.renderers && s.renderers->preview_target)
+        s.interface.renderer->register_texture(s.gpu->device(), "char:preview",
+                                               s.renderers->preview_target->color.view.get());
     return {};
 }
 
@@ -164,11 +164,10 @@ void load_environment(State& s, const Build& b) {
                                                glm::make_vec3(r->directional.data()));
 }
 
-// 24. The weapons folder.
-void weapons_folder(State& s, const Build& b) { s.weapons_dir = b.assets / "weapons"; }
-
 // 25. The camera with the saved custom cameras, its distance from the player model's height.
-void build_camera(State& s) { s.camera = camera_state::CameraState::from_settings(s.settings, s.player_model.height); }
+void build_camera(State& s) {
+    s.camera = camera_state::CameraState::from_settings(s.settings, s.player_model_height());
+}
 
 // 26, 27. Observer mode and the classic swimming and breath rules.
 void observer_and_classic(State& s, const Build& b) {
@@ -186,7 +185,7 @@ void keyboard(State& s) {
     s.clocks.last_frame = s.clocks.now();
 }
 
-// 29. The creation draft (character creation) and a new actor table.
+// 29. A new actor table (the creation draft starts with the front door).
 void creation_and_actors(State& s) { s.session.actors = entity::World{}; }
 
 // 30. The zone points file (zone load cycle).
@@ -222,18 +221,15 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
         if (auto r = open_gpu(s, std::move(window)); !r) return fail(r.error());
     }
     open_audio(s, b);
-    load_player_model(s, b);
     const glm::mat4 startup_view = place_at_start(s);
     if (auto r = build_renderers(s, startup_view); !r) return fail(r.error());
-    build_player_renderer(s);
-    crowd_models(s, b);
-    build_preview(s);
+    model_folders(s, b);
+    load_actors(s, b, startup_view);
     if (auto r = build_interface(s, b); !r) return fail(r.error());
     load_game_data(s, b);
     login_settings(s, b);
     start_clocks(s);
     load_environment(s, b);
-    weapons_folder(s, b);
     build_camera(s);
     observer_and_classic(s, b);
     keyboard(s);

@@ -7,7 +7,8 @@
 
 #include "app/state.hpp"
 #include "common/log.hpp"
-#include "game/appearance_origin.hpp"
+#include "frame/player_avatar.hpp"
+#include "frame/renderers.hpp"
 #include "game/camp.hpp"
 #include "game/crafting.hpp"
 #include "game/db.hpp"
@@ -215,7 +216,15 @@ void State::move_to_corpse(const std::array<float, 3>& at) {
 void State::apply_sky_zone(const zone_flow::SkyZone& sky) { environment.set_sky_zone(sky.name, sky.enabled); }
 
 void State::refresh_player_equipment() {
-    // The player model dressed in `session.player.worn_materials` and `worn_tints` (player model).
+    if (!gpu || !renderers) return;
+    auto& avatar = renderers->avatar;
+    avatar.equipment = session.player.worn_materials;
+    avatar.tints = session.player.worn_tints;
+    // The zone's own "chars" folder joins with the zone load cycle.
+    const player_avatar::Build b{
+        *gpu,         renderers->sun, renderers->preview_sun, renderers->zvf_source_shaders, chars_dir,
+        std::nullopt, weapons_dir};
+    avatar.refresh_equipment(b, std::nullopt);
 }
 
 const entity::Entity* State::own_actor() const {
@@ -224,10 +233,14 @@ const entity::Entity* State::own_actor() const {
     return session.actors.by_name(front_door.character);
 }
 
+float State::player_model_height() const {
+    return renderers ? renderers->avatar.metrics.height : player_avatar::Metrics{}.height;
+}
+
 float State::player_origin_offset() const {
-    if (const entity::Entity* own = own_actor()) return movement::origin_offset(own->race, own->size);
     const auto& profile = session.character.profile;
-    return appearance::server_origin_offset(profile ? profile->race : 1, player_model.height).offset;
+    return player_avatar::player_origin_offset(
+        own_actor(), profile ? std::optional<std::uint32_t>(profile->race) : std::nullopt, player_model_height());
 }
 
 void State::tracking_notice(const tracking::Notice& notice) {

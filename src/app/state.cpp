@@ -9,15 +9,18 @@
 #include "app/zone_overview.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
+#include "frame/actors.hpp"
 #include "frame/frame.hpp"
 #include "frame/gpu_stage.hpp"
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
+#include "frame/world_pick.hpp"
 #include "game/db.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "render/material_textures.hpp"
 #include "render/sky_renderer.hpp"
 #include "render/zone_lights.hpp"
 #include "settings/camera.hpp"
@@ -71,8 +74,27 @@ std::optional<gpu::SurfaceError> State::render() {
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
-    frame::pose_actors(f);
-    frame::set_texture_time(f);
+    // Until the per-frame step chooses the player's clip, the avatar idles from the start; the
+    // zone's "chars" folder joins with the zone load.
+    const std::string player_clip = renderers ? renderers->avatar.clips.idle : std::string();
+    const auto& encoded = environment.lighting.encoded;
+    frame::ActorInputs actors{session.actors,
+                              session.player.spawn_id,
+                              session.animations,
+                              actor_motion,
+                              &zone.terrain,
+                              environment.lighting.actor_colors,
+                              encoded ? environment::actor(*encoded, 1.0f) : std::nullopt,
+                              {chars_dir, std::nullopt},
+                              weapons_dir,
+                              renderers && renderers->zvf_source_shaders,
+                              player_clip,
+                              static_cast<float>(f.seconds_since_start),
+                              session.player.dead};
+    // An observed character's own body casts the shadows; the player's does not.
+    f.player_casts_shadow = !camera.spectate_target.has_value();
+    frame::pose_actors(f, renderers.get(), gpu.get(), actors);
+    frame::set_texture_time(f, renderers.get());
 
     if (forced_surface_error) return forced_surface_error;
     if (!gpu || !renderers) {
@@ -89,7 +111,8 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::world_pass(f, *renderers, sky);
     frame::post_processing(f, *renderers, gpu->queue(),
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
-    frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);
+    frame::preview_pass(f, *renderers, gpu->queue(),
+                        {interface.open_window, phase() == Phase::CharacterSelect, false, false, player_clip});
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;
@@ -100,6 +123,7 @@ void State::interface_stage(frame::FrameContext& f) {
     ui::UiRenderer& r = *interface.renderer;
     r.begin(size.first, size.second, input.pointer);
     draw_interface(r);
+    if (phase() == Phase::InWorld && !connecting_overlay_shown()) world_layer(r, f);
     if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");
     // A click lives for one presented frame, taken or not.
     input.pointer.clear_clicks();

@@ -19,7 +19,6 @@
 //   movement      movement::State             world      the player's position, movement and
 //                                                        position-message timer
 //   actor_motion  actor_motion::State         world      where the other actors are drawn
-//   player_model  player_model::PlayerModel   render     the player's model, its metrics and clips
 //   db            db::Db (optional)           game       the game data tables
 //   interface     ui::Interface               ui         interface renderer, open window, options
 //   audio         audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
@@ -32,9 +31,9 @@
 //   gpu           gpu::Context                platform   device, surface (absent in tests that run
 //                                                        without a display)
 //   renderers     frame::Renderers            frame      sun, blobs, post-processing and scene
-//                                                        targets, the zone's world renderers (with gpu)
-//
-// The player's and the crowd's renderers join as parts of their own when their modules land.
+//                                                        targets, the zone's world renderers, the
+//                                                        player's avatar and preview, the crowd's
+//                                                        renderers (with gpu)
 //
 // A new game-state module adds its state to `game::Session` and its event handlers to the event
 // table (app/event_table.cpp); it does not add members here. Operation names other code calls on
@@ -64,7 +63,6 @@
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "game/zone_flow.hpp"
-#include "render/player_model.hpp"
 #include "settings/pointer_input.hpp"
 #include "settings/settings.hpp"
 #include "ui/interface_state.hpp"
@@ -164,7 +162,6 @@ struct State final : actions::Host {
     zone_world::ZoneWorld zone;
     movement::State movement;  ///< the player's position (game axes at the model origin) and movement
     actor_motion::State actor_motion;
-    player_model::PlayerModel player_model;
     std::unique_ptr<db::Db> db;  ///< absent when the game data could not be loaded
     RunOptions options;
     std::filesystem::path chars_dir;    ///< character models (CHARS_DIR, else the assets' "chars")
@@ -190,6 +187,12 @@ struct State final : actions::Host {
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
     void interface_stage(frame::FrameContext& f);
+    /// The in-world layer's view into the scene: the world click picked (applied when no window
+    /// is open), then the name plates. After the HUD's radar, before its target frame.
+    void world_layer(ui::UiRenderer& ui, const frame::FrameContext& f);
+    /// Applies a click on an actor: the target selection (which a connection must accept), the
+    /// log line, the most recent other target and the click sound.
+    void pick_actor_target(std::uint16_t spawn_id, bool interact);
     /// The zone's world renderer from `zone.terrain` and `zone.folder` (the zone load cycle calls it
     /// after it replaced them); without a GPU nothing is built.
     Result<void> build_zone_renderers();
@@ -263,6 +266,8 @@ struct State final : actions::Host {
     void refresh_player_equipment();
     /// The height of the player's model origin above the position the server reports.
     float player_origin_offset() const;
+    /// The player model's drawn height (6 without a model).
+    float player_model_height() const;
     /// The player's own actor in the table: by the own spawn id once placed, else by name.
     const entity::Entity* own_actor() const;
     /// One tracking notice as a chat line.

@@ -258,7 +258,7 @@ void State::move_player(const StepFrame& f, float raw_dt) {
     }
     if (profile && own && options.classic_swim && !camera.spectate_target && own->run_speed > 0.0f &&
         own->walk_speed > 0.0f) {
-        mf.swim = movement::swim_parameters(offset, player_model.height, camera.look_pitch(), own->run_speed,
+        mf.swim = movement::swim_parameters(offset, player_model_height(), camera.look_pitch(), own->run_speed,
                                             own->walk_speed, profile->skills[profile::kSwimmingSkill]);
     }
     const movement::Moved moved = movement::advance(movement, mf);

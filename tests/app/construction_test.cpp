@@ -62,9 +62,7 @@ TEST(Construction, AFreshStateIsAtTheLoginScreenWithThePlayerInTheMiddleOfTheZon
     EXPECT_EQ(s.chars_dir, b.dir / "assets" / "chars");
     EXPECT_EQ(s.weapons_dir, b.dir / "assets" / "weapons");
     EXPECT_EQ(s.camera.look_pitch(), 0.22f);
-    EXPECT_EQ(s.player_model.clips.idle, "p01");
-    EXPECT_EQ(s.player_model.action_clip, "c05");
-    EXPECT_EQ(s.player_model.height, 6.0f);
+    EXPECT_EQ(s.player_model_height(), 6.0f) << "no model without a GPU";
     EXPECT_EQ(s.session.zone.fog[3].color, (std::array<std::uint8_t, 3>{92, 143, 214}));
     EXPECT_EQ(s.options.observer_status, "OBSERVING");
     EXPECT_EQ(s.front_door.server_match, "quorvane");
