@@ -61,6 +61,7 @@ struct Event;
 }
 namespace ov::frame {
 struct FrameContext;
+struct HudResults;
 struct Renderers;
 struct SceneInputs;
 }  // namespace ov::frame
@@ -132,6 +133,9 @@ struct State {
     /// The interface of the current phase, drawn between `begin` and `flush`: the front-door
     /// screen of the phase with its results applied, or the connecting overlay in its place.
     void draw_interface(ui::UiRenderer& ui);
+    /// The in-world layer (app/world_interface.cpp): the HUD from the parts' state, and what the
+    /// player clicked on it applied; nothing while the interface is hidden.
+    void world_interface(ui::UiRenderer& ui);
     /// The interface stage: `begin` on the one pointer, the phase's interface, `flush` into the
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
@@ -171,6 +175,12 @@ struct State {
     /// Grabs or releases the pointer to follow mouse_looking; once a frame and after the right
     /// button changes.
     void sync_mouse_capture();
+    /// The current character's hot-bar record, a default one inserted when it has none.
+    hotbar::CharacterActions& character_actions();
+    /// Applies what the player clicked on the HUD.
+    void apply_hud(const frame::HudResults& results, hotbar::CharacterActions& actions);
+    /// Asks the server to remove a buff record of the player (nothing without a connection).
+    void remove_buff(const character::Buff& buff);
     /// Saves the live settings with the camera's presets; a failure is logged.
     void save_settings() const;
     /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
