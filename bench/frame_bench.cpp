@@ -1,13 +1,16 @@
 // Start-up and frame costs of the client on its demo content, under a private X server:
 //  - ProcessStartToFirstFrame: from spawning ov_client to its clear colour showing in the window
 //    (wall clock, including process start, zone load, GPU device and surface creation);
-//  - EmptyFrame: one provisional frame (acquire, clear pass, submit, present) with presentation
-//    not waiting for vertical sync.
+//  - LoginFrameAgainstClearOnly: one frame of the login screen (the whole frame: scene, composite
+//    and interface) against a frame that only clears the picture, both presented without waiting
+//    for vertical sync, in turns in one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "app/state.hpp"
 #include "platform/gpu_context.hpp"
@@ -99,7 +102,9 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_EmptyFrame(benchmark::State& state) {
+/// The login screen's frame and its floor, a frame that only clears the picture, on one window
+/// and one device, in turns: the ratio of the two holds for one run on one machine load.
+void BM_LoginFrameAgainstClearOnly(benchmark::State& state) {
     Env& e = env();
     if (!e.ok) return state.SkipWithError("no X server or demo content");
     auto loop = ov::platform::EventLoop::create();
@@ -108,12 +113,41 @@ void BM_EmptyFrame(benchmark::State& state) {
     if (!window) return state.SkipWithError(window.error().c_str());
     auto app = ov::app::State::create(*window, e.zone(), std::nullopt);
     if (!app) return state.SkipWithError(app.error().c_str());
+    const ov::gpu::Context& gpu = *(*app)->gpu;
     (*app)->gpu->set_vsync(false);
+    auto clear_only = [&]() -> bool {
+        auto image = gpu.acquire();
+        if (image.error) return false;
+        auto encoder = ov::gpu::create_encoder(gpu.device(), "clear only");
+        const auto color = ov::gpu::color_attachment(image.view.get(), WGPUColor{0.006, 0.006, 0.008, 1.0});
+        auto pass = ov::gpu::begin_render_pass(encoder.get(), "clear only", {&color, 1});
+        wgpuRenderPassEncoderEnd(pass.get());
+        ov::gpu::submit(gpu.queue(), encoder);
+        gpu.present();
+        return true;
+    };
+    using clock = std::chrono::steady_clock;
+    // Each figure is the median of its frames, which a busy neighbour shifts least.
+    std::vector<double> login, clear;
     for (auto _ : state) {
+        const auto t0 = clock::now();
         if ((*app)->render()) return state.SkipWithError("surface error");
+        const auto t1 = clock::now();
+        if (!clear_only()) return state.SkipWithError("surface error");
+        const auto t2 = clock::now();
+        login.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        clear.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double login_us = median(login), clear_us = median(clear);
+    state.counters["login_us"] = login_us;
+    state.counters["clear_only_us"] = clear_us;
+    state.counters["ratio"] = login_us / clear_us;
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_LoginFrameAgainstClearOnly)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace
 

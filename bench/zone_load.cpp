@@ -1,11 +1,21 @@
-// Loading a generated terrain of about 500,000 triangles: wall time of the whole load, the
-// time spent in the glTF reader (document and buffer parsing), and the process's peak memory.
+// Loading a generated terrain of about 500,000 triangles, against its floor: the glTF library's
+// own reading of the same file. Wall time of each, and the growth of the process's peak resident
+// memory during each (the peak is reset between them).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <tiny_gltf.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
 
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -45,42 +55,82 @@ std::filesystem::path terrain(const ov::test::TempDir& dir) {
     return b.write_gltf(dir.path(), "terrain");
 }
 
-double peak_rss_mb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
+/// Resident memory now and at its peak since the last reset, in MB (VmRSS, VmHWM).
+std::pair<double, double> rss_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    double now = 0, peak = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) now = std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024.0;
+    }
+    return {now, peak};
 }
 
+/// Starts a phase: the peak is set back to the present size. Returns that size.
+double start_phase() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return rss_mb().first;
+}
+
+bool no_images(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+    return true;
+}
+
+/// The floor: the glTF library's own reading of the same file (document and buffers, with its
+/// own file reader), nothing converted.
+double library_parse(const std::string& path) {
+    tinygltf::TinyGLTF reader;
+    reader.SetImageLoader(no_images, nullptr);
+    tinygltf::Model model;
+    std::string err, warn;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = reader.LoadASCIIFromFile(&model, &err, &warn, path);
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(model);
+    return ok ? std::chrono::duration<double>(t1 - t0).count() : -1.0;
+}
+
+// Both measured in each iteration, in turns, so that their ratio holds for one run on one load.
 void BM_LoadTerrain(benchmark::State& state) {
+    // Large blocks always mapped on their own and given back when freed: otherwise the allocator
+    // keeps what one phase freed and the next phase's growth looks smaller than it is.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     ov::test::TempDir dir("ov-bench");
     const std::string path = terrain(dir).string();
-    const double rss_before = peak_rss_mb();
-    double reader_seconds = 0, total_seconds = 0;
+    // The machine is shared: each figure is the best of its runs, which a busy neighbour can
+    // only slow down.
+    double library_seconds = 1e9, load_seconds = 1e9, library_peak = 0, load_peak = 0;
     std::size_t triangles = 0;
     for (auto _ : state) {
+        double base = start_phase();
+        const double lib = library_parse(path);
+        library_peak = std::max(library_peak, rss_mb().second - base);
+        if (lib < 0) return state.SkipWithError("the glTF library could not read the terrain");
+
+        base = start_phase();
         const auto t0 = std::chrono::steady_clock::now();
-        auto doc = ov::gltf::load(path);
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(doc);
-        doc = ov::fail("");  // release the document before the full load
-        const auto t2 = std::chrono::steady_clock::now();
         auto mesh = ov::zone::ZoneMesh::load_gltf(path);
-        const auto t3 = std::chrono::steady_clock::now();
-        if (!mesh)
-            state.SkipWithError(mesh.error().c_str());
-        else
-            triangles = mesh->indices.size() / 3;
+        const auto t1 = std::chrono::steady_clock::now();
+        load_peak = std::max(load_peak, rss_mb().second - base);
+        if (!mesh) return state.SkipWithError(mesh.error().c_str());
+        triangles = mesh->indices.size() / 3;
         benchmark::DoNotOptimize(mesh);
-        reader_seconds += std::chrono::duration<double>(t1 - t0).count();
-        total_seconds += std::chrono::duration<double>(t3 - t2).count();
-        state.SetIterationTime(std::chrono::duration<double>(t3 - t2).count());
+
+        library_seconds = std::min(library_seconds, lib);
+        load_seconds = std::min(load_seconds, std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     state.counters["triangles"] = static_cast<double>(triangles);
-    state.counters["reader_share_pct"] = total_seconds > 0 ? 100.0 * reader_seconds / total_seconds : 0.0;
-    state.counters["peak_rss_mb"] = peak_rss_mb();
-    state.counters["peak_rss_growth_mb"] = peak_rss_mb() - rss_before;
+    state.counters["library_ms"] = 1000.0 * library_seconds;
+    state.counters["load_ms"] = 1000.0 * load_seconds;
+    state.counters["time_ratio"] = load_seconds / library_seconds;
+    state.counters["library_peak_mb"] = library_peak;
+    state.counters["load_peak_mb"] = load_peak;
+    state.counters["peak_ratio"] = load_peak / library_peak;
 }
-BENCHMARK(BM_LoadTerrain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadTerrain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 

@@ -71,7 +71,10 @@ void EventHandler::on_window_event(const platform::WindowEventKind& kind, platfo
                 if (s.connection_present()) s.logout();
                 loop.exit();
             } else if constexpr (std::is_same_v<T, platform::Focus>) {
-                if (!e.gained) s.input.focus_lost();
+                if (!e.gained) {
+                    s.input.focus_lost();
+                    s.cancel_input();
+                }
             } else if constexpr (std::is_same_v<T, platform::KeyInput>) {
                 on_key(e, loop);
             } else if constexpr (std::is_same_v<T, platform::ModifiersChanged>) {
@@ -100,7 +103,7 @@ void EventHandler::on_key(const platform::KeyInput& key, platform::LoopTarget& l
         }
         return;
     }
-    // Every other key goes to the key dispatcher once it exists.
+    s.on_key(key.code, key.pressed, key.text);
 }
 
 void EventHandler::on_wheel(const platform::Wheel& wheel) {

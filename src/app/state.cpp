@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "app/startup.hpp"
 #include "common/build_info.hpp"
@@ -15,6 +16,7 @@
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
@@ -25,6 +27,17 @@ namespace ov::app {
 namespace {
 
 spdlog::logger& app_log() { return log::get("ov_client"); }
+
+// The angle round the zone of the whole-zone view the renderers start with.
+constexpr float kOverviewYaw = 0.7f;
+
+// The whole-zone view: the renderers' camera until the camera stage places the first frame's.
+glm::mat4 zone_overview(const zone::ZoneMesh* mesh, std::pair<std::uint32_t, std::uint32_t> size) {
+    if (!mesh) return glm::mat4(1.0f);
+    const float aspect = static_cast<float>(std::max(size.first, 1u)) / static_cast<float>(std::max(size.second, 1u));
+    const camera::Mat4 m = camera::frame_aabb(mesh->bounds_min, mesh->bounds_max, aspect, kOverviewYaw);
+    return glm::make_mat4(m.data());
+}
 
 }  // namespace
 
@@ -68,7 +81,8 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
     // The sun before any renderer, post-processing once the picture format is known.
     auto renderers = frame::Renderers::create(*state->gpu, state->size.first, state->size.second,
-                                              state->settings.render_scale / 100.0f, glm::mat4(1.0f));
+                                              state->settings.render_scale / 100.0f,
+                                              zone_overview(state->zone_mesh.get(), state->size));
     if (!renderers) return fail("device: " + renderers.error());
     state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
     // A zone that cannot be drawn still lets the client start: the world stays empty.
@@ -82,13 +96,20 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
 
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
-    door.account = env.raw("OV_USER").value_or("");
-    door.password = env.raw("OV_PASS").value_or("");
-    door.character = env.raw("OV_CHAR").value_or("");
     const auto exe = executable_path();
-    door.login_endpoint =
+    connect::Config config = connect::config_from(
+        env,
         login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : ".", env.text("LOGIN_ADDR"))
-            .address;
+            .address,
+        false);
+    door.login_endpoint = config.login_endpoint;
+    door.world_addr = config.world_addr;
+    door.account = config.account;
+    door.password = config.password;
+    door.server_match = config.server_match;
+    door.character = config.character;
+    door.zone_host = config.zone_host;
+    door.connection_defaults = std::move(config);
 
     state->clocks.start();
     return state;
@@ -112,7 +133,8 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::place_camera(f, camera, camera_input());
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
     frame::prepare_environment(f);
-    const frame::SceneInputs scene = scene_inputs();
+    std::vector<frame::ActorView> actor_views;
+    const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
     frame::pose_actors(f);
     frame::set_texture_time(f);
@@ -154,8 +176,7 @@ void State::draw_interface(ui::UiRenderer& r) {
         // Nothing of the phase is drawn under it, in world neither.
         switch (screens::connecting(r, *progress, kBuildId, w, h)) {
             case screens::ConnectChoice::Retry:
-                door.connection.reset();
-                enter_world();
+                retry_login();
                 break;
             case screens::ConnectChoice::BackToLogin:
                 door.abandon_to_login();
@@ -180,9 +201,7 @@ void State::draw_interface(ui::UiRenderer& r) {
             break;
         }
         case Phase::ServerSelect: {
-            // The click sound joins with the audio engine.
-            if (auto row = screens::serverselect_live(r, door.servers, door.selected_server, w, h))
-                door.choose_server(*row);
+            if (auto row = screens::serverselect_live(r, door.servers, door.selected_server, w, h)) pick_server(*row);
             if (screens::serverselect_back(r, h)) back_to_login();
             break;
         }
@@ -199,8 +218,7 @@ void State::draw_interface(ui::UiRenderer& r) {
 
 Result<void> State::build_zone_renderers() {
     if (!gpu || !renderers || !zone_mesh) return {};
-    // The camera stage writes the first frame's camera before any pass draws.
-    return renderers->load_zone(*gpu, *zone_mesh, zone_dir, glm::mat4(1.0f));
+    return renderers->load_zone(*gpu, *zone_mesh, zone_dir, zone_overview(zone_mesh.get(), size));
 }
 
 void State::update(float /*dt*/, float /*raw_dt*/) {

@@ -12,6 +12,7 @@
 //   camera      camera_state::CameraState   frame      camera cycle and mode, wheel, first person,
 //                                                      look pitch, placement memory, observed name
 //   session     game::Session               game       what the servers told us (game-state modules)
+//   chat_input  chat_input::ChatInput       actions    the chat line being typed and its history
 //   interface   ui::Interface               ui         interface renderer, open window, options
 //   audio       audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
 //                                                      until start-up opens the output device
@@ -28,12 +29,16 @@
 // window-library and network types stay behind forward declarations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "actions/chat_input.hpp"
+#include "actions/host.hpp"
 #include "audio/audio.hpp"
 #include "common/environment.hpp"
 #include "common/result.hpp"
@@ -64,7 +69,11 @@ struct FrameContext;
 struct HudResults;
 struct Renderers;
 struct SceneInputs;
+struct ActorView;
 }  // namespace ov::frame
+namespace ov::screens {
+struct RosterAction;
+}
 
 namespace ov::app {
 
@@ -73,9 +82,9 @@ using input::ClickKind;
 using input::Press;
 using input::WorldClick;
 
-struct State {
+struct State final : actions::Host {
     State();
-    ~State();
+    ~State() override;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
@@ -108,6 +117,7 @@ struct State {
     input::PointerInput input;
     camera_state::CameraState camera;
     game::Session session;
+    chat_input::ChatInput chat_input;
     ui::Interface interface;  ///< declared after `gpu`: its renderer's GPU objects go first
     /// Built muted; `create` replaces it with the engine on the default device at the
     /// settings' levels.
@@ -116,6 +126,9 @@ struct State {
 
     std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
     std::string zone_dir;                       ///< its folder: texture paths are relative to it
+    /// The player's feet in game coordinates (x, y horizontal, z up); the scene has it at
+    /// (y, z, x). Placed by the offline walk or the server.
+    std::array<float, 3> player_position{};
 
     bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
@@ -143,8 +156,9 @@ struct State {
     /// The zone's world renderer from `zone_mesh` and `zone_dir` (the zone load cycle calls it
     /// after it replaced them); without a GPU nothing is built.
     Result<void> build_zone_renderers();
-    /// What the renderer-state stage reads this frame.
-    frame::SceneInputs scene_inputs() const;
+    /// What the renderer-state stage reads this frame; `actors` holds the other actors' views
+    /// the result points into.
+    frame::SceneInputs scene_inputs(std::vector<frame::ActorView>& actors) const;
     /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
     /// connection's events of this frame through `handle_net_event`, then the timers.
     void update(float dt, float raw_dt);
@@ -157,32 +171,20 @@ struct State {
     bool connection_present() const { return front_door.connection_present(); }
     /// Sends the logout when connected (it goes only in world).
     void logout() { front_door.logout(); }
-    /// The login action: a new login starts clean.
-    void enter_world() { front_door.begin_login(); }
-    /// From the server list back to the login screen, when the connection lets go of it.
-    void back_to_login();
-    /// Escape closes the topmost thing first; true when the program should end (Escape on the
-    /// login screen with nothing left to close).
-    bool on_escape();
-    /// Drops presses, held buttons, the world click and mouse look, then releases the pointer.
-    void cancel_input();
-    bool text_entry_active() const { return front_door.text_entry_active(); }
+    bool text_entry_active() const;
+    /// The scene targets at the `render_scale` setting, rebuilt only when it changed.
+    void apply_render_scale();
     /// In world, with no window taking the pointer.
     bool world_pointer_available() const;
     /// In world, with no window taking the pointer and the connection settled, and the mouse
     /// look toggled on or a right drag that began over the world.
     bool mouse_looking() const;
-    /// Grabs or releases the pointer to follow mouse_looking; once a frame and after the right
-    /// button changes.
-    void sync_mouse_capture();
     /// The current character's hot-bar record, a default one inserted when it has none.
     hotbar::CharacterActions& character_actions();
     /// Applies what the player clicked on the HUD.
     void apply_hud(const frame::HudResults& results, hotbar::CharacterActions& actions);
     /// Asks the server to remove a buff record of the player (nothing without a connection).
     void remove_buff(const character::Buff& buff);
-    /// Saves the live settings with the camera's presets; a failure is logged.
-    void save_settings() const;
     /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
     /// option for everyone) and saves them at once; a failed save is reported in the chat log.
     void set_tracking_options(const tracking::Options& options);
@@ -191,6 +193,61 @@ struct State {
     /// A modifier change: the bits are kept and the keyboard state derived again.
     void on_modifiers(std::uint32_t bits) { input.set_modifiers(bits, settings.keybinds); }
     double seconds_since_start() const { return clocks.seconds_since_start(); }
+    /// The parts the player actions change, and this object behind them.
+    actions::Parts parts();
+
+    // ---- Key dispatch and chat (actions/key_dispatch, actions/chat_input) --------------------
+    /// Every key event but a press of Escape; `text` is what the key typed.
+    void on_key(keys::Code code, bool pressed, std::optional<std::string> text);
+    /// Escape closes the topmost thing first; true when the program should end (Escape on the
+    /// login screen with nothing left to close).
+    bool on_escape();
+    /// Targets an actor of the actor table, or nobody; asks the server first when connected.
+    void select_control_target(std::optional<std::uint16_t> id);
+    /// Opens the chat line holding `text`.
+    void enter_chat(std::string text);
+    /// Appends a sentence to the chat log (the newest 200 are kept).
+    void push_chat(std::string line) { session.chat.push(std::move(line)); }
+
+    // ---- Front door (actions/front_door_actions) ---------------------------------------------
+    /// The login action; without an account name, the offline walk.
+    void enter_world();
+    void pick_server(std::size_t index);
+    /// From the server list back to the login screen, when the connection lets go of it.
+    void back_to_login();
+    /// The connecting overlay's Retry.
+    void retry_login();
+    void handle_char_action(const screens::RosterAction& action);
+    void enter_selected_character();
+    void submit_character_create();
+    void cycle_creation_class(bool forward);
+    void sync_roster_preview();
+    void sync_creation_preview();
+
+    // ---- What the actions call back (actions::Host) -----------------------------------------
+    /// Drops presses, held keys and buttons, the world click and mouse look, then releases the
+    /// pointer.
+    void cancel_input() override;
+    /// Grabs or releases the pointer to follow mouse_looking; once a frame and after the right
+    /// button changes.
+    void sync_mouse_capture() override;
+    void apply_fullscreen() override;
+    /// Saves the live settings with the camera's presets; a failure is logged.
+    void save_settings() override;
+    std::pair<std::uint32_t, std::uint32_t> window_size() const override { return size; }
+    void clear_zone_runtime(std::string_view reason) override;
+    Result<std::unique_ptr<connect::Connection>> open_connection(const connect::Config& config) override;
+    void restart_connection_clock() override;
+    void place_player_offline() override;
+    bool set_player_model(std::uint32_t race, std::uint8_t gender, std::uint8_t face) override;
+    void set_weapon(std::uint8_t hand, std::uint32_t model) override;
+    void drop_player_model() override;
+    bool preview_ready() const override;
+    /// The command interpreter's entry: speech and slash commands.
+    void send_chat(std::string line) override;
+    void step_camera_mode() override;
+    void reset_camera_pitch() override;
+    void close_options() override;
 };
 
 }  // namespace ov::app

@@ -3,25 +3,21 @@
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/renderer_state.hpp"
+#include "frame/renderers.hpp"
+#include "game/entity_names.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
+#include "world/zone_mesh.hpp"
 
 namespace ov::app {
 
-void State::back_to_login() {
-    if (front_door.back_to_login()) cancel_input();
+bool State::text_entry_active() const {
+    // The social editor and the quantity prompt join when they exist.
+    return chat_input.line.has_value() || front_door.text_entry_active();
 }
 
-bool State::on_escape() {
-    // Escape closes the topmost thing first; on the login screen with nothing open it ends the
-    // program.
-    if (interface.close_topmost()) return false;
-    return phase() == Phase::Login;
-}
-
-void State::cancel_input() {
-    input.cancel();
-    sync_mouse_capture();
+void State::apply_render_scale() {
+    if (gpu && renderers) renderers->post.set_scale(*gpu, settings.render_scale / 100.0f);
 }
 
 bool State::world_pointer_available() const {
@@ -43,7 +39,7 @@ void State::sync_mouse_capture() {
     input.cursor_captured = pointer_capture::sync(wanted, input.cursor_captured, input.pointer.position, *pointer_grab);
 }
 
-void State::save_settings() const { settings::save_with_presets(settings, camera.presets(), settings_path); }
+void State::save_settings() { settings::save_with_presets(settings, camera.presets(), settings_path); }
 
 void State::set_tracking_options(const tracking::Options& options) {
     auto& t = session.tracking;
@@ -62,8 +58,11 @@ void State::set_tracking_options(const tracking::Options& options) {
 }
 
 camera_placement::Input State::camera_input() const {
-    // The player, its actor and the zone join as the in-world shell brings them.
+    // The player's own actor and the collision of doors and objects join as the in-world shell
+    // brings them.
     camera_placement::Input in;
+    in.player = camera_placement::world_from_stored(player_position);
+    in.zone = zone_mesh.get();
     in.heading = camera.player_heading;
     in.wheel_notches = input.wheel_lines;
     in.observing = camera.spectate_target.has_value();
@@ -74,13 +73,46 @@ camera_placement::Input State::camera_input() const {
     return in;
 }
 
-frame::SceneInputs State::scene_inputs() const {
+frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) const {
     frame::SceneInputs in;
     in.shadows = settings.shadows;
     in.target_ring = settings.target_ring;
     in.world_clock = clocks.world_clock;
-    // The player, the other actors, the target, the camera's subject and the source and reference
-    // lighting join as the in-world shell, the actor table and the environment bring them.
+    // The source and reference lighting join with the environment.
+    if (!front_door.in_world()) return in;
+
+    const game::Session& s = session;
+    const entity::Entity* own = s.actors.find(s.player.spawn_id);
+    frame::PlayerView player;
+    player.position = camera_placement::world_from_stored(player_position);
+    player.heading = camera.player_heading;
+    player.height = camera.memory.own_height;
+    // The inventory's carried light joins with the inventory.
+    player.light_type = frame::player_light_type(0, own ? own->light : 0);
+    in.player = player;
+    in.subject_feet = player.position;
+    in.subject_height = player.height;
+
+    actors.clear();
+    for (const auto& [id, e] : s.actors.actors) {
+        if (id == s.player.spawn_id) continue;
+        frame::ActorView a;
+        a.spawn_id = id;
+        a.position = camera_placement::world_from_stored({e.x, e.y, e.z});
+        a.heading = e.heading;
+        a.height = camera_placement::actor_height(e.size, e.race);
+        a.race = e.race;
+        a.light_type = e.light;
+        actors.push_back(a);
+    }
+    in.actors = actors;
+    if (const auto t = s.player.target; t && *t != s.player.spawn_id) {
+        if (const entity::Entity* e = s.actors.find(*t)) {
+            const auto& profile = s.character.profile;
+            in.target = frame::TargetRing{
+                *t, e->npc ? entity::con_color(profile ? profile->level : 0, e->level) : frame::kPlayerRingColour};
+        }
+    }
     return in;
 }
 

@@ -3,7 +3,6 @@
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/hud_stage.hpp"
-#include "game/db.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
 #include "ui/ui.hpp"
@@ -16,8 +15,7 @@ spdlog::logger& hud_log() { return log::get("ov_client::hud"); }
 }  // namespace
 
 hotbar::CharacterActions& State::character_actions() {
-    const std::string key =
-        hotbar::character_key(front_door.login_endpoint, front_door.account, front_door.character);
+    const std::string key = hotbar::character_key(front_door.login_endpoint, front_door.account, front_door.character);
     auto [it, inserted] = settings.character_actions.try_emplace(key);
     if (inserted) it->second = hotbar::CharacterActions::defaults();
     return it->second;
@@ -26,8 +24,8 @@ hotbar::CharacterActions& State::character_actions() {
 void State::world_interface(ui::UiRenderer& ui) {
     if (interface.hidden) return;
     hotbar::CharacterActions& actions = character_actions();
-    // The game data, the zone's names and weather, the breath meter, the endurance maximum, the
-    // chat line and the hot-bar press and drag reach the HUD as their modules land.
+    // The game data, the zone's names and weather, the breath meter, the endurance maximum and
+    // the hot-bar press and drag reach the HUD as their modules land.
     frame::HudInputs in{session, actions};
     in.w = static_cast<float>(size.first);
     in.h = static_cast<float>(size.second);
@@ -40,6 +38,13 @@ void State::world_interface(ui::UiRenderer& ui) {
     in.run_mode = settings.run_mode;
     in.status_line = front_door.status_line;
     in.heading = camera.player_heading;
+    in.position = std::array<float, 2>{player_position[0], player_position[1]};
+    std::string typed;
+    if (chat_input.line) {
+        typed = chat_input.line->measured_view(frame::kChatInputWidth,
+                                               [&ui](std::string_view s) { return ui.measure(s, 13.0f); });
+        in.chat_input = typed;
+    }
     apply_hud(frame::draw_hud(ui, in), actions);
 }
 
@@ -69,8 +74,8 @@ void State::apply_hud(const frame::HudResults& r, hotbar::CharacterActions& acti
 void State::remove_buff(const character::Buff& buff) {
     auto& connection = front_door.connection;
     if (!connection) return;  // nothing to tell; no message is shown
-    const Bytes payload =
-        net::build_buff_remove(session.player.spawn_id, buff.spell, static_cast<std::uint32_t>(buff.duration), buff.slot);
+    const Bytes payload = net::build_buff_remove(session.player.spawn_id, buff.spell,
+                                                 static_cast<std::uint32_t>(buff.duration), buff.slot);
     connection->send_raw(frame::kBuffRemoveOpcode, payload);
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/prefault.hpp"
+
 namespace ov::read_file {
 namespace {
 
@@ -34,20 +36,25 @@ Result<Buffer> read_whole(const std::string& path, std::uint64_t max_bytes, cons
     if (size > max_bytes) return fail(too_big_text);
 
     Buffer out;
+    out.reserve(static_cast<std::size_t>(size));
+    memory::prefault(out.data(), out.capacity());
     out.resize(static_cast<std::size_t>(size));
     std::size_t got = 0;
     for (;;) {
         if (got == out.size()) {
-            // At the expected end, or a file that grew: keep reading, still held to the bound.
-            if (out.size() >= max_bytes) {
-                char probe = 0;
-                ssize_t n = ::read(f.fd, &probe, 1);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) return system_error(errno);
-                if (n > 0) return fail(too_big_text);
-                break;
-            }
-            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes, out.size() + (1u << 16))));
+            // At the expected end: a probe tells whether the file grew, without moving what was
+            // read. A grown file is read on, still held to the bound.
+            char probe[4096];
+            ssize_t n = ::read(f.fd, probe, sizeof probe);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return system_error(errno);
+            if (n == 0) break;
+            if (got + static_cast<std::size_t>(n) > max_bytes) return fail(too_big_text);
+            out.resize(std::max<std::size_t>(got + static_cast<std::size_t>(n),
+                                             std::min<std::uint64_t>(max_bytes, 2 * out.size() + 65536)));
+            std::memcpy(out.data() + got, probe, static_cast<std::size_t>(n));
+            got += static_cast<std::size_t>(n);
+            continue;
         }
         ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
         if (n < 0) {

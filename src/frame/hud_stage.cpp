@@ -23,8 +23,8 @@ void player_panel(ui::UiRenderer& ui, const HudInputs& in) {
     const LevelClass lc = level_and_class(s);
     std::optional<screens::Endurance> endurance;
     if (s.character.endurance) endurance = screens::Endurance{*s.character.endurance, in.endurance_max};
-    const std::string status = screens::environment_status(in.world_clock.value_or(0.0f),
-                                                           in.world_clock.has_value(), in.weather);
+    const std::string status =
+        screens::environment_status(in.world_clock.value_or(0.0f), in.world_clock.has_value(), in.weather);
     const std::string name = name_line(in.character_name, s.character);
     screens::PlayerPanel p;
     p.name = name;
@@ -45,8 +45,8 @@ void breath_lines(ui::UiRenderer& ui, const HudInputs& in) {
         const float fraction = std::min(static_cast<float>(in.breath->current) / max, 1.0f);
         ui.bar({0.04f, 0.08f, 0.12f, 0.95f}, {0.1f, 0.65f, 0.9f, 1.0f}, in.w / 2 - 100, 92, 200, 12, fraction);
         ui.text({0.8f, 0.9f, 1.0f, 1.0f},
-                "Air " + std::to_string(in.breath->current) + "/" + std::to_string(in.breath->maximum),
-                in.w / 2 - 100, 73, 14);
+                "Air " + std::to_string(in.breath->current) + "/" + std::to_string(in.breath->maximum), in.w / 2 - 100,
+                73, 14);
     }
     if (in.breath_unavailable)
         ui.text({1.0f, 0.7f, 0.3f, 1.0f}, "Breath unavailable: " + std::string(*in.breath_unavailable), 250, 112, 14);
@@ -97,8 +97,7 @@ bool target_panel(ui::UiRenderer& ui, const HudInputs& in) {
         color = {c[0], c[1], c[2], 1.0f};
     }
     const bool self = t->spawn_id == s.player.spawn_id && s.player.hp_max >= 1;
-    const float health =
-        self ? fraction_or_full(s.player.hp, s.player.hp_max) : static_cast<float>(t->hp_pct) / 100.0f;
+    const float health = self ? fraction_or_full(s.player.hp, s.player.hp_max) : static_cast<float>(t->hp_pct) / 100.0f;
     screens::target_frame(ui, entity::clean_name(t->name), "L" + std::to_string(t->level), color, health, in.w);
     return true;
 }
@@ -155,8 +154,7 @@ std::vector<screens::Dot> radar_dots(const entity::World& actors, std::uint16_t 
     return dots;
 }
 
-std::vector<screens::Dot> map_dots(const entity::World& actors, std::uint16_t player_id,
-                                   std::array<float, 2> player) {
+std::vector<screens::Dot> map_dots(const entity::World& actors, std::uint16_t player_id, std::array<float, 2> player) {
     std::vector<screens::Dot> dots;
     dots.reserve(actors.size());
     for (const auto& [id, e] : actors.actors)
@@ -205,10 +203,11 @@ HudResults draw_hud(ui::UiRenderer& ui, const HudInputs& in) {
 
     const GemData gems = gem_data(s, in.db, in.now_ms);
     out.hotbar_page = screens::hotbar(
-        ui, {in.actions, gems.icons, gems.cooldowns, s.inventory.items, in.held_slot, in.dragged_slot, in.social_running},
+        ui,
+        {in.actions, gems.icons, gems.cooldowns, s.inventory.items, in.held_slot, in.dragged_slot, in.social_running},
         in.w, in.h);
-    const screens::DisciplineArt art{s.character.profile ? &*s.character.profile : nullptr, in.db,
-                                     s.discipline_reuse, in.now_ms};
+    const screens::DisciplineArt art{s.character.profile ? &*s.character.profile : nullptr, in.db, s.discipline_reuse,
+                                     in.now_ms};
     screens::discipline_hotbar_art(ui, in.actions, art, in.w, in.h);
 
     out.buff_removal = buff_bars(ui, in);

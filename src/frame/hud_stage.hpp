@@ -39,6 +39,8 @@ inline constexpr float kRadarRange = 700.0f;
 /// Map range: the map's half-width in world units.
 inline constexpr float kMapRange = 2000.0f;
 inline constexpr std::uint16_t kBuffRemoveOpcode = 0x6a53;
+/// The width the chat line's visible part is cut to (the box shows 460 pixels of "> " and it).
+inline constexpr float kChatInputWidth = 445.0f;
 inline constexpr std::uint8_t kSpellbookWindow = 2;
 inline constexpr std::uint8_t kMapWindow = 9;
 inline constexpr std::uint8_t kInspectWindow = 15;
@@ -63,14 +65,14 @@ struct HudInputs {
     std::optional<std::uint32_t> endurance_max{};          ///< the maximum endurance, when it can be worked out
     std::optional<BreathMeter> breath{};                   ///< while the breath meter is shown
     std::optional<std::string_view> breath_unavailable{};  ///< with the classic breath rules on
-    double now_s = 0;                                    ///< seconds since the client started
-    std::uint64_t now_ms = 0;                            ///< milliseconds on the same clock
+    double now_s = 0;                                      ///< seconds since the client started
+    std::uint64_t now_ms = 0;                              ///< milliseconds on the same clock
     std::uint8_t open_window = 0;
     bool show_radar = true;
     bool run_mode = true;
     std::optional<std::string_view> chat_input{};  ///< the visible part of the line being typed
     std::string_view status_line{};
-    float heading = 0;                            ///< radians, the character the camera follows
+    float heading = 0;                               ///< radians, the character the camera follows
     std::optional<std::array<float, 2>> position{};  ///< the player's horizontal position; none: its actor's
     std::optional<std::uint64_t> held_slot{};
     std::optional<std::uint64_t> dragged_slot{};
@@ -79,11 +81,11 @@ struct HudInputs {
 
 /// What the player clicked on the HUD this frame, for the application to apply.
 struct HudResults {
-    std::optional<std::uint64_t> hotbar_page;       ///< the hot bar's new page
-    std::optional<character::Buff> buff_removal;    ///< the buff record to ask the server to remove
-    std::optional<screens::GemClick> gem;           ///< a spell gem's click
-    std::optional<std::uint8_t> window_button;      ///< the window button pressed
-    bool target_gone = false;                       ///< the target's actor has left: clear it
+    std::optional<std::uint64_t> hotbar_page;     ///< the hot bar's new page
+    std::optional<character::Buff> buff_removal;  ///< the buff record to ask the server to remove
+    std::optional<screens::GemClick> gem;         ///< a spell gem's click
+    std::optional<std::uint8_t> window_button;    ///< the window button pressed
+    bool target_gone = false;                     ///< the target's actor has left: clear it
 };
 
 /// Draws the in-world HUD (the caller skips it while the interface is hidden).
@@ -112,12 +114,10 @@ float cast_fraction(const casting::Bar& bar, double now_s);
 float compass_degrees(float heading_rad);
 
 /// Radar dots of every actor other than `centre_id` within kRadarRange of `centre` on both axes.
-std::vector<screens::Dot> radar_dots(const entity::World& actors, std::uint16_t centre_id,
-                                     std::array<float, 2> centre);
+std::vector<screens::Dot> radar_dots(const entity::World& actors, std::uint16_t centre_id, std::array<float, 2> centre);
 
 /// Map dots of every actor other than `player_id`, unfiltered.
-std::vector<screens::Dot> map_dots(const entity::World& actors, std::uint16_t player_id,
-                                   std::array<float, 2> player);
+std::vector<screens::Dot> map_dots(const entity::World& actors, std::uint16_t player_id, std::array<float, 2> player);
 
 /// The gems' icons (none for an empty gem or without game data) and cooldowns.
 struct GemData {

@@ -54,13 +54,34 @@ bool FrontDoor::logout() { return connection && connection->logout(); }
 
 void FrontDoor::begin_login() { failure_progress.reset(); }
 
+connect::Config FrontDoor::connection_config() const {
+    connect::Config c = connection_defaults;
+    c.login_endpoint = login_endpoint;
+    c.world_addr = world_addr;
+    c.account = account;
+    c.password = password;
+    c.server_match = server_match;
+    c.character = character;
+    c.zone_host = zone_host;
+    c.auto_enter = auto_enter;
+    return c;
+}
+
+void FrontDoor::forget_characters() {
+    character_names.clear();
+    roster.clear();
+    previewed.reset();
+    delete_prompt.reset();
+    creation_open = false;
+}
+
 bool FrontDoor::back_to_login() {
     if (phase != Phase::ServerSelect || !connection) return false;
     if (!connection->leave_frontend_selection()) return false;
     connection.reset();
     phase = Phase::Login;
     servers.clear();
-    creation_open = false;
+    forget_characters();
     status_line.clear();
     return true;
 }

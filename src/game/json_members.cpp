@@ -1,7 +1,7 @@
 #include "game/json_members.hpp"
 
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "common/json.hpp"
@@ -116,7 +116,7 @@ private:
     const Visit& visit_;
     const json::Tracker& tracker_;
     bool top_open_ = false;
-    std::unordered_set<std::string> top_keys_;
+    std::set<std::string> top_keys_;  // ordered: logarithmic whatever the keys (no hash collisions)
     std::string member_key_;
     Json member_;
     std::vector<Json*> stack_;  // open containers of the current member

@@ -91,6 +91,15 @@ std::optional<std::vector<std::uint8_t>> delete_packet(std::string_view name) {
     return out;
 }
 
+std::optional<DeletePrompt> DeletePrompt::make(std::span<const Character> roster, std::size_t index) {
+    if (index >= roster.size() || !delete_packet(roster[index].name)) return std::nullopt;
+    return DeletePrompt{roster[index]};
+}
+
+bool DeletePrompt::still_matches(std::span<const Character> roster) const {
+    return std::find(roster.begin(), roster.end(), character) != roster.end();
+}
+
 std::string to_json(std::span<const Character> characters) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& c : characters) {

@@ -48,6 +48,20 @@ std::optional<std::vector<Character>> parse(std::span<const std::uint8_t> payloa
 /// The delete request body: the name and a NUL; nothing unless the name is 1..63 ASCII letters.
 std::optional<std::vector<std::uint8_t>> delete_packet(std::string_view name);
 
+/// The confirmation the player gives before a character is deleted: a full copy of the
+/// character asked for, so that a list refreshed between question and answer cannot make another
+/// character disappear.
+struct DeletePrompt {
+    Character character;
+
+    /// A prompt for the roster's character at `index`; none beyond the roster or for a name that
+    /// would not make a valid delete request.
+    static std::optional<DeletePrompt> make(std::span<const Character> roster, std::size_t index);
+    /// Whether some character of the current roster equals the asked one in every field.
+    bool still_matches(std::span<const Character> roster) const;
+    bool operator==(const DeletePrompt&) const = default;
+};
+
 /// The list as compact JSON (for the debug log): an array of objects with the keys in field
 /// order, "class" for class_id.
 std::string to_json(std::span<const Character> characters);

@@ -1,9 +1,9 @@
 #include "settings/character_actions.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "common/ascii.hpp"
-#include "common/json.hpp"
 
 namespace ov::hotbar {
 namespace {
@@ -56,14 +56,6 @@ bool valid_discipline(std::uint64_t id) { return id != 0 && id != 65535 && id !=
 bool known_ability(std::uint32_t skill_id) {
     return std::any_of(kAbilityTable.begin(), kAbilityTable.end(),
                        [&](const AbilityRow& r) { return r.skill == skill_id; });
-}
-
-std::string character_key(std::string_view endpoint, std::string_view account, std::string_view character) {
-    const json::Json key =
-        json::Json::array({ascii::to_lower(endpoint), ascii::to_lower(account), ascii::to_lower(character)});
-    // Names come from the user and the server: bytes that are not UTF-8 are replaced rather
-    // than making the writer throw.
-    return key.dump(-1, ' ', false, json::Json::error_handler_t::replace);
 }
 
 bool Button::valid() const {
@@ -155,6 +147,13 @@ void CharacterActions::sanitize() {
         if (a && !known_ability(*a)) a.reset();
     for (auto& d : disciplines)
         if (d && !valid_discipline(*d)) d.reset();
+}
+
+std::string character_key(std::string_view login_endpoint, std::string_view account, std::string_view character) {
+    const nlohmann::json key =
+        nlohmann::json::array({ascii::to_lower(login_endpoint), ascii::to_lower(account), ascii::to_lower(character)});
+    // Text that is not UTF-8 cannot come from the login screen; replace rather than refuse.
+    return key.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace ov::hotbar

@@ -85,14 +85,14 @@ struct CharacterActions {
     bool operator==(const CharacterActions&) const = default;
 };
 
+/// The key of one login's record in the settings: the login endpoint, the account and the
+/// character name, each with ASCII letters lower-cased, as a compact JSON array of three strings.
+std::string character_key(std::string_view login_endpoint, std::string_view account, std::string_view character);
+
 /// Whether a discipline spell id can be used (0, 65535 and 4294967295 mean none).
 bool valid_discipline(std::uint64_t id);
 /// Whether a skill id is one of the ability table's.
 bool known_ability(std::uint32_t skill_id);
-
-/// The key of a character's record in the settings map: endpoint, account and character name,
-/// each with 'A'..'Z' lower-cased, written as a compact JSON array of three strings.
-std::string character_key(std::string_view endpoint, std::string_view account, std::string_view character);
 
 /// The first `n` characters of `text` whose code points are at least 32 and below 127 or at
 /// least 160: C0 controls, DEL and C1 controls are dropped, not replaced.

@@ -83,6 +83,12 @@ struct Reader {
     bool repeats_at(const Json& object) const { return doc.repeats_in(object); }
 };
 
+// Appends a member whose key the object does not have yet (the keys of a std::map), without the
+// ordered object's search of its members: a map of many entries is written in linear time.
+void append_member(Json& object, const std::string& key, Json value) {
+    object.get_ref<Json::object_t&>().emplace_back(key, std::move(value));
+}
+
 // An f32 member takes any JSON number that stays finite as an f32; 1e39 would become infinity.
 bool read_value(float& out, const Json& j, const Reader&) {
     if (!j.is_number()) return false;
@@ -434,7 +440,7 @@ Result<Json> write_value(const std::map<std::string, hotbar::CharacterActions>& 
     for (const auto& [key, record] : map) {  // std::map iterates in byte order
         auto value = write_record(record, character_actions_fields());
         if (!value) return value;
-        object[key] = std::move(*value);
+        append_member(object, key, std::move(*value));
     }
     return object;
 }
@@ -470,7 +476,7 @@ Result<Json> write_value(const std::array<camera_cycle::Preset, 2>& presets) {
 
 Result<Json> write_value(const std::map<std::string, std::string>& map) {
     Json object = Json::object();
-    for (const auto& [key, value] : map) object[key] = value;  // std::map iterates in byte order
+    for (const auto& [key, value] : map) append_member(object, key, value);  // std::map iterates in byte order
     return object;
 }
 

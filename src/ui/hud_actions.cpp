@@ -135,7 +135,8 @@ std::optional<std::uint64_t> hotbar(ui::UiRenderer& ui, const HotbarView& v, flo
                 case hotbar::ButtonKind::Spell: {
                     const std::uint64_t g = b->value;
                     const std::uint64_t cooldown = g < v.cooldowns.size() && g < kSpellGems ? v.cooldowns[g] : 0;
-                    if (g < kSpellGems && g < v.gems.size() && v.gems[g]) spell_icon(ui, *v.gems[g], x + 3, y + 3, P - 6);
+                    if (g < kSpellGems && g < v.gems.size() && v.gems[g])
+                        spell_icon(ui, *v.gems[g], x + 3, y + 3, P - 6);
                     gem_cooldown(ui, cooldown, x + 3, y + 3, P - 6);
                     label = cooldown == 0;
                     break;

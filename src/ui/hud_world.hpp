@@ -22,8 +22,7 @@ struct Dot {
 
 /// The chat box: the 10 newest log lines (9 while typing) folded to the box, and the typed line
 /// `input` (the visible part of the line editor) under them while typing.
-void chat_window(ui::UiRenderer& ui, const chat_log::Log& log, std::optional<std::string_view> input, float w,
-                 float h);
+void chat_window(ui::UiRenderer& ui, const chat_log::Log& log, std::optional<std::string_view> input, float w, float h);
 
 /// "> " and the input, losing characters from the left while wider than 460 pixels at sans 13.
 std::string chat_input_text(const ui::UiRenderer& ui, std::string_view input);

@@ -9,13 +9,10 @@ Interface::~Interface() = default;
 Interface::Interface(Interface&&) noexcept = default;
 Interface& Interface::operator=(Interface&&) noexcept = default;
 
-bool Interface::close_topmost() {
-    if (options_open) {
-        options_open = false;
-        options_drag_row.reset();
-        return true;
-    }
-    return false;
+void Interface::open_options() {
+    options_open = true;
+    options_tab = 0;
+    options_row = 0;
 }
 
 }  // namespace ov::ui

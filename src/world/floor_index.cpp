@@ -13,9 +13,11 @@ namespace {
 
 const std::array<float, 3>& pos(std::span<const render::Vertex> v, std::uint32_t i) { return v[i].position; }
 
-// Minimum and maximum where a NaN operand never replaces a number.
-float min_num(float a, float b) { return std::fmin(a, b); }
-float max_num(float a, float b) { return std::fmax(a, b); }
+// Minimum and maximum where a NaN operand never replaces a number: fmin and fmax, written out
+// (as the C library computes them, signed zeros included) so that the build's loops inline them
+// instead of calling the library for every coordinate.
+inline float min_num(float a, float b) { return (a <= b || std::isnan(b)) ? a : b; }
+inline float max_num(float a, float b) { return (a >= b || std::isnan(b)) ? a : b; }
 
 // A key that orders floats by the IEEE total order (negative NaN first, positive NaN last).
 std::int32_t total_order_key(float f) {
@@ -23,104 +25,154 @@ std::int32_t total_order_key(float f) {
     return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
 }
 
-// A triangle with what the build reads of it, computed once: its plan box and the sums of its
-// vertices' x and z coordinates.
+// A triangle with what the build reads of it, computed once: its plan box, the ordering keys of
+// the sums of its vertices' x and of their z, and where it is in the candidate list. Items are
+// split in place, so the whole build moves these 28 bytes per triangle and copies nothing else.
 struct BuildItem {
-    FloorTriangle tri;
-    std::array<float, 4> box;  // min x, min z, max x, max z (NaN coordinates ignored)
-    std::array<float, 2> sum;  // (a + b) + c on x and on z
+    std::array<std::int32_t, 2> key;  // total-order keys of (a + b) + c on x and on z
+    std::array<float, 4> box;         // min x, min z, max x, max z (NaN coordinates ignored)
+    std::uint32_t triangle;
 };
 
-FloorIndex build_node(std::vector<BuildItem> items) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    float min_x = inf, min_z = inf, max_x = -inf, max_z = -inf;
-    for (const auto& it : items) {
-        min_x = min_num(min_x, it.box[0]);
-        min_z = min_num(min_z, it.box[1]);
-        max_x = max_num(max_x, it.box[2]);
-        max_z = max_num(max_z, it.box[3]);
-    }
-    const float mx = std::fabs(max_x - min_x) * 0.003f + 0.0001f;
-    const float mz = std::fabs(max_z - min_z) * 0.003f + 0.0001f;
+struct Builder {
+    std::vector<BuildItem>& items;
+    std::vector<FloorIndex::Node>& nodes;
 
-    FloorIndex node;
-    node.bounds = {min_x - mx, min_z - mz, max_x + mx, max_z + mz};
-    if (items.size() <= FloorIndex::kLeafSize) {
-        node.triangles.reserve(items.size());
-        for (const auto& it : items) node.triangles.push_back(it.tri);
-        return node;
-    }
+    // Builds the node over items [lo, hi) and everything below it, depth first.
+    void node(std::size_t lo, std::size_t hi) {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        float min_x = inf, min_z = inf, max_x = -inf, max_z = -inf;
+        for (std::size_t k = lo; k < hi; ++k) {
+            const auto& b = items[k].box;
+            min_x = min_num(min_x, b[0]);
+            min_z = min_num(min_z, b[1]);
+            max_x = max_num(max_x, b[2]);
+            max_z = max_num(max_z, b[3]);
+        }
+        const float mx = std::fabs(max_x - min_x) * 0.003f + 0.0001f;
+        const float mz = std::fabs(max_z - min_z) * 0.003f + 0.0001f;
+        const std::size_t at = nodes.size();
+        FloorIndex::Node n;
+        n.bounds = {min_x - mx, min_z - mz, max_x + mx, max_z + mz};
+        n.first = static_cast<std::uint32_t>(lo);
+        n.count = static_cast<std::uint32_t>(hi - lo);
+        nodes.push_back(n);
+        if (hi - lo <= FloorIndex::kLeafSize) return;
 
-    // Split at the median of the vertex-coordinate sums along the wider axis (ties: x).
-    const std::size_t axis = (node.bounds[2] - node.bounds[0]) >= (node.bounds[3] - node.bounds[1]) ? 0 : 1;
-    std::vector<std::pair<std::int32_t, std::uint32_t>> keyed(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        keyed[i] = {total_order_key(items[i].sum[axis]), static_cast<std::uint32_t>(i)};
-    const std::size_t half = items.size() / 2;
-    std::nth_element(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(half), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<BuildItem> lower, upper;
-    lower.reserve(half);
-    upper.reserve(items.size() - half);
-    for (std::size_t i = 0; i < keyed.size(); ++i) (i < half ? lower : upper).push_back(items[keyed[i].second]);
-    keyed = {};
-    items = {};
-    node.children =
-        std::make_unique<std::pair<FloorIndex, FloorIndex>>(build_node(std::move(lower)), build_node(std::move(upper)));
-    return node;
+        // Split at the median of the vertex-coordinate sums along the wider axis (ties: x): the
+        // element of rank n/2 in place, smaller keys before it.
+        const std::size_t axis = (n.bounds[2] - n.bounds[0]) >= (n.bounds[3] - n.bounds[1]) ? 0 : 1;
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const auto begin = items.begin();
+        std::nth_element(begin + static_cast<std::ptrdiff_t>(lo), begin + static_cast<std::ptrdiff_t>(mid),
+                         begin + static_cast<std::ptrdiff_t>(hi),
+                         [axis](const BuildItem& a, const BuildItem& b) { return a.key[axis] < b.key[axis]; });
+        nodes[at].count = 0;
+        node(lo, mid);
+        nodes[at].second = static_cast<std::uint32_t>(nodes.size());
+        node(mid, hi);
+    }
+};
+
+// Items from candidate triangles, each given as its vertex indices and an id; triangles naming
+// a vertex outside the list are left out.
+void add_item(std::vector<BuildItem>& items, std::span<const render::Vertex> vertices,
+              const std::array<std::uint32_t, 3>& v, std::uint32_t id) {
+    const auto n = vertices.size();
+    if (v[0] >= n || v[1] >= n || v[2] >= n) return;
+    const auto &a = pos(vertices, v[0]), &b = pos(vertices, v[1]), &c = pos(vertices, v[2]);
+    items.push_back({{total_order_key((a[0] + b[0]) + c[0]), total_order_key((a[2] + b[2]) + c[2])},
+                     {min_num(min_num(a[0], b[0]), c[0]), min_num(min_num(a[2], b[2]), c[2]),
+                      max_num(max_num(a[0], b[0]), c[0]), max_num(max_num(a[2], b[2]), c[2])},
+                     id});
 }
 
-// The candidate list of a mesh: its triangles range by range (or the whole index list for a
-// mesh without ranges), trailing incomplete triples dropped.
-std::vector<FloorTriangle> mesh_triangles(const ZoneMesh& mesh) {
-    std::vector<FloorTriangle> out;
+// The tree over the items; `triangle_of(id)` gives the candidate an item stands for.
+template <class TriangleOf>
+FloorIndex finish(std::vector<BuildItem>& items, TriangleOf&& triangle_of) {
+    FloorIndex index;
+    // A tree of leaves of 9 to 16 triangles has fewer than n / 4 nodes.
+    index.nodes.reserve(items.size() / 4 + 1);
+    Builder{items, index.nodes}.node(0, items.size());
+    // The leaves cover the items in order, so their triangles are the items' in that order.
+    index.triangles.reserve(items.size());
+    for (const BuildItem& item : items) index.triangles.push_back(triangle_of(item.triangle));
+    return index;
+}
+
+// Where a mesh's candidate came from: the index-list position of its first vertex and its
+// draw range (kNoRange for a mesh without ranges). 8 bytes instead of a 32-byte candidate.
+constexpr std::uint32_t kNoRange = std::numeric_limits<std::uint32_t>::max();
+struct Source {
+    std::uint32_t at;
+    std::uint32_t range;
+};
+
+// The candidates of a mesh are its triangles range by range (or the whole index list for a
+// mesh without ranges), trailing incomplete triples dropped: the list FloorIndex::build takes,
+// walked here without being built.
+FloorIndex build_for(const ZoneMesh& mesh) {
     const std::size_t count = mesh.indices.size();
-    auto add_range = [&](std::size_t start, std::size_t end, std::optional<std::size_t> sub) {
-        for (std::size_t i = start; i + 3 <= end; i += 3)
-            out.push_back({sub, {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]}});
+    std::vector<Source> sources;
+    std::vector<BuildItem> items;
+    auto add_range = [&](std::size_t start, std::size_t end, std::uint32_t range) {
+        for (std::size_t i = start; i + 3 <= end; i += 3) {
+            const auto id = static_cast<std::uint32_t>(sources.size());
+            sources.push_back({static_cast<std::uint32_t>(i), range});
+            add_item(items, mesh.vertices, {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]}, id);
+        }
     };
     if (mesh.sub_meshes.empty()) {
-        out.reserve(count / 3);
-        add_range(0, count, std::nullopt);
-        return out;
+        sources.reserve(count / 3);
+        items.reserve(count / 3);
+        add_range(0, count, kNoRange);
+    } else {
+        for (std::size_t s = 0; s < mesh.sub_meshes.size(); ++s) {
+            const auto& sm = mesh.sub_meshes[s];
+            const std::size_t start = std::min<std::size_t>(sm.index_start, count);
+            const std::size_t end = std::min<std::size_t>(start + sm.index_count, count);
+            add_range(start, end, static_cast<std::uint32_t>(s));
+        }
     }
-    for (std::size_t s = 0; s < mesh.sub_meshes.size(); ++s) {
-        const auto& sm = mesh.sub_meshes[s];
-        const std::size_t start = std::min<std::size_t>(sm.index_start, count);
-        const std::size_t end = std::min<std::size_t>(start + sm.index_count, count);
-        add_range(start, end, s);
-    }
-    return out;
+    return finish(items, [&](std::uint32_t id) {
+        const Source& src = sources[id];
+        return FloorTriangle{src.range == kNoRange ? std::nullopt : std::optional<std::size_t>(src.range),
+                             {mesh.indices[src.at], mesh.indices[src.at + 1], mesh.indices[src.at + 2]}};
+    });
 }
 
 }  // namespace
 
 FloorIndex FloorIndex::build(std::vector<FloorTriangle> triangles, std::span<const render::Vertex> vertices) {
-    const auto n = vertices.size();
     std::vector<BuildItem> items;
     items.reserve(triangles.size());
-    for (const auto& t : triangles) {
-        const auto& v = t.vertices;
-        if (v[0] >= n || v[1] >= n || v[2] >= n) continue;
-        const auto &a = pos(vertices, v[0]), &b = pos(vertices, v[1]), &c = pos(vertices, v[2]);
-        items.push_back({t,
-                         {min_num(min_num(a[0], b[0]), c[0]), min_num(min_num(a[2], b[2]), c[2]),
-                          max_num(max_num(a[0], b[0]), c[0]), max_num(max_num(a[2], b[2]), c[2])},
-                         {(a[0] + b[0]) + c[0], (a[2] + b[2]) + c[2]}});
-    }
-    triangles = {};
-    return build_node(std::move(items));
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+        add_item(items, vertices, triangles[i].vertices, static_cast<std::uint32_t>(i));
+    return finish(items, [&](std::uint32_t id) { return triangles[id]; });
 }
 
-void FloorIndex::query(const PlanRect& r, std::vector<FloorTriangle>& out) const {
+namespace {
+
+// Depth first, first child before second. The median split halves every node, so the depth
+// stays near log2 of the triangle count.
+void query_node(const FloorIndex& index, std::uint32_t at, const PlanRect& r, std::vector<FloorTriangle>& out) {
+    const FloorIndex::Node& node = index.nodes[at];
+    const auto& b = node.bounds;
     // Written as "skip when" so that NaN bounds never skip a node.
-    if (r[2] < bounds[0] || r[0] > bounds[2] || r[3] < bounds[1] || r[1] > bounds[3]) return;
-    if (children) {
-        children->first.query(r, out);
-        children->second.query(r, out);
+    if (r[2] < b[0] || r[0] > b[2] || r[3] < b[1] || r[1] > b[3]) return;
+    if (node.leaf()) {
+        const auto leaf = index.leaf_triangles(node);
+        out.insert(out.end(), leaf.begin(), leaf.end());
         return;
     }
-    out.insert(out.end(), triangles.begin(), triangles.end());
+    query_node(index, at + 1, r, out);
+    query_node(index, node.second, r, out);
+}
+
+}  // namespace
+
+void FloorIndex::query(const PlanRect& r, std::vector<FloorTriangle>& out) const {
+    if (!nodes.empty()) query_node(*this, 0, r, out);
 }
 
 std::optional<float> height_on_triangle(const std::array<float, 3>& a, const std::array<float, 3>& b,
@@ -135,8 +187,7 @@ std::optional<float> height_on_triangle(const std::array<float, 3>& a, const std
 }
 
 const FloorIndex& ZoneMesh::collision_index() const {
-    if (!floor_index)
-        floor_index = std::make_shared<const FloorIndex>(FloorIndex::build(mesh_triangles(*this), vertices));
+    if (!floor_index) floor_index = std::make_shared<const FloorIndex>(build_for(*this));
     return *floor_index;
 }
 

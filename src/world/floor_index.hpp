@@ -6,10 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "world/vertex.hpp"
@@ -28,13 +26,22 @@ struct FloorTriangle {
 /// A rectangle on the mesh's horizontal plane: min x, min z, max x, max z.
 using PlanRect = std::array<float, 4>;
 
-/// A node of the tree; the root is the whole index. Immutable once built.
+/// The tree, immutable once built, in two flat arrays: nodes in depth-first order (node 0 is the
+/// root, an inner node's first child follows it) and the triangles of the leaves, leaf by leaf.
 struct FloorIndex {
     static constexpr std::size_t kLeafSize = 16;
 
-    std::vector<FloorTriangle> triangles;                         ///< only in leaves
-    PlanRect bounds{0, 0, 0, 0};                                  ///< the node's extent with a small margin
-    std::unique_ptr<std::pair<FloorIndex, FloorIndex>> children;  ///< absent in a leaf
+    struct Node {
+        PlanRect bounds{0, 0, 0, 0};  ///< the node's extent with a small margin
+        std::uint32_t first = 0;      ///< leaves: where their triangles start in `triangles`
+        std::uint32_t count = 0;      ///< leaves: how many they hold (at most kLeafSize)
+        std::uint32_t second = 0;     ///< inner nodes: the second child; 0 in a leaf
+
+        bool leaf() const { return second == 0; }
+    };
+
+    std::vector<Node> nodes;
+    std::vector<FloorTriangle> triangles;  ///< only the leaves hold triangles
 
     /// Builds the tree over `triangles`. Triangles naming a vertex outside `vertices` are
     /// left out, so neither the build nor a query ever reads past the vertex list.
@@ -42,6 +49,11 @@ struct FloorIndex {
 
     /// Appends the triangles of every leaf whose bounds overlap `rect` (touching counts).
     void query(const PlanRect& rect, std::vector<FloorTriangle>& out) const;
+
+    /// A leaf's triangles.
+    std::span<const FloorTriangle> leaf_triangles(const Node& leaf) const {
+        return std::span(triangles).subspan(leaf.first, leaf.count);
+    }
 };
 
 /// What lies at a horizontal point (see ZoneMesh::surfaces_below).

@@ -16,9 +16,11 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 #include "common/json.hpp"
 #include "common/log.hpp"
+#include "common/prefault.hpp"
 #include "common/read_file.hpp"
 #include "common/utf8.hpp"
 
@@ -366,36 +368,149 @@ std::optional<std::vector<double>> read_values(const Document& doc, int index, i
     return out;
 }
 
-}  // namespace
+/// The accessor when it has `components` components of one of `types` (integers normalized when
+/// asked), else nullptr.
+const Accessor* checked(const Document& doc, int index, int components, std::initializer_list<int> types,
+                        bool need_normalized_ints) {
+    if (index < 0 || static_cast<std::size_t>(index) >= doc.accessors.size()) return nullptr;
+    const Accessor& a = doc.accessors[static_cast<std::size_t>(index)];
+    if (a.components != components) return nullptr;
+    if (std::find(types.begin(), types.end(), a.component_type) == types.end()) return nullptr;
+    if (need_normalized_ints && a.component_type != kFloat && !a.normalized) return nullptr;
+    return &a;
+}
 
-std::optional<std::vector<std::array<float, 3>>> read_vec3(const Document& doc, int accessor) {
-    auto v = read_values(doc, accessor, 3, {kFloat}, false);
-    if (!v) return std::nullopt;
-    std::vector<std::array<float, 3>> out(v->size() / 3);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = {float((*v)[3 * i]), float((*v)[3 * i + 1]), float((*v)[3 * i + 2])};
+// One component as a float: the same value `fetch` gives, narrowed (normalized integers are
+// divided in double first, so both paths agree to the bit).
+template <class C>
+float component(const std::uint8_t* p, bool normalized) {
+    C v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::is_same_v<C, float>) {
+        return v;
+    } else {
+        if (!normalized) return static_cast<float>(v);
+        constexpr double max = static_cast<double>(std::numeric_limits<C>::max());
+        if constexpr (std::is_signed_v<C>)
+            return static_cast<float>(std::max(v / max, -1.0));
+        else
+            return static_cast<float>(v / max);
+    }
+}
+
+// The component type and count are chosen once per accessor, not per component: the loop is
+// then a plain strided copy for float data.
+template <class C, std::size_t N>
+void copy_floats(const std::uint8_t* p, std::size_t stride, std::size_t count, bool normalized, float* out,
+                 std::size_t out_stride) {
+    for (std::size_t i = 0; i < count; ++i, p += stride, out += out_stride)
+        for (std::size_t c = 0; c < N; ++c) out[c] = component<C>(p + c * sizeof(C), normalized);
+}
+
+template <class C>
+void copy_floats(const std::uint8_t* p, std::size_t stride, std::size_t count, std::size_t n, bool normalized,
+                 float* out, std::size_t out_stride) {
+    switch (n) {
+        case 1:
+            return copy_floats<C, 1>(p, stride, count, normalized, out, out_stride);
+        case 2:
+            return copy_floats<C, 2>(p, stride, count, normalized, out, out_stride);
+        case 3:
+            return copy_floats<C, 3>(p, stride, count, normalized, out, out_stride);
+        case 4:
+            return copy_floats<C, 4>(p, stride, count, normalized, out, out_stride);
+        default:
+            for (std::size_t i = 0; i < count; ++i, p += stride, out += out_stride)
+                for (std::size_t c = 0; c < n; ++c) out[c] = component<C>(p + c * sizeof(C), normalized);
+    }
+}
+
+void copy_floats(int type, const std::uint8_t* p, std::size_t stride, std::size_t count, std::size_t n, bool normalized,
+                 float* out, std::size_t out_stride) {
+    switch (type) {
+        case kFloat:
+            return copy_floats<float>(p, stride, count, n, normalized, out, out_stride);
+        case kUnsignedByte:
+            return copy_floats<std::uint8_t>(p, stride, count, n, normalized, out, out_stride);
+        case kByte:
+            return copy_floats<std::int8_t>(p, stride, count, n, normalized, out, out_stride);
+        case kUnsignedShort:
+            return copy_floats<std::uint16_t>(p, stride, count, n, normalized, out, out_stride);
+        case kShort:
+            return copy_floats<std::int16_t>(p, stride, count, n, normalized, out, out_stride);
+        case kUnsignedInt:
+            return copy_floats<std::uint32_t>(p, stride, count, n, normalized, out, out_stride);
+        default:
+            return;
+    }
+}
+
+template <std::size_t N>
+std::optional<std::vector<std::array<float, N>>> read_array(const Document& doc, int accessor,
+                                                            std::initializer_list<int> types, bool need_normalized) {
+    const auto count = float_count(doc, accessor, N, types, need_normalized);
+    if (!count) return std::nullopt;
+    std::vector<std::array<float, N>> out(*count);
+    if (!read_floats(doc, accessor, N, types, need_normalized, out.empty() ? nullptr : out[0].data(), N, *count))
+        return std::nullopt;
     return out;
 }
 
+}  // namespace
+
+std::optional<std::size_t> float_count(const Document& doc, int accessor, int components,
+                                       std::initializer_list<int> types, bool need_normalized_ints) {
+    const Accessor* a = checked(doc, accessor, components, types, need_normalized_ints);
+    if (!a) return std::nullopt;
+    if (a->buffer_view < 0) {
+        if (a->count > kMaxViewlessElements) return std::nullopt;
+    } else if (!view_span(doc, a->buffer_view, a->byte_offset, a->count,
+                          component_size(a->component_type) * static_cast<std::size_t>(components), nullptr)) {
+        return std::nullopt;
+    }
+    return a->count;
+}
+
+bool read_floats(const Document& doc, int accessor, int components, std::initializer_list<int> types,
+                 bool need_normalized_ints, float* out, std::size_t out_stride, std::size_t max_elements) {
+    const Accessor* a = checked(doc, accessor, components, types, need_normalized_ints);
+    if (!a) return false;
+    const std::size_t n = static_cast<std::size_t>(components);
+    const std::size_t count = std::min(a->count, max_elements);
+    if (a->sparse.count > 0 || a->buffer_view < 0) {
+        // Zeros or sparse values: rare, read through the general path.
+        auto v = read_values(doc, accessor, components, types, need_normalized_ints);
+        if (!v) return false;
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t c = 0; c < n; ++c) out[i * out_stride + c] = static_cast<float>((*v)[i * n + c]);
+        return true;
+    }
+    std::size_t stride = 0;
+    const std::uint8_t* p =
+        view_span(doc, a->buffer_view, a->byte_offset, a->count, component_size(a->component_type) * n, &stride);
+    if (!p) return false;
+    copy_floats(a->component_type, p, stride, count, n, a->normalized, out, out_stride);
+    return true;
+}
+
+std::optional<std::vector<std::array<float, 3>>> read_vec3(const Document& doc, int accessor) {
+    return read_array<3>(doc, accessor, {kFloat}, false);
+}
+
 std::optional<std::vector<std::array<float, 2>>> read_uv(const Document& doc, int accessor) {
-    auto v = read_values(doc, accessor, 2, {kFloat, kUnsignedByte, kUnsignedShort}, true);
-    if (!v) return std::nullopt;
-    std::vector<std::array<float, 2>> out(v->size() / 2);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {float((*v)[2 * i]), float((*v)[2 * i + 1])};
-    return out;
+    return read_array<2>(doc, accessor, {kFloat, kUnsignedByte, kUnsignedShort}, true);
 }
 
 std::optional<std::vector<std::array<float, 4>>> read_color(const Document& doc, int accessor) {
     if (accessor < 0 || static_cast<std::size_t>(accessor) >= doc.accessors.size()) return std::nullopt;
-    int comps = doc.accessors[static_cast<std::size_t>(accessor)].components;
-    if (comps != 3 && comps != 4) return std::nullopt;
-    auto v = read_values(doc, accessor, comps, {kFloat, kUnsignedByte, kUnsignedShort}, true);
-    if (!v) return std::nullopt;
-    std::size_t n = std::size_t(comps);
-    std::vector<std::array<float, 4>> out(v->size() / n);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = {float((*v)[n * i]), float((*v)[n * i + 1]), float((*v)[n * i + 2]),
-                  comps == 4 ? float((*v)[n * i + 3]) : 1.0f};
+    if (doc.accessors[static_cast<std::size_t>(accessor)].components == 4)
+        return read_array<4>(doc, accessor, {kFloat, kUnsignedByte, kUnsignedShort}, true);
+    const auto count = float_count(doc, accessor, 3, {kFloat, kUnsignedByte, kUnsignedShort}, true);
+    if (!count) return std::nullopt;
+    std::vector<std::array<float, 4>> out(*count, {0.0f, 0.0f, 0.0f, 1.0f});
+    if (!read_floats(doc, accessor, 3, {kFloat, kUnsignedByte, kUnsignedShort}, true,
+                     out.empty() ? nullptr : out[0].data(), 4, *count))
+        return std::nullopt;
     return out;
 }
 
@@ -430,9 +545,88 @@ std::optional<std::vector<std::uint32_t>> read_indices(const Document& doc, int 
 }
 
 std::optional<std::vector<float>> read_scalars(const Document& doc, int accessor) {
-    auto v = read_values(doc, accessor, 1, {kFloat, kByte, kUnsignedByte, kShort, kUnsignedShort, kUnsignedInt}, false);
+    auto v = read_array<1>(doc, accessor, {kFloat, kByte, kUnsignedByte, kShort, kUnsignedShort, kUnsignedInt}, false);
     if (!v) return std::nullopt;
-    return std::vector<float>(v->begin(), v->end());
+    std::vector<float> out(v->size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (*v)[i][0];
+    return out;
+}
+
+void FloatReader::copy(std::size_t first, std::size_t n, float* out, std::size_t out_stride) const {
+    copy_floats(component_type, data + first * stride, stride, n, static_cast<std::size_t>(components), normalized, out,
+                out_stride);
+}
+
+std::optional<FloatReader> float_reader(const Document& doc, int accessor, int components,
+                                        std::initializer_list<int> types, bool need_normalized_ints,
+                                        std::vector<float>& storage) {
+    const auto count = float_count(doc, accessor, components, types, need_normalized_ints);
+    if (!count) return std::nullopt;
+    const Accessor& a = doc.accessors[static_cast<std::size_t>(accessor)];
+    const std::size_t n = static_cast<std::size_t>(components);
+    const bool plain_type =
+        a.component_type == kFloat || a.component_type == kUnsignedByte || a.component_type == kUnsignedShort;
+    if (plain_type && a.sparse.count == 0 && a.buffer_view >= 0) {
+        std::size_t stride = 0;
+        const std::uint8_t* p =
+            view_span(doc, a.buffer_view, a.byte_offset, a.count, component_size(a.component_type) * n, &stride);
+        if (!p) return std::nullopt;
+        return FloatReader{p, stride, a.count, a.component_type, components, a.normalized};
+    }
+    storage.resize(*count * n);
+    if (!read_floats(doc, accessor, components, types, need_normalized_ints, storage.data(), n, *count))
+        return std::nullopt;
+    return FloatReader{
+        reinterpret_cast<const std::uint8_t*>(storage.data()), n * sizeof(float), *count, kFloat, components, false};
+}
+
+std::optional<std::uint32_t> append_indices(const Document& doc, int accessor, std::vector<std::uint32_t>& out,
+                                            std::uint32_t add) {
+    if (accessor < 0 || static_cast<std::size_t>(accessor) >= doc.accessors.size()) return std::nullopt;
+    const Accessor& a = doc.accessors[static_cast<std::size_t>(accessor)];
+    const std::size_t start = out.size();
+    std::uint32_t largest = 0;
+    if (a.components == 1 && a.sparse.count == 0 && a.buffer_view >= 0 &&
+        (a.component_type == kUnsignedInt || a.component_type == kUnsignedShort || a.component_type == kUnsignedByte)) {
+        const std::size_t csize = component_size(a.component_type);
+        std::size_t stride = 0;
+        const std::uint8_t* p = view_span(doc, a.buffer_view, a.byte_offset, a.count, csize, &stride);
+        if (!p) return std::nullopt;
+        // Many primitives append to one list: grow it geometrically.
+        if (out.capacity() < start + a.count) {
+            out.reserve(std::max(start + a.count, 2 * out.capacity()));
+            memory::prefault(out.data() + start, (out.capacity() - start) * sizeof(std::uint32_t));
+        }
+        if (csize == 4 && stride == 4 && reinterpret_cast<std::uintptr_t>(p) % alignof(std::uint32_t) == 0) {
+            // The usual layout: one block copy, then one pass that adds and finds the largest.
+            const auto* first = reinterpret_cast<const std::uint32_t*>(p);
+            out.insert(out.end(), first, first + a.count);
+        } else {
+            out.resize(start + a.count);
+            std::uint32_t* o = out.data() + start;
+            auto copy = [&]<class C>(C) {
+                for (std::size_t i = 0; i < a.count; ++i, p += stride) {
+                    C v;
+                    std::memcpy(&v, p, sizeof v);
+                    o[i] = static_cast<std::uint32_t>(v);
+                }
+            };
+            if (csize == 4)
+                copy(std::uint32_t{});
+            else if (csize == 2)
+                copy(std::uint16_t{});
+            else
+                copy(std::uint8_t{});
+        }
+    } else {
+        auto v = read_indices(doc, accessor);
+        if (!v) return std::nullopt;
+        out.insert(out.end(), v->begin(), v->end());
+    }
+    for (std::size_t k = start; k < out.size(); ++k) largest = std::max(largest, out[k]);
+    if (add != 0)
+        for (std::size_t k = start; k < out.size(); ++k) out[k] += add;
+    return largest;
 }
 
 namespace {
@@ -449,15 +643,15 @@ std::optional<std::vector<std::array<T, N>>> group(std::optional<std::vector<dou
 }  // namespace
 
 std::optional<std::vector<std::array<float, 4>>> read_vec4(const Document& doc, int accessor) {
-    return group<4>(read_values(doc, accessor, 4, {kFloat}, false));
+    return read_array<4>(doc, accessor, {kFloat}, false);
 }
 
 std::optional<std::vector<std::array<float, 4>>> read_rotations(const Document& doc, int accessor) {
-    return group<4>(read_values(doc, accessor, 4, {kFloat, kByte, kUnsignedByte, kShort, kUnsignedShort}, true));
+    return read_array<4>(doc, accessor, {kFloat, kByte, kUnsignedByte, kShort, kUnsignedShort}, true);
 }
 
 std::optional<std::vector<std::array<float, 4>>> read_weights(const Document& doc, int accessor) {
-    return group<4>(read_values(doc, accessor, 4, {kFloat, kUnsignedByte, kUnsignedShort}, true));
+    return read_array<4>(doc, accessor, {kFloat, kUnsignedByte, kUnsignedShort}, true);
 }
 
 std::optional<std::vector<std::array<std::uint16_t, 4>>> read_joints(const Document& doc, int accessor) {
@@ -468,7 +662,7 @@ std::optional<std::vector<std::array<std::uint16_t, 4>>> read_joints(const Docum
 }
 
 std::optional<std::vector<std::array<float, 16>>> read_mat4(const Document& doc, int accessor) {
-    return group<16>(read_values(doc, accessor, 16, {kFloat}, false));
+    return read_array<16>(doc, accessor, {kFloat}, false);
 }
 
 // ---------------------------------------------------------------------------------------

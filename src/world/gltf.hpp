@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -169,6 +170,44 @@ std::optional<std::vector<std::array<float, 4>>> read_weights(const Document& do
 std::optional<std::vector<std::array<std::uint16_t, 4>>> read_joints(const Document& doc, int accessor);
 /// 4x4 float matrices, column-major as stored (inverse bind matrices).
 std::optional<std::vector<std::array<float, 16>>> read_mat4(const Document& doc, int accessor);
+
+/// How many elements `read_floats` gives for an accessor with `components` components of one of
+/// `types` (integer types only when normalized, if asked), checked without reading anything:
+/// nothing when the accessor is missing, of another shape, or points outside its buffer.
+std::optional<std::size_t> float_count(const Document& doc, int accessor, int components,
+                                       std::initializer_list<int> types, bool need_normalized_ints);
+/// Reads the first `max_elements` elements of such an accessor as floats straight into the
+/// caller's memory: element i's components at out + i * out_stride. False (with nothing
+/// promised of `out`) when the accessor cannot be read.
+bool read_floats(const Document& doc, int accessor, int components, std::initializer_list<int> types,
+                 bool need_normalized_ints, float* out, std::size_t out_stride, std::size_t max_elements);
+/// One readable float attribute, for loaders that fill their vertices a block at a time from
+/// several attributes: where its elements lie and how each converts (as `read_floats` does).
+struct FloatReader {
+    const std::uint8_t* data = nullptr;
+    std::size_t stride = 0;  ///< bytes from one element to the next
+    std::size_t count = 0;
+    int component_type = kFloat;
+    int components = 0;
+    bool normalized = false;
+
+    /// Elements first .. first + n - 1 (below count) as floats: element k's components at
+    /// out + k * out_stride.
+    void copy(std::size_t first, std::size_t n, float* out, std::size_t out_stride) const;
+};
+
+/// A reader for an accessor of `components` components of one of `types`: over the buffer
+/// itself when the accessor is plain (a buffer view of float, u8 or u16 data, no sparse values),
+/// else over its values read into `storage`. Nothing when the accessor cannot be read.
+std::optional<FloatReader> float_reader(const Document& doc, int accessor, int components,
+                                        std::initializer_list<int> types, bool need_normalized_ints,
+                                        std::vector<float>& storage);
+
+/// Appends an index accessor's values (u8, u16 or u32 scalars) plus `add`, in u32 arithmetic.
+/// Gives the largest value read (0 for none), or nothing (with `out` unchanged) when the
+/// accessor cannot be read.
+std::optional<std::uint32_t> append_indices(const Document& doc, int accessor, std::vector<std::uint32_t>& out,
+                                            std::uint32_t add);
 
 /// Percent-decodes URI text (RFC 3986); the bytes are then taken as UTF-8 with invalid
 /// sequences replaced by U+FFFD.

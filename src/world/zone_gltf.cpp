@@ -2,6 +2,7 @@
 // two placement passes and per-node conversion of primitives.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -12,6 +13,7 @@
 #include "common/ascii.hpp"
 #include "common/convert.hpp"
 #include "common/json.hpp"
+#include "common/prefault.hpp"
 #include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
@@ -146,7 +148,7 @@ Result<bool> material_collision_solid(const gltf::Material* material) {
 }
 
 Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, const std::array<float, 16>& m_array,
-                           const morph::Tracks& tracks, ZoneMesh& mesh) {
+                           const morph::Tracks& tracks, ZoneMesh& mesh, GrowingBounds* bounds) {
     const gltf::Node& node = doc.nodes[node_index];
     if (node.mesh < 0) return {};
     if (static_cast<std::size_t>(node.mesh) >= doc.meshes.size())
@@ -168,41 +170,83 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
             auto it = prim.attributes.find(name);
             return it == prim.attributes.end() ? -1 : it->second;
         };
-        auto positions = gltf::read_vec3(doc, attr("POSITION"));
+        // Every vertex is built once, in one pass over its attributes. Vertices start from the
+        // defaults (normal (0, 1, 0), uv (0, 0), colour (0, 0, 0, 1)); shorter normal and uv
+        // lists leave the rest at their defaults.
+        const std::initializer_list<int> kFloatOnly{gltf::kFloat};
+        const std::initializer_list<int> kNormalizedTypes{gltf::kFloat, gltf::kUnsignedByte, gltf::kUnsignedShort};
+        std::vector<float> position_store, normal_store, uv_store, colour_store;
+        const int normal_accessor = attr("NORMAL");
+        const auto positions = gltf::float_reader(doc, attr("POSITION"), 3, kFloatOnly, false, position_store);
         if (!positions) continue;
-        const std::size_t count = positions->size();
-        const auto normals = gltf::read_vec3(doc, attr("NORMAL"));
-        const auto uvs = gltf::read_uv(doc, attr("TEXCOORD_0"));
-        std::vector<std::array<float, 4>> colors;
-        if (auto c = gltf::read_color(doc, attr("COLOR_0"))) colors = std::move(*c);
-        if (!colors.empty()) {
-            bool ok = colors.size() == count;
-            for (const auto& c : colors)
-                for (float ch : c) ok = ok && std::isfinite(ch) && ch >= 0.0f && ch <= 1.0f;
-            if (!ok)
-                return fail("invalid source vertex lighting in " +
-                            (src.has_name ? "Some(" + gltf::debug_quoted(src.name) + ")" : std::string("None")));
-        }
+        const std::size_t count = positions->count;
+        const auto normals = gltf::float_reader(doc, normal_accessor, 3, kFloatOnly, false, normal_store);
+        const auto uvs = gltf::float_reader(doc, attr("TEXCOORD_0"), 2, kNormalizedTypes, true, uv_store);
+        auto colours = gltf::float_reader(doc, attr("COLOR_0"), 4, kNormalizedTypes, true, colour_store);
+        if (!colours) colours = gltf::float_reader(doc, attr("COLOR_0"), 3, kNormalizedTypes, true, colour_store);
+        if (colours && colours->count == 0) colours.reset();
+        const std::string lighting_error =
+            "invalid source vertex lighting in " +
+            (src.has_name ? "Some(" + gltf::debug_quoted(src.name) + ")" : std::string("None"));
+        if (colours && colours->count != count) return fail(lighting_error);
         if (mesh.vertices.size() + count > std::numeric_limits<std::uint32_t>::max())
             return fail("glTF mesh has more than 2^32 vertices");
 
         const std::size_t base = mesh.vertices.size();
-        mesh.vertices.reserve(base + count);
-        for (std::size_t i = 0; i < count; ++i) {
-            render::Vertex v;
-            const auto& p = (*positions)[i];
-            const glm::vec4 wp = M * glm::vec4(p[0], p[1], p[2], 1.0f);
-            v.position = {wp.x, wp.y, wp.z};
-            glm::vec3 n(0.0f, 1.0f, 0.0f);
-            if (normals && i < normals->size()) n = {(*normals)[i][0], (*normals)[i][1], (*normals)[i][2]};
-            glm::vec3 wn = N * n;
-            const float inv = 1.0f / glm::length(wn);
-            wn = std::isfinite(inv) && inv > 0.0f ? wn * inv : glm::vec3(0.0f);
-            if (wn == glm::vec3(0.0f)) wn = {0.0f, 1.0f, 0.0f};
-            v.normal = {wn.x, wn.y, wn.z};
-            if (uvs && i < uvs->size()) v.uv = (*uvs)[i];
-            if (!colors.empty()) v.color = colors[i];
-            mesh.vertices.push_back(v);
+        // Many primitives append to one list: grow it geometrically.
+        if (mesh.vertices.capacity() < base + count) {
+            mesh.vertices.reserve(std::max(base + count, 2 * mesh.vertices.capacity()));
+            memory::prefault(mesh.vertices.data() + base, (mesh.vertices.capacity() - base) * sizeof(render::Vertex));
+        }
+        // Most terrain sits at the reference node itself: its transforms are then the identity.
+        const bool identity_m = M == glm::mat4(1.0f);
+        const bool identity_n = N == glm::mat3(1.0f);
+        const std::size_t normal_count = normals ? normals->count : 0;
+        const std::size_t uv_count = uvs ? uvs->count : 0;
+        // A block of vertices at a time, small enough to stay in the cache: each attribute is
+        // copied in by its own tight loop, then the block is transformed and appended.
+        constexpr std::size_t kBlock = 256;
+        constexpr std::size_t kStride = sizeof(render::Vertex) / sizeof(float);
+        std::array<render::Vertex, kBlock> block;
+        for (std::size_t at = 0; at < count; at += kBlock) {
+            const std::size_t n = std::min(kBlock, count - at);
+            // What no attribute gives keeps the vertex defaults.
+            const std::size_t with_normal = at < normal_count ? std::min(n, normal_count - at) : 0;
+            const std::size_t with_uv = at < uv_count ? std::min(n, uv_count - at) : 0;
+            const render::Vertex defaults;
+            for (std::size_t i = with_normal; i < n; ++i) block[i].normal = defaults.normal;
+            for (std::size_t i = with_uv; i < n; ++i) block[i].uv = defaults.uv;
+            if (!colours || colours->components == 3)
+                for (std::size_t i = 0; i < n; ++i) block[i].color = defaults.color;
+            positions->copy(at, n, block[0].position.data(), kStride);
+            if (with_normal != 0) normals->copy(at, with_normal, block[0].normal.data(), kStride);
+            if (with_uv != 0) uvs->copy(at, with_uv, block[0].uv.data(), kStride);
+            if (colours) colours->copy(at, n, block[0].color.data(), kStride);
+            for (std::size_t i = 0; i < n; ++i) {
+                render::Vertex& vx = block[i];
+                if (!identity_m) {
+                    const glm::vec4 wp = M * glm::vec4(vx.position[0], vx.position[1], vx.position[2], 1.0f);
+                    vx.position = {wp.x, wp.y, wp.z};
+                }
+                glm::vec3 wn(vx.normal[0], vx.normal[1], vx.normal[2]);
+                if (!identity_n) wn = N * wn;
+                // A normal of length exactly 1 (the usual case) divides by 1: the square root and
+                // the division are skipped, with the same result to the bit.
+                if (const float length2 = glm::dot(wn, wn); length2 != 1.0f) {
+                    const float inv = 1.0f / std::sqrt(length2);
+                    wn = std::isfinite(inv) && inv > 0.0f ? wn * inv : glm::vec3(0.0f);
+                    if (wn == glm::vec3(0.0f)) wn = {0.0f, 1.0f, 0.0f};
+                }
+                vx.normal = {wn.x, wn.y, wn.z};
+            }
+            if (colours) {
+                for (std::size_t i = 0; i < n; ++i)
+                    for (float ch : block[i].color)
+                        if (!(ch >= 0.0f && ch <= 1.0f)) return fail(lighting_error);  // NaN fails too
+            }
+            // Morphed vertices move once sampled below: their bounds are taken then.
+            if (bounds && prim.targets.empty()) ZoneMesh::grow_bounds({block.data(), n}, bounds->lo, bounds->hi);
+            mesh.vertices.insert(mesh.vertices.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
         }
 
         if (!prim.targets.empty()) {
@@ -241,9 +285,9 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
                 if (!ok) return fail("invalid default morph weights on node " + std::to_string(node_index));
             }
             mp.base_vertices.assign(mesh.vertices.begin() + static_cast<std::ptrdiff_t>(base), mesh.vertices.end());
-            if (normals) {
-                for (std::size_t i = 0; i < count && i < normals->size(); ++i) {
-                    const glm::vec3 n = inv_t * glm::vec3((*normals)[i][0], (*normals)[i][1], (*normals)[i][2]);
+            if (auto raw = gltf::read_vec3(doc, normal_accessor)) {
+                for (std::size_t i = 0; i < count && i < raw->size(); ++i) {
+                    const glm::vec3 n = inv_t * glm::vec3((*raw)[i][0], (*raw)[i][1], (*raw)[i][2]);
                     mp.base_vertices[i].normal = {n.x, n.y, n.z};
                 }
             }
@@ -251,21 +295,24 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
             mp.track = track;
             const auto sampled = mp.sample(0.0f);
             std::copy(sampled.begin(), sampled.end(), mesh.vertices.begin() + static_cast<std::ptrdiff_t>(base));
+            if (bounds) ZoneMesh::grow_bounds(std::span(mesh.vertices).subspan(base, count), bounds->lo, bounds->hi);
             mesh.morph_primitives.push_back(std::move(mp));
         }
 
         const std::size_t start = mesh.indices.size();
         const auto b = static_cast<std::uint32_t>(base);
-        auto idx = prim.indices >= 0 ? gltf::read_indices(doc, prim.indices) : std::nullopt;
-        if (idx) {
+        const auto largest =
+            prim.indices >= 0 ? gltf::append_indices(doc, prim.indices, mesh.indices, b) : std::nullopt;
+        if (largest) {
             // An index past the primitive's vertices would reach the collision index and the
-            // GPU unchecked: refuse the file.
-            for (std::uint32_t i : *idx)
+            // GPU unchecked: refuse the file. (Subtracting the base again gives the file's value,
+            // also where adding it wrapped.)
+            for (std::size_t k = start; *largest >= count && k < mesh.indices.size(); ++k) {
+                const std::uint32_t i = mesh.indices[k] - b;
                 if (i >= count)
                     return fail("glTF primitive of mesh " + gltf::debug_quoted(src.name) + " has index " +
                                 std::to_string(i) + " beyond its " + std::to_string(count) + " vertices");
-            mesh.indices.reserve(start + idx->size());
-            for (std::uint32_t i : *idx) mesh.indices.push_back(i + b);
+            }
         } else {
             mesh.indices.reserve(start + count);
             for (std::size_t i = 0; i < count; ++i) mesh.indices.push_back(b + static_cast<std::uint32_t>(i));
@@ -372,15 +419,17 @@ Result<ZoneMesh> ZoneMesh::load_gltf(const std::string& path) {
         const bool render_only = starts_with(node.name, "render_only_");
         first_pass[i] = !render_only && (all_b || near);
     }
+    GrowingBounds bounds;
     for (bool pass : {true, false})
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (first_pass[i] != pass) continue;
-            if (auto r = add_gltf_node(doc, list[i].node, to_array(list[i].world), tracks.value(), mesh); !r)
+            if (auto r = add_gltf_node(doc, list[i].node, to_array(list[i].world), tracks.value(), mesh, &bounds); !r)
                 return fail(r.error());
         }
 
     if (mesh.vertices.empty()) return fail("gltf produced no geometry");
-    mesh.compute_bounds();
+    mesh.bounds_min = bounds.lo;
+    mesh.bounds_max = bounds.hi;
     mesh.bsp = load_bsp_visibility(doc.base_dir);
     return mesh;
 }

@@ -14,14 +14,18 @@ float num_min(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a :
 float num_max(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
 }  // namespace
 
-void ZoneMesh::compute_bounds() {
-    std::array<float, 3> lo{FLT_MAX, FLT_MAX, FLT_MAX};
-    std::array<float, 3> hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    for (const auto& v : vertices)
+void ZoneMesh::grow_bounds(std::span<const render::Vertex> some, std::array<float, 3>& lo, std::array<float, 3>& hi) {
+    for (const auto& v : some)
         for (int a = 0; a < 3; ++a) {
             lo[a] = num_min(lo[a], v.position[a]);
             hi[a] = num_max(hi[a], v.position[a]);
         }
+}
+
+void ZoneMesh::compute_bounds() {
+    std::array<float, 3> lo{FLT_MAX, FLT_MAX, FLT_MAX};
+    std::array<float, 3> hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    grow_bounds(vertices, lo, hi);
     bounds_min = lo;
     bounds_max = hi;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -100,6 +101,9 @@ public:
     void refresh_geometry();
     /// Bounds over all vertex positions (NaN components never replace a bound).
     void compute_bounds();
+    /// Widens `lo` and `hi` by the positions of `some` by the same rule, for loaders that meet
+    /// their vertices a block at a time (start from FLT_MAX and -FLT_MAX).
+    static void grow_bounds(std::span<const render::Vertex> some, std::array<float, 3>& lo, std::array<float, 3>& hi);
 
     /// Region queries on the BSP data. Nothing without BSP data, for a non-finite point,
     /// or when the point lies in no region.
@@ -164,8 +168,16 @@ Result<bool> material_collision_solid(const gltf::Material* material);
 /// Appends one node's primitives to the mesh arrays (vertices under transform `m`, column-
 /// major 4x4), with one sub-mesh per primitive that has indices and one morph primitive per
 /// primitive with morph targets.
+/// When `bounds` is given it takes in the positions of the added vertices, as compute_bounds
+/// would, while they are at hand.
+struct GrowingBounds {
+    std::array<float, 3> lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::max()};
+    std::array<float, 3> hi{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::lowest()};
+};
 Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, const std::array<float, 16>& m,
-                           const morph::Tracks& tracks, ZoneMesh& mesh);
+                           const morph::Tracks& tracks, ZoneMesh& mesh, GrowingBounds* bounds = nullptr);
 
 /// Vertices from positions and their accumulated face normals: each normal is normalized,
 /// or (0, 1, 0) when too short.

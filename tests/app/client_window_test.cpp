@@ -192,6 +192,72 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     EXPECT_NE(client.stderr_text().find("ov-client build 20261001-260000"), std::string::npos);
 }
 
+// The world area (the lower half, where the floor lies) of an in-world picture: how many
+// sampled pixels differ from the world's clear colour (the fog's, black before any zone fog
+// arrives) and how far the sampled brightness spreads.
+struct WorldArea {
+    int drawn = 0, sampled = 0;
+    int darkest = 255 * 3, brightest = 0;
+};
+
+WorldArea world_area(const Screenshot& s) {
+    WorldArea a;
+    for (int y = s.height / 2; y < s.height; y += 6)
+        for (int x = 0; x < s.width; x += 6) {
+            const Rgb p = s.at(x, y);
+            const int sum = p.r + p.g + p.b;
+            ++a.sampled;
+            a.drawn += sum > 9;
+            a.darkest = std::min(a.darkest, sum);
+            a.brightest = std::max(a.brightest, sum);
+        }
+    return a;
+}
+
+TEST(ClientWindow, TheOfflineWalkShowsTheZone) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    // The automatic login without an account name walks the start-up zone offline.
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", without_leak_check()},
+                         {"WAYLAND_DISPLAY", "OV_USER", "OV_PASS"});
+    ASSERT_TRUE(client.started());
+
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Screenshot> shot;
+    auto drawn = [](const Screenshot& s) {
+        const WorldArea a = world_area(s);
+        return a.drawn * 10 > a.sampled * 9;
+    };
+    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        if (!w) w = find_window(d, "ov_client");
+        if (w) {
+            shot = screenshot(d, *w);
+            if (shot && shot->width == 1280 && shot->height == 720 && drawn(*shot)) break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(w.has_value()) << client.stderr_text();
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
+    EXPECT_TRUE(shot->write_png(binary_dir() / "artefacts" / "world_screen.png"));
+    // The floor covers the world area, lit and shaded: not the clear colour and not one flat
+    // colour (its tiles, the wall's shadow and the pool differ).
+    const WorldArea a = world_area(*shot);
+    EXPECT_GT(a.drawn * 10, a.sampled * 9) << a.drawn << " of " << a.sampled;
+    EXPECT_GT(a.brightest - a.darkest, 30) << a.darkest << ".." << a.brightest;
+
+    close_window(d, *w);
+    auto status = client.wait(kExitTimeout);
+    XCloseDisplay(d);
+    EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
+}
+
 TEST(ClientWindow, StartupFailuresEndWithTheirWord) {
     test::TempDir empty("client_empty");
     {

@@ -117,7 +117,12 @@ TEST_F(Composition, OverlayButtonsRetryOrLeaveForTheLoginScreen) {
     frame();
     EXPECT_TRUE(test::has_panel(ui(), 425, 288, 430, 250)) << "the login screen again";
 
-    // A failed login: the connection's own progress is shown; Retry drops it and logs in anew.
+    // A failed login: the connection's own progress is shown; Retry drops it and logs in anew
+    // from the login phase (here to an address that cannot be used, so the new one fails to
+    // start and the login screen says why).
+    s.front_door.account = "bob";
+    s.front_door.login_endpoint = "no port here";
+    s.front_door.phase = app::Phase(2);
     connect_in(K::Failed);
     s.front_door.connection->phase = connect::Phase::failed("[E-L1] The login server did not answer.");
     frame();
@@ -125,6 +130,16 @@ TEST_F(Composition, OverlayButtonsRetryOrLeaveForTheLoginScreen) {
     frame(std::array{500.0f, 460.0f});  // Retry
     EXPECT_FALSE(s.front_door.connection);
     EXPECT_EQ(s.phase(), app::Phase(0));
+    EXPECT_TRUE(s.front_door.status_line.starts_with("connect failed: ")) << s.front_door.status_line;
+
+    // Without an account the same Retry walks the zone offline.
+    s.front_door.account.clear();
+    connect_in(K::Failed);
+    frame();
+    frame(std::array{500.0f, 460.0f});  // Retry
+    EXPECT_FALSE(s.front_door.connection);
+    EXPECT_EQ(s.phase(), app::Phase(3));
+    EXPECT_EQ(s.front_door.status_line, "offline — walking locally (no credentials)");
 }
 
 TEST_F(Composition, ConnectingOverlayChoice) {

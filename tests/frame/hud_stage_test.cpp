@@ -72,8 +72,8 @@ TEST(HudRules, CastCompassAndDots) {
 
     entity::World w;
     w.actors[1] = actor(1, "me", 100, 100, false);
-    w.actors[2] = actor(2, "east", 800, 100);     // 700 away: the edge of the radar
-    w.actors[3] = actor(3, "far", 801, 100);      // 701 away: left out
+    w.actors[2] = actor(2, "east", 800, 100);  // 700 away: the edge of the radar
+    w.actors[3] = actor(3, "far", 801, 100);   // 701 away: left out
     w.actors[4] = actor(4, "pc", 100, -250, false);
     auto dots = radar_dots(w, 1, {100, 100});
     ASSERT_EQ(dots.size(), 2u);
@@ -209,9 +209,8 @@ TEST_F(HudStage, StatusRunAndTheMapWindow) {
     EXPECT_TRUE(in_layer(0, [&] { return sans({0.85f, 0.78f, 0.62f, 1}, "RUN", 28, 146, 11); }));
     EXPECT_TRUE(in_layer(0, [&] { return sans(screens::palette::kMuted, "--:-- / UNKNOWN", 1050, 52, 11); }));
     EXPECT_TRUE(in_layer(0, [&] {
-        return test::holds_run(*ui, ui->serif_verts, [&] {
-            ui->text_serif(screens::palette::kTitleWhite, "Dunmere", 1050, 22, 18);
-        });
+        return test::holds_run(*ui, ui->serif_verts,
+                               [&] { ui->text_serif(screens::palette::kTitleWhite, "Dunmere", 1050, 22, 18); });
     })) << "the zone label while no zone name is known";
     ASSERT_EQ(ui->windows.size(), 1u) << "the radar";
 

@@ -133,5 +133,26 @@ TEST(CharacterList, CompactJson) {
     EXPECT_EQ(to_json({}), "[]");
 }
 
+TEST(CharacterDelete, ThePromptHoldsOnlyWhileTheCharacterIsUnchanged) {
+    Character bob;
+    bob.name = "Bob";
+    bob.level = 5;
+    Character bad = bob;
+    bad.name = "B0b";
+    const std::vector<Character> roster{bob, bad};
+    EXPECT_FALSE(DeletePrompt::make(roster, 2)) << "beyond the roster";
+    EXPECT_FALSE(DeletePrompt::make(roster, 1)) << "a name no request could carry";
+    const auto prompt = DeletePrompt::make(roster, 0);
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(prompt->still_matches(roster));
+    EXPECT_FALSE(prompt->still_matches({}));
+    for (auto change : {+[](Character& c) { c.level = 6; }, +[](Character& c) { c.zone = 9; },
+                        +[](Character& c) { c.tints[3] = 1; }}) {
+        auto refreshed = roster;
+        change(refreshed[0]);
+        EXPECT_FALSE(prompt->still_matches(refreshed));
+    }
+}
+
 }  // namespace
 }  // namespace ov::character_select

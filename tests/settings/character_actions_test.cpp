@@ -147,10 +147,10 @@ TEST(CharacterActions, Captions) {
     for (const auto& [b, caption] : cases) EXPECT_EQ(r.label(b), caption) << kind_name(b.kind) << " " << b.value;
 }
 
-TEST(CharacterActions, CharacterKeyIsACompactJsonArray) {
-    EXPECT_EQ(character_key("Login.Example:5998", "MyAccount", "Ayla"), R"(["login.example:5998","myaccount","ayla"])");
-    // Only A..Z fold; quotes and backslashes are escaped as in any JSON string.
-    EXPECT_EQ(character_key("", "a\"b\\", "\xC3\x89lan"), "[\"\",\"a\\\"b\\\\\",\"\xC3\x89lan\"]");
+TEST(CharacterActions, KeyIsTheLowerCasedLoginAsACompactJsonArray) {
+    EXPECT_EQ(character_key("Login.Example:5998", "Bob", "BRANNOC"), R"(["login.example:5998","bob","brannoc"])");
+    EXPECT_EQ(character_key("h", "a\"b", "\xc3\x89mile"), "[\"h\",\"a\\\"b\",\"\xc3\x89mile\"]")
+        << "quotes escaped, non-ASCII letters kept as they are";
 }
 
 }  // namespace

@@ -429,6 +429,10 @@ TEST(SettingsFile, HugeObjectsLoadQuicklyAndRepeatsAmongThemAreFound) {
     EXPECT_EQ(loaded.bloom, 7.0f);
     EXPECT_EQ(loaded.inspection_notes.size(), 300'000u);
 
+    // Saved back just as quickly, in key order.
+    ASSERT_TRUE(loaded.try_save(path.string()).ok());
+    EXPECT_EQ(Settings::load(path.string()).inspection_notes, loaded.inspection_notes);
+
     write_all(path, text + R"(, "extra123456": 2})");
     EXPECT_EQ(Settings::load(path.string()), Settings::defaults());
 }

@@ -194,8 +194,9 @@ TEST_F(HudActions, DisciplineArtByLearnedAndReuse) {
     ui->pointer().position = {100, 100};
     screens::discipline_button_art(*ui, 5000, art, 100, 100, 48);
     EXPECT_TRUE(sans(kCream, screens::wrap(*ui, "Focused Strike", 9, 42).at(0), 103, 100 + 0.47f * 48, 9));
-    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts,
-                                [&] { ui->tooltip({{"Focused Strike \xC2\xB7 spell 5000", kCream}}, 100, 70); }));
+    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts, [&] {
+        ui->tooltip({{"Focused Strike \xC2\xB7 spell 5000", kCream}}, 100, 70);
+    }));
 
     // On the hot bar: the discipline's slot gets the art, without a game record of it.
     actions.slots[5] = Button{ButtonKind::Discipline, 5000};

@@ -18,7 +18,7 @@ using test::near;
 db::Db spells() {
     db::Db db;
     db.spells_by_id[200] = {"Minor Healing", 10, 10, {}};
-    db.spells_by_id[201] = {"", 20, 5, {}};     // a nameless spell keeps its icon
+    db.spells_by_id[201] = {"", 20, 5, {}};        // a nameless spell keeps its icon
     db.spells_by_id[202] = {"Shrink", -1, 5, {}};  // no icon
     db.spells_by_id[65535] = {"Not a spell", 3, 0, {}};
     return db;
@@ -37,8 +37,8 @@ TEST(BuffDisplay, NameAndIconFromTheSpellTable) {
 
 TEST(BuffDisplay, SlotTableAndDiscipline) {
     const db::Db db = spells();
-    const std::vector<Buff> buffs{{3, 200, 10}, {40, 200, 1}, {37, 201, 5}, {3, 202, 20}, {28, 999, 7},
-                                  {4, 65535, 1},  {37, 0, 2}};
+    const std::vector<Buff> buffs{{3, 200, 10}, {40, 200, 1},  {37, 201, 5}, {3, 202, 20},
+                                  {28, 999, 7}, {4, 65535, 1}, {37, 0, 2}};
     const screens::BuffSlots slots = screens::buff_slots(buffs, &db);
     EXPECT_EQ(slots[3]->name, "Shrink") << "the later entry of a slot replaces the earlier";
     EXPECT_EQ(slots[28]->spell_id, 999u);
@@ -86,12 +86,12 @@ TEST_F(HudBuffs, BarsDrawEverySlotWhereTheLayoutSays) {
     EXPECT_FALSE(screens::buff_bar(*ui, all.first(25), 1280, 720));
     EXPECT_FALSE(screens::short_buff_bar(*ui, all.subspan(25), 1280, 720));
     EXPECT_FALSE(screens::discipline_buff_panel(*ui, screens::discipline_buff(buffs, &db), 1280, 720));
-    EXPECT_TRUE(test::has_panel(*ui, 1200, 250, 28, 28));              // slot 0
-    EXPECT_TRUE(test::has_panel(*ui, 1200, 250 + 12 * 31, 28, 28));    // slot 12, empty
-    EXPECT_TRUE(test::has_panel(*ui, 1169, 250, 28, 28));              // slot 13
-    EXPECT_TRUE(test::has_panel(*ui, 1169, 250 + 11 * 31, 28, 28));    // slot 24
-    EXPECT_TRUE(test::has_panel(*ui, 1138, 250, 24, 24));              // slot 25
-    EXPECT_TRUE(test::has_panel(*ui, 1138, 250 + 11 * 27, 24, 24));    // slot 36
+    EXPECT_TRUE(test::has_panel(*ui, 1200, 250, 28, 28));            // slot 0
+    EXPECT_TRUE(test::has_panel(*ui, 1200, 250 + 12 * 31, 28, 28));  // slot 12, empty
+    EXPECT_TRUE(test::has_panel(*ui, 1169, 250, 28, 28));            // slot 13
+    EXPECT_TRUE(test::has_panel(*ui, 1169, 250 + 11 * 31, 28, 28));  // slot 24
+    EXPECT_TRUE(test::has_panel(*ui, 1138, 250, 24, 24));            // slot 25
+    EXPECT_TRUE(test::has_panel(*ui, 1138, 250 + 11 * 27, 24, 24));  // slot 36
     ASSERT_EQ(ui->windows.size(), 1u);
     EXPECT_FLOAT_EQ(ui->windows[0].x, 1018);
     EXPECT_TRUE(test::has_panel(*ui, 1018 + 34, 280, 44, 44));
@@ -128,14 +128,15 @@ TEST_F(HudBuffs, HoverNamesTheSpellToTheLeft) {
     ui->pointer().position = {1200, 250};  // the slot's corner: edges count
     screens::buff_slot(*ui, screens::BuffDisplay{"Minor Healing", std::nullopt, 200}, 1200, 250, 28);
     const float x = 1200 - (ui->measure("Minor Healing", 13) + 16) - 6;
-    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts,
-                                [&] { ui->tooltip({{"Minor Healing", screens::palette::kCream}}, x, 250); }));
+    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts, [&] {
+        ui->tooltip({{"Minor Healing", screens::palette::kCream}}, x, 250);
+    }));
     ui->begin(1280, 720);
     ui->pointer().position = {5, 5};
     screens::buff_slot(*ui, screens::BuffDisplay{"Minor Healing", std::nullopt, 200}, 2, 0, 28);
-    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts,
-                                [&] { ui->tooltip({{"Minor Healing", screens::palette::kCream}}, 0, 0); }))
-        << "kept on the surface";
+    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts, [&] {
+        ui->tooltip({{"Minor Healing", screens::palette::kCream}}, 0, 0);
+    })) << "kept on the surface";
 }
 
 TEST_F(HudBuffs, ShortBarReportsItsIndex) {

@@ -42,7 +42,7 @@ TEST_F(HudPanels, PlayerPanelRowsAndZoneBox) {
     p.zone_label = "Dunmere";
     p.level = 12;
     p.health = 0.5f;
-    p.mana = 1.7f;        // limited to a full bar
+    p.mana = 1.7f;         // limited to a full bar
     p.experience = -0.2f;  // an empty bar
     p.class_name = "Druid";
     p.status = "06:30 / RAIN";
@@ -85,14 +85,10 @@ TEST(EnvironmentStatus, ClockAndWeatherTexts) {
         std::optional<std::uint32_t> weather;
         const char* text;
     } cases[] = {
-        {0, true, 0, "00:00 / CLEAR"},
-        {390.9f, true, 49, "06:30 / RAIN"},
-        {-1, true, 2, "23:59 / SNOW"},
-        {1440.5f, true, std::nullopt, "00:00 / UNKNOWN"},
-        {-0.0001f, true, 1, "23:59 / UNKNOWN"},
-        {1439.99f, true, 3, "23:59 / UNKNOWN"},
-        {inf, true, 0, "--:-- / CLEAR"},
-        {std::nanf(""), true, 0, "--:-- / CLEAR"},
+        {0, true, 0, "00:00 / CLEAR"},          {390.9f, true, 49, "06:30 / RAIN"},
+        {-1, true, 2, "23:59 / SNOW"},          {1440.5f, true, std::nullopt, "00:00 / UNKNOWN"},
+        {-0.0001f, true, 1, "23:59 / UNKNOWN"}, {1439.99f, true, 3, "23:59 / UNKNOWN"},
+        {inf, true, 0, "--:-- / CLEAR"},        {std::nanf(""), true, 0, "--:-- / CLEAR"},
         {600, false, 0, "--:-- / CLEAR"},
     };
     for (const Case& c : cases)
@@ -108,8 +104,8 @@ TEST_F(HudPanels, TargetCastAndGroupGeometry) {
 
     screens::cast_bar(*ui, "Spark", 0.5f, 1280, 720);
     EXPECT_TRUE(test::has_panel(*ui, 490, 604, 300, 32));
-    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts,
-                                [&] { ui->text_centered(screens::palette::kGold, "Spark", 640, 608, 13); }));
+    EXPECT_TRUE(
+        test::holds_run(*ui, ui->fg_verts, [&] { ui->text_centered(screens::palette::kGold, "Spark", 640, 608, 13); }));
     EXPECT_TRUE(near(fill_width(498, 623, 284, 9, hp::kManaBlue), 142));
 
     const std::size_t layers = ui->layers.size();
@@ -127,8 +123,8 @@ TEST_F(HudPanels, TargetCastAndGroupGeometry) {
 TEST_F(HudPanels, ButtonRowPositionsLabelsAndCodes) {
     EXPECT_FLOAT_EQ(screens::button_bar_x0(1280), 270);
     EXPECT_LT(screens::button_bar_x0(700), 0) << "a narrow surface starts the row left of its edge";
-    const char* labels[] = {"Inv", "Spells", "Skills", "Actions", "Pet", "Map", "Track", "Guild", "Raid", "Friends",
-                            "Inspect"};
+    const char* labels[] = {"Inv",   "Spells", "Skills", "Actions", "Pet",    "Map",
+                            "Track", "Guild",  "Raid",   "Friends", "Inspect"};
     const std::uint8_t codes[] = {1, 2, 8, 18, 12, 9, 16, 17, 22, 10, 15};
     for (std::size_t k = 0; k < 11; ++k) {
         EXPECT_EQ(screens::window_button(k, true).label, labels[k]);

@@ -17,8 +17,9 @@ using test::P;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::size_t leaf_count(const FloorIndex& n) {
-    return n.children ? leaf_count(n.children->first) + leaf_count(n.children->second) : 1;
+std::size_t leaf_count(const FloorIndex& index) {
+    return static_cast<std::size_t>(
+        std::count_if(index.nodes.begin(), index.nodes.end(), [](const FloorIndex::Node& n) { return n.leaf(); }));
 }
 
 TEST(FloorIndex, LeavesHoldAtMostSixteenAndSplitAtTheMedianOfTheWiderAxis) {
@@ -40,23 +41,27 @@ TEST(FloorIndex, LeavesHoldAtMostSixteenAndSplitAtTheMedianOfTheWiderAxis) {
         }
         b.triangles(pts);
         const ZoneMesh mesh = b.build();
-        const FloorIndex& root = mesh.collision_index();
+        const FloorIndex& index = mesh.collision_index();
+        const FloorIndex::Node& root = index.nodes.at(0);
         SCOPED_TRACE(c.count);
-        ASSERT_EQ(bool(root.children), c.split);
+        ASSERT_EQ(!root.leaf(), c.split);
         if (!c.split) {
-            EXPECT_EQ(root.triangles.size(), c.count);
+            EXPECT_EQ(index.leaf_triangles(root).size(), c.count);
             continue;
         }
-        EXPECT_TRUE(root.triangles.empty());
-        const auto& [lo, hi] = *root.children;
-        ASSERT_EQ(lo.triangles.size(), 8u);
-        ASSERT_EQ(hi.triangles.size(), 9u);
+        EXPECT_TRUE(index.leaf_triangles(root).empty());
+        ASSERT_EQ(index.nodes.size(), 3u);
+        const FloorIndex::Node& lo = index.nodes.at(1);
+        const FloorIndex::Node& hi = index.nodes.at(root.second);
+        ASSERT_TRUE(lo.leaf() && hi.leaf());
+        ASSERT_EQ(index.leaf_triangles(lo).size(), 8u);
+        ASSERT_EQ(index.leaf_triangles(hi).size(), 9u);
         // Every triangle of the lower half lies below every triangle of the upper half on the
         // split axis.
         auto coord = [&](const FloorTriangle& t) { return mesh.vertices[t.vertices[0]].position[c.split_axis]; };
         float lo_max = -kInf, hi_min = kInf;
-        for (const auto& t : lo.triangles) lo_max = std::max(lo_max, coord(t));
-        for (const auto& t : hi.triangles) hi_min = std::min(hi_min, coord(t));
+        for (const auto& t : index.leaf_triangles(lo)) lo_max = std::max(lo_max, coord(t));
+        for (const auto& t : index.leaf_triangles(hi)) hi_min = std::min(hi_min, coord(t));
         EXPECT_LT(lo_max, hi_min);
     }
 }

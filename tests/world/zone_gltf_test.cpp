@@ -376,6 +376,60 @@ TEST(ZoneLoad, SourceVertexLightingMustMatchThePositions) {
     EXPECT_EQ(none->vertices[3].color, (std::array<float, 4>{0, 0, 0, 1}));
 }
 
+// Vertices are filled a block at a time from every attribute type the loader takes: normalized
+// u8 and u16 data, three-channel colours (alpha 1), normal and uv lists shorter than the
+// positions, sparse positions, and primitives longer than one block.
+TEST(ZoneLoad, EveryAttributeFormFillsTheVertices) {
+    test::TempDir dir;
+    GltfBuilder b;
+    const std::size_t n = 600;
+    std::vector<GltfBuilder::Vec3> pos(n);
+    for (std::size_t i = 0; i < n; ++i) pos[i] = {float(i), float(i % 7), -float(i)};
+    const int positions = b.vec3(pos);
+    // Sparse storage replaces vertex 300's position.
+    auto raw_view = [&](const void* data, std::size_t bytes) {
+        while (b.bin.size() % 4) b.bin.push_back(0);
+        const std::size_t offset = b.bin.size();
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        b.bin.insert(b.bin.end(), p, p + bytes);
+        b.doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}});
+        return static_cast<int>(b.doc["bufferViews"].size() - 1);
+    };
+    const std::uint16_t sparse_index = 300;
+    const float sparse_value[3] = {-5, -6, -7};
+    b.doc["accessors"][positions]["sparse"] = {
+        {"count", 1},
+        {"indices", {{"bufferView", raw_view(&sparse_index, 2)}, {"componentType", 5123}}},
+        {"values", {{"bufferView", raw_view(sparse_value, 12)}}}};
+    const std::vector<GltfBuilder::Vec3> nrm{{0, 2, 0}, {0, 0, 0}, {3, 0, 4}};  // three of 600
+    std::vector<std::uint16_t> uv(2 * 400);                                     // 400 of 600, u16 normalized
+    for (std::size_t i = 0; i < uv.size(); ++i) uv[i] = static_cast<std::uint16_t>(i * 80);
+    std::vector<std::uint8_t> rgb(3 * n);  // u8 normalized, three channels
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i);
+    b.mesh("m", {{"POSITION", positions},
+                 {"NORMAL", b.vec3(nrm)},
+                 {"TEXCOORD_0", b.accessor(uv.data(), uv.size() * 2, 5123, "VEC2", 400, true)},
+                 {"COLOR_0", b.accessor(rgb.data(), rgb.size(), 5121, "VEC3", n, true)}});
+    b.scene({b.node({{"mesh", 0}})});
+    auto mesh = load_built(b, dir);
+    ASSERT_TRUE(mesh) << mesh.error();
+    ASSERT_EQ(mesh->vertices.size(), n);
+    const auto& v = mesh->vertices;
+    EXPECT_EQ(v[0].normal, (std::array<float, 3>{0, 1, 0}));  // (0, 2, 0) normalized
+    EXPECT_EQ(v[1].normal, (std::array<float, 3>{0, 1, 0}));  // zero length
+    EXPECT_EQ(v[2].normal, (std::array<float, 3>{0.6f, 0, 0.8f}));
+    EXPECT_EQ(v[3].normal, (std::array<float, 3>{0, 1, 0}));  // past the list
+    EXPECT_EQ(v[599].normal, (std::array<float, 3>{0, 1, 0}));
+    EXPECT_EQ(v[255].position, (std::array<float, 3>{255, 255 % 7, -255}));
+    EXPECT_EQ(v[256].position, (std::array<float, 3>{256, 256 % 7, -256}));
+    EXPECT_EQ(v[300].position, (std::array<float, 3>{-5, -6, -7}));
+    EXPECT_EQ(v[399].uv, (std::array<float, 2>{float(798 * 80 / 65535.0), float(799 * 80 / 65535.0)}));
+    EXPECT_EQ(v[400].uv, (std::array<float, 2>{0, 0}));
+    EXPECT_EQ(v[5].color, (std::array<float, 4>{float(15 / 255.0), float(16 / 255.0), float(17 / 255.0), 1.0f}));
+    EXPECT_EQ(mesh->bounds_min, (std::array<float, 3>{-5, -6, -599}));
+    EXPECT_EQ(mesh->bounds_max, (std::array<float, 3>{599, 6, 0}));
+}
+
 TEST(ZoneLoad, NormalsFollowTheNodeTransformAndIndicesDefaultToVertexOrder) {
     test::TempDir dir;
     GltfBuilder b;

@@ -1,0 +1,193 @@
+// The player actions as the application calls them, and what the actions call back: the one
+// place where `State` meets actions/ (key dispatch, chat line, front door, targeting).
+#include <utility>
+
+#include "actions/chat_input.hpp"
+#include "actions/front_door_actions.hpp"
+#include "actions/key_dispatch.hpp"
+#include "actions/targeting.hpp"
+#include "app/state.hpp"
+#include "common/ascii.hpp"
+#include "common/log.hpp"
+#include "net/connect.hpp"
+#include "platform/window.hpp"
+#include "ui/roster_action.hpp"
+#include "world/zone_mesh.hpp"
+
+namespace ov::app {
+namespace {
+
+spdlog::logger& app_log() { return log::get("ov_client"); }
+
+// The offline walk looks for the floor under the zone's middle from this height down.
+constexpr float kOfflineSearchHeight = 100000.0f;
+
+}  // namespace
+
+actions::Parts State::parts() {
+    return actions::Parts{front_door, input, settings, interface, session, chat_input, audio, *this};
+}
+
+// ---- Key dispatch and chat ---------------------------------------------------------------------
+
+void State::on_key(keys::Code code, bool pressed, std::optional<std::string> text) {
+    auto p = parts();
+    key_dispatch::on_key(p, actions::KeyEvent{code, pressed, std::move(text)});
+}
+
+bool State::on_escape() {
+    auto p = parts();
+    return key_dispatch::on_escape(p);
+}
+
+void State::select_control_target(std::optional<std::uint16_t> id) {
+    auto p = parts();
+    targeting::select_control_target(p, id);
+}
+
+void State::enter_chat(std::string text) {
+    auto p = parts();
+    chat_input::enter_chat(p, std::move(text));
+}
+
+void State::send_chat(std::string line) {
+    // The command interpreter joins here; until then a line is only logged.
+    if (ascii::blank(line)) return;
+    app_log().debug("chat line: {}", line);
+}
+
+// ---- Front door ------------------------------------------------------------------------------
+
+void State::enter_world() {
+    auto p = parts();
+    front_door_actions::enter_world(p);
+}
+
+void State::pick_server(std::size_t index) {
+    auto p = parts();
+    front_door_actions::pick_server(p, index);
+}
+
+void State::back_to_login() {
+    auto p = parts();
+    front_door_actions::back_to_login(p);
+}
+
+void State::retry_login() {
+    auto p = parts();
+    front_door_actions::retry_login(p);
+}
+
+void State::handle_char_action(const screens::RosterAction& action) {
+    auto p = parts();
+    front_door_actions::handle_char_action(p, action);
+}
+
+void State::enter_selected_character() {
+    auto p = parts();
+    front_door_actions::enter_selected_character(p);
+}
+
+void State::submit_character_create() {
+    auto p = parts();
+    front_door_actions::submit_character_create(p);
+}
+
+void State::cycle_creation_class(bool forward) {
+    auto p = parts();
+    front_door_actions::cycle_creation_class(p, forward);
+}
+
+void State::sync_roster_preview() {
+    auto p = parts();
+    front_door_actions::sync_roster_preview(p);
+}
+
+void State::sync_creation_preview() {
+    auto p = parts();
+    front_door_actions::sync_creation_preview(p);
+}
+
+// ---- What the actions call back ----------------------------------------------------------------
+
+void State::cancel_input() {
+    // The spell book's delete question and selection, and the spell held for a gem.
+    session.spellbook.confirm_delete = false;
+    session.spellbook.selection.reset();
+    session.spell_requests.pick.reset();
+    // The quantity slider, the item presses, the hot-bar press and drag and the ground-motion
+    // smoothing join with their modules.
+    input.keys.clear();
+    input.cancel();
+    input.left_press.distance = 0.0;
+    input.right_press.distance = 0.0;
+    sync_mouse_capture();
+}
+
+void State::apply_fullscreen() {
+    if (window) apply_fullscreen(settings.fullscreen, *window);
+}
+
+void State::clear_zone_runtime(std::string_view reason) {
+    // The zone-scoped state of the in-world shell joins here; the chat line goes with the zone.
+    app_log().debug("zone runtime cleared: {}", reason);
+    chat_input.line.reset();
+}
+
+Result<std::unique_ptr<connect::Connection>> State::open_connection(const connect::Config& config) {
+    auto connection = std::make_unique<connect::Connection>(config, *clocks.clock);
+    if (auto started = connection->start(); !started) return fail(started.error());
+    return connection;
+}
+
+void State::restart_connection_clock() {
+    // Movement reports join with the in-world shell; their clock starts here.
+}
+
+void State::place_player_offline() {
+    if (zone_mesh) {
+        const auto& lo = zone_mesh->bounds_min;
+        const auto& hi = zone_mesh->bounds_max;
+        const float x = 0.5f * (lo[0] + hi[0]), z = 0.5f * (lo[2] + hi[2]);
+        const float floor = zone_mesh->floor_at(x, z, kOfflineSearchHeight).value_or(0.5f * (lo[1] + hi[1]));
+        // Scene (x, y, z) is game (y, z, x).
+        player_position = {z, x, floor};
+    }
+    camera.player_heading = 0.0f;
+}
+
+bool State::set_player_model(std::uint32_t /*race*/, std::uint8_t /*gender*/, std::uint8_t /*face*/) {
+    // The player's skinned model joins with the actors on screen.
+    return false;
+}
+
+void State::set_weapon(std::uint8_t /*hand*/, std::uint32_t /*model*/) {}
+
+void State::drop_player_model() {}
+
+bool State::preview_ready() const { return false; }
+
+void State::step_camera_mode() {
+    if (camera.spectate_target) {
+        // Observing: only the view from the eyes turns on or off.
+        camera.controls.first_person = !camera.controls.first_person;
+        return;
+    }
+    camera.step_mode();
+    input.wheel_lines = 0.0f;
+    save_settings();
+    app_log().info("player camera: F9 mode={}", camera.mode());
+}
+
+void State::reset_camera_pitch() { camera.controls.look_pitch = key_dispatch::kRestPitch; }
+
+void State::close_options() {
+    // The monitor check and the rows' own closing join with the options window.
+    interface.options_open = false;
+    interface.options_drag_row.reset();
+    interface.rebinding.reset();
+    apply_render_scale();
+    sync_mouse_capture();
+}
+
+}  // namespace ov::app

@@ -1,0 +1,114 @@
+// The parts a player action works on, owned here, and a host that records what the actions ask
+// of the application (and can be told how to answer) instead of touching a window or a model.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "actions/chat_input.hpp"
+#include "actions/host.hpp"
+#include "audio/audio.hpp"
+#include "common/clock.hpp"
+#include "game/front_door.hpp"
+#include "game/session.hpp"
+#include "net/connect.hpp"
+#include "settings/pointer_input.hpp"
+#include "settings/settings.hpp"
+#include "ui/interface_state.hpp"
+
+namespace ov::test {
+
+struct RecordingHost final : actions::Host {
+    ManualClock* clock = nullptr;
+    /// What open_connection answers: an error text, or (none) a connection that was not started.
+    std::optional<std::string> start_error;
+    std::vector<connect::Config> opened;
+    int cancels = 0, captures = 0, fullscreen_applies = 0, saves = 0, clock_restarts = 0, offline_places = 0;
+    int drops = 0, camera_steps = 0, pitch_resets = 0, options_closed = 0;
+    std::vector<std::string> zone_clears;
+    std::vector<std::array<std::uint32_t, 3>> models;  ///< race, gender, face
+    bool model_results = true;
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> weapons;
+    std::vector<std::string> chat_lines;
+    std::vector<std::size_t> hotbar_activations;
+    std::vector<std::uint8_t> gems_cast;
+    std::vector<keys::Code> options_keys;
+    std::vector<std::string> hooks;  ///< later modules' operations, by name
+    bool prompt_open = false;        ///< a quantity prompt takes every key
+    std::vector<actions::KeyEvent> prompt_keys;
+    std::pair<std::uint32_t, std::uint32_t> size{1280, 720};
+
+    void cancel_input() override { ++cancels; }
+    void sync_mouse_capture() override { ++captures; }
+    void apply_fullscreen() override { ++fullscreen_applies; }
+    void save_settings() override { ++saves; }
+    std::pair<std::uint32_t, std::uint32_t> window_size() const override { return size; }
+    void clear_zone_runtime(std::string_view reason) override { zone_clears.emplace_back(reason); }
+    Result<std::unique_ptr<connect::Connection>> open_connection(const connect::Config& config) override {
+        opened.push_back(config);
+        if (start_error) return fail(*start_error);
+        return std::make_unique<connect::Connection>(config, *clock);
+    }
+    void restart_connection_clock() override { ++clock_restarts; }
+    void place_player_offline() override { ++offline_places; }
+    bool set_player_model(std::uint32_t race, std::uint8_t gender, std::uint8_t face) override {
+        models.push_back({race, gender, face});
+        return model_results;
+    }
+    void set_weapon(std::uint8_t hand, std::uint32_t model) override { weapons.emplace_back(hand, model); }
+    void drop_player_model() override { ++drops; }
+    bool preview_ready() const override { return false; }
+    void send_chat(std::string line) override { chat_lines.push_back(std::move(line)); }
+    void step_camera_mode() override { ++camera_steps; }
+    void reset_camera_pitch() override { ++pitch_resets; }
+    void options_input(const actions::KeyEvent& key) override { options_keys.push_back(key.code); }
+    void close_options() override { ++options_closed; }
+
+    bool prompt_takes_key(const actions::KeyEvent& key) override {
+        if (prompt_open) prompt_keys.push_back(key);
+        return prompt_open;
+    }
+    void activate_hotbar(std::size_t slot) override { hotbar_activations.push_back(slot); }
+    void cast_gem(std::uint8_t gem) override { gems_cast.push_back(gem); }
+    void set_auto_attack(bool on) override { hooks.push_back(on ? "attack on" : "attack off"); }
+    void target_party_slot(std::uint8_t slot) override { hooks.push_back("party " + std::to_string(slot)); }
+    void target_nearest_visible(bool npc) override { hooks.push_back(npc ? "nearest npc" : "nearest player"); }
+    void end_loot() override { hooks.push_back("end loot"); }
+    void trade_cancel() override { hooks.push_back("trade cancel"); }
+};
+
+/// Every part an action may change, with the recording host behind them.
+struct ActionsFixture : ::testing::Test {
+    ManualClock clock;
+    RecordingHost host;
+    front_door::FrontDoor door;
+    input::PointerInput input;
+    settings::Settings settings;
+    ui::Interface interface;
+    game::Session session;
+    chat_input::ChatInput chat;
+    audio::imp::Audio audio{muted()};
+
+    ActionsFixture() { host.clock = &clock; }
+
+    static audio::imp::Options muted() {
+        audio::imp::Options o;
+        o.open_output = nullptr;
+        return o;
+    }
+
+    actions::Parts parts() { return {door, input, settings, interface, session, chat, audio, host}; }
+
+    /// A connection in `kind`, as if the login had got that far.
+    connect::Connection& connect_in(connect::Phase::Kind kind) {
+        door.connection = std::make_unique<connect::Connection>(connect::Config{}, clock);
+        door.connection->phase = kind;
+        return *door.connection;
+    }
+};
+
+}  // namespace ov::test

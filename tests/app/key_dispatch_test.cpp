@@ -1,0 +1,80 @@
+// The key dispatch reached through the application object: the camera key cycles the real
+// camera and saves the settings, the window handler hands typed keys to the login fields, and
+// the login screen's Escape order.
+#include <gtest/gtest.h>
+
+#include "app/event_handler.hpp"
+#include "app/state.hpp"
+#include "settings/settings.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using namespace ov;
+using app::State;
+
+keys::Code code(std::string_view name) { return *keys::from_name(name); }
+
+struct FakeLoop final : platform::LoopTarget {
+    bool exited = false;
+    void exit() override { exited = true; }
+    void wait_until(time_point) override {}
+};
+
+struct AppKeys : ::testing::Test {
+    test::TempDir dir{"app_keys"};
+    ManualClock clock;
+    FakeLoop loop;
+    std::unique_ptr<app::EventHandler> handler;
+
+    AppKeys() {
+        auto s = std::make_unique<State>();
+        s->clocks.start(&clock);
+        s->settings_path = (dir.path() / "settings.json").string();
+        handler = std::make_unique<app::EventHandler>(std::move(s), 1, [] {});
+    }
+    State& s() { return handler->state(); }
+    void key(std::string_view name, bool pressed = true, std::optional<std::string> text = std::nullopt) {
+        platform::Event e{platform::WindowEvent{
+            1, platform::WindowEventKind{platform::KeyInput{code(name), pressed, false, std::move(text)}}}};
+        handler->on_event(e, loop);
+    }
+};
+
+TEST_F(AppKeys, TheCameraKeyCyclesFromTheWheelCameraThroughEveryModeAndSaves) {
+    s().front_door.phase = app::Phase::InWorld;
+    ASSERT_EQ(s().camera.mode(), 6);
+    s().input.wheel_lines = 3.0f;
+    std::vector<int> modes;
+    for (int i = 0; i < 7; ++i) {
+        key("F9");
+        modes.push_back(s().camera.mode());
+    }
+    EXPECT_EQ(modes, (std::vector<int>{1, 2, 3, 4, 5, 0, 1}));
+    EXPECT_EQ(s().input.wheel_lines, 0.0f) << "pending wheel input is dropped";
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "settings.json"));
+
+    // Observing another character: only first person turns on and off.
+    s().camera.spectate_target = "Carla";
+    key("F9");
+    EXPECT_EQ(s().camera.mode(), 1);
+    EXPECT_TRUE(s().camera.first_person());
+}
+
+TEST_F(AppKeys, TypedKeysReachTheLoginFieldsAndEscapeClosesOptionsBeforeQuitting) {
+    key("KeyB", true, "b");
+    key("KeyB", false);
+    key("Tab");
+    key("KeyP", true, "p");
+    EXPECT_EQ(s().front_door.account, "b");
+    EXPECT_EQ(s().front_door.password, "p");
+
+    s().interface.open_options();
+    key("Escape");
+    EXPECT_FALSE(s().interface.options_open);
+    EXPECT_FALSE(loop.exited);
+    key("Escape");
+    EXPECT_TRUE(loop.exited);
+}
+
+}  // namespace
