@@ -26,7 +26,8 @@ struct HudFixture {
 
     HudFixture() {
         const char* names[] = {"Minor Healing", "Spark", "Strengthen", "Enduring Breath", "See Invisible", "Shrink"};
-        for (std::uint32_t i = 0; i < 6; ++i) db.spells_by_id[200 + i] = {names[i], static_cast<int>(10 + 9 * i), 10, {}};
+        for (std::uint32_t i = 0; i < 6; ++i)
+            db.spells_by_id[200 + i] = {names[i], static_cast<int>(10 + 9 * i), 10, {}};
         db.spells_by_id[5000] = {"Focused Strike", 100, 0, {}};
         db.timings.emplace();
         db.timings->reuse_groups[5000] = 3;
@@ -75,7 +76,8 @@ struct HudFixture {
         for (int m = 4; m <= 20; m += 4) session.social.group_members.push_back("Member" + std::to_string(m));
 
         for (int i = 0; i < 8; ++i) session.chat.push("Line " + std::to_string(i) + " of the conversation.");
-        session.chat.push("Brannoc says, 'Look at this: \x12" + std::string(45, '0') + "Rusty Short Sword\x12 - it was " +
+        session.chat.push("Brannoc says, 'Look at this: \x12" + std::string(45, '0') +
+                          "Rusty Short Sword\x12 - it was " +
                           "under the old bridge, and nobody had claimed it for a long, long time.'");
         session.chat.push("You feel the effects of Strengthen.");
 

@@ -36,16 +36,22 @@ void draw_cell(std::vector<std::uint8_t>& px, int cx, int cy, int index, bool sp
             const bool frame = x < 2 || y < 2 || x >= kCell - 2 || y >= kCell - 2;
             bool emblem = false;
             switch (index % 3) {
-                case 0: emblem = u * u + v * v < 0.36f; break;
-                case 1: emblem = std::fabs(u) + std::fabs(v) < 0.62f; break;
-                default: emblem = std::fabs(u) < 0.22f || std::fabs(v) < 0.22f; break;
+                case 0:
+                    emblem = u * u + v * v < 0.36f;
+                    break;
+                case 1:
+                    emblem = std::fabs(u) + std::fabs(v) < 0.62f;
+                    break;
+                default:
+                    emblem = std::fabs(u) < 0.22f || std::fabs(v) < 0.22f;
+                    break;
             }
             if (emblem) shade = 1.0f;
             if (frame) shade = 0.12f;
             const std::size_t at = (static_cast<std::size_t>(cy + y) * kSheet + static_cast<std::size_t>(cx + x)) * 4;
             for (int c = 0; c < 3; ++c)
-                px[at + static_cast<std::size_t>(c)] =
-                    static_cast<std::uint8_t>(std::lround(255.0f * std::fmin(base[static_cast<std::size_t>(c)] * shade + (emblem ? 0.25f : 0.0f), 1.0f)));
+                px[at + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::lround(
+                    255.0f * std::fmin(base[static_cast<std::size_t>(c)] * shade + (emblem ? 0.25f : 0.0f), 1.0f)));
             px[at + 3] = 255;
         }
 }
