@@ -58,6 +58,14 @@ struct Renderers {
     Result<void> load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,
                            const std::filesystem::path& texture_dir, const glm::mat4& view_proj);
 
+    /// The zone's doors or ground objects: their renderer from the merged `mesh`, or none without
+    /// one; the previous renderer is dropped first. On failure there is none and the error says
+    /// why. The camera stage writes the first frame's camera.
+    Result<void> load_doors(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                            const std::filesystem::path& texture_dir);
+    Result<void> load_objects(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                              const std::filesystem::path& texture_dir);
+
     /// The window's new size: the scene, depth, multisample and post-processing targets.
     void resize(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height) { post.resize(gpu, width, height); }
 };
