@@ -42,8 +42,8 @@ TEST(DemoDoorsRender, TheDoorSwingsOpenBesideTheGroundObjects) {
         door.x = -60;
         door.y = 60;
         door.size = 100;
-        auto doors = doors::DoorScene::load_with_global(zone_dir / "objects", assets / "objects" / "global",
-                                                        std::vector{door});
+        auto doors =
+            doors::DoorScene::load_with_global(zone_dir / "objects", assets / "objects" / "global", std::vector{door});
         if (!doors.scene || !doors.issues.empty()) return "the door did not load";
         std::unordered_map<std::uint32_t, net::ObjectInfo> list;
         list[1] = {"IT63_ACTORDEF", 1, -50, 52, 0, 100, 0};
@@ -80,7 +80,8 @@ TEST(DemoDoorsRender, TheDoorSwingsOpenBesideTheGroundObjects) {
                 [&](WGPURenderPassEncoder pass) {
                     for (WorldRenderer* w : all) w->draw_opaque(pass);
                 },
-                sun->shadow_map_view(), [&](WGPURenderPassEncoder pass) {
+                sun->shadow_map_view(),
+                [&](WGPURenderPassEncoder pass) {
                     for (WorldRenderer* w : all) w->draw_shadow(pass);
                 });
         };
