@@ -16,6 +16,8 @@
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "render/sky_renderer.hpp"
+#include "render/zone_lights.hpp"
 #include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
@@ -80,13 +82,21 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     if (!gpu) return fail(gpu.error());
     state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
     // The sun before any renderer, post-processing once the picture format is known.
-    auto renderers = frame::Renderers::create(*state->gpu, state->size.first, state->size.second,
-                                              state->settings.render_scale / 100.0f,
-                                              zone_overview(state->zone_mesh.get(), state->size));
+    auto renderers = frame::Renderers::create(
+        *state->gpu, state->size.first, state->size.second, state->settings.render_scale / 100.0f,
+        zone_overview(state->zone_mesh.get(), state->size), {state->zone_mesh.get(), state->zone_dir});
     if (!renderers) return fail("device: " + renderers.error());
     state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
-    // A zone that cannot be drawn still lets the client start: the world stays empty.
-    if (auto built = state->build_zone_renderers(); !built) app_log().error("zone renderer: {}", built.error());
+
+    // The zone's point lights, then the reference lighting once; then the sky and the radii
+    // sources (the sky draws with the device and into the scene's format).
+    state->clocks.start();
+    state->environment = frame::Environment::load(environment_options(env, asset_root(executable_path())),
+                                                  state->gpu.get(), state->clocks.seconds_since_start());
+    lighting::configure(state->renderers->sun, state->gpu->queue(), zone_file);
+    if (const auto& r = state->environment.reference)
+        (void)state->renderers->sun.set_environment(state->gpu->queue(), glm::make_vec3(r->ambient.data()),
+                                                    glm::make_vec3(r->directional.data()));
 
     auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
     if (!ui) return fail(ui.error());
@@ -111,7 +121,6 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     door.zone_host = config.zone_host;
     door.connection_defaults = std::move(config);
 
-    state->clocks.start();
     return state;
 }
 
@@ -132,7 +141,7 @@ std::optional<gpu::SurfaceError> State::render() {
         frame::begin_frame(step, clocks.seconds_since_start(), size.first, size.second, front_door.in_world());
     frame::place_camera(f, camera, camera_input());
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
-    frame::prepare_environment(f);
+    frame::prepare_environment(f, environment, environment_inputs());
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
@@ -148,9 +157,10 @@ std::optional<gpu::SurfaceError> State::render() {
     if (const auto* err = std::get_if<gpu::SurfaceError>(&acquired)) return *err;
     frame::GpuFrame& g = std::get<frame::GpuFrame>(acquired);
     frame::attach(f, g);
-    frame::sky_pass(f);
+    sky::Sky* sky = environment.sky_shown(f.in_world) ? environment.sky.get() : nullptr;
+    frame::sky_pass(f, sky, gpu->device());
     frame::shadow_pass(f, *renderers, settings.shadows);
-    frame::world_pass(f, *renderers);
+    frame::world_pass(f, *renderers, sky);
     frame::post_processing(f, *renderers, gpu->queue(),
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
     frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);

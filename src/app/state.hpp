@@ -17,6 +17,8 @@
 //   audio       audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
 //                                                      until start-up opens the output device
 //   clocks      frame::Clocks               frame      started, last frame, world clock
+//   environment frame::Environment          frame      sky, reference lighting, radii sources, water
+//                                                      fog, source lighting, frame rate
 //   gpu         gpu::Context                platform   device, surface (absent in tests that run
 //                                                      without a display)
 //   renderers   frame::Renderers            frame      sun, blobs, post-processing and scene
@@ -44,6 +46,7 @@
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
+#include "frame/environment_stage.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "settings/pointer_input.hpp"
@@ -122,6 +125,8 @@ struct State final : actions::Host {
     /// settings' levels.
     ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
     frame::Clocks clocks;
+    /// Declared after `gpu`: the sky's GPU objects go first.
+    frame::Environment environment;
 
     std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
     std::string zone_dir;                       ///< its folder: texture paths are relative to it
@@ -180,6 +185,8 @@ struct State final : actions::Host {
     void set_tracking_options(const tracking::Options& options);
     /// What the camera stage reads of the other parts this frame.
     camera_placement::Input camera_input() const;
+    /// What the environment stage reads of the other parts this frame.
+    frame::EnvironmentInputs environment_inputs() const;
     /// A modifier change: the bits are kept and the keyboard state derived again.
     void on_modifiers(std::uint32_t bits) { input.set_modifiers(bits, settings.keybinds); }
     double seconds_since_start() const { return clocks.seconds_since_start(); }

@@ -60,11 +60,6 @@ void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_pla
     }
 }
 
-void prepare_environment(FrameContext& f) {
-    if (!f.in_world) f.fog = Fog{};
-    // The sky, underwater fog, source lighting and breath steps join here.
-}
-
 void pose_actors(FrameContext& /*f*/) {
     // The player's pose and held items, and every other actor's pose, join here.
 }

@@ -4,7 +4,7 @@
 //
 //   1. time step            Clocks::step, then the simulation step (State::update)
 //   2. camera               place_camera
-//   3. environment          prepare_environment
+//   3. environment          prepare_environment (frame/environment_stage.hpp)
 //   4. renderer state       update_renderer_state (frame/renderer_state.hpp)
 //   5. actors               pose_actors
 //   6. texture clock        set_texture_time
@@ -117,9 +117,6 @@ FrameContext begin_frame(const TimeStep& time, double seconds_since_start, std::
 /// from `in`, the frame's time and window size filled in here; sets the view-projection, eye,
 /// aspect, far plane, body flag, listener and visible regions.
 void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_placement::Input in);
-
-/// 3. Environment: the frame's fog. Outside the world there is none.
-void prepare_environment(FrameContext& f);
 
 /// 5. Actors: the player's pose and held items, every other actor's model, clip and pose.
 void pose_actors(FrameContext& f);

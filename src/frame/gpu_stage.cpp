@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "frame/renderers.hpp"
+#include "render/sky_renderer.hpp"
 #include "render/transparency.hpp"
 
 namespace ov::frame {
@@ -49,9 +50,10 @@ post::Params post_params(const PostSettings& s) {
     return p;
 }
 
-void sky_pass(FrameContext& /*f*/) {
-    // In world, without the reference-lighting override and with a sky: `sky::Sky::prepare`
-    // records the sky's own pass here once the sky exists.
+void sky_pass(FrameContext& f, sky::Sky* sky, WGPUDevice device) {
+    if (!sky || !f.encoder || !sky->active()) return;
+    sky->prepare(device, f.encoder, f.width, f.height);
+    f.passes.add("original sky layers");
 }
 
 void shadow_pass(FrameContext& f, const Renderers& r, bool shadows_setting) {
@@ -66,13 +68,13 @@ void shadow_pass(FrameContext& f, const Renderers& r, bool shadows_setting) {
     f.passes.add("sun shadow pass");
 }
 
-void world_pass(FrameContext& f, Renderers& r) {
+void world_pass(FrameContext& f, Renderers& r, const sky::Sky* sky) {
     if (!f.encoder) return;
     const ClearColor c = world_clear_color(f);
     const render::SceneAttachments a = r.post.world_attachments(WGPUColor{c[0], c[1], c[2], c[3]});
     gpu::RenderPassEncoder pass = gpu::begin_render_pass(f.encoder, "world pass", {&a.color, 1}, &a.depth);
     if (f.in_world) {
-        // The sky's composite comes first here once the sky exists.
+        if (sky) sky->draw(pass.get());
         for (const auto* w : {&r.zone, &r.doors, &r.objects})
             if (*w) (*w)->draw_opaque(pass.get());
         r.blobs.draw(pass.get());

@@ -1,22 +1,33 @@
 #include "frame/renderers.hpp"
 
+#include "common/log.hpp"
 #include "platform/gpu_context.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::frame {
 
 Result<Renderers> Renderers::create(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height,
-                                    float render_scale, const glm::mat4& view_proj) {
+                                    float render_scale, const glm::mat4& view_proj, const StartZone& start) {
     // The sun first: every renderer's layouts bind it.
     auto sun = shadow::Sun::create(gpu, shadow::kWorldShadowMapSize);
     if (!sun) return fail(sun.error());
     auto preview_sun = shadow::Sun::disabled(gpu);
     if (!preview_sun) return fail(preview_sun.error());
+    std::optional<render::WorldRenderer> zone;
+    if (start.mesh) {
+        // A zone that cannot be drawn still lets the client start: the world stays empty.
+        auto built = render::WorldRenderer::create(gpu, *start.mesh, start.texture_dir, view_proj, *sun);
+        if (built)
+            zone = std::move(*built);
+        else
+            log::get("ov_client::render").error("zone renderer: {}", built.error());
+    }
     auto post = post::PostFx::create(gpu, width, height, render_scale);
     if (!post) return fail(post.error());
     auto blobs = shadow::BlobShadows::create(gpu, view_proj);
     if (!blobs) return fail(blobs.error());
-    return Renderers{std::move(*sun), std::move(*preview_sun), std::move(*post), std::move(*blobs), {}, {}, {}, {}};
+    return Renderers{
+        std::move(*sun), std::move(*preview_sun), std::move(*post), std::move(*blobs), std::move(zone), {}, {}, {}};
 }
 
 Result<void> Renderers::load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,

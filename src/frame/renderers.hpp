@@ -27,6 +27,12 @@ class ZoneMesh;
 
 namespace ov::frame {
 
+/// The start-up zone, when there is one: its terrain and the folder its textures are in.
+struct StartZone {
+    const zone::ZoneMesh* mesh = nullptr;
+    std::filesystem::path texture_dir;
+};
+
 struct Renderers {
     shadow::Sun sun;
     shadow::Sun preview_sun;  ///< the character preview's: a 1 x 1 map, shadows off
@@ -39,10 +45,12 @@ struct Renderers {
     /// capacity.
     std::vector<render::TransparentDraw> transparent;
 
-    /// The sun (2048 x 2048 shadow map), the preview's sun, post-processing for the window at
-    /// `render_scale` (0.5..2) and the blob shadows seen through `view_proj`. No zone yet.
+    /// In this order: the sun (2048 x 2048 shadow map), the preview's sun, the start-up zone's
+    /// renderer (a failure is logged and leaves the world empty), post-processing for the window
+    /// at `render_scale` (0.5..2), and the blob shadows; all seen through `view_proj` until the
+    /// first frame.
     static Result<Renderers> create(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height,
-                                    float render_scale, const glm::mat4& view_proj);
+                                    float render_scale, const glm::mat4& view_proj, const StartZone& start = {});
 
     /// A new zone: its terrain renderer from `mesh`, textures resolved against `texture_dir`; the
     /// last zone's renderers, doors and objects included, are dropped first. On failure the zone

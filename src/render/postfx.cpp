@@ -224,7 +224,7 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
     const WGPUTextureUsage render = WGPUTextureUsage_RenderAttachment;
     const WGPUTextureUsage sampled = render | WGPUTextureUsage_TextureBinding;
     const WGPUTextureFormat scene = render::kSceneColorFormat;
-    g.color = gpu::create_texture_2d(device, {"postfx target", s.sw, s.sh, scene, sampled | WGPUTextureUsage_CopySrc});
+    g.color = gpu::create_texture_2d(device, {"postfx target", s.sw, s.sh, scene, sampled, 1, 1});
     if (n > 1) g.msaa_color = gpu::create_texture_2d(device, {"postfx target", s.sw, s.sh, scene, render, n, 1});
     g.depth = gpu::create_texture_2d(
         device, {"postfx depth", s.sw, s.sh, render::kSceneDepthFormat, n > 1 ? render : sampled, n, 1});
@@ -398,6 +398,5 @@ render::SceneAttachments PostFx::world_attachments(const WGPUColor& clear) const
 WGPUTextureView PostFx::color_view() const { return gpu_->color.view.get(); }
 WGPUTextureView PostFx::msaa_view() const { return gpu_->msaa_color.view.get(); }
 WGPUTextureView PostFx::depth_view() const { return gpu_->depth.view.get(); }
-WGPUTexture PostFx::color_texture() const { return gpu_->color.texture.get(); }
 
 }  // namespace ov::post

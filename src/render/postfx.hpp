@@ -149,7 +149,6 @@ public:
     WGPUTextureView color_view() const;
     WGPUTextureView msaa_view() const;  ///< null with one sample
     WGPUTextureView depth_view() const;
-    WGPUTexture color_texture() const;
 
 private:
     PostFx() = default;

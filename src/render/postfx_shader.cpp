@@ -159,6 +159,12 @@ fn fs(in: VsOut) -> @location(0) vec4<f32> {
     let intensity = cam.params.y;
     let bias = cam.params.z;
     let eye = cam.pos.xyz;
+    // The kernel is fixed in world units: it fades out with distance so far pixels do not darken,
+    // and beyond the fade the result is 1 whatever the samples find.
+    let fade = 1.0 - smoothstep(35.0, 85.0, length(p - eye));
+    if (fade <= 0.0) {
+        return vec4<f32>(1.0);
+    }
 
     let a = hash(in.uv * cam.screen.xy) * 6.2831853;
     let r = vec3<f32>(cos(a), sin(a), 0.0);
@@ -194,8 +200,6 @@ fn fs(in: VsOut) -> @location(0) vec4<f32> {
         }
     }
     var ao = 1.0 - (occlusion / 12.0) * intensity;
-    // The kernel is fixed in world units: fade it out with distance so far pixels do not darken.
-    let fade = 1.0 - smoothstep(35.0, 85.0, length(p - eye));
     ao = mix(1.0, ao, fade);
     return vec4<f32>(clamp(ao, 0.0, 1.0));
 }

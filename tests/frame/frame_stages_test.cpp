@@ -6,6 +6,7 @@
 
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
+#include "frame/environment_stage.hpp"
 #include "frame/frame.hpp"
 #include "frame/renderer_state.hpp"
 
@@ -55,7 +56,8 @@ TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
     auto f = frame::begin_frame({0.016f, 0.016f}, 1.5, 1280, 0, true);
     EXPECT_EQ(f.height, 1u);  // a minimised window still gives a usable aspect
     frame::place_camera(f, camera, {});
-    frame::prepare_environment(f);
+    frame::Environment env;
+    frame::prepare_environment(f, env, {});
     frame::update_renderer_state(f, {}, nullptr, nullptr);
     frame::pose_actors(f);
     frame::set_texture_time(f);
