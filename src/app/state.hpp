@@ -269,6 +269,11 @@ struct State final : actions::Host {
     void step_camera_mode() override;
     void reset_camera_pitch() override;
     void close_options() override;
+    bool key_blocking_view_open() const override;
+    bool escape_overlay() override;
+    bool escape_spell_choice() override;
+    void ask_delete_selected_spell() override;
+    bool merchant_session_open() const override { return session.merchant.open; }
 };
 
 }  // namespace ov::app
