@@ -155,7 +155,8 @@ struct State final : actions::Host {
     ui::Interface interface;  ///< declared after `gpu`: its renderer's GPU objects go first
     /// Built muted; `create` replaces it with the engine on the default device at the
     /// settings' levels.
-    ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
+    ov::audio::imp::Audio audio{
+        ov::audio::imp::Options{.asset_root = {}, .clock = &ov::Clock::steady(), .open_output = nullptr}};
     frame::Clocks clocks;
     /// Declared after `gpu`: the sky's GPU objects go first.
     frame::Environment environment;
