@@ -145,6 +145,9 @@ std::optional<gpu::SurfaceError> State::render() {
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
+    if (f.in_world && scene.player)  // the carried light, logged while the reference override holds
+        environment.reference_trace.trace(environment.reference.has_value(), scene.player->light_type,
+                                          frame::player_light(*scene.player));
     frame::pose_actors(f);
     frame::set_texture_time(f);
 

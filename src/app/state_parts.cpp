@@ -41,8 +41,9 @@ void State::sync_mouse_capture() {
 }
 
 frame::EnvironmentInputs State::environment_inputs() const {
-    // The zone's description, the player's placement and inventory, and the sun join as the
-    // in-world shell brings them; until then the stage reports what it is waiting for.
+    // The zone's description (name, time type, fog table, weather), the player's placement,
+    // actor and inventory, and the actor table join as the in-world shell brings them; until
+    // then the stage reports what it is waiting for.
     frame::EnvironmentInputs in;
     in.world_clock = clocks.world_clock;
     in.brightness = settings.brightness;
@@ -50,6 +51,7 @@ frame::EnvironmentInputs State::environment_inputs() const {
     in.zone_mesh = zone_mesh.get();
     in.player.character = &session.character;
     in.queue = gpu ? gpu->queue() : nullptr;
+    in.sun = renderers ? &renderers->sun : nullptr;
     return in;
 }
 
