@@ -22,8 +22,11 @@
 //   gpu         gpu::Context                platform   device, surface (absent in tests that run
 //                                                      without a display)
 //   renderers   frame::Renderers            frame      sun, blobs, post-processing and scene
-//                                                      targets, the zone's world renderers (with gpu)
+//                                                      targets, the zone's world renderers, the
+//                                                      player's avatar and preview, the crowd's
+//                                                      renderers (with gpu)
 //   zone_mesh   zone::ZoneMesh              world      the current zone's terrain
+//   actor_motion actor_motion::State        world      where the other actors are drawn
 //
 // A new game-state module adds its state to `game::Session` and its event handlers to the event
 // table (app/event_table.cpp); it does not add members here. Operation names other code calls on
@@ -33,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +56,7 @@
 #include "settings/pointer_input.hpp"
 #include "settings/settings.hpp"
 #include "ui/interface_state.hpp"
+#include "world/actor_motion.hpp"
 
 namespace ov::platform {
 class Window;
@@ -130,6 +135,9 @@ struct State final : actions::Host {
 
     std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
     std::string zone_dir;                       ///< its folder: texture paths are relative to it
+    actor_motion::State actor_motion;           ///< where the other actors are drawn
+    std::filesystem::path chars_dir;            ///< character models (CHARS_DIR, else the assets' "chars")
+    std::filesystem::path weapons_dir;          ///< the assets' "weapons" folder
     /// The player's feet in game coordinates (x, y horizontal, z up); the scene has it at
     /// (y, z, x). Placed by the offline walk or the server.
     std::array<float, 3> player_position{};
@@ -154,6 +162,12 @@ struct State final : actions::Host {
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
     void interface_stage(frame::FrameContext& f);
+    /// The in-world layer's view into the scene: the world click picked (applied when no window
+    /// is open), then the name plates. After the HUD's radar, before its target frame.
+    void world_layer(ui::UiRenderer& ui, const frame::FrameContext& f);
+    /// Applies a click on an actor: the target selection (which a connection must accept), the
+    /// log line, the most recent other target and the click sound.
+    void pick_actor_target(std::uint16_t spawn_id, bool interact);
     /// The zone's world renderer from `zone_mesh` and `zone_dir` (the zone load cycle calls it
     /// after it replaced them); without a GPU nothing is built.
     Result<void> build_zone_renderers();

@@ -105,6 +105,10 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     player.position = camera_placement::world_from_stored(player_position);
     player.heading = camera.player_heading;
     player.height = camera.memory.own_height;
+    // The model's origin stands above the feet by the race's origin offset.
+    player.origin_offset = player_avatar::player_origin_offset(
+        own, s.character.profile ? std::optional<std::uint32_t>(s.character.profile->race) : std::nullopt,
+        renderers ? renderers->avatar.metrics.height : 6.0f);
     // The inventory's carried light joins with the inventory.
     player.light_type = frame::player_light_type(0, own ? own->light : 0);
     in.player = player;

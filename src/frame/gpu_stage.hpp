@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <variant>
 
 #include "frame/frame.hpp"
@@ -76,9 +77,19 @@ void world_pass(FrameContext& f, Renderers& r, const sky::Sky* sky);
 /// this frame, then the scene colour into the swap-chain image.
 void post_processing(FrameContext& f, Renderers& r, WGPUQueue queue, const PostSettings& s);
 
+/// What the character preview's pass reads of the interface.
+struct PreviewState {
+    std::uint8_t open_window = 0;
+    bool character_select = false;
+    bool creation_open = false;    ///< the creation screen: the draft's model without held items
+    bool roster_rotating = false;  ///< the roster's rotation toggle
+    std::string_view player_clip;  ///< the player's current clip (elsewhere than the roster)
+};
+
 /// 7.6 The "char preview pass": with the inventory window open (code 1) or in character
-/// select, when the preview renderer and the player's model exist (not yet).
-void preview_pass(FrameContext& f, std::uint8_t open_window, bool character_select);
+/// select, when the preview renderer and the player's model exist: the preview turned and posed
+/// (with its held items except on the creation screen), then drawn into the preview target.
+void preview_pass(FrameContext& f, Renderers& r, WGPUQueue queue, const PreviewState& s);
 
 /// 9. Finishes the encoder, submits its one command buffer and presents the image.
 void submit_and_present(const gpu::Context& gpu, FrameContext& f, GpuFrame& g);

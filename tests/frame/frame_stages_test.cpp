@@ -4,11 +4,13 @@
 
 #include <cmath>
 
+#include "frame/actors.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
 #include "frame/environment_stage.hpp"
 #include "frame/frame.hpp"
 #include "frame/renderer_state.hpp"
+#include "world/actor_motion.hpp"
 
 namespace {
 
@@ -59,8 +61,13 @@ TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
     frame::Environment env;
     frame::prepare_environment(f, env, {});
     frame::update_renderer_state(f, {}, nullptr, nullptr);
-    frame::pose_actors(f);
-    frame::set_texture_time(f);
+    entity::World world;
+    entity::AnimationRecords actions;
+    const actor_motion::State motion;
+    const actor_stage::ActorColorMap colors;
+    frame::ActorInputs actors{world, 0, actions, motion, nullptr, colors};
+    frame::pose_actors(f, nullptr, nullptr, actors);
+    frame::set_texture_time(f, nullptr);
     EXPECT_FLOAT_EQ(f.aspect, 1280.0f);
     EXPECT_EQ(f.encoder, nullptr);
 }

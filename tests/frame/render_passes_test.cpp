@@ -46,7 +46,7 @@ Result<Recorded> record(const gpu::Context& gpu, Renderers& r, const Case& c) {
     shadow_pass(f, r, c.shadows);
     world_pass(f, r, nullptr);
     post_processing(f, r, gpu.queue(), c.post);
-    preview_pass(f, 0, false);
+    preview_pass(f, r, gpu.queue(), {});
     gpu::submit(gpu.queue(), encoder);
     Recorded out;
     for (std::string_view l : f.passes.labels()) out.passes.emplace_back(l);
