@@ -253,12 +253,17 @@ void State::draw_interface(ui::UiRenderer& r) {
             break;
         }
         case Phase::CharacterSelect:
-            // The roster and creation screens join here.
+            // Until the character-select and creation screens join here, the account's names,
+            // the selected one in gold (the arrow keys and Enter work on them).
+            for (std::size_t i = 0; i < door.character_names.size(); ++i)
+                r.text_serif(i == door.selected_character ? ui::Color{0.784f, 0.659f, 0.306f, 1.0f}
+                                                          : ui::Color{0.961f, 0.929f, 0.863f, 1.0f},
+                             door.character_names[i], 120.0f, 120.0f + 40.0f * static_cast<float>(i), 22.0f);
             if (!door.status_line.empty())
                 r.text({0.62f, 0.66f, 0.78f, 1.0f}, door.status_line, 16.0f, h - 22.0f, 12.0f);
             break;
         case Phase::InWorld:
-            // The HUD and the open window join here.
+            world_interface(r);
             break;
     }
 }
