@@ -38,7 +38,7 @@ void State::world_interface(ui::UiRenderer& ui) {
     in.run_mode = settings.run_mode;
     in.status_line = front_door.status_line;
     in.heading = camera.player_heading;
-    in.position = std::array<float, 2>{player_position[0], player_position[1]};
+    in.position = std::array<float, 2>{movement.position[0], movement.position[1]};
     std::string typed;
     if (chat_input.line) {
         typed = chat_input.line->measured_view(frame::kChatInputWidth,
