@@ -104,8 +104,8 @@ void drop_hotbar(actions::Parts& p, const ui::UiRenderer& ui, hotbar::CharacterA
     p.host.save_settings();
 }
 
-bool hotbar_pointer(actions::Parts& p, const Context& c, const ui::UiRenderer& ui,
-                    hotbar::CharacterActions& record, bool pressed) {
+bool hotbar_pointer(actions::Parts& p, const Context& c, const ui::UiRenderer& ui, hotbar::CharacterActions& record,
+                    bool pressed) {
     auto& in = p.input;
     if (!p.door.in_world() || p.interface.options_open || p.interface.hidden) return false;
     if (c.mouse_looking && !p.chat_input.line) return false;

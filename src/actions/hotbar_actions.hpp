@@ -36,8 +36,8 @@ void activate_hotbar(actions::Parts& p, const Context& c, hotbar::CharacterActio
 
 /// A left press (`pressed`) or release from the window layer, the sources being the ones the
 /// interface registered in the last frame; true when the hot bar took the event.
-bool hotbar_pointer(actions::Parts& p, const Context& c, const ui::UiRenderer& ui,
-                    hotbar::CharacterActions& record, bool pressed);
+bool hotbar_pointer(actions::Parts& p, const Context& c, const ui::UiRenderer& ui, hotbar::CharacterActions& record,
+                    bool pressed);
 
 /// Drops the carried button on the slot under the pointer; nothing (the drag stays) when no slot
 /// is there or the record refuses.

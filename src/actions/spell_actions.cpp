@@ -26,7 +26,13 @@ constexpr std::uint32_t kGemCastSlot = 0xFFFF;
 /// Classes that keep a spell book.
 bool caster_class(std::uint32_t c) {
     switch (c) {
-        case 2: case 3: case 4: case 5: case 6: case 8: case 10:  // clang-format off
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 8:
+        case 10:  // clang-format off
         case 11: case 12: case 13: case 14: case 15:  // clang-format on
             return true;
         default:

@@ -71,7 +71,8 @@ void learning_step(actions::Parts& p, const Context& c, bool keys_moving);
 inline constexpr const char* kNoSpell = "No spell memorized in that slot.";
 inline constexpr const char* kNotReady = "Spell recovery time not yet met.";
 inline constexpr const char* kWaitingForServer = "Waiting for the server to update your spellbook or gem.";
-inline constexpr const char* kWaitingForReply = "Waiting for the server's spellbook reply. Reconnect if the reply is lost.";
+inline constexpr const char* kWaitingForReply =
+    "Waiting for the server's spellbook reply. Reconnect if the reply is lost.";
 inline constexpr const char* kAlreadyMemorized = "That spell is already memorized.";
 inline constexpr const char* kGemOccupied = "Right-click the occupied gem to forget it first.";
 inline constexpr const char* kCannotLearn = "Your class or level cannot learn this spell.";

@@ -26,9 +26,8 @@ bool breath_related(std::int32_t type) {
 }
 
 void add_saturated(std::int32_t& to, std::int64_t v) {
-    to = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{to} + v,
-                                                            std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+    to = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{to} + v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 /// `value` scaled by level / recommended level, rounded to the nearest, halves away from zero.
@@ -46,7 +45,8 @@ std::optional<std::string> count_item(const net::InvItem& item, std::uint32_t le
     if (!item.breath) return std::string(missing);
     const ItemStats& s = *item.breath;
     if (level < s.required_level) return std::nullopt;
-    add_saturated(acc.stamina, level >= s.recommended_level ? s.stamina : scaled(s.stamina, level, s.recommended_level));
+    add_saturated(acc.stamina,
+                  level >= s.recommended_level ? s.stamina : scaled(s.stamina, level, s.recommended_level));
     if (s.worn_effect_type == kWornEffectApplies && s.worn_effect > 0)
         return add_effects(table, static_cast<std::uint32_t>(s.worn_effect), s.worn_effect_level, 0, acc);
     return std::nullopt;

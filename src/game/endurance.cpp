@@ -108,14 +108,24 @@ bool apply_effects(const Sum& in, Attributes& attributes, std::int32_t& bonus, c
             const auto v = slot_value(slot.base, slot.max, slot.formula, e.level);
             if (!v) return false;
             switch (type) {
-                case kStrength: add(attributes[0], *v); break;
-                case kStamina: add(attributes[1], *v); break;
-                case kDexterity: add(attributes[2], *v); break;
-                case kAgility: add(attributes[3], *v); break;
+                case kStrength:
+                    add(attributes[0], *v);
+                    break;
+                case kStamina:
+                    add(attributes[1], *v);
+                    break;
+                case kDexterity:
+                    add(attributes[2], *v);
+                    break;
+                case kAgility:
+                    add(attributes[3], *v);
+                    break;
                 case kAllAttributes:
                     for (std::int32_t& a : attributes) add(a, *v);
                     break;
-                default: add(bonus, *v); break;
+                default:
+                    add(bonus, *v);
+                    break;
             }
         }
     }

@@ -12,7 +12,7 @@ TEST(BreathMaximum, StaminaCapacityAndRace) {
         std::int32_t stamina, capacity;
         std::uint32_t race, want;
     } cases[] = {
-        {100, 0, 1, 70}, {255, 0, 1, 100}, {40, 0, 1, 10},     {35, 0, 1, 10},
+        {100, 0, 1, 70},    {255, 0, 1, 100},   {40, 0, 1, 10},    {35, 0, 1, 10},
         {255, 200, 1, 200}, {255, 0, 128, 127}, {10, 0, 330, 256}, {255, -50, 1, 100},
     };
     for (const auto& c : cases)
@@ -20,8 +20,8 @@ TEST(BreathMaximum, StaminaCapacityAndRace) {
 }
 
 TEST(BreathDrowning, PacketBytes) {
-    const Bytes want{5, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                     0, 0, 0xFB, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
+    const Bytes want{5, 0, 0, 0, 0, 0, 12,   0, 0, 0, 0, 0,    0,    0, 0, 0,
+                     0, 0, 0, 0, 0, 0, 0xFB, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
     EXPECT_EQ(drowning_packet(5, 12), want);
 }
 
@@ -105,9 +105,16 @@ TEST_F(BreathInputs, BuffsByKindCasterAndInstrument) {
         {"no caster", [](Inputs& t) { t.casters.erase(1); }, "missing buff caster metadata"},
         {"instrument", [](Inputs& t) { t.casters[2].modifier = 12; },
          "breath-related instrument scaling requires original comparison"},
-        {"unknown spell", [](Inputs& t) { t.buffs.push_back({6, 999, 0}); },
+        {"unknown spell",
+         [](Inputs& t) {
+             t.buffs.push_back({6, 999, 0});
+         },
          "active spell missing from source table"},
-        {"formula", [](Inputs& t) { t.buffs.push_back({0, 905, 0}); }, "unsupported breath-related spell formula"},
+        {"formula",
+         [](Inputs& t) {
+             t.buffs.push_back({0, 905, 0});
+         },
+         "unsupported breath-related spell formula"},
         {"negative stamina", [](Inputs& t) { t.p.stats[1] = 0x80000000u; }, "invalid base stamina"},
     };
     for (const auto& c : cases) {

@@ -86,7 +86,7 @@ TEST_F(EnduranceMaximum, OnlyTheFirstFoodAndDrinkCount) {
         return it;
     };
     inv.items[23] = food(23, 4, 14);
-    inv.items[25] = food(25, 9, 14);   // a second food: skipped
+    inv.items[25] = food(25, 9, 14);    // a second food: skipped
     inv.items[251] = food(251, 2, 15);  // the drink, found in a bag
     inv.items[252] = food(252, 7, 15);
     EXPECT_EQ(max(), expected({60, 66, 60, 60}));
