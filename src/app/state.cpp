@@ -18,6 +18,7 @@
 #include "platform/window.hpp"
 #include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
+#include "ui/screens_charselect.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
 #include "ui/ui.hpp"
@@ -203,11 +204,24 @@ void State::draw_interface(ui::UiRenderer& r) {
             if (screens::serverselect_back(r, h)) back_to_login();
             break;
         }
-        case Phase::CharacterSelect:
-            // The roster and creation screens join here.
+        case Phase::CharacterSelect: {
+            const bool busy = door.connection && (door.connection->pending_create || door.connection->pending_delete);
+            const screens::RosterView view{.roster = door.roster,
+                                           .selected = door.selected_character,
+                                           .preview_name = door.character,
+                                           .creation_open = door.creation_open,
+                                           .draft = door.draft,
+                                           .waiting = busy,
+                                           .preview_model = preview_ready(),
+                                           .rotation = door.preview_rotate};
+            screens::RosterAction action = screens::charselect_roster(r, view, w, h);
+            // Drawn over the roster, the prompt's answer replaces whatever the roster gave.
+            if (door.delete_prompt) action = screens::character_delete_confirm(r, *door.delete_prompt, busy, w, h);
+            handle_char_action(action);
             if (!door.status_line.empty())
                 r.text({0.62f, 0.66f, 0.78f, 1.0f}, door.status_line, 16.0f, h - 22.0f, 12.0f);
             break;
+        }
         case Phase::InWorld:
             // The HUD and the open window join here.
             break;
