@@ -3,6 +3,7 @@
 // object, the automatic login, the fullscreen setting, and the event loop's run.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -47,6 +48,17 @@ struct State;
 /// `character` from OV_CHAR (when set, even empty) or the built-in name, and starts the login.
 /// Returns whether it did.
 bool apply_auto_login(State& state, const EnvReader& env);
+
+/// The sample characters of the character-select test modes: 9, 7 and 6 letters.
+inline constexpr std::array<const char*, 3> kSampleCharacters = {"Corvallin", "Ysmerin", "Tavrik"};
+
+/// FAKE_CHARSEL (set to anything): character select without a server, listing the three sample
+/// characters (names and roster rows) with the first one chosen and previewed. Whether it did.
+bool apply_fake_charsel(State& state, const EnvReader& env);
+/// FAKE_CREATE (set to anything): the creation screen without a server over the first two sample
+/// characters, race row 5 and class row 10 chosen, the third sample name typed, and the draft's
+/// model in the preview. Whether it did.
+bool apply_fake_create(State& state, const EnvReader& env);
 
 /// The whole start-up and run; the process exit status.
 int run(int argc, char** argv);

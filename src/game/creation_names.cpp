@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::uint32_t kFirstDeity = 201;
 constexpr std::array<std::string_view, 16> kDeities = {
-    "Aurun",     "Sevaline", "Korrath",  "Myrrowen", "Thalvek", "Ishendra", "Velkaris", "Odrun",
-    "Pellisande", "Rhuvane", "Sethmire", "Tovarre",  "Ulmerith", "Yssandra", "Zarovek", "Emberlyn",
+    "Aurun",      "Sevaline", "Korrath",  "Myrrowen", "Thalvek",  "Ishendra", "Velkaris", "Odrun",
+    "Pellisande", "Rhuvane",  "Sethmire", "Tovarre",  "Ulmerith", "Yssandra", "Zarovek",  "Emberlyn",
 };
 
 // Index = the catalogue's city column. Several races share a home (0, 4, 9); 10, 11 and 12 are

@@ -88,7 +88,8 @@ RosterAction charselect_roster(ui::UiRenderer& ui, const RosterView& v, float w,
 
     serif_centered(ui, kGold, "Select Your Character", cx, 24.0f, 32.0f);
     ui.text_centered(kMuted, "Your characters on this world", cx, 64.0f, 12.0f);
-    if (fd_button(ui, "BACK TO SERVERS", false, x0, 52.0f, 160.0f, 30.0f)) result = RosterAction::of(Tag::BackToServers);
+    if (fd_button(ui, "BACK TO SERVERS", false, x0, 52.0f, 160.0f, 30.0f))
+        result = RosterAction::of(Tag::BackToServers);
 
     const std::size_t rows = std::min(v.roster.size(), kRosterRows);
     for (std::size_t i = 0; i < rows; ++i) {

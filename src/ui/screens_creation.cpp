@@ -28,7 +28,7 @@ constexpr float kPreviewAspect = 0.8f;  // the 512 x 640 preview target
 constexpr const char* kPreviewTexture = "char:preview";
 
 constexpr std::array<std::string_view, 7> kAttributes = {"Strength", "Stamina",      "Agility", "Dexterity",
-                                                          "Wisdom",   "Intelligence", "Charisma"};
+                                                         "Wisdom",   "Intelligence", "Charisma"};
 
 // The creation lists name only what a draft can hold: the thirteen races and fourteen classes.
 std::string_view race_label(std::uint32_t race) {
@@ -82,8 +82,8 @@ RosterAction character_creation(ui::UiRenderer& ui, std::string_view typed_name,
     const float y0 = top + 80.0f;
     const float gap = compact ? 48.0f : 58.0f;
     take(either(spinner(ui, "Race", race_label(draft.race), x1, y0, c), Tag::PreviousRace, Tag::NextRace));
-    take(either(spinner(ui, "Class", class_label(draft.class_id), x1, y0 + gap, c), Tag::PreviousClass,
-                Tag::NextClass));
+    take(
+        either(spinner(ui, "Class", class_label(draft.class_id), x1, y0 + gap, c), Tag::PreviousClass, Tag::NextClass));
     const std::string_view gender = draft.gender == 0 ? "Male" : "Female";
     take(either(spinner(ui, "Gender", gender, x1, y0 + 2.0f * gap, c), Tag::ToggleGender, Tag::ToggleGender));
     take(step(spinner(ui, "Deity", creation::deity_name(draft.deity), x1, y0 + 3.0f * gap, c), Tag::CycleDeity));

@@ -26,6 +26,6 @@ inline constexpr float kCreationCompactBelow = 650.0f;
 /// The creation screen on a w x h surface with the typed name and the draft. While waiting it
 /// chooses nothing.
 RosterAction character_creation(ui::UiRenderer& ui, std::string_view typed_name, const creation::Draft& draft,
-                                 bool waiting, float w, float h);
+                                bool waiting, float w, float h);
 
 }  // namespace ov::screens

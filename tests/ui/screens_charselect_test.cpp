@@ -236,8 +236,8 @@ TEST_F(CharSelect, DeletePromptLayoutAndClicks) {
     EXPECT_TRUE(serif_centred(pal::kGold, "Delete Character?", 640, 266, 26));
     EXPECT_TRUE(sans_centred(pal::kCream, "Ysmerin", 640, 308, 18));
     EXPECT_TRUE(sans_centred(pal::kMuted, "Level 11 Warrior", 640, 334, 13));
-    EXPECT_TRUE(sans_centred({1, 0.65f, 0.5f, 1}, "This permanently deletes the character and possessions.", 640, 361,
-                             13));
+    EXPECT_TRUE(
+        sans_centred({1, 0.65f, 0.5f, 1}, "This permanently deletes the character and possessions.", 640, 361, 13));
     EXPECT_TRUE(sans_centred(pal::kMuted, "Escape / Enter cancels. Deletion cannot be undone here.", 640, 384, 12));
     EXPECT_TRUE(button("CANCEL", true, 380, 420, 250, 32));
     EXPECT_TRUE(button("DELETE CHARACTER", false, 650, 420, 250, 32));

@@ -63,8 +63,8 @@ TEST_F(Creation, NormalLayoutAt1280x720) {
     ui->textures["char:preview"] = nullptr;
     draw("Brann");
     EXPECT_TRUE(serif_centred(pal::kGold, "Create Your Character", 640, 28, 34));
-    EXPECT_TRUE(sans_centred(pal::kMuted, "Identity and origin  /  Classic appearance  /  Starting attributes", 640, 68,
-                             13));
+    EXPECT_TRUE(
+        sans_centred(pal::kMuted, "Identity and origin  /  Classic appearance  /  Starting attributes", 640, 68, 13));
     EXPECT_TRUE(has_panel(*ui, 75, 83, 1130, 576));
     EXPECT_TRUE(has_panel(*ui, 80, 88, 1120, 566));
     EXPECT_TRUE(serif_at(pal::kGold, "NAME", kX1, 102, 14));
@@ -99,8 +99,8 @@ TEST_F(Creation, CompactBelow650) {
     draw("Brann", 649);
     // T = 72, B = 625.
     EXPECT_TRUE(serif_centred(pal::kGold, "Create Your Character", 640, 14, 28));
-    EXPECT_TRUE(sans_centred(pal::kMuted, "Identity and origin  /  Classic appearance  /  Starting attributes", 640, 50,
-                             13));
+    EXPECT_TRUE(
+        sans_centred(pal::kMuted, "Identity and origin  /  Classic appearance  /  Starting attributes", 640, 50, 13));
     EXPECT_TRUE(has_panel(*ui, 80, 72, 1120, 553));
     EXPECT_TRUE(spinner_value("Warrior", kX1, 200));
     EXPECT_TRUE(spinner_value("Tirvalen", kX1, 344));
