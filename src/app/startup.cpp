@@ -124,6 +124,19 @@ fs::path asset_root(const std::optional<fs::path>& executable) {
     return executable->parent_path() / "assets";
 }
 
+frame::EnvironmentOptions environment_options(const EnvReader& env, const fs::path& root) {
+    frame::EnvironmentOptions o;
+    o.assets = root;
+    const auto sky_dir = env.raw("OV_SKY_DIR");  // used unchanged: any bytes make a path
+    o.sky_dir = sky_dir ? fs::path(std::string(*sky_dir)) : root / "sky";
+    if (const auto bounds = env.raw("OV_ACTOR_BOUNDS")) o.actor_bounds = std::string(*bounds);
+    // Not valid text: as if unset, without a message.
+    o.reference_lighting = env.text("REFERENCE_LIGHTING");
+    const auto water_fog = env.raw("OV_CLASSIC_WATER_FOG");
+    o.classic_water_fog = !water_fog || *water_fog == "1";
+    return o;
+}
+
 StartupFiles startup_files(const fs::path& root, std::span<const std::string> args) {
     auto defaults = asset_path::startup_models(root);
     StartupFiles f;

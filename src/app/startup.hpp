@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/environment.hpp"
+#include "frame/environment_stage.hpp"
 
 namespace ov::app {
 
@@ -33,6 +34,10 @@ std::optional<std::filesystem::path> executable_path();
 
 /// The executable's folder joined with "assets"; the relative "assets" when the path is unknown.
 std::filesystem::path asset_root(const std::optional<std::filesystem::path>& executable);
+
+/// The environment part's start-up options: OV_SKY_DIR (unchanged) or the assets' "sky",
+/// OV_ACTOR_BOUNDS, REFERENCE_LIGHTING and OV_CLASSIC_WATER_FOG.
+frame::EnvironmentOptions environment_options(const EnvReader& env, const std::filesystem::path& asset_root);
 
 struct StartupFiles {
     std::string zone;

@@ -8,14 +8,19 @@
 #include "app/startup.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
+#include "frame/actors.hpp"
 #include "frame/frame.hpp"
 #include "frame/gpu_stage.hpp"
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
+#include "frame/world_pick.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "render/material_textures.hpp"
+#include "render/sky_renderer.hpp"
+#include "render/zone_lights.hpp"
 #include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_charselect.hpp"
@@ -87,11 +92,31 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     if (!renderers) return fail("device: " + renderers.error());
     state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
 
+    // The player's avatar and preview, and the start-up crowd looks.
+    const std::filesystem::path assets = asset_root(executable_path());
+    if (const auto dir = env.text("CHARS_DIR"))
+        state->chars_dir = *dir;
+    else
+        state->chars_dir = assets / "chars";
+    state->weapons_dir = assets / "weapons";
+    state->renderers->load_actors(*state->gpu, model_file, state->chars_dir, glm::mat4(1.0f),
+                                  render::zvf_source_shaders(env.raw("ZVF_SOURCE_SHADERS")));
+
+    // The zone's point lights, then the reference lighting once; then the sky and the radii
+    // sources (the sky draws with the device and into the scene's format).
+    state->clocks.start();
+    state->environment = frame::Environment::load(environment_options(env, asset_root(executable_path())),
+                                                  state->gpu.get(), state->clocks.seconds_since_start());
+    lighting::configure(state->renderers->sun, state->gpu->queue(), zone_file);
+    if (const auto& r = state->environment.reference)
+        (void)state->renderers->sun.set_environment(state->gpu->queue(), glm::make_vec3(r->ambient.data()),
+                                                    glm::make_vec3(r->directional.data()));
+
     auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
     if (!ui) return fail(ui.error());
     state->interface.renderer = std::move(*ui);
-
-    if (model_file) app_log().debug("player model file: {}", *model_file);
+    if (const auto& preview = state->renderers->preview_target)
+        state->interface.renderer->register_texture(state->gpu->device(), "char:preview", preview->color.view.get());
 
     // The account of the login screen, and where to log in.
     auto& door = state->front_door;
@@ -110,7 +135,6 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     door.zone_host = config.zone_host;
     door.connection_defaults = std::move(config);
 
-    state->clocks.start();
     return state;
 }
 
@@ -131,12 +155,31 @@ std::optional<gpu::SurfaceError> State::render() {
         frame::begin_frame(step, clocks.seconds_since_start(), size.first, size.second, front_door.in_world());
     frame::place_camera(f, camera, camera_input());
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
-    frame::prepare_environment(f);
+    frame::prepare_environment(f, environment, environment_inputs());
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
-    frame::pose_actors(f);
-    frame::set_texture_time(f);
+    // Until the per-frame step chooses the player's clip, the avatar idles from the start; the
+    // zone's "chars" folder joins with the zone load.
+    const std::string player_clip = renderers ? renderers->avatar.clips.idle : std::string();
+    const auto& encoded = environment.lighting.encoded;
+    frame::ActorInputs actors{session.actors,
+                              session.player.spawn_id,
+                              session.animations,
+                              actor_motion,
+                              zone_mesh.get(),
+                              environment.lighting.actor_colors,
+                              encoded ? environment::actor(*encoded, 1.0f) : std::nullopt,
+                              {chars_dir, std::nullopt},
+                              weapons_dir,
+                              renderers && renderers->zvf_source_shaders,
+                              player_clip,
+                              static_cast<float>(f.seconds_since_start),
+                              session.player.dead};
+    // An observed character's own body casts the shadows; the player's does not.
+    f.player_casts_shadow = !camera.spectate_target.has_value();
+    frame::pose_actors(f, renderers.get(), gpu.get(), actors);
+    frame::set_texture_time(f, renderers.get());
 
     if (forced_surface_error) return forced_surface_error;
     if (!gpu || !renderers) {
@@ -147,12 +190,14 @@ std::optional<gpu::SurfaceError> State::render() {
     if (const auto* err = std::get_if<gpu::SurfaceError>(&acquired)) return *err;
     frame::GpuFrame& g = std::get<frame::GpuFrame>(acquired);
     frame::attach(f, g);
-    frame::sky_pass(f);
+    sky::Sky* sky = environment.sky_shown(f.in_world) ? environment.sky.get() : nullptr;
+    frame::sky_pass(f, sky, gpu->device());
     frame::shadow_pass(f, *renderers, settings.shadows);
-    frame::world_pass(f, *renderers);
+    frame::world_pass(f, *renderers, sky);
     frame::post_processing(f, *renderers, gpu->queue(),
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
-    frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);
+    frame::preview_pass(f, *renderers, gpu->queue(),
+                        {interface.open_window, phase() == Phase::CharacterSelect, false, false, player_clip});
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;
@@ -163,6 +208,7 @@ void State::interface_stage(frame::FrameContext& f) {
     ui::UiRenderer& r = *interface.renderer;
     r.begin(size.first, size.second, input.pointer);
     draw_interface(r);
+    if (phase() == Phase::InWorld && !connecting_overlay_shown()) world_layer(r, f);
     if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");
     // A click lives for one presented frame, taken or not.
     input.pointer.clear_clicks();

@@ -17,11 +17,16 @@
 //   audio       audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
 //                                                      until start-up opens the output device
 //   clocks      frame::Clocks               frame      started, last frame, world clock
+//   environment frame::Environment          frame      sky, reference lighting, radii sources, water
+//                                                      fog, source lighting, frame rate
 //   gpu         gpu::Context                platform   device, surface (absent in tests that run
 //                                                      without a display)
 //   renderers   frame::Renderers            frame      sun, blobs, post-processing and scene
-//                                                      targets, the zone's world renderers (with gpu)
+//                                                      targets, the zone's world renderers, the
+//                                                      player's avatar and preview, the crowd's
+//                                                      renderers (with gpu)
 //   zone_mesh   zone::ZoneMesh              world      the current zone's terrain
+//   actor_motion actor_motion::State        world      where the other actors are drawn
 //
 // A new game-state module adds its state to `game::Session` and its event handlers to the event
 // table (app/event_table.cpp); it does not add members here. Operation names other code calls on
@@ -31,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,11 +50,13 @@
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
+#include "frame/environment_stage.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "settings/pointer_input.hpp"
 #include "settings/settings.hpp"
 #include "ui/interface_state.hpp"
+#include "world/actor_motion.hpp"
 
 namespace ov::platform {
 class Window;
@@ -122,9 +130,14 @@ struct State final : actions::Host {
     /// settings' levels.
     ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
     frame::Clocks clocks;
+    /// Declared after `gpu`: the sky's GPU objects go first.
+    frame::Environment environment;
 
     std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
     std::string zone_dir;                       ///< its folder: texture paths are relative to it
+    actor_motion::State actor_motion;           ///< where the other actors are drawn
+    std::filesystem::path chars_dir;            ///< character models (CHARS_DIR, else the assets' "chars")
+    std::filesystem::path weapons_dir;          ///< the assets' "weapons" folder
     /// The player's feet in game coordinates (x, y horizontal, z up); the scene has it at
     /// (y, z, x). Placed by the offline walk or the server.
     std::array<float, 3> player_position{};
@@ -149,6 +162,12 @@ struct State final : actions::Host {
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
     void interface_stage(frame::FrameContext& f);
+    /// The in-world layer's view into the scene: the world click picked (applied when no window
+    /// is open), then the name plates. After the HUD's radar, before its target frame.
+    void world_layer(ui::UiRenderer& ui, const frame::FrameContext& f);
+    /// Applies a click on an actor: the target selection (which a connection must accept), the
+    /// log line, the most recent other target and the click sound.
+    void pick_actor_target(std::uint16_t spawn_id, bool interact);
     /// The zone's world renderer from `zone_mesh` and `zone_dir` (the zone load cycle calls it
     /// after it replaced them); without a GPU nothing is built.
     Result<void> build_zone_renderers();
@@ -180,6 +199,8 @@ struct State final : actions::Host {
     void set_tracking_options(const tracking::Options& options);
     /// What the camera stage reads of the other parts this frame.
     camera_placement::Input camera_input() const;
+    /// What the environment stage reads of the other parts this frame.
+    frame::EnvironmentInputs environment_inputs() const;
     /// A modifier change: the bits are kept and the keyboard state derived again.
     void on_modifiers(std::uint32_t bits) { input.set_modifiers(bits, settings.keybinds); }
     double seconds_since_start() const { return clocks.seconds_since_start(); }
@@ -238,6 +259,11 @@ struct State final : actions::Host {
     void step_camera_mode() override;
     void reset_camera_pitch() override;
     void close_options() override;
+    bool key_blocking_view_open() const override;
+    bool escape_overlay() override;
+    bool escape_spell_choice() override;
+    void ask_delete_selected_spell() override;
+    bool merchant_session_open() const override { return session.merchant.open; }
 };
 
 }  // namespace ov::app

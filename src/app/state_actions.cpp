@@ -190,4 +190,57 @@ void State::close_options() {
     sync_mouse_capture();
 }
 
+bool State::key_blocking_view_open() const {
+    // The item inspection view joins with its window.
+    return session.spellbook.confirm_delete || session.books.view.has_value();
+}
+
+bool State::escape_overlay() {
+    // The quantity prompt comes first, and the item presses, inspection, world container, bag,
+    // hot-bar press and social editor follow the book reader, as their modules land.
+    if (session.spellbook.confirm_delete) {
+        session.spellbook.confirm_delete = false;
+        return true;
+    }
+    if (session.books.view) {
+        session.books.view.reset();
+        return true;
+    }
+    return false;
+}
+
+bool State::escape_spell_choice() {
+    // A scribe or memorisation not yet sent is cancelled first once spell learning lands.
+    if (session.spellbook.selection) {
+        session.spellbook.selection.reset();
+        session.spellbook.confirm_delete = false;
+        return true;
+    }
+    if (session.spell_requests.pick) {
+        session.spell_requests.pick.reset();
+        return true;
+    }
+    return false;
+}
+
+void State::ask_delete_selected_spell() {
+    const auto& profile = session.character.profile;
+    spellbook::State& book = session.spellbook;
+    if (!profile || session.spell_requests.update || !book.selection) return;
+    const spellbook::Selection& chosen = *book.selection;
+    const bool still_there =
+        chosen.slot < profile->spell_book.size() && profile->spell_book[chosen.slot] == chosen.spell;
+    if (!still_there) {
+        book.confirm_delete = false;
+        return;
+    }
+    if (chosen.spell == 0) return;
+    book.confirm_delete = true;
+    input.keys.clear();
+    input.left_held = false;
+    input.right_held = false;
+    input.left_press.distance = 0.0;
+    input.right_press.distance = 0.0;
+}
+
 }  // namespace ov::app

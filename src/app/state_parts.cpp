@@ -5,6 +5,7 @@
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
 #include "game/entity_names.hpp"
+#include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
 #include "world/zone_mesh.hpp"
@@ -37,6 +38,19 @@ void State::sync_mouse_capture() {
         return;
     }
     input.cursor_captured = pointer_capture::sync(wanted, input.cursor_captured, input.pointer.position, *pointer_grab);
+}
+
+frame::EnvironmentInputs State::environment_inputs() const {
+    // The zone's description, the player's placement and inventory, and the sun join as the
+    // in-world shell brings them; until then the stage reports what it is waiting for.
+    frame::EnvironmentInputs in;
+    in.world_clock = clocks.world_clock;
+    in.brightness = settings.brightness;
+    in.fog_setting = settings.fog;
+    in.zone_mesh = zone_mesh.get();
+    in.player.character = &session.character;
+    in.queue = gpu ? gpu->queue() : nullptr;
+    return in;
 }
 
 void State::save_settings() { settings::save_with_presets(settings, camera.presets(), settings_path); }
@@ -78,7 +92,9 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     in.shadows = settings.shadows;
     in.target_ring = settings.target_ring;
     in.world_clock = clocks.world_clock;
-    // The source and reference lighting join with the environment.
+    in.reference_sun = environment.reference_sun();
+    // The zone's name and time type join with the in-world shell.
+    in.source_sun = environment.source_sun({}, 0, clocks.world_clock);
     if (!front_door.in_world()) return in;
 
     const game::Session& s = session;
@@ -87,6 +103,10 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     player.position = camera_placement::world_from_stored(player_position);
     player.heading = camera.player_heading;
     player.height = camera.memory.own_height;
+    // The model's origin stands above the feet by the race's origin offset.
+    player.origin_offset = player_avatar::player_origin_offset(
+        own, s.character.profile ? std::optional<std::uint32_t>(s.character.profile->race) : std::nullopt,
+        renderers ? renderers->avatar.metrics.height : 6.0f);
     // The inventory's carried light joins with the inventory.
     player.light_type = frame::player_light_type(0, own ? own->light : 0);
     in.player = player;

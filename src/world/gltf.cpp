@@ -8,7 +8,12 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include "world/gltf.hpp"
 
+// The JSON library before the glTF library, which includes it with hidden visibility: this
+// file's own JSON reading then sees the JSON types as every other file does.
+// clang-format off
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
+// clang-format on
 
 #include <algorithm>
 #include <cerrno>
@@ -401,15 +406,18 @@ float component(const std::uint8_t* p, bool normalized) {
 // The component type and count are chosen once per accessor, not per component: the loop is
 // then a plain strided copy for float data.
 template <class C, std::size_t N>
-void copy_floats(const std::uint8_t* p, std::size_t stride, std::size_t count, bool normalized, float* out,
+void copy_floats(const std::uint8_t* p, std::size_t stride, std::size_t count, bool normalized, std::byte* out,
                  std::size_t out_stride) {
     for (std::size_t i = 0; i < count; ++i, p += stride, out += out_stride)
-        for (std::size_t c = 0; c < N; ++c) out[c] = component<C>(p + c * sizeof(C), normalized);
+        for (std::size_t c = 0; c < N; ++c) {
+            const float v = component<C>(p + c * sizeof(C), normalized);
+            std::memcpy(out + c * sizeof(float), &v, sizeof v);
+        }
 }
 
 template <class C>
 void copy_floats(const std::uint8_t* p, std::size_t stride, std::size_t count, std::size_t n, bool normalized,
-                 float* out, std::size_t out_stride) {
+                 std::byte* out, std::size_t out_stride) {
     switch (n) {
         case 1:
             return copy_floats<C, 1>(p, stride, count, normalized, out, out_stride);
@@ -421,12 +429,15 @@ void copy_floats(const std::uint8_t* p, std::size_t stride, std::size_t count, s
             return copy_floats<C, 4>(p, stride, count, normalized, out, out_stride);
         default:
             for (std::size_t i = 0; i < count; ++i, p += stride, out += out_stride)
-                for (std::size_t c = 0; c < n; ++c) out[c] = component<C>(p + c * sizeof(C), normalized);
+                for (std::size_t c = 0; c < n; ++c) {
+                    const float v = component<C>(p + c * sizeof(C), normalized);
+                    std::memcpy(out + c * sizeof(float), &v, sizeof v);
+                }
     }
 }
 
 void copy_floats(int type, const std::uint8_t* p, std::size_t stride, std::size_t count, std::size_t n, bool normalized,
-                 float* out, std::size_t out_stride) {
+                 std::byte* out, std::size_t out_stride) {
     switch (type) {
         case kFloat:
             return copy_floats<float>(p, stride, count, n, normalized, out, out_stride);
@@ -451,7 +462,8 @@ std::optional<std::vector<std::array<float, N>>> read_array(const Document& doc,
     const auto count = float_count(doc, accessor, N, types, need_normalized);
     if (!count) return std::nullopt;
     std::vector<std::array<float, N>> out(*count);
-    if (!read_floats(doc, accessor, N, types, need_normalized, out.empty() ? nullptr : out[0].data(), N, *count))
+    if (!read_floats(doc, accessor, N, types, need_normalized, reinterpret_cast<std::byte*>(out.data()),
+                     sizeof(std::array<float, N>), *count))
         return std::nullopt;
     return out;
 }
@@ -472,7 +484,7 @@ std::optional<std::size_t> float_count(const Document& doc, int accessor, int co
 }
 
 bool read_floats(const Document& doc, int accessor, int components, std::initializer_list<int> types,
-                 bool need_normalized_ints, float* out, std::size_t out_stride, std::size_t max_elements) {
+                 bool need_normalized_ints, std::byte* out, std::size_t out_stride, std::size_t max_elements) {
     const Accessor* a = checked(doc, accessor, components, types, need_normalized_ints);
     if (!a) return false;
     const std::size_t n = static_cast<std::size_t>(components);
@@ -482,7 +494,10 @@ bool read_floats(const Document& doc, int accessor, int components, std::initial
         auto v = read_values(doc, accessor, components, types, need_normalized_ints);
         if (!v) return false;
         for (std::size_t i = 0; i < count; ++i)
-            for (std::size_t c = 0; c < n; ++c) out[i * out_stride + c] = static_cast<float>((*v)[i * n + c]);
+            for (std::size_t c = 0; c < n; ++c) {
+                const auto f = static_cast<float>((*v)[i * n + c]);
+                std::memcpy(out + i * out_stride + c * sizeof(float), &f, sizeof f);
+            }
         return true;
     }
     std::size_t stride = 0;
@@ -509,7 +524,7 @@ std::optional<std::vector<std::array<float, 4>>> read_color(const Document& doc,
     if (!count) return std::nullopt;
     std::vector<std::array<float, 4>> out(*count, {0.0f, 0.0f, 0.0f, 1.0f});
     if (!read_floats(doc, accessor, 3, {kFloat, kUnsignedByte, kUnsignedShort}, true,
-                     out.empty() ? nullptr : out[0].data(), 4, *count))
+                     reinterpret_cast<std::byte*>(out.data()), sizeof(std::array<float, 4>), *count))
         return std::nullopt;
     return out;
 }
@@ -552,7 +567,7 @@ std::optional<std::vector<float>> read_scalars(const Document& doc, int accessor
     return out;
 }
 
-void FloatReader::copy(std::size_t first, std::size_t n, float* out, std::size_t out_stride) const {
+void FloatReader::copy(std::size_t first, std::size_t n, std::byte* out, std::size_t out_stride) const {
     copy_floats(component_type, data + first * stride, stride, n, static_cast<std::size_t>(components), normalized, out,
                 out_stride);
 }
@@ -574,7 +589,8 @@ std::optional<FloatReader> float_reader(const Document& doc, int accessor, int c
         return FloatReader{p, stride, a.count, a.component_type, components, a.normalized};
     }
     storage.resize(*count * n);
-    if (!read_floats(doc, accessor, components, types, need_normalized_ints, storage.data(), n, *count))
+    if (!read_floats(doc, accessor, components, types, need_normalized_ints,
+                     reinterpret_cast<std::byte*>(storage.data()), n * sizeof(float), *count))
         return std::nullopt;
     return FloatReader{
         reinterpret_cast<const std::uint8_t*>(storage.data()), n * sizeof(float), *count, kFloat, components, false};

@@ -177,10 +177,11 @@ std::optional<std::vector<std::array<float, 16>>> read_mat4(const Document& doc,
 std::optional<std::size_t> float_count(const Document& doc, int accessor, int components,
                                        std::initializer_list<int> types, bool need_normalized_ints);
 /// Reads the first `max_elements` elements of such an accessor as floats straight into the
-/// caller's memory: element i's components at out + i * out_stride. False (with nothing
-/// promised of `out`) when the accessor cannot be read.
+/// caller's memory: element i's components at out + i * out_stride (in bytes, so that they can
+/// land in a field of each record of an array of structs). False (with nothing promised of
+/// `out`) when the accessor cannot be read.
 bool read_floats(const Document& doc, int accessor, int components, std::initializer_list<int> types,
-                 bool need_normalized_ints, float* out, std::size_t out_stride, std::size_t max_elements);
+                 bool need_normalized_ints, std::byte* out, std::size_t out_stride, std::size_t max_elements);
 /// One readable float attribute, for loaders that fill their vertices a block at a time from
 /// several attributes: where its elements lie and how each converts (as `read_floats` does).
 struct FloatReader {
@@ -192,8 +193,8 @@ struct FloatReader {
     bool normalized = false;
 
     /// Elements first .. first + n - 1 (below count) as floats: element k's components at
-    /// out + k * out_stride.
-    void copy(std::size_t first, std::size_t n, float* out, std::size_t out_stride) const;
+    /// out + k * out_stride (in bytes).
+    void copy(std::size_t first, std::size_t n, std::byte* out, std::size_t out_stride) const;
 };
 
 /// A reader for an accessor of `components` components of one of `types`: over the buffer

@@ -2,6 +2,7 @@
 // two placement passes and per-node conversion of primitives.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <limits>
 
@@ -170,9 +171,8 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
             auto it = prim.attributes.find(name);
             return it == prim.attributes.end() ? -1 : it->second;
         };
-        // Every vertex is built once, in one pass over its attributes. Vertices start from the
-        // defaults (normal (0, 1, 0), uv (0, 0), colour (0, 0, 0, 1)); shorter normal and uv
-        // lists leave the rest at their defaults.
+        // Vertices start from the defaults (normal (0, 1, 0), uv (0, 0), colour (0, 0, 0, 1));
+        // shorter normal and uv lists leave the rest at their defaults.
         const std::initializer_list<int> kFloatOnly{gltf::kFloat};
         const std::initializer_list<int> kNormalizedTypes{gltf::kFloat, gltf::kUnsignedByte, gltf::kUnsignedShort};
         std::vector<float> position_store, normal_store, uv_store, colour_store;
@@ -206,8 +206,9 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
         // A block of vertices at a time, small enough to stay in the cache: each attribute is
         // copied in by its own tight loop, then the block is transformed and appended.
         constexpr std::size_t kBlock = 256;
-        constexpr std::size_t kStride = sizeof(render::Vertex) / sizeof(float);
         std::array<render::Vertex, kBlock> block;
+        auto* const bytes = reinterpret_cast<std::byte*>(block.data());
+        constexpr std::size_t kStride = sizeof(render::Vertex);
         for (std::size_t at = 0; at < count; at += kBlock) {
             const std::size_t n = std::min(kBlock, count - at);
             // What no attribute gives keeps the vertex defaults.
@@ -218,10 +219,10 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
             for (std::size_t i = with_uv; i < n; ++i) block[i].uv = defaults.uv;
             if (!colours || colours->components == 3)
                 for (std::size_t i = 0; i < n; ++i) block[i].color = defaults.color;
-            positions->copy(at, n, block[0].position.data(), kStride);
-            if (with_normal != 0) normals->copy(at, with_normal, block[0].normal.data(), kStride);
-            if (with_uv != 0) uvs->copy(at, with_uv, block[0].uv.data(), kStride);
-            if (colours) colours->copy(at, n, block[0].color.data(), kStride);
+            positions->copy(at, n, bytes + offsetof(render::Vertex, position), kStride);
+            if (with_normal != 0) normals->copy(at, with_normal, bytes + offsetof(render::Vertex, normal), kStride);
+            if (with_uv != 0) uvs->copy(at, with_uv, bytes + offsetof(render::Vertex, uv), kStride);
+            if (colours) colours->copy(at, n, bytes + offsetof(render::Vertex, color), kStride);
             for (std::size_t i = 0; i < n; ++i) {
                 render::Vertex& vx = block[i];
                 if (!identity_m) {
