@@ -197,7 +197,8 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::post_processing(f, *renderers, gpu->queue(),
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
     frame::preview_pass(f, *renderers, gpu->queue(),
-                        {interface.open_window, phase() == Phase::CharacterSelect, false, false, player_clip});
+                        {interface.open_window, phase() == Phase::CharacterSelect, front_door.creation_open,
+                         front_door.preview_rotate, player_clip});
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;

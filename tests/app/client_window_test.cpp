@@ -82,6 +82,14 @@ struct Screenshot {
     }
     // Pixels of a rectangle whose red channel is far above the clear colour's (4) and the dark
     // panel fills': the interface text is cream, gold and muted.
+    // Pixels of a rectangle redder than they are green by more than 20: the demo characters' skin,
+    // which no interface colour is.
+    int warm_pixels(int x0, int y0, int w, int h) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > at(x, y).g + 20;
+        return n;
+    }
     int text_pixels(int x0, int y0, int w, int h) const {
         int n = 0;
         for (int y = y0; y < y0 + h; ++y)
@@ -304,7 +312,7 @@ TEST(ClientWindow, CharacterSelectShowsTheSampleRoster) {
     // The title, the first row's name and the details panel's name: all drawn once the screen is.
     auto drawn = [](const Screenshot& s) {
         return s.text_pixels(460, 24, 360, 36) > 300 && s.text_pixels(130, 100, 150, 24) > 60 &&
-               s.text_pixels(760, 108, 180, 28) > 60;
+               s.text_pixels(760, 108, 180, 28) > 60 && s.warm_pixels(704, 204, 286, 358) > 200;
     };
     const FrontDoorShot run = shoot({"FAKE_CHARSEL=1"}, "character_select.png", drawn);
     ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
@@ -317,12 +325,16 @@ TEST(ClientWindow, CharacterSelectShowsTheSampleRoster) {
     EXPECT_GT(s.text_pixels(680, 140, 340, 60), 100) << "level, location and deity lines";
     EXPECT_GT(s.text_pixels(560, 630, 580, 26), 60) << "ENTER WORLD";
     EXPECT_GT(s.text_pixels(130, 636, 170, 24), 40) << "NEW CHARACTER";
+    // The start-up model in the preview image, 286.4 x 358 at (703.8, 204), and nowhere else.
+    EXPECT_GT(s.warm_pixels(704, 204, 286, 358), 200) << "preview";
+    EXPECT_EQ(s.warm_pixels(534, 204, 160, 358), 0) << "left of the preview";
     EXPECT_EQ(run.status, 0) << run.stderr_text;
 }
 
 TEST(ClientWindow, CreationShowsTheSampleDraft) {
     auto drawn = [](const Screenshot& s) {
-        return s.text_pixels(440, 28, 400, 40) > 300 && s.text_pixels(832, 160, 100, 240) > 200;
+        return s.text_pixels(440, 28, 400, 40) > 300 && s.text_pixels(832, 160, 100, 240) > 200 &&
+               s.warm_pixels(527, 132, 226, 282) > 200;
     };
     const FrontDoorShot run = shoot({"FAKE_CREATE=1"}, "character_creation.png", drawn);
     ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
@@ -334,6 +346,8 @@ TEST(ClientWindow, CreationShowsTheSampleDraft) {
     EXPECT_GT(s.text_pixels(832, 160, 100, 240), 200) << "attribute names";
     EXPECT_GT(s.text_pixels(560, 450, 160, 24), 20) << "face value";
     EXPECT_GT(s.text_pixels(880, 612, 260, 24), 60) << "the create button's label";
+    // The draft's model in the preview, 225.6 x 282 at (527.2, 132).
+    EXPECT_GT(s.warm_pixels(527, 132, 226, 282), 200) << "preview";
     EXPECT_EQ(run.status, 0) << run.stderr_text;
 }
 
