@@ -180,6 +180,17 @@ bool apply_fake_create(State& state, const EnvReader& env) {
     return true;
 }
 
+void apply_start_options(State& state, const EnvReader& env) {
+    // OPEN_OPTIONS, FAKE_CROWD, FIRST_PERSON, FAKE_TURN and FAKE_WINDOW join with the test modes.
+    if (env.text("FAKE_MOVE")) state.options.fake_move = true;
+}
+
+void apply_test_screens(State& state, const EnvReader& env) {
+    // FAKE_ZONE, FAKE_POSE and FAKE_SERVERSEL join with the test modes.
+    apply_fake_charsel(state, env);
+    apply_fake_create(state, env);
+}
+
 int run(int argc, char** argv) {
     // Text handed to the window system (the title) is UTF-8, whatever the user's locale.
     std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -208,15 +219,13 @@ int run(int argc, char** argv) {
         (*loop)->create_window({kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
     if (!window) return fatal("window: " + window.error());
 
-    auto icons = env.raw("ICONS_DIR");
-    auto state = State::create(*window, files.zone, files.model, icons ? std::string(*icons) : lossy_text(root), env);
+    auto state = State::create(*window, State::Startup{files.zone, files.model, env, executable_path()});
     if (!state) return fatal(state.error());
 
     apply_auto_login(**state, env);
-    // The start-up options and test modes join here, before and after the fullscreen setting.
+    apply_start_options(**state, env);
     (*state)->apply_fullscreen((*state)->settings.fullscreen, **window);
-    apply_fake_charsel(**state, env);
-    apply_fake_create(**state, env);
+    apply_test_screens(**state, env);
 
     std::shared_ptr<platform::Window> handle = *window;
     EventHandler handler(std::move(*state), handle->id(), [handle] { handle->request_redraw(); });

@@ -64,6 +64,12 @@ bool apply_fake_charsel(State& state, const EnvReader& env);
 /// characters, race row 5 and class row 10 chosen, the third sample name typed, and the draft's
 /// model in the preview. Whether it did.
 bool apply_fake_create(State& state, const EnvReader& env);
+/// The start options and test modes read before the fullscreen setting, in their order (so far
+/// FAKE_MOVE: every actor walks the test circle).
+void apply_start_options(State& state, const EnvReader& env);
+/// The test modes read after the fullscreen setting, in their order (so far FAKE_CHARSEL, then
+/// FAKE_CREATE).
+void apply_test_screens(State& state, const EnvReader& env);
 
 /// The whole start-up and run; the process exit status.
 int run(int argc, char** argv);
