@@ -75,6 +75,9 @@ std::optional<gpu::SurfaceError> State::render() {
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
+    if (f.in_world && scene.player)  // the carried light, logged while the reference override holds
+        environment.reference_trace.trace(environment.reference.has_value(), scene.player->light_type,
+                                          frame::player_light(*scene.player));
     // Until the per-frame step chooses the player's clip, the avatar idles from the start; the
     // zone's "chars" folder joins with the zone load.
     const std::string player_clip = renderers ? renderers->avatar.clips.idle : std::string();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/scripted_servers.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -427,4 +428,97 @@ TEST(ClientWindow, TheOfflineWalkShowsTheHud) {
     auto status = client.wait(kExitTimeout);
     XCloseDisplay(d);
     EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
+}
+
+// The whole road against the scripted servers, whose new zone reports a sky for the start-up
+// zone, at a time of day (none: the server never says, which is midday for the sky). Returns the
+// first in-world picture whose sky column is shaded, or the last one taken.
+struct SkyRun {
+    std::optional<Screenshot> shot;
+    std::optional<int> status;
+    std::string log;
+};
+
+// A column of the sky between the compass and the horizon: how far its brightness spreads.
+int sky_spread(const Screenshot& s) {
+    int lo = 255 * 3, hi = 0;
+    for (int y = 40; y < 240; y += 4) {
+        const Rgb p = s.at(640, y);
+        lo = std::min(lo, p.r + p.g + p.b);
+        hi = std::max(hi, p.r + p.g + p.b);
+    }
+    return hi - lo;
+}
+
+SkyRun run_under_the_sky(std::optional<std::pair<std::uint8_t, std::uint8_t>> time, int wanted_spread) {
+    SkyRun run;
+    DemoAssets assets;
+    if (!assets.ok) return run;
+    test::Scenario sc;
+    sc.characters = {"Bob"};
+    sc.zone_short = "dunmere2";
+    sc.zone_long = "Dunmere Reach";
+    test::ScriptedSpawn own;
+    own.actor.spawn_id = 10;
+    own.actor.name = "Bob";
+    own.actor.race = 1;
+    own.actor.size = 6.0f;
+    own.actor.hp_pct = 100;
+    sc.spawns = {own};
+    sc.looks["dunmere2"] = test::ZoneLook{1, 2, {190, 205, 225}, 20.0f, 900.0f, 1.0f, 1000.0f};
+    sc.time_of_day = time;
+    test::ScriptedServers servers(sc);
+    test::Xvfb x;
+    if (!x.ok()) return run;
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=alice", "OV_PASS=secret",
+                          "LOGIN_ADDR=" + servers.login_address(), "OV_SKY_DIR=" + (assets.dir.path() / "sky").string(),
+                          without_leak_check()},
+                         {"WAYLAND_DISPLAY"});
+    if (!client.started()) return run;
+    Display* d = XOpenDisplay(x.display().c_str());
+    if (!d) return run;
+    std::optional<Window> w;
+    auto in_world = [](const Screenshot& s) { return s.text_pixels(380, 677, 44, 12) > 20; };  // the hot bar
+    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        servers.pump(std::chrono::milliseconds(20));
+        if (!w) w = find_window(d, "ov_client");
+        if (w) {
+            run.shot = screenshot(d, *w);
+            if (run.shot && run.shot->width == 1280 && run.shot->height == 720 && in_world(*run.shot) &&
+                sky_spread(*run.shot) > wanted_spread)
+                break;
+        }
+    }
+    if (w) close_window(d, *w);
+    run.status = client.wait(kExitTimeout);
+    XCloseDisplay(d);
+    run.log = client.stderr_text();
+    return run;
+}
+
+TEST(ClientWindow, TheSkyOfTheZoneIsDrawnInWorld) {
+    // Midday: the dome is blue, lighter towards the horizon, not the flat clear colour of the fog.
+    const SkyRun day = run_under_the_sky(std::nullopt, 20);
+    ASSERT_TRUE(day.shot.has_value()) << day.log;
+    ASSERT_TRUE(day.shot->width == 1280 && day.shot->height == 720);
+    EXPECT_TRUE(day.shot->write_png(binary_dir() / "artefacts" / "sky_screen.png"));
+    EXPECT_GT(sky_spread(*day.shot), 20);
+    const Rgb zenith = day.shot->at(640, 44), lower = day.shot->at(640, 236);
+    EXPECT_GT(zenith.b, zenith.r + 30) << zenith.r << "," << zenith.g << "," << zenith.b;
+    EXPECT_GT(lower.r + lower.g + lower.b, zenith.r + zenith.g + zenith.b);
+    EXPECT_EQ(day.status, 0) << day.log;
+    EXPECT_NE(day.log.find("sky: original-source dome and colour tracks loaded"), std::string::npos) << day.log;
+    EXPECT_NE(day.log.find("sky 1, time type 2"), std::string::npos) << day.log;
+
+    // Half past eleven at night: a dark sky with its stars.
+    const SkyRun night = run_under_the_sky(std::pair<std::uint8_t, std::uint8_t>{23, 30}, 0);
+    ASSERT_TRUE(night.shot.has_value()) << night.log;
+    ASSERT_TRUE(night.shot->width == 1280 && night.shot->height == 720);
+    EXPECT_TRUE(night.shot->write_png(binary_dir() / "artefacts" / "sky_night_screen.png"));
+    const Rgb dark = night.shot->at(640, 44);
+    EXPECT_LT(dark.r + dark.g + dark.b, 150) << dark.r << "," << dark.g << "," << dark.b;
+    EXPECT_EQ(night.status, 0) << night.log;
+    EXPECT_NE(night.log.find("world time 23:30"), std::string::npos) << night.log;
 }
