@@ -121,6 +121,15 @@ bool apply_auto_login(State& state, const EnvReader& env) {
     return true;
 }
 
+void apply_start_options(State& state, const EnvReader& env) {
+    // OPEN_OPTIONS, FAKE_CROWD, FIRST_PERSON, FAKE_TURN and FAKE_WINDOW join with the test modes.
+    if (env.text("FAKE_MOVE")) state.options.fake_move = true;
+}
+
+void apply_test_screens(State&, const EnvReader&) {
+    // FAKE_CHARSEL, FAKE_CREATE, FAKE_ZONE, FAKE_POSE and FAKE_SERVERSEL join with the test modes.
+}
+
 int run(int argc, char** argv) {
     // Text handed to the window system (the title) is UTF-8, whatever the user's locale.
     std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -149,13 +158,13 @@ int run(int argc, char** argv) {
         (*loop)->create_window({kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
     if (!window) return fatal("window: " + window.error());
 
-    auto icons = env.raw("ICONS_DIR");
-    auto state = State::create(*window, files.zone, files.model, icons ? std::string(*icons) : lossy_text(root), env);
+    auto state = State::create(*window, State::Startup{files.zone, files.model, env, executable_path()});
     if (!state) return fatal(state.error());
 
     apply_auto_login(**state, env);
-    // The start-up options and test modes join here, before and after the fullscreen setting.
+    apply_start_options(**state, env);
     (*state)->apply_fullscreen((*state)->settings.fullscreen, **window);
+    apply_test_screens(**state, env);
 
     std::shared_ptr<platform::Window> handle = *window;
     EventHandler handler(std::move(*state), handle->id(), [handle] { handle->request_redraw(); });

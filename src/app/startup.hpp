@@ -53,6 +53,12 @@ struct State;
 /// Returns whether it did.
 bool apply_auto_login(State& state, const EnvReader& env);
 
+/// The start options and test modes read before the fullscreen setting, in their order (so far
+/// FAKE_MOVE: every actor walks the test circle).
+void apply_start_options(State& state, const EnvReader& env);
+/// The test modes read after the fullscreen setting (none yet).
+void apply_test_screens(State& state, const EnvReader& env);
+
 /// The whole start-up and run; the process exit status.
 int run(int argc, char** argv);
 

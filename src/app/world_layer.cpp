@@ -22,7 +22,7 @@ void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
                               own,
                               session.player.target,
                               actor_motion.smoothed_positions,
-                              zone_mesh.get(),
+                              &zone.terrain,
                               settings.show_pc_names,
                               settings.show_npc_names,
                               player,
