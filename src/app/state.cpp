@@ -176,7 +176,7 @@ void State::draw_interface(ui::UiRenderer& r) {
                 r.text({0.62f, 0.66f, 0.78f, 1.0f}, door.status_line, 16.0f, h - 22.0f, 12.0f);
             break;
         case Phase::InWorld:
-            // The HUD and the open window join here.
+            world_interface(r);
             break;
     }
 }

@@ -95,6 +95,7 @@ struct Notice;
 }
 namespace ov::frame {
 struct FrameContext;
+struct HudResults;
 struct Renderers;
 struct SceneInputs;
 struct ActorView;
@@ -154,7 +155,8 @@ struct State final : actions::Host {
     ui::Interface interface;  ///< declared after `gpu`: its renderer's GPU objects go first
     /// Built muted; `create` replaces it with the engine on the default device at the
     /// settings' levels.
-    ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
+    ov::audio::imp::Audio audio{
+        ov::audio::imp::Options{.asset_root = {}, .clock = &ov::Clock::steady(), .open_output = nullptr}};
     frame::Clocks clocks;
     /// Declared after `gpu`: the sky's GPU objects go first.
     frame::Environment environment;
@@ -183,6 +185,9 @@ struct State final : actions::Host {
     /// The interface of the current phase, drawn between `begin` and `flush`: the front-door
     /// screen of the phase with its results applied, or the connecting overlay in its place.
     void draw_interface(ui::UiRenderer& ui);
+    /// The in-world layer (app/world_interface.cpp): the HUD from the parts' state, and what the
+    /// player clicked on it applied; nothing while the interface is hidden.
+    void world_interface(ui::UiRenderer& ui);
     /// The interface stage: `begin` on the one pointer, the phase's interface, `flush` into the
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
@@ -290,6 +295,12 @@ struct State final : actions::Host {
     /// In world, with no window taking the pointer and the connection settled, and the mouse
     /// look toggled on or a right drag that began over the world.
     bool mouse_looking() const;
+    /// The current character's hot-bar record, a default one inserted when it has none.
+    hotbar::CharacterActions& character_actions();
+    /// Applies what the player clicked on the HUD.
+    void apply_hud(const frame::HudResults& results, hotbar::CharacterActions& actions);
+    /// Asks the server to remove a buff record of the player (nothing without a connection).
+    void remove_buff(const character::Buff& buff);
     /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
     /// option for everyone) and saves them at once; a failed save is reported in the chat log.
     void set_tracking_options(const tracking::Options& options);

@@ -56,4 +56,28 @@ Result<void> Renderers::load_zone(const gpu::Context& gpu, const zone::ZoneMesh&
     return {};
 }
 
+namespace {
+
+Result<void> rebuild(std::optional<render::WorldRenderer>& slot, const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                     const std::filesystem::path& texture_dir, const shadow::Sun& sun) {
+    slot.reset();
+    if (!mesh) return {};
+    auto built = render::WorldRenderer::create(gpu, *mesh, texture_dir, glm::mat4(1.0f), sun);
+    if (!built) return fail(built.error());
+    slot = std::move(*built);
+    return {};
+}
+
+}  // namespace
+
+Result<void> Renderers::load_doors(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                                   const std::filesystem::path& texture_dir) {
+    return rebuild(doors, gpu, mesh, texture_dir, sun);
+}
+
+Result<void> Renderers::load_objects(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                                     const std::filesystem::path& texture_dir) {
+    return rebuild(objects, gpu, mesh, texture_dir, sun);
+}
+
 }  // namespace ov::frame

@@ -68,6 +68,14 @@ struct Renderers {
     Result<void> load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,
                            const std::filesystem::path& texture_dir, const glm::mat4& view_proj);
 
+    /// The zone's doors or ground objects: their renderer from the merged `mesh`, or none without
+    /// one; the previous renderer is dropped first. On failure there is none and the error says
+    /// why. The camera stage writes the first frame's camera.
+    Result<void> load_doors(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                            const std::filesystem::path& texture_dir);
+    Result<void> load_objects(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                              const std::filesystem::path& texture_dir);
+
     /// The start-up actors: the player's model from `player_file` (when given) with its world and
     /// preview renderers, the preview's target, and the start-up crowd looks of `chars_dir`. A
     /// model or target that cannot be made is logged and left out.
