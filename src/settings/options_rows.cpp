@@ -15,20 +15,20 @@ namespace {
 // A row and the setting it edits: `number` for numeric and choice rows, `flag` for toggles.
 struct Binding {
     Row row;
-    float settings::Settings::* number = nullptr;
-    bool settings::Settings::* flag = nullptr;
+    float settings::Settings::*number = nullptr;
+    bool settings::Settings::*flag = nullptr;
 };
 
 using S = settings::Settings;
 
-constexpr Binding toggle(std::string_view label, bool S::* flag) { return {{label, Kind::Toggle}, nullptr, flag}; }
+constexpr Binding toggle(std::string_view label, bool S::*flag) { return {{label, Kind::Toggle}, nullptr, flag}; }
 
-constexpr Binding numeric(std::string_view label, float S::* number, float min, float max, float step, bool whole,
+constexpr Binding numeric(std::string_view label, float S::*number, float min, float max, float step, bool whole,
                           std::string_view suffix = {}) {
     return {{label, Kind::Numeric, min, max, step, whole, suffix}, number, nullptr};
 }
 
-constexpr Binding choice(std::string_view label, float S::* number, float max) {
+constexpr Binding choice(std::string_view label, float S::*number, float max) {
     return {{label, Kind::Choice, 0.0f, max, 1.0f, true, {}}, number, nullptr};
 }
 
