@@ -137,9 +137,8 @@ Reading read_group(const StatusFile& file, const std::optional<std::string>& spe
     for (const Bot& b : file.bots) {
         if (b.offline || !b.name) continue;
         if (zone_filter && b.zone_short != mentor_zone) continue;
-        r.members.push_back(SpectateMember{*b.name, b.class_name,
-                                           static_cast<float>(std::clamp(b.hp_pct / 100.0, 0.0, 1.0)), b.in_combat,
-                                           b.level});
+        r.members.push_back(SpectateMember{
+            *b.name, b.class_name, static_cast<float>(std::clamp(b.hp_pct / 100.0, 0.0, 1.0)), b.in_combat, b.level});
     }
 
     const Bot* followed = nullptr;
@@ -199,8 +198,7 @@ void Observer::step_status(float dt, const std::optional<std::string>& spectate_
     status = std::move(r.status);
 }
 
-std::optional<std::string> Observer::step_follow(float dt, bool in_world, std::string_view zone_name,
-                                                 FileReader read) {
+std::optional<std::string> Observer::step_follow(float dt, bool in_world, std::string_view zone_name, FileReader read) {
     mentor_follow_timer += dt;
     if (mentor_follow_timer < kFollowInterval || !in_world) return std::nullopt;
     mentor_follow_timer = 0.0f;

@@ -70,18 +70,18 @@ TEST(ObserverStatus, TargetsAndStatusLines) {
         const char* status;
     };
     const Case cases[] = {
-        {"followed member's object target", R"({"bots": [{"name": "Ann", "target": {"name": " Orc_Pawn02 ", "id": 77}}]})",
-         std::nullopt, 77, "Orc_Pawn02", "ENGAGED  \u2022  Orc Pawn"},
+        {"followed member's object target",
+         R"({"bots": [{"name": "Ann", "target": {"name": " Orc_Pawn02 ", "id": 77}}]})", std::nullopt, 77, "Orc_Pawn02",
+         "ENGAGED  \u2022  Orc Pawn"},
         {"a text target has no id", R"({"bots": [{"name": "Ann", "target": "a_rat"}]})", std::nullopt, std::nullopt,
          "a_rat", "ENGAGED  \u2022  a rat"},
-        {"id 0 or too large is no id",
-         R"({"bots": [{"name": "Ann", "target": {"name": "Orc", "id": 65536}}]})", std::nullopt, std::nullopt, "Orc",
-         "ENGAGED  \u2022  Orc"},
+        {"id 0 or too large is no id", R"({"bots": [{"name": "Ann", "target": {"name": "Orc", "id": 65536}}]})",
+         std::nullopt, std::nullopt, "Orc", "ENGAGED  \u2022  Orc"},
         {"the spectate target names the followed member exactly",
-         R"({"bots": [{"name": "Ann", "target": "Orc"}, {"name": "Bo", "target": {"name": "Wolf", "id": 9}}]})", "Bo", 9,
-         "Wolf", "ENGAGED  \u2022  Wolf"},
-        {"no exact match: no followed member, no fighter",
-         R"({"bots": [{"name": "Ann", "target": "Orc"}]})", "ann", std::nullopt, std::nullopt, "EXPLORING"},
+         R"({"bots": [{"name": "Ann", "target": "Orc"}, {"name": "Bo", "target": {"name": "Wolf", "id": 9}}]})", "Bo",
+         9, "Wolf", "ENGAGED  \u2022  Wolf"},
+        {"no exact match: no followed member, no fighter", R"({"bots": [{"name": "Ann", "target": "Orc"}]})", "ann",
+         std::nullopt, std::nullopt, "EXPLORING"},
         {"the first member with a name is followed, offline or not",
          R"({"bots": [{"target": "Bear"}, {"name": "Ann", "online": false, "target": "Orc"}, {"name": "Bo", "target": "Wolf"}]})",
          std::nullopt, std::nullopt, "Orc", "ENGAGED  \u2022  Orc"},
@@ -213,11 +213,11 @@ TEST(ObserverFollow, OneZoneCommandThenAThirtySecondPause) {
     EXPECT_EQ(waiting.step_follow(0.0f, true, "dunmere", files), "greywood");
 
     // The same zone, an empty zone of our own, or none in the file: nothing.
-    for (const auto& [content, own] : std::vector<std::pair<std::string, std::string>>{
-             {R"({"mentor_view": {"zone_short": "dunmere"}})", "dunmere"},
-             {R"({"mentor_view": {"zone_short": "greywood"}})", ""},
-             {R"({"mentor_view": {"zone_short": ""}})", "dunmere"},
-             {R"({"mentor_view": {}})", "dunmere"}}) {
+    for (const auto& [content, own] :
+         std::vector<std::pair<std::string, std::string>>{{R"({"mentor_view": {"zone_short": "dunmere"}})", "dunmere"},
+                                                          {R"({"mentor_view": {"zone_short": "greywood"}})", ""},
+                                                          {R"({"mentor_view": {"zone_short": ""}})", "dunmere"},
+                                                          {R"({"mentor_view": {}})", "dunmere"}}) {
         files.content["fleet.json"] = content;
         Observer quiet;
         quiet.fleet_file = "fleet.json";
