@@ -58,7 +58,8 @@ TEST_F(SpectatorHud, PartyPanelShowsSixRowsOfEight) {
         const float y = 165.0f + 29.0f * static_cast<float>(i);
         const auto dot = test::quad_at(*ui, ui->base_verts, 29, y + 3, 6, 6);
         ASSERT_TRUE(dot) << i;
-        EXPECT_TRUE(test::near(dot->top, i == 1 ? ui::Color{0.94f, 0.34f, 0.22f, 1} : ui::Color{0.33f, 0.74f, 0.46f, 1}));
+        EXPECT_TRUE(
+            test::near(dot->top, i == 1 ? ui::Color{0.94f, 0.34f, 0.22f, 1} : ui::Color{0.33f, 0.74f, 0.46f, 1}));
     }
     EXPECT_FALSE(test::quad_at(*ui, ui->base_verts, 29, 165.0f + 29 * 6 + 3, 6, 6)) << "no seventh row";
 
@@ -86,7 +87,8 @@ TEST_F(SpectatorHud, StoryBoxKeepsTheLastFourWrappedLines) {
     chat_log::Log log;
     log.push("an old line that the box no longer shows");
     std::string story;
-    for (int i = 0; i < 14; ++i) story += (i ? " " : "") + std::string("part") + std::to_string(i) + std::string(30, 'x');
+    for (int i = 0; i < 14; ++i)
+        story += (i ? " " : "") + std::string("part") + std::to_string(i) + std::string(30, 'x');
     log.push(story);
     screens::spectator_chat(*ui, log, 1280, 720);
     EXPECT_TRUE(test::has_panel(*ui, 16, 606, 470, 98));
@@ -111,14 +113,14 @@ TEST(SpectatorHudScreenshot, HeaderPartyAndStoryBoxShowTheirText) {
         log.push("Bo begins to cast a spell.");
         log.push("An orc pawn has been slain by Ann!");
         const screens::PartyMember members[] = {{"Ann", 0.82f, true}, {"Bo", 0.4f, false}, {"Cy", 1.0f, false}};
-        auto picture = ov::test::render_offscreen(
-            1280, 720,
-            [&](ui::UiRenderer& ui) {
-                screens::spectator_hud(ui, "Ann", "Dunmere", 44, 0.82f, 1280, "Warrior", "ENGAGED  \u2022  Orc Pawn");
-                screens::spectator_party(ui, members, 1280);
-                screens::spectator_chat(ui, log, 1280, 720);
-            },
-            {0.02, 0.03, 0.04, 1.0});
+        auto picture = ov::test::render_offscreen(1280, 720,
+                                                  [&](ui::UiRenderer& ui) {
+                                                      screens::spectator_hud(ui, "Ann", "Dunmere", 44, 0.82f, 1280,
+                                                                             "Warrior", "ENGAGED  \u2022  Orc Pawn");
+                                                      screens::spectator_party(ui, members, 1280);
+                                                      screens::spectator_chat(ui, log, 1280, 720);
+                                                  },
+                                                  {0.02, 0.03, 0.04, 1.0});
         if (!picture) return "offscreen rendering: " + picture.error();
         std::string failures;
         if (!picture->write_png(ov::test::artefact_path("spectator_hud.png"))) failures += "png not written\n";
@@ -128,8 +130,8 @@ TEST(SpectatorHudScreenshot, HeaderPartyAndStoryBoxShowTheirText) {
             int min;
         };
         const Region regions[] = {
-            {"name", 28, 43, 80, 26, 60},         {"level line", 28, 70, 150, 14, 40},
-            {"zone", 1040, 24, 120, 22, 60},      {"status", 1040, 54, 160, 13, 30},
+            {"name", 28, 43, 80, 26, 60},          {"level line", 28, 70, 150, 14, 40},
+            {"zone", 1040, 24, 120, 22, 60},       {"status", 1040, 54, 160, 13, 30},
             {"party title", 29, 134, 100, 20, 30}, {"party names", 43, 164, 40, 72, 30},
             {"story title", 29, 614, 160, 18, 40}, {"story lines", 29, 642, 400, 42, 100},
         };
