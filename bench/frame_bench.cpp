@@ -111,7 +111,7 @@ void BM_LoginFrameAgainstClearOnly(benchmark::State& state) {
     if (!loop) return state.SkipWithError(loop.error().c_str());
     auto window = (*loop)->create_window({"bench", 1280, 720, 800, 480});
     if (!window) return state.SkipWithError(window.error().c_str());
-    auto app = ov::app::State::create(*window, e.zone(), std::nullopt);
+    auto app = ov::app::State::create(*window, ov::app::State::Startup{e.zone(), std::nullopt, {}, std::nullopt});
     if (!app) return state.SkipWithError(app.error().c_str());
     const ov::gpu::Context& gpu = *(*app)->gpu;
     (*app)->gpu->set_vsync(false);

@@ -137,7 +137,7 @@ void run(benchmark::State& state, unsigned passes, frame::PostSettings post) {
         f.encoder = encoder.get();
         f.target = b->picture.view.get();
         if (passes & kShadow) frame::shadow_pass(f, b->r, true);
-        if (passes & kWorld) frame::world_pass(f, b->r);
+        if (passes & kWorld) frame::world_pass(f, b->r, nullptr);
         if (passes & kPost) frame::post_processing(f, b->r, b->gpu.queue(), post);
         b->submit_and_wait(encoder);
     };

@@ -161,7 +161,9 @@ void handle_char_action(actions::Parts& p, const screens::RosterAction& action) 
                 // The list changed since the question: never delete what the player did not see.
                 d.delete_prompt.reset();
             } else if (d.connection && !d.connection->delete_character(d.delete_prompt->character.name)) {
-                app_log().warn("delete of '{}' could not be queued for the server", d.delete_prompt->character.name);
+                // The prompt stays for another try or a cancel; nothing is waiting for an answer.
+                d.status_line = "Deleting " + d.delete_prompt->character.name + " could not be queued for the server.";
+                app_log().warn("{}", d.status_line);
             }
             break;
         case Tag::PreviousRace:

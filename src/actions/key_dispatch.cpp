@@ -238,7 +238,7 @@ void world_binding(Parts& p, keys::Code code, const std::string& chord) {
 
     const std::uint8_t window_before = p.interface.open_window;
     if (chord == "R" && b.clear_target != "R") {
-        if (const auto& from = p.session.chat.last_tell_from) chat_input::enter_chat(p, "/tell " + *from + " ");
+        if (const auto& from = p.session.social.last_tell_sender) chat_input::enter_chat(p, "/tell " + *from + " ");
         return;
     }
     if (chord == "T" && b.trade != "T") return chat_input::enter_chat(p, "/tell ");

@@ -39,6 +39,7 @@
 #include "game/social_events.hpp"
 #include "game/tracking_events.hpp"
 #include "game/trade_events.hpp"
+#include "game/zone_flow.hpp"
 #include "game/zone_objects.hpp"
 #include "net/connect.hpp"
 #include "net/event.hpp"
@@ -48,10 +49,9 @@ namespace {
 
 using E = connect::Event;
 
-// Not held by the application object yet: the game data tables (loaded at start-up). Until
-// they are, no spell has a name or a timing. The player's own spawn id is the actor events'
-// (set at the zone entry).
-const db::Db* game_data(const State&) { return nullptr; }
+// The game data tables (absent when they could not be loaded: then no spell has a name or a
+// timing). The player's own spawn id is the actor events' (set when the player is placed).
+const db::Db* game_data(const State& s) { return s.db.get(); }
 std::uint16_t own_spawn(const State& s) { return s.session.player.spawn_id; }
 std::uint64_t now_ms(const State& s) { return s.clocks.milliseconds_since_start(); }
 float now_s(const State& s) { return static_cast<float>(s.clocks.seconds_since_start()); }
@@ -114,31 +114,23 @@ void apply(State& s, const E::SpawnPosition& e) { entity::apply(s.session.actors
 void apply(State& s, const E::DeleteSpawn& e) {
     entity::apply(s.session.actors, s.session.animations, e, actor_gone(s));
 }
-// No module yet (the account's names; the character to enter).
-void apply(State&, const E::CharacterNames&) {}
-// No module yet (character-select rows; preview).
-void apply(State&, const E::CharacterRoster&) {}
-// No module yet (expansions for creation).
-void apply(State&, const E::ExpansionMask&) {}
-// No module yet (per-zone state reset and zone load).
-void apply(State&, const E::NewZone&) {}
-// No module yet (fog, clip, sky, time type).
-void apply(State&, const E::ZoneEnvironment&) {}
-// No module yet (server zone points stored).
-void apply(State&, const E::ZonePoints&) {}
-// No module yet (phase 3, status text).
-void apply(State&, const E::EnteredWorld&) {}
+void apply(State& s, const E::CharacterNames& e) { front_door::on_character_names(s.front_door, e); }
+void apply(State& s, const E::CharacterRoster& e) {
+    if (front_door::on_character_roster(s.front_door, e)) s.sync_roster_preview();
+}
+void apply(State& s, const E::ExpansionMask& e) { front_door::on_expansion_mask(s.front_door, e); }
+void apply(State& s, const E::NewZone& e) { s.on_new_zone(e.short_name, e.long_name); }
+void apply(State& s, const E::ZoneEnvironment& e) { s.apply_sky_zone(zone_flow::apply(s.session.zone, e)); }
+void apply(State& s, const E::ZonePoints& e) { zone_flow::apply(s.session.zone, e); }
+void apply(State& s, const E::EnteredWorld& e) { front_door::on_entered_world(s.front_door, e); }
 // The consider request that follows joins with the player actions.
 void apply(State& s, const E::TargetConfirmed& e) { entity::apply(s.session.player, e); }
-// No module yet (camp completed by its destination).
-void apply(State&, const E::LogoutConfirmed&) {}
+void apply(State& s, const E::LogoutConfirmed&) { s.on_logout_confirmed(); }
 void apply(State& s, const E::ChannelMessage& e) {
     social::apply(s.session.social, s.session.chat, e, s.front_door.character);
 }
-// No module yet (rezone, zone runtime cleared).
-void apply(State&, const E::ZoneChangeApproved&) {}
-// No module yet (the requested zone is asked for).
-void apply(State&, const E::ZoneRequestFromServer&) {}
+void apply(State& s, const E::ZoneChangeApproved& e) { s.on_zone_change_approved(e.zone_id); }
+void apply(State& s, const E::ZoneRequestFromServer& e) { s.on_zone_request(e.zone_id, e.x, e.y, e.z); }
 // The player model is dressed again from the worn materials once the application has one.
 void apply(State& s, const E::CharInventory& e) {
     (void)inventory::apply(s.session.inventory, s.session.player.worn_materials, e);
@@ -151,14 +143,16 @@ void apply(State& s, const E::HpExact& e) {
 void apply(State& s, const E::Death& e) {
     entity::apply(s.session.actors, s.session.player, s.session.chat, e, actor_gone(s));
 }
-// Placing the player at its corpse (the returned point) joins with the movement record.
-void apply(State& s, const E::BecomeCorpse& e) { entity::apply(s.session.actors, s.session.player, e, actor_gone(s)); }
-// No module yet (the player may not move for a time).
-void apply(State&, const E::MovementHold&) {}
-// No module yet (input cancelled, movement stopped, status text).
-void apply(State&, const E::ReturnToBind&) {}
-// Cancelling a camp joins with the camp countdown.
-void apply(State& s, const E::Damage& e) { entity::apply(s.session.actors, s.session.player, s.session.chat, e, {}); }
+// The player's own corpse: the player lies where the server says, lowered to the model origin,
+// and a jump in progress ends.
+void apply(State& s, const E::BecomeCorpse& e) {
+    if (auto at = entity::apply(s.session.actors, s.session.player, e, actor_gone(s))) s.move_to_corpse(*at);
+}
+void apply(State& s, const E::MovementHold& e) { s.on_movement_hold(e.milliseconds); }
+void apply(State& s, const E::ReturnToBind& e) { s.on_return_to_bind(e.bind); }
+void apply(State& s, const E::Damage& e) {
+    entity::apply(s.session.actors, s.session.player, s.session.chat, e, [&s] { s.cancel_camp(); });
+}
 void apply(State& s, const E::ActionAnimationHold& e) { entity::apply(s.session.player, e, now_s(s)); }
 // The player's clips join with the player model.
 void apply(State& s, const E::Animation& e) { entity::apply(s.session.player, s.session.animations, e, now_s(s), {}); }
@@ -199,9 +193,9 @@ void apply(State& s, const E::GroupUpdate& e) {
     social::apply(s.session.social, s.session.chat, e, s.front_door.character);
 }
 void apply(State& s, const E::GroupInvite& e) { social::apply(s.session.social, s.session.chat, e); }
-// No camp to cancel until the camp countdown exists.
 void apply(State& s, const E::BeginCast& e) {
-    character::apply(s.session.casting, s.session.chat, e, game_data(s), own_spawn(s), now_s(s), {});
+    character::apply(s.session.casting, s.session.chat, e, game_data(s), own_spawn(s), now_s(s),
+                     [&s] { s.cancel_camp(); });
 }
 void apply(State& s, const E::SpellInterrupted& e) {
     character::apply(s.session.casting, s.session.chat, e, own_spawn(s));
@@ -247,10 +241,8 @@ void apply(State& s, const E::TradeFinished& e) {
     auto& g = s.session;
     trade::apply(g.trade, g.inventory.items, g.chat, s.interface.open_window, e, own_spawn(s), send_to(s));
 }
-// No module yet (the world clock).
-void apply(State&, const E::TimeOfDay&) {}
-// No module yet (the weather; sentence).
-void apply(State&, const E::Weather&) {}
+void apply(State& s, const E::TimeOfDay& e) { zone_flow::apply(s.clocks.world_clock, e); }
+void apply(State& s, const E::Weather& e) { zone_flow::apply(s.session.zone, s.session.chat, e); }
 void apply(State& s, const E::LevelUp& e) { character::apply(s.session.character, s.session.chat, e); }
 void apply(State& s, const E::SkillUpdate& e) { character::apply(s.session.character, e); }
 void apply(State& s, const E::FoodAndWater& e) { character::apply(s.session.character, e); }

@@ -55,7 +55,8 @@ StartOptions read_start_options(const env::Environment& env) {
         if (!v) return std::nullopt;
         return parse_decimal<std::uint32_t>(*v);
     };
-    if (const auto tab = number("OPEN_OPTIONS")) o.options_tab = static_cast<std::uint8_t>(std::min(tab->value_or(0), 4u));
+    if (const auto tab = number("OPEN_OPTIONS"))
+        o.options_tab = static_cast<std::uint8_t>(std::min(tab->value_or(0), 4u));
     if (const auto n = number("FAKE_CROWD")) o.crowd = n->value_or(kDefaultCrowd);
     o.first_person = env.text("FIRST_PERSON").has_value();
     o.fake_move = env.text("FAKE_MOVE").has_value();
@@ -106,9 +107,7 @@ std::optional<Pose> parse_pose(std::string_view text) {
     return Pose{values[0], values[1], values[2], values[3]};
 }
 
-float pose_heading_radians(float degrees) {
-    return reduce(degrees * 0.017453292f, 2.0f * std::numbers::pi_v<float>);
-}
+float pose_heading_radians(float degrees) { return reduce(degrees * 0.017453292f, 2.0f * std::numbers::pi_v<float>); }
 
 float pose_heading_units(float degrees) { return reduce(degrees, 360.0f) / 360.0f * 512.0f; }
 

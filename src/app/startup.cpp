@@ -86,6 +86,19 @@ fs::path asset_root(const std::optional<fs::path>& executable) {
     return executable->parent_path() / "assets";
 }
 
+frame::EnvironmentOptions environment_options(const EnvReader& env, const fs::path& root) {
+    frame::EnvironmentOptions o;
+    o.assets = root;
+    const auto sky_dir = env.raw("OV_SKY_DIR");  // used unchanged: any bytes make a path
+    o.sky_dir = sky_dir ? fs::path(std::string(*sky_dir)) : root / "sky";
+    if (const auto bounds = env.raw("OV_ACTOR_BOUNDS")) o.actor_bounds = std::string(*bounds);
+    // Not valid text: as if unset, without a message.
+    o.reference_lighting = env.text("REFERENCE_LIGHTING");
+    const auto water_fog = env.raw("OV_CLASSIC_WATER_FOG");
+    o.classic_water_fog = !water_fog || *water_fog == "1";
+    return o;
+}
+
 StartupFiles startup_files(const fs::path& root, std::span<const std::string> args) {
     auto defaults = asset_path::startup_models(root);
     StartupFiles f;
@@ -106,6 +119,15 @@ bool apply_auto_login(State& state, const EnvReader& env) {
     }
     state.enter_world();
     return true;
+}
+
+void apply_start_options(State& state, const EnvReader& env) {
+    // OPEN_OPTIONS, FAKE_CROWD, FIRST_PERSON, FAKE_TURN and FAKE_WINDOW join with the test modes.
+    if (env.text("FAKE_MOVE")) state.options.fake_move = true;
+}
+
+void apply_test_screens(State&, const EnvReader&) {
+    // FAKE_CHARSEL, FAKE_CREATE, FAKE_ZONE, FAKE_POSE and FAKE_SERVERSEL join with the test modes.
 }
 
 int run(int argc, char** argv) {
@@ -136,13 +158,13 @@ int run(int argc, char** argv) {
         (*loop)->create_window({kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
     if (!window) return fatal("window: " + window.error());
 
-    auto icons = env.raw("ICONS_DIR");
-    auto state = State::create(*window, files.zone, files.model, icons ? std::string(*icons) : lossy_text(root), env);
+    auto state = State::create(*window, State::Startup{files.zone, files.model, env, executable_path()});
     if (!state) return fatal(state.error());
 
     apply_auto_login(**state, env);
-    // The start-up options and test modes join here, before and after the fullscreen setting.
+    apply_start_options(**state, env);
     (*state)->apply_fullscreen((*state)->settings.fullscreen, **window);
+    apply_test_screens(**state, env);
 
     std::shared_ptr<platform::Window> handle = *window;
     EventHandler handler(std::move(*state), handle->id(), [handle] { handle->request_redraw(); });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/environment.hpp"
+#include "frame/environment_stage.hpp"
 
 namespace ov::app {
 
@@ -33,6 +34,10 @@ std::optional<std::filesystem::path> executable_path();
 /// The executable's folder joined with "assets"; the relative "assets" when the path is unknown.
 std::filesystem::path asset_root(const std::optional<std::filesystem::path>& executable);
 
+/// The environment part's start-up options: OV_SKY_DIR (unchanged) or the assets' "sky",
+/// OV_ACTOR_BOUNDS, REFERENCE_LIGHTING and OV_CLASSIC_WATER_FOG.
+frame::EnvironmentOptions environment_options(const EnvReader& env, const std::filesystem::path& asset_root);
+
 struct StartupFiles {
     std::string zone;
     std::optional<std::string> model;
@@ -47,6 +52,12 @@ struct State;
 /// `character` from OV_CHAR (when set, even empty) or the built-in name, and starts the login.
 /// Returns whether it did.
 bool apply_auto_login(State& state, const EnvReader& env);
+
+/// The start options and test modes read before the fullscreen setting, in their order (so far
+/// FAKE_MOVE: every actor walks the test circle).
+void apply_start_options(State& state, const EnvReader& env);
+/// The test modes read after the fullscreen setting (none yet).
+void apply_test_screens(State& state, const EnvReader& env);
 
 /// The whole start-up and run; the process exit status.
 int run(int argc, char** argv);

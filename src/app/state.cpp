@@ -6,16 +6,23 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/startup.hpp"
+#include "app/zone_overview.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
+#include "frame/actors.hpp"
 #include "frame/frame.hpp"
 #include "frame/gpu_stage.hpp"
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
+#include "frame/world_pick.hpp"
+#include "game/db.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "render/material_textures.hpp"
+#include "render/sky_renderer.hpp"
+#include "render/zone_lights.hpp"
 #include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/screens_connecting.hpp"
@@ -26,92 +33,19 @@
 namespace ov::app {
 namespace {
 
-spdlog::logger& app_log() { return log::get("ov_client"); }
-
 // The angle round the zone of the whole-zone view the renderers start with.
 constexpr float kOverviewYaw = 0.7f;
 
-// The whole-zone view: the renderers' camera until the camera stage places the first frame's.
-glm::mat4 zone_overview(const zone::ZoneMesh* mesh, std::pair<std::uint32_t, std::uint32_t> size) {
-    if (!mesh) return glm::mat4(1.0f);
+}  // namespace
+
+glm::mat4 zone_overview(const zone::ZoneMesh& mesh, std::pair<std::uint32_t, std::uint32_t> size) {
     const float aspect = static_cast<float>(std::max(size.first, 1u)) / static_cast<float>(std::max(size.second, 1u));
-    const camera::Mat4 m = camera::frame_aabb(mesh->bounds_min, mesh->bounds_max, aspect, kOverviewYaw);
+    const camera::Mat4 m = camera::frame_aabb(mesh.bounds_min, mesh.bounds_max, aspect, kOverviewYaw);
     return glm::make_mat4(m.data());
 }
 
-}  // namespace
-
 State::State() = default;
 State::~State() = default;
-
-Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
-                                             const std::optional<std::string>& model_file, const std::string& icons_dir,
-                                             const env::Environment& env) {
-    auto state = std::make_unique<State>();
-
-    // The start-up zone first: without it there is nothing to show.
-    auto zone = zone::ZoneMesh::load(zone_file);
-    if (!zone) return fail("load zone mesh: " + zone.error());
-    app_log().info("zone {} verts / {} tris", zone->vertices.size(), zone->indices.size() / 3);
-    state->zone_mesh = std::make_unique<zone::ZoneMesh>(std::move(*zone));
-    const std::filesystem::path zone_folder = std::filesystem::path(zone_file).parent_path();
-    state->zone_dir = zone_folder.empty() ? std::string(".") : zone_folder.string();
-
-    state->window = std::move(window);
-    state->pointer_grab = state->window;
-    state->size = state->window->inner_size();
-
-    auto xlib = state->window->xlib();
-    if (!xlib) return fail("surface: the window is not an X11 window");
-
-    // Settings: loading never fails; whatever is wrong with the file gives the defaults.
-    state->settings_path = settings::settings_path();
-    state->settings = settings::Settings::load(state->settings_path);
-    state->msaa_samples = state->settings.msaa_samples();
-    state->camera = camera_state::CameraState::from_settings(state->settings);
-
-    // Audio: the default output device (or muted for the run), at the settings' levels.
-    state->audio = ov::audio::imp::Audio(ov::audio::imp::Options{.asset_root = asset_root(executable_path())});
-    const settings::Settings& set = state->settings;
-    state->audio.set_levels(set.master_vol, set.music_vol, set.sfx_vol, set.ambient_vol);
-
-    auto gpu = gpu::Context::for_window(
-        *xlib, {state->size.first, state->size.second, state->settings.vsync, state->msaa_samples});
-    if (!gpu) return fail(gpu.error());
-    state->gpu = std::make_unique<gpu::Context>(std::move(*gpu));
-    // The sun before any renderer, post-processing once the picture format is known.
-    auto renderers = frame::Renderers::create(
-        *state->gpu, state->size.first, state->size.second, state->settings.render_scale / 100.0f,
-        zone_overview(state->zone_mesh.get(), state->size), {state->zone_mesh.get(), state->zone_dir});
-    if (!renderers) return fail("device: " + renderers.error());
-    state->renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
-
-    auto ui = ui::UiRenderer::create(*state->gpu, icons_dir);
-    if (!ui) return fail(ui.error());
-    state->interface.renderer = std::move(*ui);
-
-    if (model_file) app_log().debug("player model file: {}", *model_file);
-
-    // The account of the login screen, and where to log in.
-    auto& door = state->front_door;
-    const auto exe = executable_path();
-    connect::Config config = connect::config_from(
-        env,
-        login::choose_endpoint(exe && exe->has_parent_path() ? exe->parent_path() : ".", env.text("LOGIN_ADDR"))
-            .address,
-        false);
-    door.login_endpoint = config.login_endpoint;
-    door.world_addr = config.world_addr;
-    door.account = config.account;
-    door.password = config.password;
-    door.server_match = config.server_match;
-    door.character = config.character;
-    door.zone_host = config.zone_host;
-    door.connection_defaults = std::move(config);
-
-    state->clocks.start();
-    return state;
-}
 
 void State::resize(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return;
@@ -125,17 +59,42 @@ void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on
 
 std::optional<gpu::SurfaceError> State::render() {
     const frame::TimeStep step = clocks.step();
-    update(step.clamped, step.raw);  // the audio engine learns the world time first once it exists
+    // The ambience learns the time of day before the step (whose events may set it).
+    audio.update_world_time(clocks.world_clock.has_value(), clocks.world_clock.value_or(0.0f));
+    update(step.clamped, step.raw);
     frame::FrameContext f =
         frame::begin_frame(step, clocks.seconds_since_start(), size.first, size.second, front_door.in_world());
-    frame::place_camera(f, camera, camera_input());
+    const std::optional<std::string> own_model = own_model_code();
+    frame::place_camera(f, camera, camera_input(own_model));
     input.wheel_lines = 0.0f;  // taken by the wheel camera, or dropped outside it
-    frame::prepare_environment(f);
+    if (f.listener) audio.update_listener(f.listener->position, f.listener->heading);
+    std::vector<frame::ActorSample> samples;
+    std::vector<frame::WornItem> worn;
+    frame::prepare_environment(f, environment, environment_inputs(samples, worn));
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
-    frame::pose_actors(f);
-    frame::set_texture_time(f);
+    // Until the per-frame step chooses the player's clip, the avatar idles from the start; the
+    // zone's "chars" folder joins with the zone load.
+    const std::string player_clip = renderers ? renderers->avatar.clips.idle : std::string();
+    const auto& encoded = environment.lighting.encoded;
+    frame::ActorInputs actors{session.actors,
+                              session.player.spawn_id,
+                              session.animations,
+                              actor_motion,
+                              &zone.terrain,
+                              environment.lighting.actor_colors,
+                              encoded ? environment::actor(*encoded, 1.0f) : std::nullopt,
+                              {chars_dir, std::nullopt},
+                              weapons_dir,
+                              renderers && renderers->zvf_source_shaders,
+                              player_clip,
+                              static_cast<float>(f.seconds_since_start),
+                              session.player.dead};
+    // An observed character's own body casts the shadows; the player's does not.
+    f.player_casts_shadow = !camera.spectate_target.has_value();
+    frame::pose_actors(f, renderers.get(), gpu.get(), actors);
+    frame::set_texture_time(f, renderers.get());
 
     if (forced_surface_error) return forced_surface_error;
     if (!gpu || !renderers) {
@@ -146,12 +105,14 @@ std::optional<gpu::SurfaceError> State::render() {
     if (const auto* err = std::get_if<gpu::SurfaceError>(&acquired)) return *err;
     frame::GpuFrame& g = std::get<frame::GpuFrame>(acquired);
     frame::attach(f, g);
-    frame::sky_pass(f);
+    sky::Sky* sky = environment.sky_shown(f.in_world) ? environment.sky.get() : nullptr;
+    frame::sky_pass(f, sky, gpu->device());
     frame::shadow_pass(f, *renderers, settings.shadows);
-    frame::world_pass(f, *renderers);
+    frame::world_pass(f, *renderers, sky);
     frame::post_processing(f, *renderers, gpu->queue(),
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
-    frame::preview_pass(f, interface.open_window, phase() == Phase::CharacterSelect);
+    frame::preview_pass(f, *renderers, gpu->queue(),
+                        {interface.open_window, phase() == Phase::CharacterSelect, false, false, player_clip});
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;
@@ -162,6 +123,7 @@ void State::interface_stage(frame::FrameContext& f) {
     ui::UiRenderer& r = *interface.renderer;
     r.begin(size.first, size.second, input.pointer);
     draw_interface(r);
+    if (phase() == Phase::InWorld && !connecting_overlay_shown()) world_layer(r, f);
     if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");
     // A click lives for one presented frame, taken or not.
     input.pointer.clear_clicks();
@@ -204,35 +166,24 @@ void State::draw_interface(ui::UiRenderer& r) {
             break;
         }
         case Phase::CharacterSelect:
-            // The roster and creation screens join here.
+            // Until the character-select and creation screens join here, the account's names,
+            // the selected one in gold (the arrow keys and Enter work on them).
+            for (std::size_t i = 0; i < door.character_names.size(); ++i)
+                r.text_serif(i == door.selected_character ? ui::Color{0.784f, 0.659f, 0.306f, 1.0f}
+                                                          : ui::Color{0.961f, 0.929f, 0.863f, 1.0f},
+                             door.character_names[i], 120.0f, 120.0f + 40.0f * static_cast<float>(i), 22.0f);
             if (!door.status_line.empty())
                 r.text({0.62f, 0.66f, 0.78f, 1.0f}, door.status_line, 16.0f, h - 22.0f, 12.0f);
             break;
         case Phase::InWorld:
-            // The HUD and the open window join here.
+            world_interface(r);
             break;
     }
 }
 
 Result<void> State::build_zone_renderers() {
-    if (!gpu || !renderers || !zone_mesh) return {};
-    return renderers->load_zone(*gpu, *zone_mesh, zone_dir, zone_overview(zone_mesh.get(), size));
-}
-
-void State::update(float /*dt*/, float /*raw_dt*/) {
-    // Network events first, so that everything the server sent before this frame is visible to
-    // the drawing stages of the same frame. After the camp confirmation, or once an event has
-    // stored a failure (unusable zone files), the rest of the frame's events are dropped unread.
-    if (auto& connection = front_door.connection) {
-        for (const connect::Event& e : connection->step()) {
-            handle_net_event(e);
-            if (e.is<connect::Event::LogoutConfirmed>() || front_door.failure_progress) break;
-        }
-    }
-    // A merchant transaction whose answer never came is given up, so trading goes on.
-    merchant::expire_transaction(session.merchant, session.chat, clocks.milliseconds_since_start());
-    // The other timers, movement and position messages of the per-frame step join here.
-    sync_mouse_capture();
+    if (!gpu || !renderers) return {};
+    return renderers->load_zone(*gpu, zone.terrain, zone.folder, zone_overview(zone.terrain, size));
 }
 
 }  // namespace ov::app

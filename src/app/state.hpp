@@ -4,24 +4,36 @@
 // It composes, it does not accumulate: each concern is a part owned by value and living in its
 // subsystem's folder, with its own tests and operations.
 //
-//   part        type                        folder     what it holds
-//   front_door  front_door::FrontDoor       game       phase, login fields, servers, connection,
-//                                                      stored failure, status line
-//   input       input::PointerInput         settings   modifiers and keys, the one pointer and its
-//                                                      clicks, presses, world click, wheel, capture
-//   camera      camera_state::CameraState   frame      camera cycle and mode, wheel, first person,
-//                                                      look pitch, placement memory, observed name
-//   session     game::Session               game       what the servers told us (game-state modules)
-//   chat_input  chat_input::ChatInput       actions    the chat line being typed and its history
-//   interface   ui::Interface               ui         interface renderer, open window, options
-//   audio       audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
-//                                                      until start-up opens the output device
-//   clocks      frame::Clocks               frame      started, last frame, world clock
-//   gpu         gpu::Context                platform   device, surface (absent in tests that run
-//                                                      without a display)
-//   renderers   frame::Renderers            frame      sun, blobs, post-processing and scene
-//                                                      targets, the zone's world renderers (with gpu)
-//   zone_mesh   zone::ZoneMesh              world      the current zone's terrain
+//   part          type                        folder     what it holds
+//   front_door    front_door::FrontDoor       game       phase, login fields, servers, character
+//                                                        lists, connection, stored failure, status
+//   input         input::PointerInput         settings   modifiers and keys, the one pointer and its
+//                                                        clicks, presses, world click, wheel, capture
+//   camera        camera_state::CameraState   frame      camera cycle and mode, wheel, first person,
+//                                                        look pitch, placement memory, observed name,
+//                                                        the player's heading
+//   session       game::Session               game       what the servers told us (game-state
+//                                                        modules, the zone's description, the camp)
+//   chat_input    chat_input::ChatInput       actions    the chat line being typed and its history
+//   zone          zone_world::ZoneWorld       world      terrain, its folder, the collision copy
+//   movement      movement::State             world      the player's position, movement and
+//                                                        position-message timer
+//   actor_motion  actor_motion::State         world      where the other actors are drawn
+//   db            db::Db (optional)           game       the game data tables
+//   interface     ui::Interface               ui         interface renderer, open window, options
+//   audio         audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
+//                                                        until start-up opens the output device
+//   clocks        frame::Clocks               frame      started, last frame, session, world clock
+//   options       app::RunOptions             app        start-up switches: classic rules, observer
+//                                                        file, test motion
+//   environment   frame::Environment          frame      sky, reference lighting, radii sources, water
+//                                                        fog, source lighting, frame rate
+//   gpu           gpu::Context                platform   device, surface (absent in tests that run
+//                                                        without a display)
+//   renderers     frame::Renderers            frame      sun, blobs, post-processing and scene
+//                                                        targets, the zone's world renderers, the
+//                                                        player's avatar and preview, the crowd's
+//                                                        renderers (with gpu)
 //
 // A new game-state module adds its state to `game::Session` and its event handlers to the event
 // table (app/event_table.cpp); it does not add members here. Operation names other code calls on
@@ -31,24 +43,32 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "actions/chat_input.hpp"
 #include "actions/host.hpp"
+#include "app/run_options.hpp"
 #include "audio/audio.hpp"
 #include "common/environment.hpp"
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
+#include "frame/environment_stage.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
+#include "game/zone_flow.hpp"
 #include "settings/pointer_input.hpp"
 #include "settings/settings.hpp"
 #include "ui/interface_state.hpp"
+#include "world/actor_motion.hpp"
+#include "world/movement.hpp"
+#include "world/zone_world.hpp"
 
 namespace ov::platform {
 class Window;
@@ -64,8 +84,18 @@ class ZoneMesh;
 namespace ov::connect {
 struct Event;
 }
+namespace ov::net {
+struct ZonePlayerToBind;
+}
+namespace ov::db {
+struct Db;
+}
+namespace ov::tracking {
+struct Notice;
+}
 namespace ov::frame {
 struct FrameContext;
+struct HudResults;
 struct Renderers;
 struct SceneInputs;
 struct ActorView;
@@ -87,16 +117,21 @@ struct State final : actions::Host {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    /// Builds the application object for the window and the start-up zone and model files. The
-    /// error text starts with the start-up failure's word ("load zone mesh", "surface",
-    /// "no GPU adapter", "device",
-    /// "font" when a stored interface face cannot be parsed). `icons_dir` holds the icon sheets
-    /// and the skin atlas; empty reads no file. `env` is the environment read at start-up (the
-    /// account, the character and the login address come from it).
-    static Result<std::unique_ptr<State>> create(std::shared_ptr<platform::Window> window, const std::string& zone_file,
-                                                 const std::optional<std::string>& model_file,
-                                                 const std::string& icons_dir = {},
-                                                 const env::Environment& env = env::Environment{});
+    /// What the application is built from besides the window.
+    struct Startup {
+        std::string zone_file;                  ///< the start-up zone's terrain
+        std::optional<std::string> model_file;  ///< the start-up player model
+        env::Environment env;                   ///< the environment read at start-up
+        /// The running executable (its folder holds the settings and the assets); none when it
+        /// cannot be read, and the relative "assets" and "settings.json" are used.
+        std::optional<std::filesystem::path> executable;
+    };
+
+    /// Builds the application object in its fixed order (app/construction.cpp). The error text
+    /// starts with the start-up failure's word ("load zone mesh", "surface", "no GPU adapter",
+    /// "device", "font" when a stored interface face cannot be parsed). Without a window (tests
+    /// and tools without a display) every GPU step is left out and the rest is built the same.
+    static Result<std::unique_ptr<State>> create(std::shared_ptr<platform::Window> window, const Startup& startup);
 
     // ---- Window and GPU (released before the window: members die in reverse order) ----------
     std::shared_ptr<platform::Window> window;
@@ -120,14 +155,19 @@ struct State final : actions::Host {
     ui::Interface interface;  ///< declared after `gpu`: its renderer's GPU objects go first
     /// Built muted; `create` replaces it with the engine on the default device at the
     /// settings' levels.
-    ov::audio::imp::Audio audio{ov::audio::imp::Options{.open_output = nullptr}};
+    ov::audio::imp::Audio audio{
+        ov::audio::imp::Options{.asset_root = {}, .clock = &ov::Clock::steady(), .open_output = nullptr}};
     frame::Clocks clocks;
+    /// Declared after `gpu`: the sky's GPU objects go first.
+    frame::Environment environment;
 
-    std::unique_ptr<zone::ZoneMesh> zone_mesh;  ///< the current zone's terrain
-    std::string zone_dir;                       ///< its folder: texture paths are relative to it
-    /// The player's feet in game coordinates (x, y horizontal, z up); the scene has it at
-    /// (y, z, x). Placed by the offline walk or the server.
-    std::array<float, 3> player_position{};
+    zone_world::ZoneWorld zone;
+    movement::State movement;  ///< the player's position (game axes at the model origin) and movement
+    actor_motion::State actor_motion;
+    std::unique_ptr<db::Db> db;  ///< absent when the game data could not be loaded
+    RunOptions options;
+    std::filesystem::path chars_dir;    ///< character models (CHARS_DIR, else the assets' "chars")
+    std::filesystem::path weapons_dir;  ///< the assets' "weapons" folder
 
     bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
@@ -145,21 +185,101 @@ struct State final : actions::Host {
     /// The interface of the current phase, drawn between `begin` and `flush`: the front-door
     /// screen of the phase with its results applied, or the connecting overlay in its place.
     void draw_interface(ui::UiRenderer& ui);
+    /// The in-world layer (app/world_interface.cpp): the HUD from the parts' state, and what the
+    /// player clicked on it applied; nothing while the interface is hidden.
+    void world_interface(ui::UiRenderer& ui);
     /// The interface stage: `begin` on the one pointer, the phase's interface, `flush` into the
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
     void interface_stage(frame::FrameContext& f);
-    /// The zone's world renderer from `zone_mesh` and `zone_dir` (the zone load cycle calls it
+    /// The in-world layer's view into the scene: the world click picked (applied when no window
+    /// is open), then the name plates. After the HUD's radar, before its target frame.
+    void world_layer(ui::UiRenderer& ui, const frame::FrameContext& f);
+    /// Applies a click on an actor: the target selection (which a connection must accept), the
+    /// log line, the most recent other target and the click sound.
+    void pick_actor_target(std::uint16_t spawn_id, bool interact);
+    /// The zone's world renderer from `zone.terrain` and `zone.folder` (the zone load cycle calls it
     /// after it replaced them); without a GPU nothing is built.
     Result<void> build_zone_renderers();
     /// What the renderer-state stage reads this frame; `actors` holds the other actors' views
     /// the result points into.
     frame::SceneInputs scene_inputs(std::vector<frame::ActorView>& actors) const;
     /// The per-frame simulation step, with the frame time limited to 0.1 s and the raw one: the
-    /// connection's events of this frame through `handle_net_event`, then the timers.
+    /// stages below, in their order (app/update.cpp).
     void update(float dt, float raw_dt);
     /// Applies one server event through the event table (app/event_table.cpp).
     void handle_net_event(const connect::Event& event);
+
+    // ---- Stages of the per-frame step, in order (app/update.cpp) -----------------------------
+    // A stage whose module is not built yet is a named call that does nothing until it is.
+
+    /// What the stages of one step hand on to the later ones.
+    struct StepFrame {
+        bool in_world = false;  ///< connected in world, no return to the bind point pending
+        bool blocked = false;   ///< the keyboard is blocked by loading this frame
+        zone::MoveInput intent;
+        bool moving = false;  ///< forward, back, strafe or jump in the intent
+    };
+    void clear_spellbook_selection();                    ///< 1. the book window is not open
+    void spellbook_reply_timeout();                      ///< 2. the once-only late line at 15.0 s
+    void book_text_timeout();                            ///< 3. the book text request dropped after 10 s
+    void check_merchant();                               ///< 4. the transaction time-out; closing (actions)
+    void apply_network_events();                         ///< 5. with the batch stop rules
+    void rebuild_ground_objects();                       ///< 6. (the zone load cycle's issue)
+    void tick_doors(float raw_dt);                       ///< 7. (the zone load cycle's issue)
+    void spectator_recovery();                           ///< 8. (the observer mode's issue)
+    bool in_world_now() const;                           ///< 9. the frame's in-world flag
+    void check_world_container_range();                  ///< 10. (player actions: the close request)
+    void world_presence(bool in_world);                  ///< 11. leaving the world, or the in-world ticks
+    bool loading_block(bool in_world);                   ///< 12. keys blocked by loading; tracking
+    void movement_intent(StepFrame& f);                  ///< 14. intent, moving, standing up
+    void spell_learning(const StepFrame& f);             ///< 15. (the spell actions' issue)
+    void camp_countdown(const StepFrame& f);             ///< 16. with its sentences
+    void front_end_phase();                              ///< 17. server list and character select
+    void observer_status(float dt, bool in_world);       ///< 18. (the observer mode's issue)
+    void move_actors(float dt);                          ///< 19. test motion, tracking and smoothing
+    void place_own_spawn(bool in_world);                 ///< 20. on the own actor, once per zone
+    void move_player(const StepFrame& f, float raw_dt);  ///< 21. with its sounds
+    void observer_follow();                              ///< 22a. (the observer mode's issue)
+    void send_position(float dt);                        ///< 22b. the pair 0x14cb, 0x6a1b every 0.1 s
+    void zone_line_test(float raw_dt);                   ///< 22c. (the zone load cycle's issue)
+    void choose_player_clip();                           ///< 23. (the zone load cycle's issue)
+
+    // ---- Session and zone flow (app/session_flow.cpp) ----------------------------------------
+
+    /// Loads the named zone's terrain and what is built from it; false when it failed. (The zone
+    /// load cycle's issue; until then the start-up terrain stays.)
+    bool load_zone(const std::string& short_name);
+    /// Ends a running camp countdown, stands the player up, and says so.
+    void cancel_camp();
+    /// Stands the player's own actor up (pose 100), on the server too when connected.
+    void stand_up();
+    /// The new-zone event: the zone's state reset and the zone loaded.
+    void on_new_zone(const std::string& short_name, const std::string& long_name);
+    /// The camp confirmed: quit, or back to character select or the server list.
+    void on_logout_confirmed();
+    void on_zone_change_approved(std::uint16_t zone_id);
+    void on_zone_request(std::uint16_t zone_id, float x, float y, float z);
+    void on_return_to_bind(const net::ZonePlayerToBind& bind);
+    void on_movement_hold(std::uint32_t milliseconds);
+    /// The player's own corpse at `at` (server coordinates): the player lies there, lowered to
+    /// the model origin, and a jump in progress ends.
+    void move_to_corpse(const std::array<float, 3>& at);
+    /// The sky learns the zone and whether it is drawn.
+    void apply_sky_zone(const zone_flow::SkyZone& sky);
+    /// Dresses the player model in the stored equipment. (The player model's issue.)
+    void refresh_player_equipment();
+    /// The height of the player's model origin above the position the server reports.
+    float player_origin_offset() const;
+    /// The player model's drawn height (6 without a model).
+    float player_model_height() const;
+    /// The player's own actor in the table: by the own spawn id once placed, else by name.
+    const entity::Entity* own_actor() const;
+    /// One tracking notice as a chat line.
+    void tracking_notice(const tracking::Notice& notice);
+    /// Whether the chat line is open (the social editor and the quantity prompt join with their
+    /// modules).
+    bool text_line_open() const { return chat_input.line.has_value(); }
 
     // ---- Forwards to the parts ---------------------------------------------------------------
     Phase phase() const { return front_door.phase; }
@@ -175,11 +295,24 @@ struct State final : actions::Host {
     /// In world, with no window taking the pointer and the connection settled, and the mouse
     /// look toggled on or a right drag that began over the world.
     bool mouse_looking() const;
+    /// The current character's hot-bar record, a default one inserted when it has none.
+    hotbar::CharacterActions& character_actions();
+    /// Applies what the player clicked on the HUD.
+    void apply_hud(const frame::HudResults& results, hotbar::CharacterActions& actions);
+    /// Asks the server to remove a buff record of the player (nothing without a connection).
+    void remove_buff(const character::Buff& buff);
     /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
     /// option for everyone) and saves them at once; a failed save is reported in the chat log.
     void set_tracking_options(const tracking::Options& options);
-    /// What the camera stage reads of the other parts this frame.
-    camera_placement::Input camera_input() const;
+    /// What the camera stage reads of the other parts this frame; `own_model_code` is the own
+    /// actor's model code (it must outlive the stage).
+    camera_placement::Input camera_input(const std::optional<std::string>& own_model_code) const;
+    /// The own actor's three-letter model code, when the table has the actor and the race a model.
+    std::optional<std::string> own_model_code() const;
+    /// What the environment stage reads of the other parts this frame; `actors` and `worn` hold
+    /// the actor samples and the worn items the result points into.
+    frame::EnvironmentInputs environment_inputs(std::vector<frame::ActorSample>& actors,
+                                                std::vector<frame::WornItem>& worn) const;
     /// A modifier change: the bits are kept and the keyboard state derived again.
     void on_modifiers(std::uint32_t bits) { input.set_modifiers(bits, settings.keybinds); }
     double seconds_since_start() const { return clocks.seconds_since_start(); }
@@ -244,6 +377,11 @@ struct State final : actions::Host {
     /// presentation mode, fullscreen, the windowed size (unless the monitor is too small), the
     /// render scale and the sound levels, and plays the closing sound.
     void close_options() override;
+    bool key_blocking_view_open() const override;
+    bool escape_overlay() override;
+    bool escape_spell_choice() override;
+    void ask_delete_selected_spell() override;
+    bool merchant_session_open() const override { return session.merchant.open; }
 };
 
 }  // namespace ov::app

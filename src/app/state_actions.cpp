@@ -22,9 +22,6 @@ namespace {
 
 spdlog::logger& app_log() { return log::get("ov_client"); }
 
-// The offline walk looks for the floor under the zone's middle from this height down.
-constexpr float kOfflineSearchHeight = 100000.0f;
-
 }  // namespace
 
 actions::Parts State::parts() {
@@ -118,8 +115,8 @@ void State::cancel_input() {
     session.spellbook.confirm_delete = false;
     session.spellbook.selection.reset();
     session.spell_requests.pick.reset();
-    // The quantity slider, the item presses, the hot-bar press and drag and the ground-motion
-    // smoothing join with their modules.
+    // The quantity slider, the item presses and the hot-bar press and drag join with their modules.
+    movement.ground.clear();
     input.keys.clear();
     input.cancel();
     input.left_press.distance = 0.0;
@@ -131,31 +128,16 @@ void State::apply_fullscreen() {
     if (window) apply_fullscreen(settings.fullscreen, *window);
 }
 
-void State::clear_zone_runtime(std::string_view reason) {
-    // The zone-scoped state of the in-world shell joins here; the chat line goes with the zone.
-    app_log().debug("zone runtime cleared: {}", reason);
-    chat_input.line.reset();
-}
-
 Result<std::unique_ptr<connect::Connection>> State::open_connection(const connect::Config& config) {
     auto connection = std::make_unique<connect::Connection>(config, *clocks.clock);
     if (auto started = connection->start(); !started) return fail(started.error());
     return connection;
 }
 
-void State::restart_connection_clock() {
-    // Movement reports join with the in-world shell; their clock starts here.
-}
+void State::restart_connection_clock() { clocks.restart_session(); }
 
 void State::place_player_offline() {
-    if (zone_mesh) {
-        const auto& lo = zone_mesh->bounds_min;
-        const auto& hi = zone_mesh->bounds_max;
-        const float x = 0.5f * (lo[0] + hi[0]), z = 0.5f * (lo[2] + hi[2]);
-        const float floor = zone_mesh->floor_at(x, z, kOfflineSearchHeight).value_or(0.5f * (lo[1] + hi[1]));
-        // Scene (x, y, z) is game (y, z, x).
-        player_position = {z, x, floor};
-    }
+    movement.position = zone_world::start_position(zone.terrain);
     camera.player_heading = 0.0f;
 }
 
@@ -209,6 +191,59 @@ void State::close_options() {
     audio.set_levels(settings.master_vol, settings.music_vol, settings.sfx_vol, settings.ambient_vol);
     audio.close();
     sync_mouse_capture();
+}
+
+bool State::key_blocking_view_open() const {
+    // The item inspection view joins with its window.
+    return session.spellbook.confirm_delete || session.books.view.has_value();
+}
+
+bool State::escape_overlay() {
+    // The quantity prompt comes first, and the item presses, inspection, world container, bag,
+    // hot-bar press and social editor follow the book reader, as their modules land.
+    if (session.spellbook.confirm_delete) {
+        session.spellbook.confirm_delete = false;
+        return true;
+    }
+    if (session.books.view) {
+        session.books.view.reset();
+        return true;
+    }
+    return false;
+}
+
+bool State::escape_spell_choice() {
+    // A scribe or memorisation not yet sent is cancelled first once spell learning lands.
+    if (session.spellbook.selection) {
+        session.spellbook.selection.reset();
+        session.spellbook.confirm_delete = false;
+        return true;
+    }
+    if (session.spell_requests.pick) {
+        session.spell_requests.pick.reset();
+        return true;
+    }
+    return false;
+}
+
+void State::ask_delete_selected_spell() {
+    const auto& profile = session.character.profile;
+    spellbook::State& book = session.spellbook;
+    if (!profile || session.spell_requests.update || !book.selection) return;
+    const spellbook::Selection& chosen = *book.selection;
+    const bool still_there =
+        chosen.slot < profile->spell_book.size() && profile->spell_book[chosen.slot] == chosen.spell;
+    if (!still_there) {
+        book.confirm_delete = false;
+        return;
+    }
+    if (chosen.spell == 0) return;
+    book.confirm_delete = true;
+    input.keys.clear();
+    input.left_held = false;
+    input.right_held = false;
+    input.left_press.distance = 0.0;
+    input.right_press.distance = 0.0;
 }
 
 }  // namespace ov::app

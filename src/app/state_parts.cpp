@@ -4,12 +4,20 @@
 #include "common/log.hpp"
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
+#include "game/db.hpp"
 #include "game/entity_names.hpp"
+#include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::app {
+namespace {
+
+// Inventory slots 0..21 are the worn equipment.
+constexpr std::uint32_t kLastWornSlot = 21;
+
+}  // namespace
 
 bool State::text_entry_active() const {
     // The social editor and the quantity prompt join when they exist.
@@ -39,6 +47,54 @@ void State::sync_mouse_capture() {
     input.cursor_captured = pointer_capture::sync(wanted, input.cursor_captured, input.pointer.position, *pointer_grab);
 }
 
+frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSample>& actors,
+                                                   std::vector<frame::WornItem>& worn) const {
+    frame::EnvironmentInputs in;
+    const auto& z = session.zone;
+    in.zone = z.short_name;
+    in.sky_type = z.time_type;
+    for (std::size_t i = 0; i < in.zone_fog.size(); ++i)
+        in.zone_fog[i] = {z.fog[i].color, z.fog[i].start, z.fog[i].end};
+    in.world_clock = clocks.world_clock;
+    in.weather = z.weather;
+    in.brightness = settings.brightness;
+    in.fog_setting = settings.fog;
+    in.zone_mesh = &zone.terrain;
+
+    auto& p = in.player;
+    p.placed = movement.pose_fixed;
+    p.observing = camera.spectate_target.has_value() || options.fleet_file.has_value();
+    p.dead = session.player.dead;
+    p.character = &session.character;
+    if (const entity::Entity* own = own_actor())
+        p.own = frame::OwnActor{own->spawn_id, own->race, own->gender,
+                                camera_placement::actor_height(own->size, own->race)};
+    p.inventory_complete = session.inventory.received;
+    worn.clear();
+    for (const auto& [slot, item] : session.inventory.items) {
+        if (slot > kLastWornSlot) break;
+        worn.push_back(frame::WornItem{slot, item.item_class == 1, item.breath});
+    }
+    p.worn = worn;
+    p.position = camera_placement::world_from_stored(movement.position);
+    p.origin_offset = player_origin_offset();
+
+    actors.clear();
+    for (const auto& [id, e] : session.actors.actors) {
+        const auto drawn = actor_motion.smoothed_positions.find(id);
+        const std::array<float, 3> at =
+            drawn != actor_motion.smoothed_positions.end() ? drawn->second : std::array{e.x, e.y, e.z};
+        actors.push_back(frame::ActorSample{id, e.race, e.gender, camera_placement::world_from_stored(at)});
+    }
+    in.actors = actors;
+    in.spell_effects = db && db->spell_effects ? &*db->spell_effects : nullptr;
+    in.chars_dir = chars_dir;
+    // The zone's own "chars" folder joins with the zone load cycle.
+    in.queue = gpu ? gpu->queue() : nullptr;
+    in.sun = renderers ? &renderers->sun : nullptr;
+    return in;
+}
+
 void State::save_settings() { settings::save_with_presets(settings, camera.presets(), settings_path); }
 
 void State::set_tracking_options(const tracking::Options& options) {
@@ -57,13 +113,25 @@ void State::set_tracking_options(const tracking::Options& options) {
     }
 }
 
-camera_placement::Input State::camera_input() const {
-    // The player's own actor and the collision of doors and objects join as the in-world shell
-    // brings them.
+std::optional<std::string> State::own_model_code() const {
+    const entity::Entity* own = own_actor();
+    return own ? entity::race_model(own->race, own->gender) : std::nullopt;
+}
+
+camera_placement::Input State::camera_input(const std::optional<std::string>& own_model_code) const {
     camera_placement::Input in;
-    in.player = camera_placement::world_from_stored(player_position);
-    in.zone = zone_mesh.get();
+    in.player = camera_placement::world_from_stored(movement.ground.render_position(movement.position));
     in.heading = camera.player_heading;
+    in.origin_offset = player_origin_offset();
+    if (const entity::Entity* own = own_actor()) {
+        in.own = camera_placement::OwnActor{own->size, own->race, own->pose, std::nullopt};
+        if (own_model_code) in.own->model_code = *own_model_code;
+    }
+    // The head mount of the player model (sitting postures) joins with the player renderer; the
+    // observed actors with observer mode.
+    in.zone = &zone.terrain;
+    in.collision = zone.collision_mesh();
+    in.zone_clip_distance = session.zone.far_clip;
     in.wheel_notches = input.wheel_lines;
     in.observing = camera.spectate_target.has_value();
     in.fov_deg = settings.fov_deg;
@@ -78,13 +146,17 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     in.shadows = settings.shadows;
     in.target_ring = settings.target_ring;
     in.world_clock = clocks.world_clock;
-    // The source and reference lighting join with the environment.
+    in.reference_sun = environment.reference_sun();
+    in.source_sun = environment.source_sun(session.zone.short_name, session.zone.time_type, clocks.world_clock);
     if (!front_door.in_world()) return in;
 
     const game::Session& s = session;
-    const entity::Entity* own = s.actors.find(s.player.spawn_id);
+    const entity::Entity* own = own_actor();
+    // The player, drawn where its fixed-step movement blends to; the camera follows it.
     frame::PlayerView player;
-    player.position = camera_placement::world_from_stored(player_position);
+    player.position = camera_placement::world_from_stored(movement.position);
+    player.drawn_position = camera_placement::world_from_stored(movement.ground.render_position(movement.position));
+    player.origin_offset = player_origin_offset();
     player.heading = camera.player_heading;
     player.height = camera.memory.own_height;
     // The inventory's carried light joins with the inventory.
@@ -92,12 +164,12 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     in.player = player;
     // The shadow volume follows the camera's subject: the observed actor while observing.
     const auto& observed = camera.memory.observed_feet;
-    in.subject_feet = camera.spectate_target && observed ? *observed : player.position;
+    in.subject_feet = camera.spectate_target && observed ? *observed : *player.drawn_position;
     in.subject_height = player.height;
 
     actors.clear();
     for (const auto& [id, e] : s.actors.actors) {
-        if (id == s.player.spawn_id) continue;
+        if (own && id == own->spawn_id) continue;
         frame::ActorView a;
         a.spawn_id = id;
         a.position = camera_placement::world_from_stored({e.x, e.y, e.z});

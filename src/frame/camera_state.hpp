@@ -16,6 +16,9 @@
 namespace ov::settings {
 struct Settings;
 }
+namespace ov::input {
+struct Keys;
+}
 
 namespace ov::camera_state {
 
@@ -30,8 +33,8 @@ struct CameraState {
     std::optional<std::string> spectate_target;  ///< the observed character, when observing
 
     /// At start-up: the saved custom presets in modes 3 and 4, the wheel camera at the
-    /// camera-distance setting times the model height.
-    static CameraState from_settings(const settings::Settings& s);
+    /// camera-distance setting times the player model's height.
+    static CameraState from_settings(const settings::Settings& s, float model_height = kModelHeight);
 
     std::uint8_t mode() const { return controls.cycle.mode; }
     bool first_person() const { return controls.first_person; }
@@ -44,6 +47,12 @@ struct CameraState {
     /// the cycle mode orbits and tilts when it can, and the player and the stored pitch take
     /// what it does not.
     void look(float dx, float dy, float scale, bool invert);
+
+    /// The keyboard camera keys of one frame (PageUp/Numpad9 and PageDown/Numpad3 pitch,
+    /// Insert/Numpad7 and Delete/Numpad1 zoom). The cycle mode takes the pitch when it can, else
+    /// the stored pitch does; the zoom moves the observer's distance (`cam_distance`, the
+    /// setting) or the cycle mode's, never closer than `min_distance`.
+    void keyboard(const input::Keys& keys, float raw_dt, float min_distance, float& cam_distance);
 
     /// The first-person key: the next camera mode, with the wheel back at 0 (the caller drops the
     /// pending notches and saves the settings).

@@ -6,6 +6,7 @@ void Clocks::start(const Clock* with) {
     if (with) clock = with;
     started = clock->now();
     last_frame = started;
+    session_started = started;
 }
 
 TimeStep Clocks::step() {
@@ -19,6 +20,11 @@ double Clocks::seconds_since_start() const { return std::chrono::duration<double
 std::uint64_t Clocks::milliseconds_since_start() const {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - started).count();
     return elapsed > 0 ? static_cast<std::uint64_t>(elapsed) : 0;
+}
+
+std::uint32_t Clocks::milliseconds_since_session() const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - session_started).count();
+    return elapsed > 0 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed)) : 0;
 }
 
 }  // namespace ov::frame

@@ -15,6 +15,8 @@ struct Clocks {
     const Clock* clock = &Clock::steady();
     Clock::time_point started{};
     Clock::time_point last_frame{};
+    /// The position history's clock: taken at start and again whenever a login starts.
+    Clock::time_point session_started{};
     double last_frame_seconds = 0.0;  ///< the raw elapsed time of the last frame
     /// Minute of the game day (0 <= m < 1440) once the server has sent the time of day.
     std::optional<float> world_clock;
@@ -29,6 +31,11 @@ struct Clocks {
     /// Whole milliseconds from `started` to now: the time of spell gem, discipline and tracking
     /// timers.
     std::uint64_t milliseconds_since_start() const;
+    /// Whole milliseconds from `session_started` to now, truncated to 32 bits as the position
+    /// history carries them.
+    std::uint32_t milliseconds_since_session() const;
+    /// A login starts: the position history counts from now.
+    void restart_session() { session_started = clock->now(); }
     Clock::time_point now() const { return clock->now(); }
 };
 

@@ -60,19 +60,6 @@ void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_pla
     }
 }
 
-void prepare_environment(FrameContext& f) {
-    if (!f.in_world) f.fog = Fog{};
-    // The sky, underwater fog, source lighting and breath steps join here.
-}
-
-void pose_actors(FrameContext& /*f*/) {
-    // The player's pose and held items, and every other actor's pose, join here.
-}
-
-void set_texture_time(const FrameContext& /*f*/) {
-    // Every skinned renderer's `set_time` with `seconds_since_start` joins here.
-}
-
 ClearColor world_clear_color(const FrameContext& f) {
     if (!f.in_world) return kFrontDoorClear;
     return {quantised(f.fog.color[0]), quantised(f.fog.color[1]), quantised(f.fog.color[2]), 1.0};

@@ -4,10 +4,10 @@
 //
 //   1. time step            Clocks::step, then the simulation step (State::update)
 //   2. camera               place_camera
-//   3. environment          prepare_environment
+//   3. environment          prepare_environment (frame/environment_stage.hpp)
 //   4. renderer state       update_renderer_state (frame/renderer_state.hpp)
-//   5. actors               pose_actors
-//   6. texture clock        set_texture_time
+//   5. actors               pose_actors (frame/actors.hpp)
+//   6. texture clock        set_texture_time (frame/actors.hpp)
 //   7. GPU stage            acquire (frame/gpu_stage.hpp): on failure the frame ends here, nothing
 //                           is drawn and no click is taken; then sky_pass, shadow_pass,
 //                           world_pass, post_processing, preview_pass
@@ -103,6 +103,10 @@ struct FrameContext {
     std::vector<shadow::Blob> blobs;           ///< the player's first, each target ring after its actor
     Mat4 player_model = kIdentity;             ///< the player's model matrix, for the actor stage
 
+    // actors
+    bool player_dead = false;         ///< no held items are posed or drawn
+    bool player_casts_shadow = true;  ///< false while an observed character is configured
+
     // GPU stage: valid from the acquisition to the submission
     WGPUCommandEncoderImpl* encoder = nullptr;
     WGPUTextureViewImpl* target = nullptr;  ///< the swap-chain image's view
@@ -117,15 +121,6 @@ FrameContext begin_frame(const TimeStep& time, double seconds_since_start, std::
 /// from `in`, the frame's time and window size filled in here; sets the view-projection, eye,
 /// aspect, far plane, body flag, listener and visible regions.
 void place_camera(FrameContext& f, camera_state::CameraState& camera, camera_placement::Input in);
-
-/// 3. Environment: the frame's fog. Outside the world there is none.
-void prepare_environment(FrameContext& f);
-
-/// 5. Actors: the player's pose and held items, every other actor's model, clip and pose.
-void pose_actors(FrameContext& f);
-
-/// 6. Texture clock: every skinned renderer's animation time.
-void set_texture_time(const FrameContext& f);
 
 /// The colour the world pass clears to: in world the fog colour, each component clamped to
 /// 0..1, quantised to an 8-bit sRGB value and converted back to linear light; outside the world

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "frame/actors.hpp"
 #include "frame/renderers.hpp"
+#include "render/sky_renderer.hpp"
 #include "render/transparency.hpp"
 
 namespace ov::frame {
@@ -49,9 +51,10 @@ post::Params post_params(const PostSettings& s) {
     return p;
 }
 
-void sky_pass(FrameContext& /*f*/) {
-    // In world, without the reference-lighting override and with a sky: `sky::Sky::prepare`
-    // records the sky's own pass here once the sky exists.
+void sky_pass(FrameContext& f, sky::Sky* sky, WGPUDevice device) {
+    if (!sky || !f.encoder || !sky->active()) return;
+    sky->prepare(device, f.encoder, f.width, f.height);
+    f.passes.add("original sky layers");
 }
 
 void shadow_pass(FrameContext& f, const Renderers& r, bool shadows_setting) {
@@ -60,28 +63,30 @@ void shadow_pass(FrameContext& f, const Renderers& r, bool shadows_setting) {
     gpu::RenderPassEncoder pass = gpu::begin_render_pass(f.encoder, "sun shadow pass", {}, &depth);
     for (const auto* w : {&r.zone, &r.doors, &r.objects})
         if (*w) (*w)->draw_shadow(pass.get());
-    // The player's and the crowd's skinned renderers cast their shadows here once they exist;
-    // held items cast none.
+    // Held items cast none.
+    for_each_actor_caster(f, r, [&](const render::SkinnedRenderer& s) { s.draw_shadow(pass.get()); });
     wgpuRenderPassEncoderEnd(pass.get());
     f.passes.add("sun shadow pass");
 }
 
-void world_pass(FrameContext& f, Renderers& r) {
+void world_pass(FrameContext& f, Renderers& r, const sky::Sky* sky) {
     if (!f.encoder) return;
     const ClearColor c = world_clear_color(f);
     const render::SceneAttachments a = r.post.world_attachments(WGPUColor{c[0], c[1], c[2], c[3]});
     gpu::RenderPassEncoder pass = gpu::begin_render_pass(f.encoder, "world pass", {&a.color, 1}, &a.depth);
     if (f.in_world) {
-        // The sky's composite comes first here once the sky exists.
+        if (sky) sky->draw(pass.get());
         for (const auto* w : {&r.zone, &r.doors, &r.objects})
             if (*w) (*w)->draw_opaque(pass.get());
         r.blobs.draw(pass.get());
-        // The player's, held items' and crowd's skinned renderers draw their opaque parts here,
-        // and queue their translucent ones after the static meshes' below.
+        for_each_drawn_actor(f, r, [&](const render::SkinnedRenderer& s) { s.draw_opaque(pass.get()); });
+        // One queue for every translucent draw: static meshes first, then the actors, in the
+        // order above; the sort is stable by depth only.
         std::vector<render::TransparentDraw>& queue = r.transparent;
         queue.clear();
         for (const auto* w : {&r.zone, &r.doors, &r.objects})
             if (*w) (*w)->queue_transparent(queue);
+        for_each_drawn_actor(f, r, [&](const render::SkinnedRenderer& s) { s.queue_transparent(queue); });
         render::draw_transparency(queue, pass.get());
         queue.clear();
     }
@@ -99,9 +104,17 @@ void post_processing(FrameContext& f, Renderers& r, WGPUQueue queue, const PostS
     f.passes.add("postfx composite");
 }
 
-void preview_pass(FrameContext& /*f*/, std::uint8_t open_window, bool character_select) {
-    if (open_window != 1 && !character_select) return;
-    // The preview renderer and the player's model record the "char preview pass" here.
+void preview_pass(FrameContext& f, Renderers& r, WGPUQueue queue, const PreviewState& s) {
+    if (s.open_window != 1 && !s.character_select) return;
+    auto& a = r.avatar;
+    if (!f.encoder || !r.preview_target || !a.preview || !a.model) return;
+    const float t = static_cast<float>(f.seconds_since_start);
+    const bool roster = s.character_select && !s.creation_open;
+    r.preview_heading = player_avatar::preview_heading(r.preview_heading, roster, s.roster_rotating, f.time.raw, t);
+    const std::string clip = roster ? a.model->character_select_idle() : std::string(s.player_clip);
+    const auto list = a.pose_preview(queue, {r.preview_heading, clip, t, !s.creation_open});
+    player_avatar::preview_pass(f.encoder, *r.preview_target, list);
+    f.passes.add("char preview pass");
 }
 
 void submit_and_present(const gpu::Context& gpu, FrameContext& f, GpuFrame& g) {

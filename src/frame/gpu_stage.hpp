@@ -15,11 +15,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <variant>
 
 #include "frame/frame.hpp"
 #include "platform/gpu_context.hpp"
 #include "render/postfx.hpp"
+
+namespace ov::sky {
+class Sky;
+}
 
 namespace ov::frame {
 
@@ -54,26 +59,37 @@ inline constexpr float kSsaoIntensity = 0.85f;
 /// enabled 1 or 0.
 post::Params post_params(const PostSettings& s);
 
-/// 7.2 The sky's own pass: in world without the reference-lighting override and with a sky.
-/// The sky belongs to its own module; until it exists nothing is recorded.
-void sky_pass(FrameContext& f);
+/// 7.2 The sky's own pass ("original sky layers", `sky::Sky::prepare`) at the window's size, when
+/// `sky` is given: the caller passes it in world without the reference-lighting override and with
+/// a sky (Environment::sky_shown); nothing is recorded when the sky was not updated this frame.
+void sky_pass(FrameContext& f, sky::Sky* sky, WGPUDevice device);
 
 /// 7.3 The "sun shadow pass": in world with the shadows setting on, the sun's map cleared to 1
 /// and the static meshes drawn depth-only (terrain, doors, objects).
 void shadow_pass(FrameContext& f, const Renderers& r, bool shadows_setting);
 
 /// 7.4 The "world pass", always: colour cleared to `world_clear_color`, depth to 1; in world the
-/// terrain, doors and objects, the blobs, then every renderer's translucent draws sorted far to
-/// near into one queue.
-void world_pass(FrameContext& f, Renderers& r);
+/// sky's image (when `sky` is given, as for the sky pass), the terrain, doors and objects, the
+/// blobs, then every renderer's translucent draws sorted far to near into one queue.
+void world_pass(FrameContext& f, Renderers& r, const sky::Sky* sky);
 
 /// 7.5 Post-processing, always: occlusion (in world with the setting on) and grading set for
 /// this frame, then the scene colour into the swap-chain image.
 void post_processing(FrameContext& f, Renderers& r, WGPUQueue queue, const PostSettings& s);
 
+/// What the character preview's pass reads of the interface.
+struct PreviewState {
+    std::uint8_t open_window = 0;
+    bool character_select = false;
+    bool creation_open = false;    ///< the creation screen: the draft's model without held items
+    bool roster_rotating = false;  ///< the roster's rotation toggle
+    std::string_view player_clip;  ///< the player's current clip (elsewhere than the roster)
+};
+
 /// 7.6 The "char preview pass": with the inventory window open (code 1) or in character
-/// select, when the preview renderer and the player's model exist (not yet).
-void preview_pass(FrameContext& f, std::uint8_t open_window, bool character_select);
+/// select, when the preview renderer and the player's model exist: the preview turned and posed
+/// (with its held items except on the creation screen), then drawn into the preview target.
+void preview_pass(FrameContext& f, Renderers& r, WGPUQueue queue, const PreviewState& s);
 
 /// 9. Finishes the encoder, submits its one command buffer and presents the image.
 void submit_and_present(const gpu::Context& gpu, FrameContext& f, GpuFrame& g);

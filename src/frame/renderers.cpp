@@ -30,6 +30,20 @@ Result<Renderers> Renderers::create(const gpu::Context& gpu, std::uint32_t width
         std::move(*sun), std::move(*preview_sun), std::move(*post), std::move(*blobs), std::move(zone), {}, {}, {}};
 }
 
+void Renderers::load_actors(const gpu::Context& gpu, const std::optional<std::string>& player_file,
+                            const std::filesystem::path& chars_dir, const glm::mat4& view_proj,
+                            bool zvf_source_shaders) {
+    this->zvf_source_shaders = zvf_source_shaders;
+    const player_avatar::Build b{gpu, sun, preview_sun, zvf_source_shaders, chars_dir, std::nullopt, {}};
+    if (player_file) avatar.load_startup(b, *player_file, view_proj);
+    if (auto target = player_avatar::make_preview_color(gpu))
+        preview_target = std::move(*target);
+    else
+        log::get("ov_client").error("{}", target.error());
+    const actor_stage::Builder crowd_builder{gpu, sun, render::scene_target(gpu), zvf_source_shaders};
+    crowd.races = actor_stage::load_crowd_races(crowd_builder, chars_dir, view_proj);
+}
+
 Result<void> Renderers::load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,
                                   const std::filesystem::path& texture_dir, const glm::mat4& view_proj) {
     // The old zone's GPU objects go before the new ones are made.
@@ -40,6 +54,30 @@ Result<void> Renderers::load_zone(const gpu::Context& gpu, const zone::ZoneMesh&
     if (!built) return fail(built.error());
     zone = std::move(*built);
     return {};
+}
+
+namespace {
+
+Result<void> rebuild(std::optional<render::WorldRenderer>& slot, const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                     const std::filesystem::path& texture_dir, const shadow::Sun& sun) {
+    slot.reset();
+    if (!mesh) return {};
+    auto built = render::WorldRenderer::create(gpu, *mesh, texture_dir, glm::mat4(1.0f), sun);
+    if (!built) return fail(built.error());
+    slot = std::move(*built);
+    return {};
+}
+
+}  // namespace
+
+Result<void> Renderers::load_doors(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                                   const std::filesystem::path& texture_dir) {
+    return rebuild(doors, gpu, mesh, texture_dir, sun);
+}
+
+Result<void> Renderers::load_objects(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                                     const std::filesystem::path& texture_dir) {
+    return rebuild(objects, gpu, mesh, texture_dir, sun);
 }
 
 }  // namespace ov::frame

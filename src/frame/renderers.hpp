@@ -1,7 +1,8 @@
 // The renderers of the 3-D picture that the application owns: the sun with its shadow map and
 // point lights, the character preview's disabled sun, the blob shadows, post-processing with the
-// scene targets, and one world renderer per static mesh set of the current zone (terrain, doors,
-// ground objects).
+// scene targets, one world renderer per static mesh set of the current zone (terrain, doors,
+// ground objects), the player's avatar with the character preview's target, and the crowd's
+// renderers of the other actors.
 //
 // Built once at start-up, in the order the renderers need each other: the sun before any
 // renderer (their layouts bind it), post-processing after the surface format is known. A zone
@@ -13,9 +14,13 @@
 #include <filesystem>
 #include <glm/mat4x4.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/result.hpp"
+#include "frame/actor_stage.hpp"
+#include "frame/player_avatar.hpp"
+#include "frame/preview_pass.hpp"
 #include "render/postfx.hpp"
 #include "render/shadow.hpp"
 #include "render/shadow_blobs.hpp"
@@ -44,6 +49,11 @@ struct Renderers {
     /// The world pass's transparent queue: filled and emptied within the pass, kept for its
     /// capacity.
     std::vector<render::TransparentDraw> transparent;
+    player_avatar::PlayerAvatar avatar;                          ///< the player, held items, preview
+    std::optional<player_avatar::PreviewTarget> preview_target;  ///< "char:preview" and its depth
+    float preview_heading = 0.0f;                                ///< radians, 0..2 pi
+    actor_stage::ActorStage crowd;                               ///< every other actor
+    bool zvf_source_shaders = false;                             ///< ZVF_SOURCE_SHADERS is exactly "1"
 
     /// In this order: the sun (2048 x 2048 shadow map), the preview's sun, the start-up zone's
     /// renderer (a failure is logged and leaves the world empty), post-processing for the window
@@ -57,6 +67,20 @@ struct Renderers {
     /// has no renderer and the error says why.
     Result<void> load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,
                            const std::filesystem::path& texture_dir, const glm::mat4& view_proj);
+
+    /// The zone's doors or ground objects: their renderer from the merged `mesh`, or none without
+    /// one; the previous renderer is dropped first. On failure there is none and the error says
+    /// why. The camera stage writes the first frame's camera.
+    Result<void> load_doors(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                            const std::filesystem::path& texture_dir);
+    Result<void> load_objects(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
+                              const std::filesystem::path& texture_dir);
+
+    /// The start-up actors: the player's model from `player_file` (when given) with its world and
+    /// preview renderers, the preview's target, and the start-up crowd looks of `chars_dir`. A
+    /// model or target that cannot be made is logged and left out.
+    void load_actors(const gpu::Context& gpu, const std::optional<std::string>& player_file,
+                     const std::filesystem::path& chars_dir, const glm::mat4& view_proj, bool zvf_source_shaders);
 
     /// The window's new size: the scene, depth, multisample and post-processing targets.
     void resize(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height) { post.resize(gpu, width, height); }

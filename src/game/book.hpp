@@ -28,9 +28,18 @@ struct View {
     bool operator==(const View&) const = default;
 };
 
+/// Whole seconds a book text request waits for the server.
+inline constexpr double kTextTimeout = 10.0;
+/// What the chat says when the text did not come.
+inline constexpr const char* kTextMissing = "The server did not return book text. Please try again.";
+
 struct Reader {
     std::optional<View> view;                  ///< the open book or note
     std::optional<std::string> pending_title;  ///< the title of the book whose text was requested
+    double requested_at = 0.0;  ///< client-clock seconds when it was requested (set with `pending_title`)
+
+    /// A request waits and 10 whole seconds have passed since it was sent, at client clock `now`.
+    bool request_overdue(double now) const { return pending_title && now - requested_at >= kTextTimeout; }
 };
 
 }  // namespace ov::book

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <deque>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,8 +15,6 @@ inline constexpr std::size_t kMaxLines = 200;
 
 struct Log {
     std::deque<std::string> lines;  ///< oldest first, at most kMaxLines
-    /// Who sent the newest tell, for the reply key; none until a tell arrives.
-    std::optional<std::string> last_tell_from;
 
     /// Appends `line` after the newest; the oldest lines go so that at most kMaxLines remain.
     void push(std::string line) {

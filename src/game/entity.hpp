@@ -20,6 +20,7 @@ namespace ov::entity {
 
 /// Poses the server sends.
 inline constexpr std::uint8_t kPoseStanding = 100;
+inline constexpr std::uint8_t kPoseSitting = 110;
 inline constexpr std::uint8_t kPoseLying = 115;
 
 /// Whether a pose is one of the living poses (standing, sitting, crouching, ...), which bring a

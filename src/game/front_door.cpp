@@ -1,5 +1,7 @@
 #include "game/front_door.hpp"
 
+#include <algorithm>
+
 #include "common/log.hpp"
 #include "game/front_door_events.hpp"
 #include "net/connect.hpp"
@@ -25,6 +27,10 @@ bool FrontDoor::connection_settled() const {
         default:
             return false;
     }
+}
+
+bool FrontDoor::connected_in_world() const {
+    return connection && connection->phase == connect::Phase::InWorld && !connection->bind_requested_at;
 }
 
 bool FrontDoor::connecting_overlay_shown() const {
@@ -104,6 +110,12 @@ bool FrontDoor::text_entry_active() const {
     return phase == Phase::Login || (phase == Phase::CharacterSelect && creation_open);
 }
 
+void FrontDoor::after_camp() {
+    auto_enter = false;
+    phase = Phase::Login;
+    forget_characters();
+}
+
 void on_status(FrontDoor& door, const connect::Event::Status& e) {
     log::get("ov_client").info("net: {}", e.text);
     if (e.text.starts_with("net: ")) return;
@@ -114,6 +126,44 @@ void on_server_list(FrontDoor& door, const connect::Event::ServerList& e) {
     log::get("ov_client").info("server list: {} server(s)", e.servers.size());
     door.servers = e.servers;
     door.selected_server = 0;
+}
+
+}  // namespace ov::front_door
+
+namespace ov::front_door {
+
+void on_character_names(FrontDoor& door, const connect::Event::CharacterNames& e) {
+    door.delete_prompt.reset();
+    std::string listed;
+    for (const std::string& n : e.names) listed += (listed.empty() ? "" : ", ") + log::quoted(n);
+    log::get("ov_client").info("account has {} character(s): [{}]", e.names.size(), listed);
+    door.character_names = e.names;
+    const auto it = std::find(e.names.begin(), e.names.end(), door.character);
+    door.selected_character = it == e.names.end() ? 0 : static_cast<std::size_t>(it - e.names.begin());
+    if (it != e.names.end()) {
+        door.creation_open = false;
+    } else if (!door.creation_open) {
+        door.character = e.names.empty() ? std::string() : e.names.front();
+    }
+}
+
+bool on_character_roster(FrontDoor& door, const connect::Event::CharacterRoster& e) {
+    auto& out = log::get("ov_client");
+    if (out.should_log(spdlog::level::debug))
+        out.debug("character roster: {}", character_select::to_json(e.characters));
+    door.roster = e.characters;
+    door.previewed.reset();
+    return !door.creation_open;
+}
+
+void on_expansion_mask(FrontDoor& door, const connect::Event::ExpansionMask& e) {
+    door.expansion_mask = e.mask;
+    if (door.creation_race_index >= door.creation_races()) door.creation_race_index = 0;
+}
+
+void on_entered_world(FrontDoor& door, const connect::Event::EnteredWorld&) {
+    door.phase = Phase::InWorld;
+    door.status_line = "in world (" + door.character + ")";
 }
 
 }  // namespace ov::front_door

@@ -86,6 +86,9 @@ struct FrontDoor {
     /// character, in world or failed) with no return to the bind point pending.
     bool connection_settled() const;
     bool in_world() const { return phase == Phase::InWorld; }
+    /// The connection is in world with no return to the bind point pending (the per-frame step's
+    /// "in world").
+    bool connected_in_world() const;
 
     /// Whether the connecting overlay replaces the phase's screens: a stored failure, or a
     /// connection that is on its way somewhere, has failed, or waits for a zone change.
@@ -113,6 +116,9 @@ struct FrontDoor {
     connect::Config connection_config() const;
     /// The character lists, the preview and the delete prompt forgotten, creation closed.
     void forget_characters();
+    /// A confirmed camp to the character or server list: the login phase with no character
+    /// lists, preview, creation or delete prompt, and no automatic entry.
+    void after_camp();
 };
 
 }  // namespace ov::front_door

@@ -22,6 +22,8 @@ struct BuffEntry {
 inline constexpr std::size_t kGems = 8;
 inline constexpr std::size_t kBookSlots = 400;
 inline constexpr std::size_t kSkills = 75;
+/// The skill the swimming stroke speed grows with.
+inline constexpr std::size_t kSwimmingSkill = 50;
 inline constexpr std::size_t kInnate = 25;
 inline constexpr std::size_t kBuffs = 25;
 inline constexpr std::size_t kDisciplines = 100;

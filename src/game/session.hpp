@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/book.hpp"
+#include "game/camp.hpp"
 #include "game/casting.hpp"
 #include "game/character.hpp"
 #include "game/chat_log.hpp"
@@ -23,6 +24,7 @@
 #include "game/spellbook.hpp"
 #include "game/tracking.hpp"
 #include "game/trade.hpp"
+#include "game/zone_flow.hpp"
 #include "game/zone_objects.hpp"
 
 namespace ov::game {
@@ -52,6 +54,8 @@ struct Session {
     book::Reader books;                    ///< the open book or note and the requested title
     social::State social;                  ///< last tell sender, group, pending invitation and offer
     inspection::State inspection;          ///< the inspect target and its last answer
+    zone_flow::State zone;                 ///< the zone's names, environment, zone points, weather
+    camp::Countdown camp;                  ///< the running camp countdown and its destination
 };
 
 }  // namespace ov::game

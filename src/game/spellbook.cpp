@@ -55,4 +55,16 @@ std::optional<Operation> State::deletion(const Book& book) const {
     return Operation{Delete{*selection}};
 }
 
+bool State::reply_overdue(double now) {
+    if (!pending || stale || !(now - sent_at >= kReplyTimeout)) return false;
+    stale = true;
+    return true;
+}
+
+void clear_transient(State& book, Requests& requests) {
+    book.selection.reset();
+    book.confirm_delete = false;
+    requests.pick.reset();
+}
+
 }  // namespace ov::spellbook

@@ -58,7 +58,17 @@ struct State {
     /// The delete to send once confirmed: the selection, while nothing is pending, the book is
     /// not stale and still holds the selected (non-zero) spell at its slot.
     std::optional<Operation> deletion(const Book& book) const;
+    /// The reply time-out: once a pending request has waited kReplyTimeout seconds at client
+    /// clock `now` without a reply, the state turns stale. True in the frame it turns stale (the
+    /// caller says so once); the request is never sent again.
+    bool reply_overdue(double now);
 };
+
+/// Seconds a book request waits for the server's reply before edits are locked.
+inline constexpr double kReplyTimeout = 15.0;
+/// What the chat says when the reply is overdue.
+inline constexpr const char* kReplyDelayed =
+    "Spellbook reply delayed. Further edits are locked until a reply or reconnect; the request will not be repeated.";
 
 /// A scribe (0), memorise (1) or forget (2) request sent and not yet acknowledged.
 struct Update {
@@ -90,5 +100,8 @@ struct Requests {
     std::optional<Learning> learning;
     std::uint8_t posture = kPostureNone;
 };
+
+/// The book window is not open: its selection, delete confirmation and memorise pick go.
+void clear_transient(State& book, Requests& requests);
 
 }  // namespace ov::spellbook

@@ -10,11 +10,35 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kKindNames{"Action", "Spell", "Social", "Ability", "Item", "Discipline"};
 
-// The server skill ids of the ability table.
-constexpr std::array<std::uint32_t, 16> kAbilitySkills{8, 10, 16, 21, 23, 25, 26, 27, 29, 30, 32, 38, 40, 42, 52, 73};
+struct AbilityRow {
+    std::uint32_t skill;
+    std::string_view name;
+};
 
-// The action table has 18 rows; the default record puts the first eight on the hot bar.
-constexpr std::uint64_t kActions = 18;
+// The ability table: the server skill id of each ability and its caption.
+constexpr std::array<AbilityRow, 16> kAbilityTable{{{8, "Backstab"},
+                                                    {10, "Bash"},
+                                                    {16, "Disarm"},
+                                                    {21, "Dragon Punch"},
+                                                    {23, "Eagle Strike"},
+                                                    {25, "Feign Death"},
+                                                    {26, "Flying Kick"},
+                                                    {27, "Forage"},
+                                                    {29, "Hide"},
+                                                    {30, "Kick"},
+                                                    {32, "Mend"},
+                                                    {38, "Round Kick"},
+                                                    {40, "Sense Heading"},
+                                                    {42, "Sneak"},
+                                                    {52, "Tiger Claw"},
+                                                    {73, "Taunt"}}};
+
+// The captions of the action table's 18 rows; the default record puts the first eight on the
+// hot bar.
+constexpr std::array<std::string_view, 18> kActionLabels{
+    "Attack",        "Hail", "Consider", "Sit / Stand", "Assist", "Location", "Inventory", "Spellbook", "Loot",
+    "Sense Heading", "Hide", "Sneak",    "Mend",        "Forage", "Taunt",    "Kick",      "Bash",      "Backstab"};
+constexpr std::uint64_t kActions = kActionLabels.size();
 constexpr std::uint64_t kDefaultActions = 8;
 
 }  // namespace
@@ -30,7 +54,8 @@ std::optional<ButtonKind> kind_of(std::string_view name) {
 bool valid_discipline(std::uint64_t id) { return id != 0 && id != 65535 && id != 4294967295u; }
 
 bool known_ability(std::uint32_t skill_id) {
-    return std::find(kAbilitySkills.begin(), kAbilitySkills.end(), skill_id) != kAbilitySkills.end();
+    return std::any_of(kAbilityTable.begin(), kAbilityTable.end(),
+                       [&](const AbilityRow& r) { return r.skill == skill_id; });
 }
 
 bool Button::valid() const {
@@ -84,6 +109,30 @@ CharacterActions CharacterActions::defaults() {
     for (std::uint64_t i = 0; i < kDefaultActions; ++i) r.slots[i] = Button{ButtonKind::Action, i};
     r.socials.resize(kSocials);
     return r;
+}
+
+std::string CharacterActions::label(const Button& button) const {
+    const std::uint64_t v = button.value;
+    switch (button.kind) {
+        case ButtonKind::Action:
+            return v < kActions ? std::string(kActionLabels[v]) : "Unavailable";
+        case ButtonKind::Spell:
+            return "Gem " + std::to_string(v + 1);
+        case ButtonKind::Social:
+            if (v >= socials.size()) return {};
+            return socials[v].name.empty() ? "Social " + std::to_string(v + 1) : socials[v].name;
+        case ButtonKind::Ability:
+            if (v < kAbilities && abilities[v]) {
+                for (const AbilityRow& r : kAbilityTable)
+                    if (r.skill == *abilities[v]) return std::string(r.name);
+            }
+            return "Ability " + std::to_string(v + 1);
+        case ButtonKind::Item:
+            return "Item slot " + std::to_string(v);
+        case ButtonKind::Discipline:
+            return "Discipline " + std::to_string(v);
+    }
+    return {};
 }
 
 void CharacterActions::sanitize() {

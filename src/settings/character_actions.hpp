@@ -1,7 +1,8 @@
 // One character's hot-bar record as the settings file keeps it under "character_actions": the
 // hot-bar page, 100 hot-bar slots, the socials page and 120 socials, 10 ability slots and 8
 // discipline slots. The settings read, write and repair it as a whole; the operations on a
-// record (storing, swapping, captions) belong to the player actions.
+// record (storing, swapping) belong to the player actions. The captions and the key of a
+// character's record live here, where the interface can reach them.
 #pragma once
 
 #include <array>
@@ -25,6 +26,15 @@ struct Button {
     /// Whether the payload is in its kind's range (see CharacterActions::sanitize).
     bool valid() const;
     bool operator==(const Button&) const = default;
+};
+
+/// What the pointer can press or drag: a place of the record (0..99 hot-bar slots, 100..107
+/// combat slots) with its current button, or a button offered without a place (a window's
+/// entry, a spell gem, an item carried from the inventory).
+struct Source {
+    std::optional<std::uint64_t> slot;
+    std::optional<Button> button;
+    bool operator==(const Source&) const = default;
 };
 
 /// The kind's name in the file ("Action", "Spell", ...).
@@ -62,6 +72,10 @@ struct CharacterActions {
 
     /// Page 0, the action buttons 0..7 in slots 0..7, every other place empty.
     static CharacterActions defaults();
+
+    /// The button's caption: the action's or the ability's name, "Gem {}", the social's name or
+    /// "Social {}", "Item slot {}", "Discipline {}" (see the definition for every rule).
+    std::string label(const Button& button) const;
 
     /// Repairs the record in place: pages at most 9; exactly 100 slots, a button out of its
     /// kind's range emptied; exactly 120 socials, each cleaned; ability slots naming a skill

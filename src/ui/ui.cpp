@@ -320,14 +320,23 @@ bool UiRenderer::covered(float px, float py) const {
     });
 }
 
-bool UiRenderer::clicked_in(float x, float y, float w, float h) {
-    auto& left_click = pointer_->left_click;
-    if (!left_click) return false;
-    const auto [px, py] = *left_click;
-    if (covered(px, py)) return false;
+namespace {
+bool take_click(const UiRenderer& ui, std::optional<std::array<float, 2>>& click, float x, float y, float w, float h) {
+    if (!click) return false;
+    const auto [px, py] = *click;
+    if (ui.covered(px, py)) return false;
     if (!inside(px, py, x, y, w, h)) return false;
-    left_click.reset();
+    click.reset();
     return true;
+}
+}  // namespace
+
+bool UiRenderer::clicked_in(float x, float y, float w, float h) {
+    return take_click(*this, pointer_->left_click, x, y, w, h);
+}
+
+bool UiRenderer::right_clicked_in(float x, float y, float w, float h) {
+    return take_click(*this, pointer_->right_click, x, y, w, h);
 }
 
 std::optional<HotbarSource> UiRenderer::hot_source_at(float px, float py) const {

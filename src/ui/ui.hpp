@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "settings/character_actions.hpp"
 #include "settings/pointer_input.hpp"
 #include "ui/font.hpp"
 
@@ -56,13 +57,13 @@ struct WindowRect {
     float x = 0, y = 0, w = 0, h = 0;
 };
 
-/// What a hot-bar drag source would drag or activate (the hot bar's own source value).
-using HotbarSource = std::uint32_t;
+/// What a hot-bar drag source would drag or activate.
+using HotbarSource = hotbar::Source;
 
 struct HotSource {
     float x = 0, y = 0, w = 0, h = 0;
     std::size_t layer = 0;
-    HotbarSource source = 0;
+    HotbarSource source;
 };
 
 struct ItemSource {
@@ -141,11 +142,15 @@ public:
     /// Takes the pending left click when it lies in the rectangle (edges included) and no window
     /// of the previous frame begun above the current layer covers it.
     bool clicked_in(float x, float y, float w, float h);
+    /// The same rule for the pending right click (slots that react to the right button).
+    bool right_clicked_in(float x, float y, float w, float h);
     /// Whether a point is under a window of the previous frame begun after the current layer.
     bool covered(float px, float py) const;
     std::optional<HotbarSource> hot_source_at(float px, float py) const;
     std::optional<std::array<std::uint32_t, 2>> item_source_at(float px, float py) const;
     bool pointer_over_ui(float px, float py) const;
+    /// The number of closed layers: the layer a widget drawn now belongs to.
+    std::size_t layer_count() const { return layers.size(); }
 
     // ---- Frame data (read and written by the frame, the event handler and the widgets) -------
     VertexList skin_verts, base_verts, fg_verts, serif_verts;
@@ -177,7 +182,6 @@ private:
     UiRenderer();
     /// Takes the glyph tables and ascenders of the two faces.
     void adopt_fonts(Atlas& sans, Atlas& serif);
-    std::size_t layer_count() const { return layers.size(); }
     void solid(VertexList& out, const Color& c, float x0, float y0, float x1, float y1) {
         quad(out, x0, y0, x1, y1, {white_uv[0], white_uv[1], white_uv[0], white_uv[1]}, c, c);
     }

@@ -10,6 +10,7 @@
 
 #include "common/ascii.hpp"
 #include "common/convert.hpp"
+#include "common/float_text.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "common/utf8.hpp"
@@ -30,27 +31,6 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
         if (cut == std::string_view::npos) return out;
         s.remove_prefix(cut + 1);
     }
-}
-
-/// A decimal float: optional sign, digits with optional fraction and exponent, or "inf",
-/// "infinity", "nan" in any case. The whole field must be used.
-std::optional<float> parse_f32(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty() || s.front() == '+') return std::nullopt;
-    float v = 0.0f;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (end != s.data() + s.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        // Overflow rounds to infinity and underflow to zero, as a decimal reader does (said
-        // outright: a cast of a double beyond the f32 range is undefined).
-        double d = 0.0;
-        std::from_chars(s.data(), s.data() + s.size(), d);
-        if (auto f = narrow_f32(d)) return *f;
-        constexpr float inf = std::numeric_limits<float>::infinity();
-        return std::signbit(d) ? -inf : inf;
-    }
-    if (ec != std::errc{}) return std::nullopt;
-    return v;
 }
 
 template <class Int>

@@ -40,6 +40,11 @@ Result<ZoneMesh> ZoneMesh::load(const std::string& path) {
 }
 
 void ZoneMesh::merge(ZoneMesh other) {
+    append(std::move(other));
+    if (!vertices.empty()) compute_bounds();
+}
+
+void ZoneMesh::append(ZoneMesh other) {
     floor_index.reset();
     // Merged meshes (doors, objects, the collision copy) stay far below 2^32 vertices and
     // indices; the re-based values use u32 arithmetic like the indices themselves.
@@ -56,7 +61,10 @@ void ZoneMesh::merge(ZoneMesh other) {
         morph_primitives.push_back(std::move(m));
     }
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
-    indices.reserve(indices.size() + other.indices.size());
+    // Doors and objects are merged one copy at a time: an exact reserve would copy the whole
+    // index list on every merge.
+    if (indices.capacity() < indices.size() + other.indices.size())
+        indices.reserve(std::max(indices.size() + other.indices.size(), 2 * indices.capacity()));
     for (std::uint32_t i : other.indices) indices.push_back(i + vb);
     for (auto& s : other.sub_meshes) {
         s.material += mb;
@@ -66,7 +74,6 @@ void ZoneMesh::merge(ZoneMesh other) {
     for (auto& m : other.materials) materials.push_back(std::move(m));
     bsp.reset();
     floor_index.reset();
-    if (!vertices.empty()) compute_bounds();
 }
 
 void ZoneMesh::refresh_geometry() {

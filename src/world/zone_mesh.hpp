@@ -97,6 +97,9 @@ public:
     /// Appends `other` (its materials, ranges, morph primitives and geometry, re-based); the
     /// result has no BSP data and an empty collision index.
     void merge(ZoneMesh other);
+    /// `merge` without the bounds: for one mesh built from many copies, which then computes its
+    /// bounds once (a bound pass per copy would make the build quadratic in the copies).
+    void append(ZoneMesh other);
     /// After vertices were moved in place: empties the collision index, recomputes bounds.
     void refresh_geometry();
     /// Bounds over all vertex positions (NaN components never replace a bound).
@@ -145,6 +148,17 @@ public:
     bool wall_blocked(std::array<float, 2> from, std::array<float, 2> to, float feet) const;
     /// Lifts an actor whose feet (`origin` − `offset`) sank into a floor to rest 0.001 above it.
     float supported_actor_origin(float x, float z, float origin, float offset) const;
+
+    // Brightness from the baked outdoor-light weight (the fourth baked-light component).
+
+    /// The brightness of the first shading triangle (solid, not water) a sphere of radius 0.5
+    /// swept from `from` to `to` touches; nothing when none is or a point is not finite.
+    std::optional<float> source_triangle_brightness(const std::array<float, 3>& from,
+                                                    const std::array<float, 3>& to) const;
+    /// The brightness (0.1..1) under an actor of centre `centre` and bounding radius `radius`,
+    /// from up to eight probes; 1 when none meets a surface; nothing for a point that is not
+    /// finite or a radius that is not finite or is negative.
+    std::optional<float> source_actor_brightness(const std::array<float, 3>& centre, float radius) const;
 
 private:
     ZoneMesh(const ZoneMesh&) = default;

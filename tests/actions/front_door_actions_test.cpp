@@ -270,6 +270,14 @@ TEST_F(FrontDoorActions, DeletionAsksFirstAndNeverDeletesAChangedCharacter) {
     act(Tag::CancelDelete);
     EXPECT_FALSE(door.delete_prompt);
 
+    // A connection that cannot take the request (it left character select): the player is told.
+    act(Tag::AskDelete);
+    door.connection->phase = K::WorldWaitZoneInfo;
+    act(Tag::ConfirmDelete);
+    EXPECT_EQ(door.status_line, "Deleting Bob could not be queued for the server.");
+    EXPECT_TRUE(door.delete_prompt);
+    act(Tag::CancelDelete);
+
     // The selection must be the named character.
     door.character = "Carla";
     act(Tag::AskDelete);

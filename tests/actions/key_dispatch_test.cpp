@@ -167,7 +167,7 @@ TEST_F(KeyDispatch, BindingsComeBeforeFixedKeysAndWindowTogglesPlayTheirSounds) 
 TEST_F(KeyDispatch, TheReplyKeyNeedsATellAndYieldsToAClearTargetBindingOfR) {
     press("KeyR");
     EXPECT_FALSE(chat.line) << "no tell received";
-    session.chat.last_tell_from = "Carla";
+    session.social.last_tell_sender = "Carla";
     press("KeyR");
     ASSERT_TRUE(chat.line);
     EXPECT_EQ(chat.line->text, "/tell Carla ");

@@ -288,3 +288,50 @@ TEST(ClientWindow, StartupFailuresEndWithTheirWord) {
 }
 
 }  // namespace
+
+TEST(ClientWindow, TheOfflineWalkShowsTheHud) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1",
+                          "ICONS_DIR=" + assets.dir.path().string(), without_leak_check()},
+                         {"WAYLAND_DISPLAY", "OV_USER", "OV_PASS"});
+    ASSERT_TRUE(client.started());
+
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Screenshot> shot;
+    // The hot bar's first caption ("Attack") is on screen once the HUD is drawn.
+    auto hud = [](const Screenshot& s) { return s.text_pixels(380, 677, 44, 12) > 20; };
+    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        if (!w) w = find_window(d, "ov_client");
+        if (w) {
+            shot = screenshot(d, *w);
+            if (shot && shot->width == 1280 && shot->height == 720 && hud(*shot)) break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(w.has_value()) << client.stderr_text();
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
+    EXPECT_TRUE(shot->write_png(binary_dir() / "artefacts" / "hud_screen.png"));
+    // Text inside the HUD's dark boxes, where the layout puts it.
+    EXPECT_GT(shot->text_pixels(28, 23, 200, 20), 100) << "player name";
+    EXPECT_GT(shot->text_pixels(28, 48, 160, 12), 40) << "level and class";
+    EXPECT_GT(shot->text_pixels(1050, 22, 100, 18), 60) << "zone label";
+    EXPECT_GT(shot->text_pixels(1050, 52, 100, 12), 20) << "time and weather";
+    EXPECT_GT(shot->text_pixels(490, 10, 300, 18), 20) << "compass letters";
+    EXPECT_GT(shot->text_pixels(1130, 96, 60, 18), 30) << "radar title";
+    EXPECT_GT(shot->text_pixels(520, 630, 480, 16), 150) << "window buttons";
+    EXPECT_GT(shot->text_pixels(380, 677, 500, 24), 200) << "hot-bar captions";
+    EXPECT_GT(shot->text_pixels(16, 162, 200, 14), 30) << "status line";
+
+    close_window(d, *w);
+    auto status = client.wait(kExitTimeout);
+    XCloseDisplay(d);
+    EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
+}

@@ -137,9 +137,8 @@ TEST(EventTable, PetAndTrackingForgetAnActorThatLeaves) {
 TEST(EventTable, KindsWithoutAModuleChangeNothing) {
     app::State s;
     s.handle_net_event(connect::Event{connect::Event::ZoneServer{"10.0.0.9", 7000}});
-    s.handle_net_event(connect::Event{connect::Event::TimeOfDay{}});
     EXPECT_TRUE(s.front_door.status_line.empty());
-    EXPECT_FALSE(s.clocks.world_clock);
+    EXPECT_FALSE(s.front_door.connection);
 }
 
 TEST(EventTable, TheFrameStepHandsTheConnectionsEventsToTheTable) {

@@ -94,4 +94,38 @@ TEST_F(AppKeys, OptionsRowsTakeKeysAndClosingTheWindowSavesThem) {
     EXPECT_FLOAT_EQ(settings::Settings::load((dir.path() / "settings.json").string()).cam_distance, 3.45f);
 }
 
+TEST_F(AppKeys, DeleteAsksAboutTheSelectedSpellOnlyWhileTheBookStillHoldsIt) {
+    s().front_door.phase = app::Phase::InWorld;
+    s().interface.open_window = 2;  // the spell book
+    auto& book = s().session.spellbook;
+    key("Delete");
+    EXPECT_FALSE(book.confirm_delete) << "no profile yet";
+
+    s().session.character.profile.emplace();
+    s().session.character.profile->spell_book[5] = 77;
+    book.selection = spellbook::Selection{5, 77};
+    key("KeyW");
+    EXPECT_TRUE(s().input.keys.held("KeyW"));
+    key("Delete");
+    EXPECT_TRUE(book.confirm_delete);
+    EXPECT_FALSE(s().input.keys.held("KeyW"));
+    key("KeyI");
+    EXPECT_EQ(s().interface.open_window, 2) << "the question swallows keys";
+
+    // Escape closes the question, then lets go of the selection, then closes the book.
+    key("Escape");
+    EXPECT_FALSE(book.confirm_delete);
+    EXPECT_TRUE(book.selection);
+    key("Escape");
+    EXPECT_FALSE(book.selection);
+    key("Escape");
+    EXPECT_EQ(s().interface.open_window, 0);
+
+    // The slot changed since it was selected: no question.
+    book.selection = spellbook::Selection{5, 78};
+    s().interface.open_window = 2;
+    key("Delete");
+    EXPECT_FALSE(book.confirm_delete);
+}
+
 }  // namespace

@@ -36,6 +36,29 @@ TEST(Startup, AssetRootBesideTheExecutable) {
     EXPECT_EQ(asset_root(fs::path("ov_client")), fs::path("assets"));
 }
 
+TEST(Startup, EnvironmentOptionsFromTheVariables) {
+    const auto defaults = environment_options(env_of({}), "/opt/ov/assets");
+    EXPECT_EQ(defaults.sky_dir, fs::path("/opt/ov/assets/sky"));
+    EXPECT_EQ(defaults.assets, fs::path("/opt/ov/assets"));
+    EXPECT_FALSE(defaults.actor_bounds);
+    EXPECT_FALSE(defaults.reference_lighting);
+    EXPECT_TRUE(defaults.classic_water_fog);
+
+    const auto set = environment_options(env_of({{"OV_SKY_DIR", "/srv/sky\xff"},
+                                                 {"OV_ACTOR_BOUNDS", "/srv/radii.json"},
+                                                 {"REFERENCE_LIGHTING", "1,1,1,1,1,1,0,1,0"},
+                                                 {"OV_CLASSIC_WATER_FOG", "0"}}),
+                                         "/opt/ov/assets");
+    EXPECT_EQ(set.sky_dir, fs::path("/srv/sky\xff"));
+    EXPECT_EQ(set.actor_bounds, "/srv/radii.json");
+    EXPECT_EQ(set.reference_lighting, "1,1,1,1,1,1,0,1,0");
+    EXPECT_FALSE(set.classic_water_fog);
+    EXPECT_TRUE(environment_options(env_of({{"OV_CLASSIC_WATER_FOG", "1"}}), "a").classic_water_fog);
+    EXPECT_FALSE(environment_options(env_of({{"OV_CLASSIC_WATER_FOG", ""}}), "a").classic_water_fog);
+    EXPECT_FALSE(environment_options(env_of({{"REFERENCE_LIGHTING", "\xff"}}), "a").reference_lighting)
+        << "not valid text: as if unset";
+}
+
 TEST(Startup, CommandLineReplacesZoneThenModel) {
     test::TempDir root("startup");
     fs::create_directories(root / "chars");

@@ -4,10 +4,13 @@
 
 #include <cmath>
 
+#include "frame/actors.hpp"
 #include "frame/camera_state.hpp"
 #include "frame/clocks.hpp"
+#include "frame/environment_stage.hpp"
 #include "frame/frame.hpp"
 #include "frame/renderer_state.hpp"
+#include "world/actor_motion.hpp"
 
 namespace {
 
@@ -55,10 +58,16 @@ TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
     auto f = frame::begin_frame({0.016f, 0.016f}, 1.5, 1280, 0, true);
     EXPECT_EQ(f.height, 1u);  // a minimised window still gives a usable aspect
     frame::place_camera(f, camera, {});
-    frame::prepare_environment(f);
+    frame::Environment env;
+    frame::prepare_environment(f, env, {});
     frame::update_renderer_state(f, {}, nullptr, nullptr);
-    frame::pose_actors(f);
-    frame::set_texture_time(f);
+    entity::World world;
+    entity::AnimationRecords actions;
+    const actor_motion::State motion;
+    const actor_stage::ActorColorMap colors;
+    frame::ActorInputs actors{world, 0, actions, motion, nullptr, colors};
+    frame::pose_actors(f, nullptr, nullptr, actors);
+    frame::set_texture_time(f, nullptr);
     EXPECT_FLOAT_EQ(f.aspect, 1280.0f);
     EXPECT_EQ(f.encoder, nullptr);
 }

@@ -42,11 +42,11 @@ Result<Recorded> record(const gpu::Context& gpu, Renderers& r, const Case& c) {
     gpu::CommandEncoder encoder = gpu::create_encoder(gpu.device(), "frame");
     f.encoder = encoder.get();
     f.target = picture.view.get();
-    sky_pass(f);
+    sky_pass(f, nullptr, gpu.device());
     shadow_pass(f, r, c.shadows);
-    world_pass(f, r);
+    world_pass(f, r, nullptr);
     post_processing(f, r, gpu.queue(), c.post);
-    preview_pass(f, 0, false);
+    preview_pass(f, r, gpu.queue(), {});
     gpu::submit(gpu.queue(), encoder);
     Recorded out;
     for (std::string_view l : f.passes.labels()) out.passes.emplace_back(l);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/clock.hpp"
+#include "game/front_door_events.hpp"
 #include "net/connect.hpp"
 
 namespace {
@@ -95,6 +96,73 @@ TEST(FrontDoor, TextEntryOnTheLoginAndCreationScreens) {
         door.creation_open = c.creation_open;
         EXPECT_EQ(door.text_entry_active(), c.text) << int(c.phase) << " " << c.creation_open;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using ov::connect::Event;
+
+TEST(FrontDoorEvents, TheCharacterToEnterIsLookedUpInTheNames) {
+    FrontDoor d;
+    d.character = "Carla";
+    d.delete_prompt = ov::character_select::DeletePrompt{};
+    on_character_names(d, Event::CharacterNames{{"Bob", "Carla"}});
+    EXPECT_EQ(d.selected_character, 1u);
+    EXPECT_EQ(d.character, "Carla");
+    EXPECT_FALSE(d.delete_prompt) << "a new list closes the delete prompt";
+
+    // The name being created is kept while creation is open.
+    d.character = "Newbie";
+    d.creation_open = true;
+    on_character_names(d, Event::CharacterNames{{"Bob", "Carla"}});
+    EXPECT_EQ(d.character, "Newbie");
+    EXPECT_EQ(d.selected_character, 0u);
+    // The created character arrives: creation closes on it.
+    on_character_names(d, Event::CharacterNames{{"Bob", "Carla", "Newbie"}});
+    EXPECT_FALSE(d.creation_open);
+    EXPECT_EQ(d.selected_character, 2u);
+
+    // Not on the list and creation closed: the first name, or none for an empty list.
+    d.character = "Gone";
+    on_character_names(d, Event::CharacterNames{{"Bob"}});
+    EXPECT_EQ(d.character, "Bob");
+    on_character_names(d, Event::CharacterNames{{}});
+    EXPECT_EQ(d.character, "");
+    // Names compare byte for byte.
+    d.character = "bob";
+    on_character_names(d, Event::CharacterNames{{"Ann", "Bob"}});
+    EXPECT_EQ(d.character, "Ann");
+}
+
+TEST(FrontDoorEvents, TheRosterForgetsThePreviewAndAsksForOneOutsideCreation) {
+    FrontDoor d;
+    ov::character_select::Character bob;
+    bob.name = "Bob";
+    d.previewed = bob;
+    EXPECT_TRUE(on_character_roster(d, Event::CharacterRoster{{bob}}));
+    EXPECT_EQ(d.roster.size(), 1u);
+    EXPECT_FALSE(d.previewed);
+    d.creation_open = true;
+    EXPECT_FALSE(on_character_roster(d, Event::CharacterRoster{{}}));
+}
+
+TEST(FrontDoorEvents, TheExpansionMaskBoundsTheRaceChoice) {
+    FrontDoor d;
+    d.creation_race_index = 12;
+    on_expansion_mask(d, Event::ExpansionMask{1});
+    EXPECT_EQ(d.creation_race_index, 12u) << "13 races with the first expansion";
+    on_expansion_mask(d, Event::ExpansionMask{0});
+    EXPECT_EQ(d.creation_race_index, 0u);
+}
+
+TEST(FrontDoorEvents, EnteringTheWorldSetsThePhaseAndTheStatus) {
+    FrontDoor d;
+    d.character = "Bob";
+    on_entered_world(d, Event::EnteredWorld{});
+    EXPECT_EQ(d.phase, Phase::InWorld);
+    EXPECT_EQ(d.status_line, "in world (Bob)");
 }
 
 }  // namespace

@@ -156,6 +156,63 @@ TEST_F(Handshake, FromLoginToTheWorldThroughAZoneChangeToCamp) {
     EXPECT_EQ(kinds(events), std::vector<std::string>{"LogoutConfirmed"});
 }
 
+class HandshakeTwoZones : public Handshake {
+protected:
+    static test::Scenario scenario() {
+        net::DoorInfo door;
+        door.name = "DOOR1";
+        door.door_id = 4;
+        door.x = 1.5f;
+        door.size = 100;
+        door.open_type = 5;
+        net::ObjectInfo crate{"CRATE_ACTORDEF", 9, 1, 2, 3, 64, 1};
+        return test::Scenario{
+            .zones = {{1, "meadow"}, {2, "hollow"}}, .doors = {{"meadow", {door}}}, .objects = {{"meadow", {crate}}}};
+    }
+    HandshakeTwoZones() : Handshake(scenario()) {}
+};
+
+TEST_F(HandshakeTwoZones, ServesDoorsObjectsDoorClicksAndTheNextZonesName) {
+    ASSERT_TRUE(conn.start().ok());
+    auto events = run_until_phase(Phase::InWorld);
+    ASSERT_EQ(conn.phase, Phase::InWorld) << conn.phase.debug_name();
+    auto find = [&](auto tag) -> const decltype(tag)* {
+        for (const Event& e : events)
+            if (auto* x = e.get_if<decltype(tag)>()) return x;
+        return nullptr;
+    };
+    const auto* doors = find(Event::Doors{});
+    ASSERT_TRUE(doors);
+    EXPECT_EQ(doors->doors, test::Scenario(scenario()).doors.at("meadow"));
+    const auto* spawned = find(Event::GroundSpawn{});
+    ASSERT_TRUE(spawned);
+    EXPECT_EQ(spawned->object, test::Scenario(scenario()).objects.at("meadow")[0]);
+
+    // A click opens the door, the next one closes it.
+    for (std::uint8_t action : {2, 3}) {
+        ASSERT_TRUE(conn.send_raw(0x043b, net::build_click_door(4, 1)));
+        events.clear();
+        for (int i = 0; i < 100 && !find(Event::DoorMotion{}); ++i) {
+            servers.pump(std::chrono::milliseconds(20));
+            auto more = conn.step();
+            std::move(more.begin(), more.end(), std::back_inserter(events));
+        }
+        const auto* motion = find(Event::DoorMotion{});
+        ASSERT_TRUE(motion);
+        EXPECT_EQ(motion->door_id, 4);
+        EXPECT_EQ(motion->action, action);
+    }
+
+    ASSERT_TRUE(conn.request_zone(2, 1, 2, 3));
+    run_until([&] { return conn.zone_change_approved; });
+    ASSERT_TRUE(conn.rezone());
+    events = run_until_phase(Phase::InWorld);
+    const auto* zone = find(Event::NewZone{});
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->short_name, "hollow");
+    EXPECT_FALSE(find(Event::Doors{}));
+}
+
 class HandshakeNoMatch : public Handshake {
 protected:
     HandshakeNoMatch() : Handshake(test::Scenario{.server_name = "Somewhere Else"}) {}

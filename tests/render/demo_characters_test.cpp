@@ -49,8 +49,9 @@ TEST(DemoCharacters, LoadChooseTheirClipsAndPoseWithoutAWarning) {
                     for (float v : m) ASSERT_TRUE(std::isfinite(v)) << *code << " " << clip << " at " << t;
             }
         }
-        // Standing on the ground in the idle pose, the head above the hands.
-        EXPECT_NEAR(model->posed_min_y("p01", 0.0f), 0.0f, 1e-5f) << *code;
+        // Standing in the idle pose with the feet 3.125 below the origin (the origin offset of
+        // these races in model units), the head above the hands.
+        EXPECT_NEAR(model->posed_min_y("p01", 0.0f), -3.125f, 1e-5f) << *code;
         const auto head = model->joint_world("head_point", "p01", 0.0f);
         const auto hand = model->joint_world("r_point", "p01", 0.0f);
         ASSERT_TRUE(head && hand);

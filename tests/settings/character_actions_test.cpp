@@ -124,6 +124,29 @@ TEST(CharacterActions, CleaningDropsControlsAndCountsCharacters) {
     EXPECT_EQ(clean("", 3), "");
 }
 
+TEST(CharacterActions, Captions) {
+    CharacterActions r = CharacterActions::defaults();
+    r.socials[4].name = "";
+    r.socials[5].name = "Wave";
+    r.abilities[2] = 30;
+    const std::pair<Button, const char*> cases[] = {
+        {{ButtonKind::Action, 0}, "Attack"},
+        {{ButtonKind::Action, 3}, "Sit / Stand"},
+        {{ButtonKind::Action, 17}, "Backstab"},
+        {{ButtonKind::Action, 18}, "Unavailable"},
+        {{ButtonKind::Spell, 0}, "Gem 1"},
+        {{ButtonKind::Social, 4}, "Social 5"},
+        {{ButtonKind::Social, 5}, "Wave"},
+        {{ButtonKind::Social, 120}, ""},
+        {{ButtonKind::Ability, 2}, "Kick"},
+        {{ButtonKind::Ability, 3}, "Ability 4"},
+        {{ButtonKind::Ability, 12}, "Ability 13"},
+        {{ButtonKind::Item, 22}, "Item slot 22"},
+        {{ButtonKind::Discipline, 5000}, "Discipline 5000"},
+    };
+    for (const auto& [b, caption] : cases) EXPECT_EQ(r.label(b), caption) << kind_name(b.kind) << " " << b.value;
+}
+
 TEST(CharacterActions, KeyIsTheLowerCasedLoginAsACompactJsonArray) {
     EXPECT_EQ(character_key("Login.Example:5998", "Bob", "BRANNOC"), R"(["login.example:5998","bob","brannoc"])");
     EXPECT_EQ(character_key("h", "a\"b", "\xc3\x89mile"), "[\"h\",\"a\\\"b\",\"\xc3\x89mile\"]")

@@ -19,6 +19,10 @@ constexpr std::size_t kCharacterNames = 1024;
 constexpr std::size_t kNewZoneSize = 636;
 constexpr std::uint16_t kSpawnListOpcode = 0x2e78;
 constexpr std::uint16_t kPositionOpcode = 0x14cb;
+constexpr std::uint16_t kDoorsOpcode = 0x4c24;
+constexpr std::uint16_t kGroundSpawnOpcode = 0x0f47;
+constexpr std::uint16_t kDoorClickOpcode = 0x043b;
+constexpr std::uint16_t kDoorMotionOpcode = 0x700d;
 /// Headings on the wire: 512 units per turn; forward is (sin h, cos h) on (x, y).
 constexpr float kHeadingUnits = 512.0f;
 
@@ -38,6 +42,7 @@ ScriptedServers::ScriptedServers(Scenario scenario)
     servers_.push_back({zone_, Role::Zone, {}});
     for (const ScriptedSpawn& s : scenario_.spawns) walkers_.push_back(s.actor);
     next_point_.assign(walkers_.size(), 0);
+    current_zone_ = scenario_.zone_short;
 }
 
 std::size_t ScriptedServers::pump(LoopbackPeer::Wait wait) {
@@ -140,17 +145,37 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                 case 0x7ac5:
                     peer.send_app(0x0920, new_zone());
                     break;
-                case 0x0322:  // zone entry: the zone's actors, then the client is in
+                case 0x0322: {  // zone entry: the zone's actors, doors and objects, then the client is in
                     if (!walkers_.empty()) peer.send_app(kSpawnListOpcode, spawn_list());
+                    if (auto d = scenario_.doors.find(current_zone_); d != scenario_.doors.end())
+                        peer.send_app(kDoorsOpcode, door_list(d->second));
+                    if (auto o = scenario_.objects.find(current_zone_); o != scenario_.objects.end())
+                        for (const net::ObjectInfo& object : o->second)
+                            peer.send_app(kGroundSpawnOpcode, ground_spawn(object));
+                    open_doors_.clear();
                     peer.send_app(0x0587, {});
                     in_zone_ = true;
                     break;
+                }
                 case 0x5dd8: {  // zone change request: echo it with the result at 84
                     Bytes reply = p.payload;
                     reply.resize(88, 0);
                     const std::uint8_t ok = scenario_.approve_zone_change ? 1 : 0;
                     reply[84] = ok;
+                    if (ok && p.payload.size() >= 66) {
+                        const auto zone = static_cast<std::uint16_t>(p.payload[64] | (p.payload[65] << 8));
+                        if (auto named = scenario_.zones.find(zone); named != scenario_.zones.end())
+                            current_zone_ = named->second;
+                    }
                     peer.send_app(0x5dd8, reply);
+                    break;
+                }
+                case kDoorClickOpcode: {  // the door opens, or closes when it is open
+                    if (p.payload.empty()) break;
+                    const std::uint8_t id = p.payload[0];
+                    const bool open = open_doors_.insert(id).second;
+                    if (!open) open_doors_.erase(id);
+                    peer.send_app(kDoorMotionOpcode, Bytes{id, static_cast<std::uint8_t>(open ? 2 : 3)});
                     break;
                 }
                 case 0x61ff:
@@ -188,9 +213,37 @@ Bytes ScriptedServers::character_list() const {
 
 Bytes ScriptedServers::new_zone() const {
     Bytes b(kNewZoneSize, 0);
-    put_text(b, 64, scenario_.zone_short, 31);
-    put_text(b, 96, scenario_.zone_long, 277);
-    put_text(b, 604, scenario_.zone_short, 31);
+    const bool start = current_zone_ == scenario_.zone_short;
+    put_text(b, 64, current_zone_, 31);
+    put_text(b, 96, start ? scenario_.zone_long : current_zone_, 277);
+    put_text(b, 604, current_zone_, 31);
+    return b;
+}
+
+Bytes ScriptedServers::door_list(const std::vector<net::DoorInfo>& doors) {
+    Bytes out;
+    for (const net::DoorInfo& d : doors) {
+        ByteWriter w;
+        Bytes name(32, 0);
+        std::memcpy(name.data(), d.name.data(), std::min<std::size_t>(d.name.size(), 31));
+        w.bytes(name).f32(d.y).f32(d.x).f32(d.z).f32(d.heading).u32(d.incline).u16(d.size).zeros(6);
+        w.u8(d.door_id).u8(d.open_type).u8(d.starts_open).u8(d.rest_open).u32(d.param).zeros(12);
+        const Bytes record = w.take();
+        out.insert(out.end(), record.begin(), record.end());
+    }
+    return out;
+}
+
+Bytes ScriptedServers::ground_spawn(const net::ObjectInfo& o) {
+    Bytes b(92, 0);
+    auto put = [&](std::size_t at, const void* v) { std::memcpy(b.data() + at, v, 4); };
+    put(12, &o.id);
+    put(28, &o.heading);
+    put(32, &o.z);
+    put(36, &o.x);
+    put(40, &o.y);
+    put_text(b, 44, o.name, 31);
+    put(80, &o.kind);
     return b;
 }
 

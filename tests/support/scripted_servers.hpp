@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 #include "common/bytes.hpp"
 #include "game/entity.hpp"
 #include "net/frames.hpp"
+#include "net/records.hpp"
 #include "support/loopback_peer.hpp"
 
 namespace ov::test {
@@ -42,6 +44,13 @@ struct Scenario {
     bool approve_zone_change = true;
     /// Sent as one bulk spawn list when the client enters the zone.
     std::vector<ScriptedSpawn> spawns{};
+    /// Zone short names by zone id: an approved zone change to a listed id makes the next new
+    /// zone that zone (otherwise every zone is `zone_short`).
+    std::map<std::uint16_t, std::string> zones{};
+    /// Door lists and ground objects by zone short name, sent when the client enters that zone.
+    /// A door click is answered with the door's motion, opening and closing it in turn.
+    std::map<std::string, std::vector<net::DoorInfo>> doors{};
+    std::map<std::string, std::vector<net::ObjectInfo>> objects{};
     /// Ports to bind (0: any free port).
     std::uint16_t login_port = 0, world_port = 0, zone_port = 0;
 };
@@ -79,6 +88,12 @@ public:
     Bytes server_list() const;
     Bytes character_list() const;
     Bytes new_zone() const;
+    /// The zone the client is in or entering, by short name.
+    const std::string& current_zone() const { return current_zone_; }
+    /// The door list record of some doors (80 bytes each).
+    static Bytes door_list(const std::vector<net::DoorInfo>& doors);
+    /// The ground spawn record of one object.
+    static Bytes ground_spawn(const net::ObjectInfo& object);
     /// The bulk spawn list of the spawns where they are now.
     Bytes spawn_list() const;
     /// The full position update of a spawn as it is now.
@@ -101,6 +116,8 @@ private:
     std::vector<entity::Entity> walkers_;  ///< the scenario spawns as they move
     std::vector<std::size_t> next_point_;  ///< per spawn, the path point it walks to
     bool in_zone_ = false;                 ///< the zone entry was answered in the current zone session
+    std::string current_zone_;             ///< the zone of the current or next zone session
+    std::set<std::uint8_t> open_doors_;    ///< doors opened by a click
 };
 
 }  // namespace ov::test

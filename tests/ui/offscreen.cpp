@@ -39,11 +39,12 @@ fs::path artefact_path(const std::string& file_name) {
 }
 
 Result<Picture> render_offscreen(std::uint32_t width, std::uint32_t height,
-                                 const std::function<void(ui::UiRenderer&)>& draw, const ClearColor& clear) {
+                                 const std::function<void(ui::UiRenderer&)>& draw, const ClearColor& clear,
+                                 const std::string& icons_dir) {
     auto gpu = Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
     if (!gpu) return fail(gpu.error());
     WGPUDevice dev = gpu->device();
-    auto ui = ui::UiRenderer::create(*gpu, {});
+    auto ui = ui::UiRenderer::create(*gpu, icons_dir);
     if (!ui) return fail(ui.error());
 
     Texture2D target = create_texture_2d(dev, {"offscreen target", width, height, gpu->format,

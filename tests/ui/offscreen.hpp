@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/result.hpp"
@@ -35,10 +36,11 @@ struct Picture {
 using ClearColor = std::array<double, 4>;
 
 /// Clears a width x height sRGB texture to `clear`, draws `draw` with a fresh interface renderer
-/// (begun at that size) over it, and reads the texture back.
+/// (begun at that size, with the icon sheets of `icons_dir` when it is not empty) over it, and
+/// reads the texture back.
 Result<Picture> render_offscreen(std::uint32_t width, std::uint32_t height,
                                  const std::function<void(ui::UiRenderer&)>& draw,
-                                 const ClearColor& clear = {0.0, 0.0, 0.0, 1.0});
+                                 const ClearColor& clear = {0.0, 0.0, 0.0, 1.0}, const std::string& icons_dir = {});
 
 /// Where a test keeps a picture: "artefacts" in the build tree.
 std::filesystem::path artefact_path(const std::string& file_name);

@@ -300,9 +300,10 @@ TEST_F(Ui, AWindowOfThePreviousFrameShieldsWidgetsBelowIt) {
     // Frame 1: HUD button, then a window over it.
     ui->panel(kHalf, kRed, 0, 0, 100, 40);
     ui->begin_window(50, 0, 200, 200);
-    ui->hot_sources.push_back({60, 10, 20, 20, ui->layers.size(), 7});
+    const HotbarSource seven{7, ov::hotbar::Button{ov::hotbar::ButtonKind::Action, 2}};
+    ui->hot_sources.push_back({60, 10, 20, 20, ui->layers.size(), seven});
     // Between frames: the window's own source wins; the HUD under the window is not found.
-    EXPECT_EQ(ui->hot_source_at(65, 15), std::optional<HotbarSource>(7));
+    EXPECT_EQ(ui->hot_source_at(65, 15), std::optional<HotbarSource>(seven));
     EXPECT_FALSE(ui->hot_source_at(80, 30));    // right/bottom edge excluded
     EXPECT_TRUE(ui->pointer_over_ui(100, 40));  // panel edge included
     EXPECT_FALSE(ui->pointer_over_ui(300, 300));

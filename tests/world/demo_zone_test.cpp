@@ -1,4 +1,5 @@
-// The demo content's start-up zone loads cleanly, with its water region and zone line.
+// The demo content's zones load cleanly: the start-up zone with its water region and zone line,
+// its door and ground objects, and the second zone with its way back in the zone points file.
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
@@ -9,17 +10,24 @@
 #include "common/log.hpp"
 #include "support/build_dir.hpp"
 #include "support/temp_dir.hpp"
+#include "world/doors.hpp"
+#include "world/world_objects.hpp"
 #include "world/zone_mesh.hpp"
+#include "world/zone_points.hpp"
 
 namespace ov::zone {
 namespace {
 
-TEST(DemoZone, LoadsWithoutAWarning) {
+void generate(const test::TempDir& dir) {
     const auto tool = test::build_dir() / "tools" / "demo_content" / "ov_demo_content";
     ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
-    test::TempDir dir;
     const std::string command = tool.string() + " " + dir.path().string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(DemoZone, LoadsWithoutAWarning) {
+    test::TempDir dir;
+    generate(dir);
 
     std::ostringstream warnings;
     auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(warnings);
@@ -34,12 +42,39 @@ TEST(DemoZone, LoadsWithoutAWarning) {
     ASSERT_TRUE(mesh->bsp);
     EXPECT_EQ(mesh->water_region_at({0, 5, 150}), true);
     EXPECT_EQ(mesh->water_region_at({0, 5, 0}), false);
-    EXPECT_EQ(mesh->zone_line_at({190, 5, 0}), (ZoneLine{ZoneLine::Absolute{2}}));
+    EXPECT_EQ(mesh->zone_line_at({190, 5, 0}), (ZoneLine{ZoneLine::Absolute{1}}));
     bool water_material = false, wall = false;
     for (const auto& m : mesh->materials) water_material |= m.water && m.translucent;
     for (const auto& s : mesh->sub_meshes) wall |= s.region_ids == std::vector<std::uint32_t>{1} && s.collision_solid;
     EXPECT_TRUE(water_material);
     EXPECT_TRUE(wall);
+}
+
+TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
+    test::TempDir dir;
+    generate(dir);
+    net::DoorInfo door;
+    door.name = "DOOR_WOOD";
+    door.door_id = 1;
+    door.size = 100;
+    const auto doors = doors::DoorScene::load_with_global(dir / "zones" / "dunmere2" / "objects",
+                                                          dir / "objects" / "global", std::vector{door});
+    ASSERT_TRUE(doors.scene);
+    EXPECT_TRUE(doors.issues.empty());
+
+    std::unordered_map<std::uint32_t, net::ObjectInfo> objects;
+    objects[1] = {"IT63_ACTORDEF", 1, 0, 0, 0, 0, 0};
+    objects[2] = {"CRATE_ACTORDEF", 2, 10, 0, 0, 0, 0};
+    const auto placed = world_objects::Scene::load(dir.path(), "dunmere2", objects);
+    ASSERT_TRUE(placed.scene);
+    EXPECT_TRUE(placed.issues.empty());
+    EXPECT_EQ(placed.scene->entries.size(), 2u);
+
+    auto second = ZoneMesh::load((dir / "zones" / "dunmere" / "dunmere.gltf").string());
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_FALSE(second->bsp);
+    const auto table = zone_points::load_zone_points(dir.path());
+    EXPECT_EQ(zone_points::target_at(table, "dunmere", 0, 60), 2);
 }
 
 }  // namespace

@@ -146,6 +146,18 @@ TEST(ZoneMeshMerge, WrapsLooseIndicesAndKeepsEmptyBounds) {
     EXPECT_EQ(e.bounds_min, (P{1, 2, 3}));
 }
 
+TEST(ZoneMeshMerge, AppendLeavesTheBoundsToTheCaller) {
+    ZoneMesh a = sized_mesh(3, 1, 3);
+    a.compute_bounds();
+    ZoneMesh b = sized_mesh(20, 1, 3);
+    a.append(std::move(b));
+    EXPECT_EQ(a.vertices.size(), 23u);
+    EXPECT_EQ(a.indices[5], 3u);
+    EXPECT_EQ(a.bounds_max[0], 2.0f);
+    a.compute_bounds();
+    EXPECT_EQ(a.bounds_max[0], 19.0f);
+}
+
 TEST(ZoneMesh, BoundsIgnoreNaNAndFollowMovedVertices) {
     ZoneMesh m = sized_mesh(3, 1, 0);
     m.vertices[1].position = {std::nanf(""), -5, 2};

@@ -15,16 +15,22 @@ using V3 = std::array<float, 3>;
 
 struct Figure {
     const char* code;
-    float height;  ///< model units, feet at y = 0
+    float height;  ///< model units, feet at kFeet
     float width;   ///< shoulder width scale
     std::array<double, 4> skin;
     std::array<double, 4> cloth;
 };
 
+// The client places a model's origin above the actor's feet by its race's origin offset, which
+// is 3.125 model units for these races (the actor's size x 0.2 x 3.125 in the world, the model
+// drawn at 0.2 x size): the feet stand that far below the origin. Five model units are an
+// actor's full size.
+constexpr float kFeet = -3.125f;
+
 constexpr Figure kFigures[] = {
-    {"hum", 2.0f, 1.0f, {0.78, 0.6, 0.48, 1.0}, {0.35, 0.3, 0.55, 1.0}},
-    {"elf", 2.1f, 0.85f, {0.9, 0.78, 0.66, 1.0}, {0.25, 0.5, 0.3, 1.0}},
-    {"orc", 2.2f, 1.3f, {0.45, 0.55, 0.3, 1.0}, {0.45, 0.3, 0.2, 1.0}},
+    {"hum", 5.0f, 2.5f, {0.78, 0.6, 0.48, 1.0}, {0.35, 0.3, 0.55, 1.0}},
+    {"elf", 5.1f, 2.06f, {0.9, 0.78, 0.66, 1.0}, {0.25, 0.5, 0.3, 1.0}},
+    {"orc", 5.4f, 3.2f, {0.45, 0.55, 0.3, 1.0}, {0.45, 0.3, 0.2, 1.0}},
 };
 
 // Joints in skin order; a node each, nodes 0..kJoints-1. Positions are fractions of the
@@ -64,20 +70,37 @@ constexpr Box kBoxes[] = {
 
 V3 scaled(const Figure& f, const V3& v) { return {v[0] * f.width, v[1] * f.height, v[2] * f.width}; }
 
+// The figures are laid out facing +z (left hand at +x) and written facing +x, the forward of the
+// client's actor models: a quarter turn about y, (x, y, z) -> (z, y, -x).
+V3 turned(const V3& v) { return {v[2], v[1], -v[0]}; }
+
+/// A point of the bind pose (not an offset from a parent): scaled, then lowered to the feet.
+V3 placed(const Figure& f, const V3& v) {
+    V3 p = scaled(f, v);
+    p[1] += kFeet;
+    return p;
+}
+
+/// A bone's own translation: the root's is a point of the bind pose, the others' offsets.
+V3 bone_translation(const Figure& f, int joint) {
+    return turned(kBones[joint].parent < 0 ? placed(f, kBones[joint].offset) : scaled(f, kBones[joint].offset));
+}
+
 std::array<V3, kJoints> bind_positions(const Figure& f) {
     std::array<V3, kJoints> world{};
     for (int j = 0; j < kJoints; ++j) {
-        const V3 o = scaled(f, kBones[j].offset);
+        const V3 o = bone_translation(f, j);
         const V3 p = kBones[j].parent < 0 ? V3{0, 0, 0} : world[static_cast<std::size_t>(kBones[j].parent)];
         world[static_cast<std::size_t>(j)] = {p[0] + o[0], p[1] + o[1], p[2] + o[2]};
     }
     return world;
 }
 
-/// A rotation of `degrees` about x as (x, y, z, w).
+/// A rotation of `degrees` about the layout's x axis, turned (the written model's -z), as
+/// (x, y, z, w).
 std::array<float, 4> about_x(float degrees) {
     const float half = degrees * 3.14159265f / 360.0f;
-    return {std::sin(half), 0, 0, std::cos(half)};
+    return {0, 0, -std::sin(half), std::cos(half)};
 }
 
 struct Track {
@@ -139,7 +162,7 @@ Result<void> write_figure(const Context& ctx, const Figure& f) {
         std::vector<std::uint32_t> idx;
         for (const Box& box : kBoxes) {
             if (box.skin != skin) continue;
-            const V3 lo = scaled(f, box.lo), hi = scaled(f, box.hi);
+            const V3 lo = placed(f, box.lo), hi = placed(f, box.hi);
             for (int axis = 0; axis < 3; ++axis)
                 for (int side = 0; side < 2; ++side) {
                     // The face on `side` of `axis`, its corners wound outward.
@@ -153,10 +176,12 @@ Result<void> write_figure(const Context& ctx, const Figure& f) {
                             cu ? hi[static_cast<std::size_t>(u)] : lo[static_cast<std::size_t>(u)];
                         p[static_cast<std::size_t>(v)] =
                             cv ? hi[static_cast<std::size_t>(v)] : lo[static_cast<std::size_t>(v)];
-                        pos.insert(pos.end(), p.begin(), p.end());
+                        const V3 tp = turned(p);
+                        pos.insert(pos.end(), tp.begin(), tp.end());
                         V3 n{};
                         n[static_cast<std::size_t>(axis)] = side ? 1.0f : -1.0f;
-                        nrm.insert(nrm.end(), n.begin(), n.end());
+                        const V3 tn = turned(n);
+                        nrm.insert(nrm.end(), tn.begin(), tn.end());
                         joints.insert(joints.end(), {static_cast<std::uint16_t>(box.joint), 0, 0, 0});
                         weights.insert(weights.end(), {1, 0, 0, 0});
                     }
@@ -179,9 +204,9 @@ Result<void> write_figure(const Context& ctx, const Figure& f) {
     // Nodes: the joints, the mount points, then the skinned mesh.
     std::array<Json, kJoints + std::size(kMounts)> nodes;
     for (int j = 0; j < kJoints; ++j)
-        nodes[static_cast<std::size_t>(j)] = {{"name", kBones[j].name}, {"translation", scaled(f, kBones[j].offset)}};
+        nodes[static_cast<std::size_t>(j)] = {{"name", kBones[j].name}, {"translation", bone_translation(f, j)}};
     for (std::size_t m = 0; m < std::size(kMounts); ++m)
-        nodes[kJoints + m] = {{"name", kMounts[m].name}, {"translation", scaled(f, kMounts[m].offset)}};
+        nodes[kJoints + m] = {{"name", kMounts[m].name}, {"translation", turned(scaled(f, kMounts[m].offset))}};
     auto add_child = [&](int parent, std::size_t child) {
         nodes[static_cast<std::size_t>(parent)]["children"].push_back(child);
     };
@@ -212,7 +237,7 @@ Result<void> write_figure(const Context& ctx, const Figure& f) {
                     const auto q = about_x(v);
                     out.insert(out.end(), q.begin(), q.end());
                 } else {
-                    const V3 rest = scaled(f, kBones[t.joint].offset);
+                    const V3 rest = bone_translation(f, t.joint);
                     out.insert(out.end(), {rest[0], rest[1] + v * f.height, rest[2]});
                 }
             }

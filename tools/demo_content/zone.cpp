@@ -1,9 +1,12 @@
-// The start-up zone (assets/zones/dunmere2/dunmere2.gltf): a tiled floor, a wall, a pool of
-// water and a zone line at the east edge, with the BSP files that mark the water region and
-// the zone line.
+// The demo's two zones. The start-up zone (assets/zones/dunmere2/dunmere2.gltf, zone id 2): a
+// tiled floor, a wall, a pool of water and a zone line at the east edge, with the BSP files that
+// mark the water region and the zone line, and the zone's door and ground-object models. The
+// second zone (assets/zones/dunmere/dunmere.gltf, zone id 1): a small floor with a pillar and no
+// BSP data, so its way back is a circle of "zone_points.json". "demo_scenario.json" tells the
+// scripted servers (tools/scripted_servers) the zones' names, doors and ground objects.
 //
-// Regions (world coordinates, y up): x > 180 is region 3, the zone line to zone 2; otherwise
-// z > 100 is region 2, water; the rest is region 1.
+// Regions of the start-up zone (world coordinates, y up): x > 180 is region 3, the zone line to
+// zone 1; otherwise z > 100 is region 2, water; the rest is region 1.
 #include <stb_image_write.h>
 
 #include <cstring>
@@ -26,6 +29,16 @@ struct Prim {
     std::vector<float> pos, nrm, uv;
     std::vector<std::uint32_t> idx;
 
+    /// A box between two corners, every face outward.
+    void box(std::array<float, 3> lo, std::array<float, 3> hi, float uv_scale) {
+        const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+        quad({hi[0], lo[1], lo[2]}, {0, dy, 0}, {0, 0, dz}, {1, 0, 0}, uv_scale);
+        quad(lo, {0, 0, dz}, {0, dy, 0}, {-1, 0, 0}, uv_scale);
+        quad({lo[0], hi[1], lo[2]}, {0, 0, dz}, {dx, 0, 0}, {0, 1, 0}, uv_scale);
+        quad(lo, {dx, 0, 0}, {0, 0, dz}, {0, -1, 0}, uv_scale);
+        quad({lo[0], lo[1], hi[2]}, {dx, 0, 0}, {0, dy, 0}, {0, 0, 1}, uv_scale);
+        quad(lo, {0, dy, 0}, {dx, 0, 0}, {0, 0, -1}, uv_scale);
+    }
     /// A quad from corner `o` along edges `u` and `v` (counter-clockwise seen from u x v).
     void quad(std::array<float, 3> o, std::array<float, 3> u, std::array<float, 3> v, std::array<float, 3> n,
               float uv_scale) {
@@ -94,6 +107,19 @@ public:
         doc["meshes"].push_back({{"name", mesh_name}, {"primitives", std::move(primitives)}});
         doc["nodes"].push_back({{"name", name}, {"mesh", doc["meshes"].size() - 1}});
     }
+    /// Writes "<dir>/<name>.gltf" and its buffer with every node in one scene.
+    Result<void> write(const std::filesystem::path& dir, const std::string& name) {
+        Json nodes = Json::array();
+        for (std::size_t i = 0; i < doc["nodes"].size(); ++i) nodes.push_back(i);
+        doc["scenes"] = Json::array({{{"nodes", nodes}}});
+        doc["scene"] = 0;
+        doc["buffers"] = Json::array({{{"uri", name + ".bin"}, {"byteLength", bin.size()}}});
+        if (auto r = write_file(dir / (name + ".bin"),
+                                std::string_view(reinterpret_cast<const char*>(bin.data()), bin.size()));
+            !r)
+            return r;
+        return write_file(dir / (name + ".gltf"), doc.dump(1));
+    }
 };
 
 /// A small solid-colour PNG with a faint checker, so textures exist on disk.
@@ -149,14 +175,7 @@ Result<void> write_zone(const Context& ctx) {
               8.0f);
     w.node("pool", "region_2_pool", Json::array({w.primitive(pool, water)}));
 
-    w.doc["scenes"].push_back({{"nodes", {0, 1, 2}}});
-    w.doc["scene"] = 0;
-    w.doc["buffers"] = Json::array({{{"uri", "dunmere2.bin"}, {"byteLength", w.bin.size()}}});
-    if (auto r = write_file(dir / "dunmere2.bin",
-                            std::string_view(reinterpret_cast<const char*>(w.bin.data()), w.bin.size()));
-        !r)
-        return r;
-    if (auto r = write_file(dir / "dunmere2.gltf", w.doc.dump(1)); !r) return r;
+    if (auto r = w.write(dir, "dunmere2"); !r) return r;
     if (auto r = write_png(dir / "stone.png", {150, 140, 125}); !r) return r;
     if (auto r = write_png(dir / "water01.png", {70, 110, 160}); !r) return r;
 
@@ -166,7 +185,7 @@ Result<void> write_zone(const Context& ctx) {
         "1,0,0," +
         std::to_string(-kZoneLineX) +
         ",1,2\n"
-        "3,Zoneline,Absolute,2\n"
+        "3,Zoneline,Absolute,1\n"
         "0,0,1," +
         std::to_string(-kWaterZ) +
         ",3,4\n"
@@ -183,7 +202,88 @@ Result<void> write_zone(const Context& ctx) {
     return write_file(dir / "bsp_regions.json", regions.dump(1));
 }
 
-const Register reg("zone", write_zone);
+/// One-material model of a box, with its texture beside it.
+Result<void> write_box_model(const std::filesystem::path& dir, const std::string& name, std::array<float, 3> lo,
+                             std::array<float, 3> hi, std::array<std::uint8_t, 3> rgb) {
+    Writer w;
+    Prim p;
+    p.box(lo, hi, 1.0f);
+    const std::string texture = name + ".png";
+    const int m = w.material({{"name", name}}, texture.c_str());
+    w.node(name, name, Json::array({w.primitive(p, m)}));
+    if (auto r = w.write(dir, name); !r) return r;
+    return write_png(dir / texture, rgb);
+}
+
+/// The start-up zone's door (a wooden leaf hinged at the model's origin, 10 wide and 14 tall) and
+/// its ground objects (a crate in the zone's folder, a dropped blade among the shared models).
+Result<void> write_zone_objects(const Context& ctx) {
+    const auto objects = ctx.assets / "zones" / "dunmere2" / "objects";
+    if (auto r = write_box_model(objects, "door_wood", {0, 0, -0.5f}, {10, 14, 0.5f}, {120, 80, 45}); !r) return r;
+    if (auto r = write_box_model(objects, "crate", {-1.5f, 0, -1.5f}, {1.5f, 3, 1.5f}, {150, 110, 60}); !r) return r;
+    return write_box_model(ctx.assets / "objects" / "global", "it63", {-0.3f, 0, -1.5f}, {0.3f, 0.2f, 1.5f},
+                           {190, 190, 200});
+}
+
+/// The second zone: a meadow floor with a pillar; no BSP files.
+Result<void> write_second_zone(const Context& ctx) {
+    constexpr float kHalf = 80.0f;
+    constexpr int kSide = 4;
+    const auto dir = ctx.assets / "zones" / "dunmere";
+    Writer w;
+    const int grass =
+        w.material({{"name", "grass"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.35, 0.5, 0.3, 1.0}}}}});
+    const int moss =
+        w.material({{"name", "moss"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.3, 0.44, 0.26, 1.0}}}}});
+    const int stone = w.material({{"name", "pillar_stone"}}, "pillar.png");
+    Prim tiles[2];
+    const float step = 2 * kHalf / kSide;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            tiles[(i + j) % 2].quad({-kHalf + i * step, 0, -kHalf + j * step + step}, {step, 0, 0}, {0, 0, -step},
+                                    {0, 1, 0}, 1.0f);
+    w.node("floor", "floor", Json::array({w.primitive(tiles[0], grass), w.primitive(tiles[1], moss)}));
+    Prim pillar;
+    pillar.box({-4, 0, -24}, {4, 24, -16}, 2.0f);
+    w.node("pillar", "pillar", Json::array({w.primitive(pillar, stone)}));
+    if (auto r = w.write(dir, "dunmere"); !r) return r;
+    return write_png(dir / "pillar.png", {135, 130, 120});
+}
+
+/// The zone points file: the way back from the second zone, a circle at its east edge (game
+/// y 60 is render x 60).
+Result<void> write_zone_points(const Context& ctx) {
+    const Json points = {{"dunmere", Json::array({{{"x", 0.0}, {"y", 60.0}, {"z", 0.0}, {"t", 2}}})}};
+    return write_file(ctx.assets / "zone_points.json", points.dump(1));
+}
+
+/// What the scripted servers serve for the demo: the zone names by id, the start-up zone's door
+/// and ground objects, and the character standing near them.
+Result<void> write_scenario(const Context& ctx) {
+    Json door = {{"name", "DOOR_WOOD"}, {"id", 1},   {"x", -60.0}, {"y", 60.0}, {"z", 0.0},
+                 {"heading", 0},        {"type", 0}, {"size", 100}};
+    Json objects = Json::array({{{"id", 1}, {"name", "IT63_ACTORDEF"}, {"x", -20.0}, {"y", 30.0}, {"z", 0.0}},
+                                {{"id", 2}, {"name", "CRATE_ACTORDEF"}, {"x", -30.0}, {"y", 40.0}, {"z", 0.0}}});
+    Json scenario = {
+        {"characters", {"Bob"}},
+        {"zone_short", "dunmere2"},
+        {"zone_long", "Dunmere Reach"},
+        {"zones", {{"1", "dunmere"}, {"2", "dunmere2"}}},
+        {"doors", {{"dunmere2", Json::array({door})}}},
+        {"objects", {{"dunmere2", objects}}},
+        {"spawns",
+         Json::array(
+             {{{"id", 10}, {"name", "Bob"}, {"race", 1}, {"level", 1}, {"x", 0.0}, {"y", 150.0}, {"z", 0.0}}})}};
+    return write_file(ctx.assets / "demo_scenario.json", scenario.dump(1));
+}
+
+Result<void> write_zones(const Context& ctx) {
+    for (auto* step : {&write_zone, &write_zone_objects, &write_second_zone, &write_zone_points, &write_scenario})
+        if (auto r = step(ctx); !r) return r;
+    return {};
+}
+
+const Register reg("zone", write_zones);
 
 }  // namespace
 }  // namespace ov::demo

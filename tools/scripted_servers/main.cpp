@@ -8,9 +8,16 @@
 //    "login_port": 5998, "world_port": 9000, "zone_port": 7000,
 //    "spawns": [{"id": 2, "name": "a_rat01", "npc": true, "race": 13, "level": 2, "gender": 0,
 //                "size": 3, "x": 0, "y": 0, "z": 0, "heading": 0,
-//                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10}]}
+//                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10}],
+//    "zones": {"1": "meadow", "2": "hollow"},
+//    "doors": {"meadow": [{"name": "DOOR1", "id": 1, "x": 0, "y": 0, "z": 0, "heading": 0,
+//                          "type": 0, "size": 100, "incline": 0, "param": 0}]},
+//    "objects": {"meadow": [{"id": 1, "name": "IT63_ACTORDEF", "x": 0, "y": 0, "z": 0,
+//                            "heading": 0, "kind": 0}]}}
 // Spawns are listed when the client enters the zone; those with a path walk it round and round,
 // a position update for each about every 0.1 s. A spawn needs "id" (1..65535) and "name".
+// "zones" names the zone an approved zone change leads to; doors and ground objects are sent
+// when the client enters their zone, and a door click opens or closes the door.
 // Point the client at it with LOGIN_ADDR=127.0.0.1:<login port>.
 #include <chrono>
 #include <csignal>
@@ -22,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "common/json.hpp"
 #include "support/scripted_servers.hpp"
@@ -85,6 +93,60 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
     return true;
 }
 
+// Doors and ground objects of one zone; false (with a message) when one cannot be used.
+bool load_zone_things(const std::string& zone, const ov::json::Json& doors, const ov::json::Json& objects,
+                      ov::test::Scenario& s) {
+    auto number = [](const ov::json::Json& j, const char* key, float& v) {
+        if (j.contains(key) && j[key].is_number()) v = j[key].get<float>();
+    };
+    auto whole = [](const ov::json::Json& j, const char* key, std::uint64_t max, auto& v) {
+        if (j.contains(key) && j[key].is_number_unsigned() && j[key].get<std::uint64_t>() <= max)
+            v = static_cast<std::remove_reference_t<decltype(v)>>(j[key].get<std::uint64_t>());
+    };
+    if (doors.is_array()) {
+        for (const auto& j : doors) {
+            if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
+                std::cerr << "scripted_servers: a door needs a \"name\"\n";
+                return false;
+            }
+            ov::net::DoorInfo d;
+            d.name = j["name"].get<std::string>();
+            d.size = 100;
+            number(j, "x", d.x);
+            number(j, "y", d.y);
+            number(j, "z", d.z);
+            number(j, "heading", d.heading);
+            whole(j, "id", 255, d.door_id);
+            whole(j, "type", 255, d.open_type);
+            whole(j, "size", 65535, d.size);
+            whole(j, "incline", 0xffffffffu, d.incline);
+            whole(j, "param", 0xffffffffu, d.param);
+            whole(j, "starts_open", 255, d.starts_open);
+            whole(j, "rest_open", 255, d.rest_open);
+            s.doors[zone].push_back(std::move(d));
+        }
+    }
+    if (objects.is_array()) {
+        for (const auto& j : objects) {
+            if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || !j.contains("id") ||
+                !j["id"].is_number_unsigned()) {
+                std::cerr << "scripted_servers: a ground object needs an \"id\" and a \"name\"\n";
+                return false;
+            }
+            ov::net::ObjectInfo o;
+            o.name = j["name"].get<std::string>();
+            whole(j, "id", 0xffffffffu, o.id);
+            number(j, "x", o.x);
+            number(j, "y", o.y);
+            number(j, "z", o.z);
+            number(j, "heading", o.heading);
+            whole(j, "kind", 0xffffffffu, o.kind);
+            s.objects[zone].push_back(std::move(o));
+        }
+    }
+    return true;
+}
+
 bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -125,6 +187,25 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
             ov::test::ScriptedSpawn one;
             if (!load_spawn(spawn, one)) return false;
             s.spawns.push_back(std::move(one));
+        }
+    }
+    if (j.contains("zones") && j["zones"].is_object()) {
+        for (const auto& [id, name] : j["zones"].items()) {
+            char* end = nullptr;
+            const unsigned long zone = std::strtoul(id.c_str(), &end, 10);
+            if (!end || *end != 0 || zone == 0 || zone > 65535 || !name.is_string()) {
+                std::cerr << "scripted_servers: \"zones\" maps ids 1..65535 to names\n";
+                return false;
+            }
+            s.zones[static_cast<std::uint16_t>(zone)] = name.get<std::string>();
+        }
+    }
+    for (const char* key : {"doors", "objects"}) {
+        if (!j.contains(key) || !j[key].is_object()) continue;
+        for (const auto& [zone, list] : j[key].items()) {
+            const bool doors = std::string_view(key) == "doors";
+            if (!load_zone_things(zone, doors ? list : ov::json::Json(), doors ? ov::json::Json() : list, s))
+                return false;
         }
     }
     port_of("login_port", s.login_port);

@@ -1,0 +1,82 @@
+// The in-world layer of the interface stage: the HUD's inputs gathered from the parts, drawn by
+// frame/hud_stage, and what the player clicked applied here, in the same frame.
+#include "app/state.hpp"
+#include "common/log.hpp"
+#include "frame/hud_stage.hpp"
+#include "net/builders.hpp"
+#include "net/connect.hpp"
+#include "ui/ui.hpp"
+
+namespace ov::app {
+namespace {
+
+spdlog::logger& hud_log() { return log::get("ov_client::hud"); }
+
+}  // namespace
+
+hotbar::CharacterActions& State::character_actions() {
+    const std::string key = hotbar::character_key(front_door.login_endpoint, front_door.account, front_door.character);
+    auto [it, inserted] = settings.character_actions.try_emplace(key);
+    if (inserted) it->second = hotbar::CharacterActions::defaults();
+    return it->second;
+}
+
+void State::world_interface(ui::UiRenderer& ui) {
+    if (interface.hidden) return;
+    hotbar::CharacterActions& actions = character_actions();
+    // The game data, the zone's names and weather, the breath meter, the endurance maximum and
+    // the hot-bar press and drag reach the HUD as their modules land.
+    frame::HudInputs in{session, actions};
+    in.w = static_cast<float>(size.first);
+    in.h = static_cast<float>(size.second);
+    in.character_name = front_door.character;
+    in.world_clock = clocks.world_clock;
+    in.now_s = clocks.seconds_since_start();
+    in.now_ms = clocks.milliseconds_since_start();
+    in.open_window = interface.open_window;
+    in.show_radar = settings.show_radar;
+    in.run_mode = settings.run_mode;
+    in.status_line = front_door.status_line;
+    in.heading = camera.player_heading;
+    in.position = std::array<float, 2>{movement.position[0], movement.position[1]};
+    std::string typed;
+    if (chat_input.line) {
+        typed = chat_input.line->measured_view(frame::kChatInputWidth,
+                                               [&ui](std::string_view s) { return ui.measure(s, 13.0f); });
+        in.chat_input = typed;
+    }
+    apply_hud(frame::draw_hud(ui, in), actions);
+}
+
+void State::apply_hud(const frame::HudResults& r, hotbar::CharacterActions& actions) {
+    if (r.hotbar_page) {
+        actions.page = *r.hotbar_page;
+        save_settings();
+    }
+    if (r.buff_removal) remove_buff(*r.buff_removal);
+    if (r.gem) {
+        const frame::GemAction a = frame::gem_action(*r.gem, session);
+        if (a.kind == frame::GemAction::Kind::OpenSpellbook)
+            interface.open_window = frame::kSpellbookWindow;
+        else  // casting, memorizing and forgetting join with the spell actions
+            hud_log().debug("spell gem {}: action {} not available", a.gem, static_cast<int>(a.kind));
+    }
+    if (r.window_button) {
+        const frame::WindowChange c = frame::press_window_button(interface.open_window, *r.window_button);
+        // The tracking list and inspect requests join with the player actions; the window opens.
+        if (c.request != frame::WindowChange::Request::None)
+            hud_log().debug("window {}: request not available", c.open);
+        interface.open_window = c.open;
+    }
+    if (r.target_gone) session.player.target.reset();
+}
+
+void State::remove_buff(const character::Buff& buff) {
+    auto& connection = front_door.connection;
+    if (!connection) return;  // nothing to tell; no message is shown
+    const Bytes payload = net::build_buff_remove(session.player.spawn_id, buff.spell,
+                                                 static_cast<std::uint32_t>(buff.duration), buff.slot);
+    connection->send_raw(frame::kBuffRemoveOpcode, payload);
+}
+
+}  // namespace ov::app

@@ -1,0 +1,63 @@
+// The in-world layer's look into the scene: the world click's pick and the name plates.
+#include <utility>
+
+#include "app/state.hpp"
+#include "common/log.hpp"
+#include "frame/actor_stage.hpp"
+#include "frame/frame.hpp"
+#include "frame/renderers.hpp"
+#include "frame/world_pick.hpp"
+#include "net/connect.hpp"
+#include "ui/ui.hpp"
+#include "world/zone_mesh.hpp"
+
+namespace ov::app {
+
+void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
+    const world_pick::View view{f.view_projection, f.eye, static_cast<float>(f.width), static_cast<float>(f.height)};
+    const std::uint16_t own = session.player.spawn_id;
+    // The player's position: its own actor when placed, else where its model stands.
+    world_pick::Vec3 player{f.player_model[12], f.player_model[13], f.player_model[14]};
+    world_pick::Actors actors{session.actors,
+                              own,
+                              session.player.target,
+                              actor_motion.smoothed_positions,
+                              &zone.terrain,
+                              settings.show_pc_names,
+                              settings.show_npc_names,
+                              player,
+                              [this](std::string_view key) -> const skinned::SkinnedModel* {
+                                  const auto* look = renderers ? renderers->crowd.look(key) : nullptr;
+                                  return look ? &look->model : nullptr;
+                              }};
+    if (const entity::Entity* me = session.actors.find(own)) actors.player = world_pick::actor_position(actors, *me);
+
+    // The click is taken whether or not it picks anything; with a window open it is dropped.
+    const input::WorldClick click = std::exchange(input.world_click, input::WorldClick{});
+    if (click.kind != ClickKind::None && interface.open_window == 0) {
+        const auto [x, y] = click.position;
+        const auto dir = world_pick::pointer_direction(view, x, y);
+        const auto actor = world_pick::pick_actor(
+            actors, view, dir, x, y, [&r](std::string_view text, float size) { return r.measure(text, size); });
+        // Doors and ground objects become candidates once their scenes are loaded with the zone.
+        const auto chosen = world_pick::choose(actor, std::nullopt, std::nullopt);
+        if (chosen && chosen->kind == world_pick::Kind::Actor)
+            pick_actor_target(static_cast<std::uint16_t>(chosen->id), click.kind == ClickKind::Right);
+    }
+    world_pick::draw_plates(r, world_pick::name_plates(actors, view));
+}
+
+void State::pick_actor_target(std::uint16_t spawn_id, bool interact) {
+    // A connection that cannot send the selection selects nothing.
+    if (auto& c = front_door.connection; c && !c->select_target(spawn_id, false)) return;
+    session.player.target = spawn_id;
+    const entity::Entity* e = session.actors.find(spawn_id);
+    log::get("ov_client")
+        .info("pointer target: id={} interact={} name={}", spawn_id, interact,
+              e ? log::escaped(e->name) : std::string("?"));
+    if (spawn_id != session.player.spawn_id) session.player.last_other_target = spawn_id;
+    // The interaction (talk, loot, trade) of a right click joins with the player actions.
+    audio.click();
+}
+
+}  // namespace ov::app

@@ -1,0 +1,166 @@
+// The whole road against the scripted login, world and zone servers on loopback, driven headless
+// the way start-up drives it: AUTO_LOGIN with OV_USER and OV_PASS, FAKE_MOVE, then frames. Login,
+// server choice, character, zone entry and placement; walking with a position pair every 0.1 s;
+// a zone change and placement in the new zone; a camp that ends in the logout and character
+// select.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "app/startup.hpp"
+#include "app/state.hpp"
+#include "net/connect.hpp"
+#include "support/scripted_servers.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ov {
+namespace {
+
+using app::State;
+
+float f32_at(const Bytes& b, std::size_t at) {
+    float v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+std::uint16_t u16_at(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+class LoopbackSession : public ::testing::Test {
+protected:
+    LoopbackSession() : servers(scenario()) {}
+
+    static test::Scenario scenario() {
+        test::Scenario sc;
+        test::ScriptedSpawn own;
+        own.actor.spawn_id = 5;
+        own.actor.name = "Bob";
+        own.actor.race = 1;
+        own.actor.size = 6.0f;
+        own.actor.x = 10.0f;
+        own.actor.y = 10.0f;
+        own.actor.z = 8.75f;  // the model origin (its feet) on the floor at height 5
+        own.actor.hp_pct = 100;
+        own.actor.run_speed = 0.7f;
+        own.actor.walk_speed = 0.3f;
+        test::ScriptedSpawn rat;
+        rat.actor.spawn_id = 9;
+        rat.actor.name = "a_rat01";
+        rat.actor.npc = true;
+        rat.actor.race = 13;
+        rat.actor.x = 30.0f;
+        rat.actor.y = 30.0f;
+        rat.path = {{40.0f, 30.0f, 0.0f}, {30.0f, 30.0f, 0.0f}};
+        sc.spawns = {own, rat};
+        return sc;
+    }
+
+    void SetUp() override {
+        const auto zone = dir / "floor.json";
+        std::ofstream(zone) << R"({"verts": [0,0,5, 200,0,5, 200,200,5, 0,200,5], "inds": [0,1,2, 0,2,3]})";
+        env = env::Environment(env::Environment::Vars{{"OV_USER", "alice"},
+                                                      {"OV_PASS", "secret"},
+                                                      {"LOGIN_ADDR", servers.login_address()},
+                                                      {"AUTO_LOGIN", "1"},
+                                                      {"FAKE_MOVE", "1"}});
+        auto made = State::create(nullptr, State::Startup{zone.string(), std::nullopt, env, dir / "ov_client"});
+        ASSERT_TRUE(made) << made.error();
+        s = std::move(*made);
+        app::apply_auto_login(*s, env);
+        app::apply_start_options(*s, env);
+    }
+
+    /// Frames of 0.05 s with the servers answering in between, until `done` or a bound.
+    bool run_until(const std::function<bool()>& done, int frames = 600) {
+        for (int i = 0; i < frames; ++i) {
+            s->update(0.05f, 0.05f);
+            if (done()) return true;
+            servers.pump(std::chrono::milliseconds(5));
+            servers.walk(0.05f);
+        }
+        return done();
+    }
+    void frames(int n) {
+        run_until([] { return false; }, n);
+    }
+
+    std::vector<test::Request> zone_requests(std::uint16_t opcode, std::size_t from = 0) const {
+        std::vector<test::Request> out;
+        const auto& all = servers.requests();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].role == test::Role::Zone && all[i].packet.opcode == opcode) out.push_back(all[i]);
+        return out;
+    }
+
+    test::TempDir dir{"ov-loopback"};
+    test::ScriptedServers servers;
+    env::Environment env;
+    std::unique_ptr<State> s;
+};
+
+TEST_F(LoopbackSession, LoginToTheWorldWalkZoneChangeAndCamp) {
+    ASSERT_TRUE(s->front_door.connection) << s->front_door.status_line;
+    EXPECT_TRUE(s->options.fake_move);
+
+    // Login, server list, character, zone entry and placement on the own spawn.
+    std::vector<std::string> statuses;
+    ASSERT_TRUE(run_until([&] {
+        if (statuses.empty() || statuses.back() != s->front_door.status_line)
+            statuses.push_back(s->front_door.status_line);
+        return s->movement.pose_fixed;
+    })) << s->front_door.status_line;
+    for (const char* wanted : {"login: accepted (account 424242)", "login: selected 'Quorvane Test'",
+                               "world: entering as 'Bob'", "in world as Bob (id 5)"})
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), wanted), statuses.end()) << wanted;
+    EXPECT_EQ(s->phase(), app::Phase::InWorld);
+    EXPECT_EQ(s->session.player.spawn_id, 5);
+    EXPECT_EQ(s->session.zone.short_name, "meadow");
+    EXPECT_FLOAT_EQ(s->movement.position[2], 5.0f) << "on the floor";
+
+    // Walking: a position pair every 0.1 s (two frames), the position first, each moving on.
+    const std::size_t before = servers.requests().size();
+    s->input.keys.autorun = true;
+    frames(20);
+    s->input.keys.autorun = false;
+    frames(2);
+    std::vector<std::uint16_t> order;
+    for (std::size_t i = before; i < servers.requests().size(); ++i) {
+        const auto& r = servers.requests()[i];
+        if (r.role == test::Role::Zone && (r.packet.opcode == 0x14cb || r.packet.opcode == 0x6a1b)) {
+            EXPECT_FALSE(r.sequenced);
+            order.push_back(r.packet.opcode);
+        }
+    }
+    ASSERT_GE(order.size(), 20u);
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i % 2 ? 0x6a1b : 0x14cb) << i;
+    const auto positions = zone_requests(0x14cb, before);
+    ASSERT_GE(positions.size(), 10u);
+    const Bytes& first = positions.front().packet.payload;
+    const Bytes& walked = positions[8].packet.payload;
+    EXPECT_EQ(u16_at(first, 0), 5) << "the own spawn id";
+    EXPECT_EQ(u16_at(walked, 2), u16_at(first, 2) + 8) << "one sequence number a pair";
+    EXPECT_EQ(walked[20], 25) << "moving";
+    EXPECT_GT(f32_at(walked, 4), f32_at(first, 4)) << "heading 0 walks along y";
+
+    // A zone change (asked as the zone-line test would): approved, the runtime cleared, the new
+    // zone entered and the player placed again.
+    const std::size_t zone_entries = zone_requests(0x7213).size();
+    ASSERT_TRUE(s->front_door.connection->request_zone(2, 10.0f, 10.0f, 5.0f));
+    ASSERT_TRUE(run_until([&] { return zone_requests(0x7213).size() > zone_entries && s->movement.pose_fixed; }))
+        << s->front_door.status_line;
+    EXPECT_EQ(s->front_door.status_line, "in world as Bob (id 5)");
+    EXPECT_EQ(s->session.zone.zone_line_delay, 5.0f);
+
+    // The camp: at its deadline the logout goes out, the server confirms, and the connection goes
+    // back to character select.
+    s->session.camp = camp::Countdown{s->seconds_since_start(), camp::Destination::Characters};
+    ASSERT_TRUE(run_until([&] { return s->phase() == app::Phase::CharacterSelect; })) << s->front_door.status_line;
+    EXPECT_EQ(zone_requests(0x61ff).size(), 1u) << "one logout";
+    EXPECT_FALSE(s->movement.pose_fixed);
+    EXPECT_EQ(s->session.actors.size(), 0u);
+    EXPECT_EQ(s->front_door.connection->phase, connect::Phase::WorldCharSelect);
+    EXPECT_EQ(s->front_door.character_names, (std::vector<std::string>{"Bob", "Carla"}));
+}
+
+}  // namespace
+}  // namespace ov

@@ -1,0 +1,93 @@
+// A synthetic click on the world in the interface stage: an NPC under the pointer becomes the
+// target (with the log line and the most recent other target); a click with a window open, or on
+// empty ground, changes nothing; the click is taken either way. Name plates are drawn.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/state.hpp"
+#include "frame/frame.hpp"
+#include "frame/world_pick.hpp"
+#include "support/log_capture.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ov;
+using app::State;
+
+class WorldClick : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto r = ui::UiRenderer::create_cpu_only();
+        ASSERT_TRUE(r) << r.error();
+        s.interface.renderer = std::move(*r);
+        s.size = {1280, 720};
+        s.front_door.phase = app::Phase::InWorld;
+        s.session.player.spawn_id = 1;
+        // The player at the origin; a guard 30 units ahead along render +z (stored x).
+        add(1, "Me", false, 0.0f);
+        add(7, "a_guard07", true, 30.0f);
+        f = frame::begin_frame({0.016f, 0.016f}, 5.0, 1280, 720, true);
+        const glm::mat4 m = glm::perspectiveRH_ZO(glm::radians(60.0f), 1280.0f / 720.0f, 0.5f, 2000.0f) *
+                            glm::lookAtRH(glm::vec3(0, 5, -10), glm::vec3(0, 5, 30), glm::vec3(0, 1, 0));
+        std::copy_n(glm::value_ptr(m), 16, f.view_projection.begin());
+        f.eye = {0, 5, -10};
+    }
+    void add(std::uint16_t id, const char* name, bool npc, float ahead) {
+        entity::Entity e;
+        e.spawn_id = id;
+        e.name = name;
+        e.npc = npc;
+        e.race = 1;
+        e.size = 6.0f;
+        e.x = ahead;
+        e.z = 3.75f;
+        s.session.actors.actors[id] = e;
+    }
+    /// The guard's middle on the screen.
+    std::array<float, 2> guard() const {
+        const world_pick::View v{f.view_projection, f.eye, 1280, 720};
+        const auto p = world_pick::project(v, {0, 3.75f, 30});
+        return {p->x, p->y};
+    }
+    void click(std::array<float, 2> at, app::ClickKind kind) {
+        s.input.world_click = {at, kind};
+        s.interface_stage(f);
+        EXPECT_EQ(s.input.world_click.kind, app::ClickKind::None) << "the click is taken";
+    }
+    State s;
+    frame::FrameContext f;
+};
+
+TEST_F(WorldClick, ClickingAnNpcTargetsIt) {
+    test::LogCapture log("ov_client");
+    click(guard(), app::ClickKind::Left);
+    EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(7));
+    EXPECT_EQ(s.session.player.last_other_target, std::optional<std::uint16_t>(7));
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "info: pointer target: id=7 interact=false name=a_guard07"),
+              lines.end());
+    // Its name plate is drawn, with the target's markers.
+    EXPECT_FALSE(s.interface.renderer->fg_verts.empty());
+
+    // A right click selects and asks to interact.
+    s.session.player.target.reset();
+    click(guard(), app::ClickKind::Right);
+    EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(7));
+    const auto after = log.lines();
+    EXPECT_NE(std::find(after.begin(), after.end(), "info: pointer target: id=7 interact=true name=a_guard07"),
+              after.end());
+}
+
+TEST_F(WorldClick, EmptyGroundAndOpenWindowsKeepTheTarget) {
+    s.session.player.target = 1;
+    click({1270.0f, 10.0f}, app::ClickKind::Left);  // sky
+    EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(1));
+    s.interface.open_window = 2;
+    click(guard(), app::ClickKind::Left);
+    EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(1)) << "dropped under a window";
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The actor stage and the player's avatar on the software driver with the demo content: which
+// looks, renderers and held-item models a frame builds, what each renderer is given, what a
+// failure leaves behind, and the player's model, held items and their grips.
+#include "frame/actor_stage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "actor_fixture.hpp"
+#include "demo_assets.hpp"
+#include "frame/player_avatar.hpp"
+#include "platform/gpu_context.hpp"
+#include "render/shadow.hpp"
+#include "support/isolated.hpp"
+#include "support/log_capture.hpp"
+#include "world/actor_motion.hpp"
+
+namespace ov::actor_stage {
+namespace {
+
+std::string check(bool ok, const std::string& what) { return ok ? std::string() : what + "\n"; }
+
+/// The stage's world and tables for one test.
+struct Zone {
+    entity::World world;
+    entity::AnimationRecords actions;
+    actor_motion::State motion;
+    ActorColorMap colors;
+
+    FrameInputs inputs(float now) {
+        FrameInputs in{world,
+                       1,
+                       actions,
+                       motion,
+                       nullptr,
+                       now,
+                       View{},
+                       colors,
+                       std::nullopt,
+                       actor_looks::ModelDirs{test::demo_assets() / "chars", std::nullopt},
+                       test::demo_assets() / "weapons"};
+        return in;
+    }
+};
+
+template <class Body>
+void with_gpu(Body body) {
+    ASSERT_FALSE(test::demo_assets().empty());
+    const auto result = test::run_isolated([&]() -> std::string {
+        auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb, 1);
+        if (!gpu) return gpu.error();
+        auto sun = shadow::Sun::create(*gpu, 64);
+        if (!sun) return sun.error();
+        const Builder b{*gpu, *sun, render::scene_target(*gpu), false};
+        return body(*gpu, *sun, b);
+    });
+    EXPECT_TRUE(result.passed) << result.report;
+}
+
+TEST(ActorStage, FortyActorsOfThreeLooksLoadThreeLooksAndShareTheirRenderers) {
+    with_gpu([](const gpu::Context&, const shadow::Sun&, const Builder& b) -> std::string {
+        Zone z;
+        for (std::uint16_t id = 1; id <= 40; ++id) {
+            const auto race = id % 3 == 0 ? 1u : id % 3 == 1 ? 4u : 54u;
+            z.world.actors[id] = test::actor(id, race, race == 4 ? 1 : 0, static_cast<float>(id), 0, 0);
+        }
+        z.world.actors[5].dead = true;  // an orc
+        ActorStage stage;
+        auto in = z.inputs(10.0f);
+        stage.run(b, in);
+        std::string failures;
+        failures += check(stage.races.size() == 3, "three looks: " + std::to_string(stage.races.size()));
+        failures += check(stage.sets.empty() && stage.actions.empty(), "no sets or action renderers");
+        const auto& orc = stage.races.at("orc").renderers;
+        // Ids 2, 5, ..., 38: 13 orcs, one of them dead.
+        failures += check(orc.idle.instance_count() == 12, "twelve idle orcs");
+        failures += check(orc.down.instance_count() == 1, "one dead orc");
+        failures += check(orc.moving.instance_count() == 0, "no moving orcs");
+        // Humans: ids 3 ... 39 without the player (id 1 is an elf): 13.
+        failures += check(stage.races.at("hum").renderers.idle.instance_count() == 13, "thirteen humans");
+        int drawn = 0;
+        stage.for_each_drawn([&](const render::SkinnedRenderer& r) { drawn += static_cast<int>(r.instance_count()); });
+        failures += check(drawn == 39, "every actor but the player drawn once: " + std::to_string(drawn));
+
+        // The next frame builds nothing new; a renderer whose group is gone is cleared.
+        z.world.actors.erase(5);
+        stage.run(b, in);
+        failures += check(stage.races.size() == 3, "still three looks");
+        failures += check(orc.down.instance_count() == 0, "the down renderer cleared");
+
+        // A zone load forgets the looks.
+        stage.clear_zone();
+        failures += check(stage.races.empty(), "zone load empties the looks");
+        return failures;
+    });
+}
+
+TEST(ActorStage, ALookThatFailsFallsBackToHumanAndWaitsBeforeItsNextTry) {
+    with_gpu([](const gpu::Context&, const shadow::Sun&, const Builder& b) -> std::string {
+        Zone z;
+        z.world.actors[2] = test::actor(2, 9);  // a troll: no model in the demo content
+        ActorStage stage;
+        auto in = z.inputs(10.0f);
+        stage.run(b, in);
+        std::string failures;
+        failures += check(stage.races.size() == 1 && stage.races.contains("hum"), "only the fallback loaded");
+        failures += check(stage.races.at("hum").renderers.idle.instance_count() == 1, "the troll drawn as human");
+        failures += check(!stage.failed.may_try("trm", 10.0f + actor_looks::kRetrySeconds - 0.1f), "no retry yet");
+        failures += check(stage.failed.may_try("trm", 10.0f + actor_looks::kRetrySeconds), "retry after the delay");
+        stage.clear_zone();
+        failures += check(stage.failed.may_try("trm", 10.5f), "a zone load tries again at once");
+        return failures;
+    });
+}
+
+TEST(ActorStage, HeldItemModelsAreLoadedOnceAndSharedByTheirBearers) {
+    with_gpu([](const gpu::Context&, const shadow::Sun&, const Builder& b) -> std::string {
+        Zone z;
+        for (std::uint16_t id : {2, 3}) {
+            auto e = test::actor(id, 1);
+            e.equipment[7] = 1;   // the demo sword
+            e.equipment[8] = 77;  // no such model
+            z.world.actors[id] = e;
+        }
+        ActorStage stage;
+        auto in = z.inputs(10.0f);
+        stage.run(b, in);
+        std::string failures;
+        failures += check(stage.held.size() == 2, "two entries, the missing one included");
+        failures += check(stage.held.at(1).has_value() && !stage.held.at(77).has_value(), "sword present, 77 absent");
+        if (stage.held.at(1)) {
+            failures += check(stage.held.at(1)->renderer.instance_count() == 2, "one model serves both bearers");
+            failures += check(stage.held.at(1)->mount == render::kIdentityMat4, "a sword along y hangs unturned");
+        }
+        // Zone loads keep the held items.
+        stage.clear_zone();
+        failures += check(stage.held.size() == 2, "held items live for the run");
+        z.world.actors.clear();
+        stage.run(b, in);
+        failures += check(stage.held.at(1) && stage.held.at(1)->renderer.instance_count() == 0, "no bearers, no draws");
+        return failures;
+    });
+}
+
+TEST(ActorStage, EachEquipmentCombinationGetsItsOwnAppearanceSet) {
+    with_gpu([](const gpu::Context&, const shadow::Sun&, const Builder& b) -> std::string {
+        Zone z;
+        for (std::uint16_t id = 2; id <= 4; ++id) {
+            auto e = test::actor(id, 1);
+            e.equipment[1] = id;  // chest
+            z.world.actors[id] = e;
+        }
+        ActorStage stage;
+        auto in = z.inputs(10.0f);
+        stage.run(b, in);
+        std::string failures;
+        failures += check(stage.sets.size() == 3, "three appearance sets");
+        int drawn = 0;
+        stage.for_each_drawn([&](const render::SkinnedRenderer& r) { drawn += static_cast<int>(r.instance_count()); });
+        failures += check(drawn == 3, "each drawn by its set");
+        return failures;
+    });
+}
+
+TEST(PlayerAvatar, LoadsDressesAndHoldsItemsWithTheirGrips) {
+    with_gpu([](const gpu::Context& gpu, const shadow::Sun& sun, const Builder&) -> std::string {
+        auto preview_sun = shadow::Sun::disabled(gpu);
+        if (!preview_sun) return preview_sun.error();
+        const player_avatar::Build b{gpu,
+                                     sun,
+                                     *preview_sun,
+                                     false,
+                                     test::demo_assets() / "chars",
+                                     std::nullopt,
+                                     test::demo_assets() / "weapons"};
+        test::LogCapture log("ov_client");
+        player_avatar::PlayerAvatar a;
+        std::string failures;
+
+        a.set_player_model(b, {9, 0, 0});  // no troll model: nothing changes
+        failures += check(!a.model, "a missing model keeps the avatar");
+        a.set_player_model(b, {1, 0, 0});
+        failures += check(a.model && a.renderer && a.preview, "human model with both renderers");
+        failures += check(std::fabs(a.metrics.height - 6.0f) < 1e-4f, "drawn 6 units tall");
+        failures += check(a.clips.idle == "p01" && a.clips.action == a.clips.attack, "clips chosen");
+
+        a.set_weapon(b, 0, 1);
+        a.set_weapon(b, 0, 1);
+        a.set_weapon(b, 1, 3);  // the spear, along x: half a turn
+        failures += check(a.hands[0].renderer && a.hands[0].preview, "sword in the right hand");
+        failures += check(a.hands[0].grip == render::kIdentityMat4, "sword unturned");
+        failures += check(a.hands[1].grip == kHalfTurnZ, "spear turned");
+        const auto lines = log.lines();
+        const auto held = std::count(lines.begin(), lines.end(), std::string("info: held item hand=0 -> it1"));
+        failures += check(held == 1, "the same item twice loads once");
+        failures += check(std::find(lines.begin(), lines.end(),
+                                    "warning: player race model 'trm' not bundled at \"" +
+                                        (test::demo_assets() / "chars" / "trm.gltf").string() +
+                                        "\"; keeping current avatar") != lines.end(),
+                          "the missing model is reported");
+        failures += check(a.drawn(false).size() == 3 && a.drawn(true).size() == 1, "dead: no held items drawn");
+
+        a.set_weapon(b, 0, 0);
+        failures += check(!a.hands[0].model && !a.hands[0].renderer && !a.hands[0].preview, "hand 0 emptied");
+        return failures;
+    });
+}
+
+TEST(HeldItemGrip, ItemsLongerThanOneAndAHalfTimesTheirHeightTurn) {
+    EXPECT_EQ(mount_correction({0, 0, 0}, {10, 2, 1}), kHalfTurnZ);
+    EXPECT_EQ(mount_correction({0, 0, 0}, {2, 2, 1}), render::kIdentityMat4);
+    EXPECT_EQ(mount_correction({0, 0, 0}, {3, 2, 1}), render::kIdentityMat4);  // exactly 1.5 times
+}
+
+}  // namespace
+}  // namespace ov::actor_stage
