@@ -2,13 +2,12 @@
 // login, world and zone servers on loopback. Keys typed into its window log in; Enter picks the
 // server, then the character, and the client enters the world. A screenshot of every step is
 // kept in the build tree (artefacts/front_door_*.png).
-#include "x_client.hpp"  // first: Xlib's macros must meet GoogleTest in the right order
-
 #include <thread>
 
 #include "net/crypto.hpp"
 #include "net/login.hpp"
 #include "support/scripted_servers.hpp"
+#include "x_client.hpp"  // first: Xlib's macros must meet GoogleTest in the right order
 
 namespace {
 
@@ -171,7 +170,8 @@ TEST(FrontDoorWindow, EnterWithoutAnAccountWalksOfflineAndTheChatLineTakesTyping
 
     // Escape closes the line, not the client.
     tap(s.d, *s.w, XK_Escape);
-    auto closed = s.until([&](const Screenshot& p) { return p.text_pixels(20, 474, 468, 156) <= chat_box_before + 10; });
+    auto closed =
+        s.until([&](const Screenshot& p) { return p.text_pixels(20, 474, 468, 156) <= chat_box_before + 10; });
     EXPECT_TRUE(closed) << s.client->stderr_text();
     EXPECT_TRUE(s.client->running());
 
