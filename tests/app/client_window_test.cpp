@@ -1,5 +1,6 @@
 // Runs the real client under a private X server: it must open its window, present frames of its
-// clear colour with the login screen over it (a screenshot of which is kept in the build tree),
+// clear colour with the login screen over it, show character select and creation in their test
+// modes (screenshots of the three are kept in the build tree),
 // close through the window manager protocol with exit status 0, and end start-up with the right
 // word when something is missing.
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
@@ -82,6 +83,14 @@ struct Screenshot {
     }
     // Pixels of a rectangle whose red channel is far above the clear colour's (4) and the dark
     // panel fills': the interface text is cream, gold and muted.
+    // Pixels of a rectangle redder than they are green by more than 20: the demo characters' skin,
+    // which no interface colour is.
+    int warm_pixels(int x0, int y0, int w, int h) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > at(x, y).g + 20;
+        return n;
+    }
     int text_pixels(int x0, int y0, int w, int h) const {
         int n = 0;
         for (int y = y0; y < y0 + h; ++y)
@@ -257,6 +266,90 @@ TEST(ClientWindow, TheOfflineWalkShowsTheZone) {
     auto status = client.wait(kExitTimeout);
     XCloseDisplay(d);
     EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
+}
+
+// The client started under a private X server with the demo assets and extra environment, its
+// picture taken once `ready` holds (or the start time-out passes), then closed through the window
+// manager. The picture is kept as artefacts/<png>.
+struct FrontDoorShot {
+    std::optional<Screenshot> shot;
+    std::optional<int> status;
+    std::string stderr_text;
+};
+
+template <class Ready>
+FrontDoorShot shoot(const std::vector<std::string>& env, const std::string& png, Ready ready) {
+    FrontDoorShot out;
+    DemoAssets assets;
+    if (!assets.ok) return out;
+    test::Xvfb x;
+    if (!x.ok()) return out;
+    std::vector<std::string> vars{"DISPLAY=" + x.display(), "NO_UPDATE=1", without_leak_check()};
+    vars.insert(vars.end(), env.begin(), env.end());
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()}, vars,
+                         {"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "AUTO_LOGIN"});
+    if (!client.started()) return out;
+    Display* d = XOpenDisplay(x.display().c_str());
+    if (!d) return out;
+    std::optional<Window> w;
+    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        if (!w) w = find_window(d, "ov_client");
+        if (w) {
+            out.shot = screenshot(d, *w);
+            if (out.shot && out.shot->width == 1280 && out.shot->height == 720 && ready(*out.shot)) break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    if (out.shot) out.shot->write_png(binary_dir() / "artefacts" / png);
+    if (w) close_window(d, *w);
+    out.status = client.wait(kExitTimeout);
+    XCloseDisplay(d);
+    out.stderr_text = client.stderr_text();
+    return out;
+}
+
+TEST(ClientWindow, CharacterSelectShowsTheSampleRoster) {
+    // The title, the first row's name and the details panel's name: all drawn once the screen is.
+    auto drawn = [](const Screenshot& s) {
+        return s.text_pixels(460, 24, 360, 36) > 300 && s.text_pixels(130, 100, 150, 24) > 60 &&
+               s.text_pixels(760, 108, 180, 28) > 60 && s.warm_pixels(704, 204, 286, 358) > 200;
+    };
+    const FrontDoorShot run = shoot({"FAKE_CHARSEL=1"}, "character_select.png", drawn);
+    ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
+    const Screenshot& s = *run.shot;
+    ASSERT_TRUE(s.width == 1280 && s.height == 720);
+    EXPECT_GT(s.text_pixels(460, 24, 360, 36), 300) << "title";
+    for (int i = 0; i < 3; ++i) EXPECT_GT(s.text_pixels(130, 100 + 62 * i, 150, 24), 40) << "row " << i;
+    EXPECT_EQ(s.text_pixels(130, 100 + 62 * 3, 150, 24), 0) << "no fourth row";
+    EXPECT_GT(s.text_pixels(760, 108, 180, 28), 60) << "details name";
+    EXPECT_GT(s.text_pixels(680, 140, 340, 60), 100) << "level, location and deity lines";
+    EXPECT_GT(s.text_pixels(560, 630, 580, 26), 60) << "ENTER WORLD";
+    EXPECT_GT(s.text_pixels(130, 636, 170, 24), 40) << "NEW CHARACTER";
+    // The start-up model in the preview image, 286.4 x 358 at (703.8, 204), and nowhere else.
+    EXPECT_GT(s.warm_pixels(704, 204, 286, 358), 200) << "preview";
+    EXPECT_EQ(s.warm_pixels(534, 204, 160, 358), 0) << "left of the preview";
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+}
+
+TEST(ClientWindow, CreationShowsTheSampleDraft) {
+    auto drawn = [](const Screenshot& s) {
+        return s.text_pixels(440, 28, 400, 40) > 300 && s.text_pixels(832, 160, 100, 240) > 200 &&
+               s.warm_pixels(527, 132, 226, 282) > 200;
+    };
+    const FrontDoorShot run = shoot({"FAKE_CREATE=1"}, "character_creation.png", drawn);
+    ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
+    const Screenshot& s = *run.shot;
+    ASSERT_TRUE(s.width == 1280 && s.height == 720);
+    EXPECT_GT(s.text_pixels(440, 28, 400, 40), 300) << "title";
+    EXPECT_GT(s.text_pixels(100, 128, 120, 20), 40) << "the typed name";
+    EXPECT_GT(s.text_pixels(150, 186, 250, 24), 40) << "race value";
+    EXPECT_GT(s.text_pixels(832, 160, 100, 240), 200) << "attribute names";
+    EXPECT_GT(s.text_pixels(560, 450, 160, 24), 20) << "face value";
+    EXPECT_GT(s.text_pixels(880, 612, 260, 24), 60) << "the create button's label";
+    // The draft's model in the preview, 225.6 x 282 at (527.2, 132).
+    EXPECT_GT(s.warm_pixels(527, 132, 226, 282), 200) << "preview";
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
 }
 
 TEST(ClientWindow, StartupFailuresEndWithTheirWord) {
