@@ -24,10 +24,10 @@ TEST(CarriedLight, TheInventoryAndTheOwnActorsLightByLevel) {
     };
     const Case cases[] = {
         {{}, 0, 0},
-        {{item(22, 12)}, 3, 12},               // a pack lantern (level 4) over the actor's type 3 (level 3)
-        {{item(22, 12)}, 4, 4},                // the actor's type 4 (level 6) is strictly higher
-        {{item(13, 8), item(22, 13)}, 0, 8},   // a worn light (level 10) over a pack light (level 5)
-        {{item(23, 10, 1)}, 0, 0},             // a container's light is not carried
+        {{item(22, 12)}, 3, 12},              // a pack lantern (level 4) over the actor's type 3 (level 3)
+        {{item(22, 12)}, 4, 4},               // the actor's type 4 (level 6) is strictly higher
+        {{item(13, 8), item(22, 13)}, 0, 8},  // a worn light (level 10) over a pack light (level 5)
+        {{item(23, 10, 1)}, 0, 0},            // a container's light is not carried
     };
     for (const Case& c : cases) {
         app::State s;
