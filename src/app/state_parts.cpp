@@ -64,7 +64,7 @@ frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSampl
 
     auto& p = in.player;
     p.placed = movement.pose_fixed;
-    p.observing = camera.spectate_target.has_value() || options.fleet_file.has_value();
+    p.observing = camera.spectate_target.has_value() || session.observer.fleet_file.has_value();
     p.dead = session.player.dead;
     p.character = &session.character;
     if (const entity::Entity* own = own_actor())
