@@ -45,6 +45,7 @@
 #include "game/zone_objects.hpp"
 #include "net/connect.hpp"
 #include "net/event.hpp"
+#include "world/light_sources.hpp"
 
 namespace ov::app {
 namespace {
@@ -136,6 +137,8 @@ void apply(State& s, const E::ZoneChangeApproved& e) { s.on_zone_change_approved
 void apply(State& s, const E::ZoneRequestFromServer& e) { s.on_zone_request(e.zone_id, e.x, e.y, e.z); }
 // A changed worn material dresses the player model again.
 void apply(State& s, const E::CharInventory& e) {
+    if (auto& log = log::get("ov_client"); log.should_log(spdlog::level::info))
+        log.info("inventory: {} items, equipment light {}", e.items.size(), lighting::inventory_light(e.items));
     if (inventory::apply(s.session.inventory, s.session.player.worn_materials, e)) s.refresh_player_equipment();
 }
 void apply(State& s, const E::ItemRemoved& e) { inventory::apply(s.session.inventory, e); }
