@@ -26,8 +26,10 @@ hotbar::CharacterActions& State::character_actions() {
 void State::world_interface(ui::UiRenderer& ui) {
     if (interface.hidden) return;
     hotbar::CharacterActions& actions = character_actions();
-    // The game data and the zone's names and weather reach the HUD as their modules land.
     frame::HudInputs in{session, actions};
+    in.db = db.get();
+    in.zone_label = session.zone.display_name;
+    in.weather = session.zone.weather;
     if (const auto& profile = session.character.profile; profile && session.character.endurance)
         in.endurance_max =
             endurance::maximum(*profile, session.inventory, session.character.buffs, session.character.buff_levels,
