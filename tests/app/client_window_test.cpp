@@ -611,13 +611,14 @@ TEST(ClientWindow, TheSkyOfTheZoneIsDrawnInWorld) {
 
 namespace {
 
-// Pixels of a rectangle in the colour of an NPC's name plate (1, 0.55, 0.45).
+// Pixels of a rectangle in the colour of an NPC's name plate (1, 0.55, 0.45): full red, well
+// above the blue, which neither the sky nor the lit floor reach.
 int npc_plate_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
     int n = 0;
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) {
             const Rgb p = s.at(x, y);
-            n += p.r > 200 && p.g > 100 && p.g < 180 && p.b > 80 && p.b < 150;
+            n += p.r > 240 && p.r - p.b > 50 && p.g > 100 && p.g < 225;
         }
     return n;
 }
