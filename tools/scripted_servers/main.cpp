@@ -7,18 +7,28 @@
 //    "zone_short": "meadow", "zone_long": "The Quiet Meadow", "approve_zone_change": true,
 //    "login_port": 5998, "world_port": 9000, "zone_port": 7000,
 //    "spawns": [{"id": 2, "name": "a_rat01", "npc": true, "race": 13, "level": 2, "gender": 0,
-//                "size": 3, "x": 0, "y": 0, "z": 0, "heading": 0,
-//                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10}],
+//                "size": 3, "x": 0, "y": 0, "z": 0, "heading": 0, "run_speed": 0.7, "walk_speed": 0.3,
+//                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10, "zone": "meadow",
+//                "emotes": ["A rat sniffs the air."], "emote_every": 8, "emote_animation": 5}],
+//    "time_of_day": {"hour": 9, "minute": 30}, "weather": {"kind": 49, "intensity": 3},
+//    "food_and_water": [100, 100],
+//    "looks": {"meadow": {"fog": [120, 130, 150], "fog_near": 80, "fog_far": 600, "clip_near": 2,
+//                         "clip_far": 900, "sky": 1}},
 //    "zones": {"1": "meadow", "2": "hollow"},
 //    "doors": {"meadow": [{"name": "DOOR1", "id": 1, "x": 0, "y": 0, "z": 0, "heading": 0,
 //                          "type": 0, "size": 100, "incline": 0, "param": 0}]},
 //    "objects": {"meadow": [{"id": 1, "name": "IT63_ACTORDEF", "x": 0, "y": 0, "z": 0,
 //                            "heading": 0, "kind": 0}]}}
-// Spawns are listed when the client enters the zone; those with a path walk it round and round,
-// a position update for each about every 0.1 s. A spawn needs "id" (1..65535) and "name".
+// Spawns are listed when the client enters their zone (any zone without "zone"); those with a
+// path walk it round and round, a position update for each about every 0.1 s, and those with
+// emotes play the next one every "emote_every" seconds. A spawn needs "id" (1..65535) and
+// "name". The time of day and the weather (kind 0 clear, 2 snow, 49 rain) go out at every zone
+// entry. Every request whose bytes are not what the client should send is reported on stderr.
 // "zones" names the zone an approved zone change leads to; doors and ground objects are sent
 // when the client enters their zone, and a door click opens or closes the door.
 // Point the client at it with LOGIN_ADDR=127.0.0.1:<login port>.
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -80,7 +90,15 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
     number("y", a.y);
     number("z", a.z);
     number("heading", a.heading);
+    number("run_speed", a.run_speed);
+    number("walk_speed", a.walk_speed);
     number("speed", out.speed);
+    number("emote_every", out.emote_every);
+    byte("emote_animation", out.emote_animation);
+    if (j.contains("zone") && j["zone"].is_string()) out.zone = j["zone"].get<std::string>();
+    if (j.contains("emotes") && j["emotes"].is_array())
+        for (const auto& e : j["emotes"])
+            if (e.is_string()) out.emotes.push_back(e.get<std::string>());
     if (j.contains("path") && j["path"].is_array()) {
         for (const auto& p : j["path"]) {
             if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number()) {
@@ -208,6 +226,60 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
                 return false;
         }
     }
+    if (j.contains("looks") && j["looks"].is_object()) {
+        for (const auto& [zone, look] : j["looks"].items()) {
+            ov::test::ZoneLook l;
+            const bool fog_ok = look.contains("fog") && look["fog"].is_array() && look["fog"].size() == 3 &&
+                                std::all_of(look["fog"].begin(), look["fog"].end(), [](const ov::json::Json& c) {
+                                    return c.is_number_unsigned() && c.get<std::uint64_t>() <= 255;
+                                });
+            if (!look.is_object() || !fog_ok) {
+                std::cerr << "scripted_servers: a look needs a \"fog\" colour [r, g, b], each 0..255\n";
+                return false;
+            }
+            for (std::size_t c = 0; c < 3; ++c)
+                l.fog[c] = static_cast<std::uint8_t>(look["fog"][c].get<std::uint64_t>());
+            for (auto [key, v] : {std::pair{"fog_near", &l.fog_near}, std::pair{"fog_far", &l.fog_far},
+                                  std::pair{"clip_near", &l.clip_near}, std::pair{"clip_far", &l.clip_far}})
+                if (look.contains(key) && look[key].is_number()) *v = look[key].get<float>();
+            if (look.contains("sky") && look["sky"].is_number_unsigned() && look["sky"].get<std::uint64_t>() <= 255)
+                l.sky = static_cast<std::uint8_t>(look["sky"].get<std::uint64_t>());
+            s.looks[zone] = l;
+        }
+    }
+    auto whole = [](const ov::json::Json& o, const char* key, std::uint64_t max) -> std::optional<std::uint32_t> {
+        if (!o.is_object() || !o.contains(key) || !o[key].is_number_unsigned() || o[key].get<std::uint64_t>() > max)
+            return std::nullopt;
+        return static_cast<std::uint32_t>(o[key].get<std::uint64_t>());
+    };
+    if (j.contains("time_of_day")) {
+        const auto hour = whole(j["time_of_day"], "hour", 23), minute = whole(j["time_of_day"], "minute", 59);
+        if (!hour || !minute) {
+            std::cerr << "scripted_servers: \"time_of_day\" needs an \"hour\" 0..23 and a \"minute\" 0..59\n";
+            return false;
+        }
+        s.time_of_day = ov::test::TimeOfDay{static_cast<std::uint8_t>(*hour), static_cast<std::uint8_t>(*minute)};
+    }
+    if (j.contains("weather")) {
+        const auto kind = whole(j["weather"], "kind", 0xffffffffu);
+        const auto intensity = whole(j["weather"], "intensity", 0xffffffffu).value_or(0);
+        if (!kind || (*kind != 0 && *kind != 2 && *kind != 49)) {
+            std::cerr << "scripted_servers: \"weather\" needs a \"kind\" 0, 2 or 49\n";
+            return false;
+        }
+        s.weather = ov::net::Weather{*kind, intensity};
+    }
+    if (j.contains("food_and_water")) {
+        const auto& f = j["food_and_water"];
+        const auto level = [&](std::size_t i) {
+            return f[i].is_number_unsigned() && f[i].template get<std::uint64_t>() <= 0xffffffffu;
+        };
+        if (!f.is_array() || f.size() != 2 || !level(0) || !level(1)) {
+            std::cerr << "scripted_servers: \"food_and_water\" is [food, water]\n";
+            return false;
+        }
+        s.food_and_water = std::array<std::uint32_t, 2>{f[0].get<std::uint32_t>(), f[1].get<std::uint32_t>()};
+    }
     port_of("login_port", s.login_port);
     port_of("world_port", s.world_port);
     port_of("zone_port", s.zone_port);
@@ -248,7 +320,7 @@ int main(int argc, char** argv) {
         ov::test::ScriptedServers servers(scenario);
         std::cout << "login " << servers.login_address() << "  world " << servers.world_address() << "  zone "
                   << servers.zone_address() << std::endl;
-        std::size_t shown = 0;
+        std::size_t shown = 0, faults = 0;
         auto walked = std::chrono::steady_clock::now();
         while (!g_stop) {
             servers.pump(std::chrono::milliseconds(100));
@@ -264,6 +336,8 @@ int main(int argc, char** argv) {
                             r.packet.payload.size());
             }
             std::fflush(stdout);
+            for (; faults < servers.faults().size(); ++faults)
+                std::cerr << "scripted_servers: WRONG BYTES FROM THE CLIENT: " << servers.faults()[faults] << std::endl;
         }
     } catch (const std::exception& e) {
         std::cerr << "scripted_servers: " << e.what() << "\n";
