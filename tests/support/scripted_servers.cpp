@@ -28,6 +28,7 @@ constexpr std::uint16_t kTimeOfDayOpcode = 0x1580;
 constexpr std::uint16_t kWeatherOpcode = 0x254d;
 constexpr std::uint16_t kEmoteOpcode = 0x547a;
 constexpr std::uint16_t kFoodAndWaterOpcode = 0x7a83;
+constexpr std::uint16_t kInventoryOpcode = 0x5394;
 constexpr std::uint16_t kAnimationOpcode = 0x2acf;
 constexpr std::uint16_t kTargetOpcode = 0x6c47;
 constexpr std::uint16_t kTargetConfirmOpcode = 0x1477;
@@ -195,6 +196,7 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     if (const Bytes spawns = spawn_list(); !spawns.empty()) peer.send_app(kSpawnListOpcode, spawns);
                     if (scenario_.time_of_day) peer.send_app(kTimeOfDayOpcode, time_of_day(*scenario_.time_of_day));
                     if (scenario_.weather) peer.send_app(kWeatherOpcode, weather(*scenario_.weather));
+                    if (scenario_.empty_inventory) peer.send_app(kInventoryOpcode, {});
                     if (const auto& fed = scenario_.food_and_water)
                         peer.send_app(kFoodAndWaterOpcode, ByteWriter().u32((*fed)[0]).u32((*fed)[1]).take());
                     if (auto d = scenario_.doors.find(current_zone_); d != scenario_.doors.end())

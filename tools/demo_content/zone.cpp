@@ -325,6 +325,7 @@ Result<void> write_scenario(const Context& ctx) {
                      {"time_of_day", {{"hour", 10}, {"minute", 30}}},
                      {"weather", {{"kind", 49}, {"intensity", 3}}},
                      {"food_and_water", {100, 100}},
+                     {"empty_inventory", true},
                      {"spawns", Json::array({bob, bob_away, warden, scout, brute, keeper})}};
     return write_file(ctx.assets / "demo_scenario.json", scenario.dump(1));
 }

@@ -11,7 +11,7 @@
 //                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10, "zone": "meadow",
 //                "emotes": ["A rat sniffs the air."], "emote_every": 8, "emote_animation": 5}],
 //    "time_of_day": {"hour": 9, "minute": 30}, "weather": {"kind": 49, "intensity": 3},
-//    "food_and_water": [100, 100],
+//    "food_and_water": [100, 100], "empty_inventory": true,
 //    "looks": {"meadow": {"fog": [120, 130, 150], "fog_near": 80, "fog_far": 600, "clip_near": 2,
 //                         "clip_far": 900, "sky": 1}},
 //    "zones": {"1": "meadow", "2": "hollow"},
@@ -198,6 +198,8 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     if (j.contains("account_id") && j["account_id"].is_number_unsigned() &&
         j["account_id"].get<std::uint64_t>() <= 0xffffffffu)
         s.account_id = static_cast<std::uint32_t>(j["account_id"].get<std::uint64_t>());
+    if (j.contains("empty_inventory") && j["empty_inventory"].is_boolean())
+        s.empty_inventory = j["empty_inventory"].get<bool>();
     if (j.contains("approve_zone_change") && j["approve_zone_change"].is_boolean())
         s.approve_zone_change = j["approve_zone_change"].get<bool>();
     if (j.contains("spawns") && j["spawns"].is_array()) {
