@@ -71,6 +71,14 @@ struct Screenshot {
             (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
+    // Pixels of a rectangle redder than they are green by more than 20: the demo characters' skin,
+    // which no interface colour is.
+    int warm_pixels(int x0, int y0, int w, int h) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > at(x, y).g + 20;
+        return n;
+    }
     // Pixels of a rectangle whose red channel is far above the clear colour's (4) and the dark
     // panel fills': the interface text is cream, gold and muted.
     int text_pixels(int x0, int y0, int w, int h) const {

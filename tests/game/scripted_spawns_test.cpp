@@ -126,7 +126,7 @@ TEST(ScriptedWorld, ZoneSpawnsTimeWeatherEmotesAndCheckedRequests) {
     elsewhere.actor.name = "Far_Away";
     elsewhere.zone = "hollow";
     s.spawns = {crier, elsewhere};
-    s.time_of_day = test::TimeOfDay{7, 45};
+    s.time_of_day = std::pair<std::uint8_t, std::uint8_t>{7, 45};
     s.weather = net::Weather{49, 3};
 
     ManualClock clock;

@@ -191,10 +191,12 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     break;  // zone entry: the profile
                 case 0x7ac5:
                     peer.send_app(0x0920, new_zone());
+                    if (const auto& t = scenario_.time_of_day)  // the hour counts from 1 on the wire
+                        peer.send_app(kTimeOfDayOpcode,
+                                      Bytes{static_cast<std::uint8_t>(t->first + 1), t->second, 1, 0, 0, 0, 0, 0});
                     break;
                 case 0x0322: {  // zone entry: the zone's actors, doors and objects, then the client is in
                     if (const Bytes spawns = spawn_list(); !spawns.empty()) peer.send_app(kSpawnListOpcode, spawns);
-                    if (scenario_.time_of_day) peer.send_app(kTimeOfDayOpcode, time_of_day(*scenario_.time_of_day));
                     if (scenario_.weather) peer.send_app(kWeatherOpcode, weather(*scenario_.weather));
                     if (scenario_.empty_inventory) peer.send_app(kInventoryOpcode, {});
                     if (const auto& fed = scenario_.food_and_water)
@@ -317,15 +319,16 @@ Bytes ScriptedServers::new_zone() const {
     put_text(b, 604, current_zone_, 31);
     if (const auto look = scenario_.looks.find(current_zone_); look != scenario_.looks.end()) {
         const ZoneLook& l = look->second;
-        auto f32 = [&](std::size_t at, float v) { std::memcpy(b.data() + at, &v, 4); };
-        for (std::size_t i = 0; i < 4; ++i) {  // the same fog for every slot
-            for (std::size_t c = 0; c < 3; ++c) b[375 + 4 * c + i] = l.fog[c];
-            f32(388 + 4 * i, l.fog_near);
-            f32(404 + 4 * i, l.fog_far);
+        auto put = [&](std::size_t at, float v) { std::memcpy(b.data() + at, &v, 4); };
+        for (std::size_t q = 0; q < 4; ++q) {
+            for (std::size_t c = 0; c < 3; ++c) b[375 + 4 * c + q] = l.fog_color[c];
+            put(388 + 4 * q, l.fog_near);
+            put(404 + 4 * q, l.fog_far);
         }
+        b[424] = l.time_type;
         b[474] = l.sky;
-        f32(512, l.clip_near);
-        f32(516, l.clip_far);
+        put(512, l.clip_near);
+        put(516, l.clip_far);
     }
     return b;
 }
@@ -376,14 +379,6 @@ Bytes ScriptedServers::spawn_list() const {
         out.insert(out.end(), record.begin(), record.end());
     }
     return out;
-}
-
-Bytes ScriptedServers::time_of_day(const TimeOfDay& t) {
-    // The hour goes out one higher (1..24); day, month and year follow.
-    ByteWriter w;
-    w.u8(static_cast<std::uint8_t>(std::min<int>(t.hour, 23) + 1)).u8(std::min<std::uint8_t>(t.minute, 59));
-    w.u16(1).u32(3170);
-    return w.take();
 }
 
 Bytes ScriptedServers::weather(const net::Weather& weather) {

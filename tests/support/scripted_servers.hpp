@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bytes.hpp"
@@ -40,19 +41,15 @@ struct ScriptedSpawn {
     std::uint8_t emote_animation = 0;        ///< the animation played with each emote (0: none)
 };
 
-/// A zone's fog, clipping and sky as its new zone record gives them (all zero when unset: no
-/// usable fog, the client's own clip distance, no sky).
+/// How a zone looks, carried by its new-zone message: the sky flag, the time-of-day behaviour,
+/// one fog colour and range for every quarter of the day, and the far clip (all zero: no sky,
+/// black fog).
 struct ZoneLook {
-    std::array<std::uint8_t, 3> fog{};  ///< colour, 0..255 a channel
-    float fog_near = 0, fog_far = 0;
-    float clip_near = 0, clip_far = 0;
-    std::uint8_t sky = 0;  ///< nonzero: the zone has a sky
-};
-
-/// The world's clock as the zone server sends it at zone entry.
-struct TimeOfDay {
-    std::uint8_t hour = 12;  ///< 0..23
-    std::uint8_t minute = 0;
+    std::uint8_t sky = 0;
+    std::uint8_t time_type = 0;
+    std::array<std::uint8_t, 3> fog_color{};
+    float fog_near = 0.0f, fog_far = 0.0f;
+    float clip_near = 0.0f, clip_far = 0.0f;
 };
 
 struct Scenario {
@@ -73,10 +70,11 @@ struct Scenario {
     /// A door click is answered with the door's motion, opening and closing it in turn.
     std::map<std::string, std::vector<net::DoorInfo>> doors{};
     std::map<std::string, std::vector<net::ObjectInfo>> objects{};
-    /// The environment of the new zone record, by zone short name.
+    /// Zone looks by zone short name, sent in that zone's new-zone message.
     std::map<std::string, ZoneLook> looks{};
+    /// The time of day (hour 0..23, minute) sent after every new zone; none: never sent.
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> time_of_day{};
     /// Sent at every zone entry when set.
-    std::optional<TimeOfDay> time_of_day{};
     std::optional<net::Weather> weather{};
     std::optional<std::array<std::uint32_t, 2>> food_and_water{};  ///< the player's food and water
     bool empty_inventory = false;                                  ///< the player's inventory: nothing
@@ -132,7 +130,6 @@ public:
     Bytes spawn_list() const;
     /// The full position update of a spawn as it is now.
     static Bytes position_update(const entity::Entity& actor);
-    static Bytes time_of_day(const TimeOfDay& time);
     static Bytes weather(const net::Weather& weather);
     /// What is wrong with a request the client sent to one of the servers, or nothing when its
     /// bytes are right (unknown opcodes included: they are only listed in `requests`).

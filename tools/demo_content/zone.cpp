@@ -265,7 +265,9 @@ Json demo_spawn(int id, const char* name, bool npc, int race, int gender, float 
 
 /// What the scripted servers serve for the demo (tools/scripted_servers, started by
 /// scripts/demo.sh): the zone names by id, the start-up zone's door and ground objects, the
-/// player's character in each zone, a few people who walk and emote, the time and the weather.
+/// player's character in each zone, a few people who walk and emote, the time and the weather,
+/// and the zones' looks: the start-up zone's sky follows the time of day (the demo sky set has
+/// its colours) over a pale haze.
 /// Server axes: game x is the render z axis and game y the render x axis; the zone line is
 /// at game y 180, the wall at game x -60.
 Result<void> write_scenario(const Context& ctx) {
@@ -309,12 +311,13 @@ Result<void> write_scenario(const Context& ctx) {
                      {"objects", {{"dunmere2", objects}}},
                      {"looks",
                       {{"dunmere2",
-                        {{"fog", {120, 130, 145}},
-                         {"fog_near", 150.0},
+                        {{"sky", 1},
+                         {"time_type", 2},
+                         {"fog", {190, 205, 225}},
+                         {"fog_near", 20.0},
                          {"fog_far", 900.0},
-                         {"clip_near", 2.0},
-                         {"clip_far", 1200.0},
-                         {"sky", 1}}},
+                         {"clip_near", 1.0},
+                         {"clip_far", 1000.0}}},
                        {"dunmere",
                         {{"fog", {140, 150, 160}},
                          {"fog_near", 100.0},
@@ -322,7 +325,7 @@ Result<void> write_scenario(const Context& ctx) {
                          {"clip_near", 2.0},
                          {"clip_far", 1000.0},
                          {"sky", 0}}}}},
-                     {"time_of_day", {{"hour", 10}, {"minute", 30}}},
+                     {"time_of_day", {10, 30}},
                      {"weather", {{"kind", 49}, {"intensity", 3}}},
                      {"food_and_water", {100, 100}},
                      {"empty_inventory", true},
