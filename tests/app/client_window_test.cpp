@@ -22,7 +22,7 @@ using namespace ov;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-using namespace test::x_client;
+using namespace test::x;
 
 // Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
 constexpr auto kStartTimeout = 60s;
@@ -31,17 +31,6 @@ constexpr auto kExitTimeout = 20s;
 // The front door's clear colour, linear (0.006, 0.006, 0.008), through the default grading
 // (exposure, filmic curve, contrast) into the sRGB picture: (4, 4, 6). Sky blue or black are not.
 bool front_door_clear(const Rgb& p) { return p.r >= 3 && p.r <= 5 && p.g == p.r && p.b >= 5 && p.b <= 7; }
-
-struct DemoAssets {
-    test::TempDir dir{"client_assets"};
-    bool ok = false;
-    DemoAssets() {
-        test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
-        ok = gen.wait(60s) == 0;
-    }
-    std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
-    std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
-};
 
 TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     DemoAssets assets;

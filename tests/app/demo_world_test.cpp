@@ -23,7 +23,7 @@ namespace ov {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace test::x_client;
+using namespace test::x;
 
 // Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
 constexpr auto kStartTimeout = 90s;

@@ -1,23 +1,32 @@
-// What the tests that run the real client under a private X server share: the build tree, the
-// sanitizer options for a drawing client, finding the client's window, taking its picture and
-// closing it through the window manager protocol.
-// Xlib defines macros (Bool, None, Status) that break GoogleTest: include this after gtest.
+// Driving the real client under a private X server: finding its window, reading its picture,
+// sending it keys and closing it. Xlib defines macros (Bool, None, Status) that break
+// GoogleTest, so this header includes gtest first and must be included before anything else
+// that does.
 #pragma once
 
+// clang-format off
+#include <gtest/gtest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+// clang-format on
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace ov::test::x_client {
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ov::test::x {
 
 namespace fs = std::filesystem;
 
@@ -29,17 +38,27 @@ inline fs::path binary_dir() {
     return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
 }
 
-// The sanitizer options for a client that draws: the software GPU driver compiles the shaders
-// into code of its own and leaves two small allocations made from it, which no leak suppression
-// can name (the stack ends in code of no library). Memory errors still end the client with a
-// failure; only the leak check at exit is off.
+// The sanitizer options for a client that draws: the software GPU driver leaves two small
+// allocations made from its own compiled code, which no suppression can name; memory errors
+// still fail the client.
 inline std::string without_leak_check() {
     const char* opts = std::getenv("ASAN_OPTIONS");
     return std::string("ASAN_OPTIONS=") + (opts ? std::string(opts) + ":" : std::string()) + "detect_leaks=0";
 }
 
-// The client's top-level window, by its class name (the title property's encoding depends on the
-// locale).
+// The demo content generated into a folder of its own: the start-up zone and a character.
+struct DemoAssets {
+    TempDir dir{"client_assets"};
+    bool ok = false;
+    DemoAssets() {
+        Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
+        ok = gen.wait(std::chrono::seconds(60)) == 0;
+    }
+    std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
+    std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
+};
+
+// The client's top-level window, by its class name.
 inline std::optional<Window> find_window(Display* d, const std::string& class_name) {
     Window root_ret, parent;
     Window* children = nullptr;
@@ -79,8 +98,8 @@ struct Screenshot {
             for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > at(x, y).g + 20;
         return n;
     }
-    // Pixels of a rectangle whose red channel is far above the clear colour's (4) and the dark
-    // panel fills': the interface text is cream, gold and muted.
+    // Pixels of a rectangle whose red channel is far above the dark fills: the interface text is
+    // cream, gold and muted.
     int text_pixels(int x0, int y0, int w, int h) const {
         int n = 0;
         for (int y = y0; y < y0 + h; ++y)
@@ -125,6 +144,30 @@ inline void close_window(Display* d, Window w) {
     XFlush(d);
 }
 
+// Gives the window the keyboard, as a click on it would under a window manager.
+inline void focus(Display* d, Window w) {
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XFlush(d);
+}
+
+// One press and release of a key, as the X server would deliver them to the focused window.
+inline void tap(Display* d, Window w, KeySym sym, bool shift = false) {
+    XKeyEvent e{};
+    e.display = d;
+    e.window = w;
+    e.root = DefaultRootWindow(d);
+    e.subwindow = 0;
+    e.time = CurrentTime;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(d, sym);
+    e.state = shift ? ShiftMask : 0;
+    e.type = KeyPress;
+    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
+    e.type = KeyRelease;
+    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(d);
+}
+
 // The world area (the lower half, where the floor lies) of an in-world picture: how many
 // sampled pixels differ from the world's clear colour (the fog's, black before any zone fog
 // arrives) and how far the sampled brightness spreads.
@@ -147,4 +190,9 @@ inline WorldArea world_area(const Screenshot& s) {
     return a;
 }
 
-}  // namespace ov::test::x_client
+// Types lower-case letters, digits and blanks (their key symbols are their own codes).
+inline void type(Display* d, Window w, std::string_view text) {
+    for (char c : text) tap(d, w, static_cast<KeySym>(c));
+}
+
+}  // namespace ov::test::x
