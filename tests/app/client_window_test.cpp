@@ -1,21 +1,16 @@
 // Runs the real client under a private X server: it must open its window, present frames of its
 // clear colour with the login screen over it, show character select and creation in their test
-// modes (screenshots of the three are kept in the build tree),
+// modes (screenshots of the three are kept in the build tree) and answer clicks on them,
 // close through the window manager protocol with exit status 0, and end start-up with the right
 // word when something is missing.
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
 // clang-format off
 #include <gtest/gtest.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x_client.hpp"
 // clang-format on
-#include <stb_image_write.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <thread>
-#include <vector>
 
 #include "support/process.hpp"
 #include "support/scripted_servers.hpp"
@@ -27,128 +22,15 @@ using namespace ov;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The build tree: from the environment CTest sets, else three levels above this test program
-// (<build>/tests/app/ov_tests_app).
-fs::path binary_dir() {
-    if (const char* d = std::getenv("OV_BINARY_DIR")) return d;
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
-}
-
-// The sanitizer options for a client that draws: the software GPU driver compiles the shaders
-// into code of its own and leaves two small allocations made from it, which no leak suppression
-// can name (the stack ends in code of no library). Memory errors still end the client with a
-// failure; only the leak check at exit is off.
-std::string without_leak_check() {
-    const char* opts = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (opts ? std::string(opts) + ":" : std::string()) + "detect_leaks=0";
-}
+using namespace test::x;
 
 // Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
 constexpr auto kStartTimeout = 60s;
 constexpr auto kExitTimeout = 20s;
 
-// The client's top-level window, by its class name (the title property's encoding depends on the
-// locale).
-std::optional<Window> find_window(Display* d, const std::string& class_name) {
-    Window root_ret, parent;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XClassHint hint{};
-        if (XGetClassHint(d, children[i], &hint)) {
-            if (hint.res_class && class_name == hint.res_class) found = children[i];
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-// The window's picture as RGB bytes, row by row.
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const std::size_t i =
-            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // Pixels of a rectangle whose red channel is far above the clear colour's (4) and the dark
-    // panel fills': the interface text is cream, gold and muted.
-    // Pixels of a rectangle redder than they are green by more than 20: the demo characters' skin,
-    // which no interface colour is.
-    int warm_pixels(int x0, int y0, int w, int h) const {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > at(x, y).g + 20;
-        return n;
-    }
-    int text_pixels(int x0, int y0, int w, int h) const {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > 150;
-        return n;
-    }
-    bool write_png(const fs::path& path) const {
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
-        return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
-    }
-};
-
-std::optional<Screenshot> screenshot(Display* d, Window w) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return std::nullopt;
-    XImage* img =
-        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!img) return std::nullopt;
-    Screenshot shot{a.width, a.height, {}};
-    shot.rgb.reserve(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 3);
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 16) & 0xFF));
-            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 8) & 0xFF));
-            shot.rgb.push_back(static_cast<std::uint8_t>(p & 0xFF));
-        }
-    XDestroyImage(img);
-    return shot;
-}
-
-void close_window(Display* d, Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
-}
-
 // The front door's clear colour, linear (0.006, 0.006, 0.008), through the default grading
 // (exposure, filmic curve, contrast) into the sRGB picture: (4, 4, 6). Sky blue or black are not.
 bool front_door_clear(const Rgb& p) { return p.r >= 3 && p.r <= 5 && p.g == p.r && p.b >= 5 && p.b <= 7; }
-
-struct DemoAssets {
-    test::TempDir dir{"client_assets"};
-    bool ok = false;
-    DemoAssets() {
-        test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
-        ok = gen.wait(60s) == 0;
-    }
-    std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
-    std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
-};
 
 TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     DemoAssets assets;
@@ -200,28 +82,6 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     XCloseDisplay(d);
     EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
     EXPECT_NE(client.stderr_text().find("ov-client build 20261001-260000"), std::string::npos);
-}
-
-// The world area (the lower half, where the floor lies) of an in-world picture: how many
-// sampled pixels differ from the world's clear colour (the fog's, black before any zone fog
-// arrives) and how far the sampled brightness spreads.
-struct WorldArea {
-    int drawn = 0, sampled = 0;
-    int darkest = 255 * 3, brightest = 0;
-};
-
-WorldArea world_area(const Screenshot& s) {
-    WorldArea a;
-    for (int y = s.height / 2; y < s.height; y += 6)
-        for (int x = 0; x < s.width; x += 6) {
-            const Rgb p = s.at(x, y);
-            const int sum = p.r + p.g + p.b;
-            ++a.sampled;
-            a.drawn += sum > 9;
-            a.darkest = std::min(a.darkest, sum);
-            a.brightest = std::max(a.brightest, sum);
-        }
-    return a;
 }
 
 TEST(ClientWindow, TheOfflineWalkShowsTheZone) {
@@ -284,7 +144,9 @@ FrontDoorShot shoot(const std::vector<std::string>& env, const std::string& png,
     if (!assets.ok) return out;
     test::Xvfb x;
     if (!x.ok()) return out;
-    std::vector<std::string> vars{"DISPLAY=" + x.display(), "NO_UPDATE=1", without_leak_check()};
+    // The previews load the sample characters' race models from the demo's character folder.
+    std::vector<std::string> vars{"DISPLAY=" + x.display(), "NO_UPDATE=1",
+                                  "CHARS_DIR=" + (assets.dir / "chars").string(), without_leak_check()};
     vars.insert(vars.end(), env.begin(), env.end());
     test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()}, vars,
                          {"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "AUTO_LOGIN"});
@@ -326,7 +188,8 @@ TEST(ClientWindow, CharacterSelectShowsTheSampleRoster) {
     EXPECT_GT(s.text_pixels(680, 140, 340, 60), 100) << "level, location and deity lines";
     EXPECT_GT(s.text_pixels(560, 630, 580, 26), 60) << "ENTER WORLD";
     EXPECT_GT(s.text_pixels(130, 636, 170, 24), 40) << "NEW CHARACTER";
-    // The start-up model in the preview image, 286.4 x 358 at (703.8, 204), and nowhere else.
+    // The first sample's race model in the preview image, 286.4 x 358 at (703.8, 204), and
+    // nowhere else.
     EXPECT_GT(s.warm_pixels(704, 204, 286, 358), 200) << "preview";
     EXPECT_EQ(s.warm_pixels(534, 204, 160, 358), 0) << "left of the preview";
     EXPECT_EQ(run.status, 0) << run.stderr_text;
@@ -350,6 +213,89 @@ TEST(ClientWindow, CreationShowsTheSampleDraft) {
     // The draft's model in the preview, 225.6 x 282 at (527.2, 132).
     EXPECT_GT(s.warm_pixels(527, 132, 226, 282), 200) << "preview";
     EXPECT_EQ(run.status, 0) << run.stderr_text;
+}
+
+// A left click at (x, y) of the window as the X server would deliver it: the pointer moves there,
+// then the button goes down and up.
+void click(Display* d, Window w, int x, int y) {
+    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
+    XEvent e{};
+    e.xbutton.window = w;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    e.type = ButtonPress;
+    XSendEvent(d, w, True, ButtonPressMask, &e);
+    e.type = ButtonRelease;
+    e.xbutton.state = Button1Mask;
+    XSendEvent(d, w, True, ButtonReleaseMask, &e);
+    XFlush(d);
+}
+
+// Whether roster row i (of the 1280 x 720 layout) has the selected row's warm fill.
+bool row_selected(const Screenshot& s, int i) {
+    const Rgb p = s.at(400, 96 + 62 * i + 40);
+    return p.r > p.b + 15;
+}
+
+TEST(ClientWindow, CharacterSelectClicksReachTheScreens) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "FAKE_CHARSEL=1", without_leak_check()},
+                         {"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "AUTO_LOGIN"});
+    ASSERT_TRUE(client.started());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Screenshot> last;
+    // Waits for a picture of the window that passes `ready`; false on time-out or exit.
+    auto wait_for = [&](auto ready) {
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline && client.running()) {
+            if (!w) w = find_window(d, "ov_client");
+            if (w) {
+                last = screenshot(d, *w);
+                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    auto roster_shown = [](const Screenshot& s) { return s.text_pixels(460, 24, 360, 36) > 300; };
+    auto prompt_shown = [](const Screenshot& s) {
+        return s.text_pixels(520, 266, 240, 30) > 150 && s.text_pixels(460, 24, 360, 36) == 0;
+    };
+
+    ASSERT_TRUE(wait_for([&](const Screenshot& s) { return roster_shown(s) && row_selected(s, 0); }));
+    click(d, *w, 414, 646);  // DELETE
+    EXPECT_TRUE(wait_for(prompt_shown)) << "the delete prompt over the roster";
+    if (last) last->write_png(binary_dir() / "artefacts" / "character_delete_prompt_client.png");
+    // The third row lies beneath the prompt: its click is taken by the prompt. The pointer then
+    // rests on DELETE CHARACTER until its hovered fill shows (a frame has taken the row's click),
+    // CANCEL closes the prompt, and the first row is still the selected one.
+    click(d, *w, 300, 240);
+    const Rgb plain = last ? last->at(660, 424) : Rgb{};
+    XWarpPointer(d, 0, *w, 0, 0, 0, 0, 880, 446);
+    XFlush(d);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.at(660, 424).r > plain.r + 10; }))
+        << "DELETE CHARACTER hovered";
+    click(d, *w, 500, 436);
+    EXPECT_TRUE(wait_for(roster_shown)) << "the prompt closed";
+    EXPECT_TRUE(last && row_selected(*last, 0) && !row_selected(*last, 2)) << "the covered row took no click";
+    click(d, *w, 300, 240);
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return row_selected(s, 2) && !row_selected(s, 0); }))
+        << "the third row selected";
+    click(d, *w, 200, 646);  // NEW CHARACTER
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return s.text_pixels(832, 160, 100, 240) > 200; }))
+        << "the creation screen's attribute names";
+
+    if (w) close_window(d, *w);
+    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
+    XCloseDisplay(d);
 }
 
 // The start-up test modes that need no server: the sample server list, a crowd around the player
