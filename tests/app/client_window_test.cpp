@@ -6,16 +6,11 @@
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
 // clang-format off
 #include <gtest/gtest.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x_client.hpp"
 // clang-format on
-#include <stb_image_write.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <thread>
-#include <vector>
 
 #include "support/process.hpp"
 #include "support/scripted_servers.hpp"
@@ -27,128 +22,15 @@ using namespace ov;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The build tree: from the environment CTest sets, else three levels above this test program
-// (<build>/tests/app/ov_tests_app).
-fs::path binary_dir() {
-    if (const char* d = std::getenv("OV_BINARY_DIR")) return d;
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
-}
-
-// The sanitizer options for a client that draws: the software GPU driver compiles the shaders
-// into code of its own and leaves two small allocations made from it, which no leak suppression
-// can name (the stack ends in code of no library). Memory errors still end the client with a
-// failure; only the leak check at exit is off.
-std::string without_leak_check() {
-    const char* opts = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (opts ? std::string(opts) + ":" : std::string()) + "detect_leaks=0";
-}
+using namespace test::x;
 
 // Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
 constexpr auto kStartTimeout = 60s;
 constexpr auto kExitTimeout = 20s;
 
-// The client's top-level window, by its class name (the title property's encoding depends on the
-// locale).
-std::optional<Window> find_window(Display* d, const std::string& class_name) {
-    Window root_ret, parent;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XClassHint hint{};
-        if (XGetClassHint(d, children[i], &hint)) {
-            if (hint.res_class && class_name == hint.res_class) found = children[i];
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-// The window's picture as RGB bytes, row by row.
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const std::size_t i =
-            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // Pixels of a rectangle whose red channel is far above the clear colour's (4) and the dark
-    // panel fills': the interface text is cream, gold and muted.
-    // Pixels of a rectangle redder than they are green by more than 20: the demo characters' skin,
-    // which no interface colour is.
-    int warm_pixels(int x0, int y0, int w, int h) const {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > at(x, y).g + 20;
-        return n;
-    }
-    int text_pixels(int x0, int y0, int w, int h) const {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > 150;
-        return n;
-    }
-    bool write_png(const fs::path& path) const {
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
-        return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
-    }
-};
-
-std::optional<Screenshot> screenshot(Display* d, Window w) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return std::nullopt;
-    XImage* img =
-        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!img) return std::nullopt;
-    Screenshot shot{a.width, a.height, {}};
-    shot.rgb.reserve(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 3);
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 16) & 0xFF));
-            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 8) & 0xFF));
-            shot.rgb.push_back(static_cast<std::uint8_t>(p & 0xFF));
-        }
-    XDestroyImage(img);
-    return shot;
-}
-
-void close_window(Display* d, Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
-}
-
 // The front door's clear colour, linear (0.006, 0.006, 0.008), through the default grading
 // (exposure, filmic curve, contrast) into the sRGB picture: (4, 4, 6). Sky blue or black are not.
 bool front_door_clear(const Rgb& p) { return p.r >= 3 && p.r <= 5 && p.g == p.r && p.b >= 5 && p.b <= 7; }
-
-struct DemoAssets {
-    test::TempDir dir{"client_assets"};
-    bool ok = false;
-    DemoAssets() {
-        test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
-        ok = gen.wait(60s) == 0;
-    }
-    std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
-    std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
-};
 
 TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     DemoAssets assets;
@@ -200,28 +82,6 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     XCloseDisplay(d);
     EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
     EXPECT_NE(client.stderr_text().find("ov-client build 20261001-260000"), std::string::npos);
-}
-
-// The world area (the lower half, where the floor lies) of an in-world picture: how many
-// sampled pixels differ from the world's clear colour (the fog's, black before any zone fog
-// arrives) and how far the sampled brightness spreads.
-struct WorldArea {
-    int drawn = 0, sampled = 0;
-    int darkest = 255 * 3, brightest = 0;
-};
-
-WorldArea world_area(const Screenshot& s) {
-    WorldArea a;
-    for (int y = s.height / 2; y < s.height; y += 6)
-        for (int x = 0; x < s.width; x += 6) {
-            const Rgb p = s.at(x, y);
-            const int sum = p.r + p.g + p.b;
-            ++a.sampled;
-            a.drawn += sum > 9;
-            a.darkest = std::min(a.darkest, sum);
-            a.brightest = std::max(a.brightest, sum);
-        }
-    return a;
 }
 
 TEST(ClientWindow, TheOfflineWalkShowsTheZone) {
@@ -607,4 +467,115 @@ TEST(ClientWindow, TheSkyOfTheZoneIsDrawnInWorld) {
     EXPECT_LT(dark.r + dark.g + dark.b, 150) << dark.r << "," << dark.g << "," << dark.b;
     EXPECT_EQ(night.status, 0) << night.log;
     EXPECT_NE(night.log.find("world time 23:30"), std::string::npos) << night.log;
+}
+
+namespace {
+
+// Pixels of a rectangle in the colour of an NPC's name plate (1, 0.55, 0.45): full red, well
+// above the blue, which neither the sky nor the lit floor reach.
+int npc_plate_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = s.at(x, y);
+            n += p.r > 240 && p.r - p.b > 50 && p.g > 100 && p.g < 225;
+        }
+    return n;
+}
+
+// Pixels that differ between two pictures of the same size within a rectangle.
+int changed_pixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24;
+        }
+    return n;
+}
+
+}  // namespace
+
+// The actors the zone server lists come to the real client's screen: the player from behind,
+// an NPC standing and one walking back and forth ahead of it, each with its name plate.
+TEST(ClientWindow, TheActorsTheServerSendsAreDrawnAndWalk) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    test::Scenario sc;
+    sc.characters = {"Bob"};
+    sc.zone_short = "dunmere2";
+    sc.zone_long = "Dunmere Reach";
+    auto spawn = [](std::uint16_t id, const char* name, bool npc, std::uint32_t race, std::uint8_t gender, float x,
+                    float y) {
+        test::ScriptedSpawn s;
+        s.actor.spawn_id = id;
+        s.actor.name = name;
+        s.actor.npc = npc;
+        s.actor.race = race;
+        s.actor.gender = gender;
+        s.actor.size = 6.0f;
+        s.actor.hp_pct = 100;
+        s.actor.x = x;
+        s.actor.y = y;
+        s.actor.z = 3.75f;  // the model origin above the floor
+        return s;
+    };
+    // Ahead of the player is +y; -x lies to its right.
+    test::ScriptedSpawn walker = spawn(21, "Scout_Ilsa", true, 4, 1, -25.0f, 185.0f);
+    walker.path = {{-25.0f, 185.0f, 3.75f}, {25.0f, 185.0f, 3.75f}};
+    walker.speed = 8.0f;
+    sc.spawns = {spawn(10, "Bob", false, 1, 0, 0.0f, 150.0f), spawn(20, "Warden_Hale", true, 1, 0, 12.0f, 172.0f),
+                 walker};
+    sc.looks["dunmere2"] = test::ZoneLook{1, 2, {190, 205, 225}, 20.0f, 900.0f, 1.0f, 1000.0f};
+    test::ScriptedServers servers(sc);
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=alice", "OV_PASS=secret",
+                          "LOGIN_ADDR=" + servers.login_address(), "OV_SKY_DIR=" + (assets.dir.path() / "sky").string(),
+                          "CHARS_DIR=" + (assets.dir.path() / "chars").string(), without_leak_check()},
+                         {"WAYLAND_DISPLAY"});
+    ASSERT_TRUE(client.started());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+
+    std::optional<Window> w;
+    std::optional<Screenshot> shot, later;
+    // The world band between the player panel and the chat box, left of the buffs and radar.
+    constexpr int kX = 200, kY = 150, kW = 900, kH = 300;
+    auto in_world = [](const Screenshot& s) { return s.text_pixels(380, 677, 44, 12) > 20; };  // the hot bar
+    auto last = std::chrono::steady_clock::now();
+    auto step = [&] {
+        servers.pump(std::chrono::milliseconds(20));
+        const auto now = std::chrono::steady_clock::now();
+        servers.walk(std::chrono::duration<float>(now - last).count());
+        last = now;
+    };
+    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        step();
+        if (!w) w = find_window(d, "ov_client");
+        if (!w) continue;
+        shot = screenshot(d, *w);
+        if (shot && shot->width == 1280 && shot->height == 720 && in_world(*shot) &&
+            npc_plate_pixels(*shot, kX, kY, kW, kH) > 40)
+            break;
+    }
+    ASSERT_TRUE(w.has_value()) << client.stderr_text();
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
+    EXPECT_TRUE(shot->write_png(binary_dir() / "artefacts" / "actors_screen.png"));
+    EXPECT_GT(npc_plate_pixels(*shot, kX, kY, kW, kH), 40) << "the NPCs' name plates";
+    // A second later the walker stands elsewhere.
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < until) step();
+    later = screenshot(d, *w);
+    ASSERT_TRUE(later.has_value());
+    ASSERT_TRUE(later->width == 1280 && later->height == 720);
+    EXPECT_GT(changed_pixels(*shot, *later, kX, kY, kW, kH), 200) << "a walking NPC moves";
+
+    close_window(d, *w);
+    const auto status = client.wait(kExitTimeout);
+    XCloseDisplay(d);
+    EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
 }
