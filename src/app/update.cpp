@@ -12,6 +12,7 @@
 
 #include "app/state.hpp"
 #include "common/log.hpp"
+#include "frame/renderers.hpp"
 #include "game/book.hpp"
 #include "game/camp.hpp"
 #include "game/crafting.hpp"
@@ -231,9 +232,13 @@ void State::place_own_spawn(bool in_world) {
     app_log().info("placed at ({},{},{}) id {}", placed->server[0], placed->server[1], placed->server[2],
                    placed->spawn_id);
 
+    // The own actor says who the player is: its looks dress the avatar, and they also give it a
+    // body when it has none (the character screens' preview drops the avatar and a roster row
+    // without a race, or a profile that never comes, leaves nothing to draw).
     const entity::Entity* own = session.actors.find(placed->spawn_id);
     auto& player = session.player;
-    if (own && (own->equipment != player.worn_materials || own->tints != player.worn_tints)) {
+    const bool bodiless = renderers && !renderers->avatar.model;
+    if (own && (bodiless || own->equipment != player.worn_materials || own->tints != player.worn_tints)) {
         player.worn_materials = own->equipment;
         player.worn_tints = own->tints;
         refresh_player_equipment();

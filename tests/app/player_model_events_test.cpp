@@ -65,5 +65,40 @@ TEST(PlayerModelEvents, IllusionAnimationAndWornWeaponReachTheAvatar) {
     EXPECT_TRUE(result.passed) << result.report;
 }
 
+// The character screens' preview drops the avatar and a roster row without a race loads none;
+// without a profile naming a race the player stood in the world as a shadow alone. The own
+// actor's looks give it its body when it is placed.
+TEST(PlayerModelEvents, ThePlacedOwnActorGivesABodilessAvatarItsRace) {
+    test::TempDir assets("ov-avatar-placed");
+    test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {assets.path().string()});
+    ASSERT_EQ(gen.wait(std::chrono::seconds(60)), 0);
+
+    const auto result = test::run_isolated([&]() -> std::string {
+        app::State s;
+        auto gpu = gpu::Context::offscreen();
+        if (!gpu) return gpu.error();
+        s.gpu = std::make_unique<gpu::Context>(std::move(*gpu));
+        auto renderers = frame::Renderers::create(*s.gpu, 320, 240, 1.0f, glm::mat4(1.0f));
+        if (!renderers) return renderers.error();
+        s.renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
+        s.chars_dir = assets.path() / "chars";
+        s.weapons_dir = assets.path() / "weapons";
+
+        // The roster preview of a row whose race the server left at 0.
+        s.drop_player_model();
+        if (s.set_player_model(0, 0, 0)) return "a model for race 0";
+        const auto& avatar = s.renderers->avatar;
+        if (avatar.model) return "the avatar kept a model after the preview dropped it";
+
+        s.front_door.character = "Bob";
+        s.session.actors.add_test(10, "Bob", false, 1, 0.0f, 150.0f, 3.75f, 0);  // human male, unequipped
+        s.place_own_spawn(true);
+        if (s.session.player.spawn_id != 10) return "the own actor was not placed";
+        if (!avatar.model || !avatar.renderer) return "the placed player has no body to draw";
+        return {};
+    });
+    EXPECT_TRUE(result.passed) << result.report;
+}
+
 }  // namespace
 }  // namespace ov
