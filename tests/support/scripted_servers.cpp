@@ -264,8 +264,9 @@ Bytes ScriptedServers::login_accepted() const {
 
 Bytes ScriptedServers::server_list() const {
     ByteWriter w;
-    w.zeros(15).c_string("scripted").u32(2);
-    w.c_string("127.0.0.2").u32(0).u32(3).c_string("Elsewhere").c_string("").c_string("").u32(0).u32(1);
+    w.zeros(15).c_string("scripted").u32(scenario_.other_server ? 2 : 1);
+    if (scenario_.other_server)
+        w.c_string("127.0.0.2").u32(0).u32(3).c_string("Elsewhere").c_string("").c_string("").u32(0).u32(1);
     w.c_string(world_.address()).u32(0).u32(7).c_string(scenario_.server_name).c_string("").c_string("").u32(0).u32(12);
     return w.take();
 }
@@ -499,7 +500,8 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
                     if (auto wrong = size_is(14)) return wrong;
                     if (b[4] != 0 || b[5] != 2 || u32_at(b, 6) != 0) return std::string("header is not 00 02 00000000");
                     const std::uint32_t id = u32_at(b, 10);
-                    if (id != 3 && id != 7) return fmt::format("server id {} was not listed", id);
+                    if (id != 7 && !(id == 3 && scenario_.other_server))
+                        return fmt::format("server id {} was not listed", id);
                     return std::nullopt;
                 }
                 default:

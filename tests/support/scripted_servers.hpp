@@ -54,6 +54,8 @@ struct ZoneLook {
 
 struct Scenario {
     std::string server_name = "Quorvane Test";
+    /// Whether the server list also names a second world ("Elsewhere", before this one).
+    bool other_server = true;
     std::vector<std::string> characters{"Bob", "Carla"};
     std::uint32_t account_id = 424242;
     std::string session_key = "SK12345";

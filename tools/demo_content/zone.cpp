@@ -303,6 +303,7 @@ Result<void> write_scenario(const Context& ctx) {
     keeper["emote_every"] = 9.0;
     keeper["emote_animation"] = 48;
     Json scenario = {{"server_name", "Quorvane Demo"},
+                     {"other_server", false},
                      {"characters", {"Bob"}},
                      {"zone_short", "dunmere2"},
                      {"zone_long", "Dunmere Reach"},

@@ -3,7 +3,7 @@
 //   scripted_servers [--scenario FILE] [--login-port N] [--world-port N] [--zone-port N]
 //
 // The scenario file is JSON; every key is optional:
-//   {"server_name": "Quorvane Test", "characters": ["Bob", "Carla"], "account_id": 424242,
+//   {"server_name": "Quorvane Test", "other_server": true, "characters": ["Bob", "Carla"], "account_id": 424242,
 //    "zone_short": "meadow", "zone_long": "The Quiet Meadow", "approve_zone_change": true,
 //    "login_port": 5998, "world_port": 9000, "zone_port": 7000,
 //    "spawns": [{"id": 2, "name": "a_rat01", "npc": true, "race": 13, "level": 2, "gender": 0,
@@ -240,6 +240,7 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     if (j.contains("player_hp") && j["player_hp"].is_number_unsigned() &&
         j["player_hp"].get<std::uint64_t>() <= 0x7fffffff)
         s.player_hp = static_cast<std::uint32_t>(j["player_hp"].get<std::uint64_t>());
+    if (j.contains("other_server") && j["other_server"].is_boolean()) s.other_server = j["other_server"].get<bool>();
     if (j.contains("empty_inventory") && j["empty_inventory"].is_boolean())
         s.empty_inventory = j["empty_inventory"].get<bool>();
     if (j.contains("approve_zone_change") && j["approve_zone_change"].is_boolean())
