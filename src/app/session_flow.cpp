@@ -51,8 +51,7 @@ void State::clear_zone_runtime(std::string_view reason) {
 
     g.zone.server_zone_points.clear();
     g.trade.reset();
-    g.zone_objects.objects_dirty = false;
-    zone.collision.reset();
+    drop_zone_scenes();
 
     const std::size_t discarded = g.actors.size();
     g.actors = entity::World{};
@@ -92,17 +91,9 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.player.hp_max = -1;
     g.character.endurance.reset();
     g.character.profile.reset();
-    // The door and ground-object scenes, the social editor and the running social, the item
-    // presses, the item details and the quantity prompt, and the observer's target join with
-    // their modules.
+    // The social editor and the running social, the item presses, the item details and the
+    // quantity prompt, and the observer's target join with their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
-}
-
-bool State::load_zone(const std::string& short_name) {
-    // The zone's terrain, lights, renderer, ambience and music, or the zone asset failure (zone
-    // load cycle). Until then the terrain loaded at start-up stays, and the name is remembered.
-    session.zone.loaded_name = short_name;
-    return true;
 }
 
 void State::stand_up() {
@@ -139,8 +130,7 @@ void State::on_new_zone(const std::string& short_name, const std::string& long_n
     auto& g = session;
     g.zone_objects.doors.clear();
     g.zone_objects.objects.clear();
-    g.zone_objects.objects_dirty = false;
-    zone.collision.reset();
+    drop_zone_scenes();
     g.casting.records.clear();
     g.animations.clear();
     g.player.movement_hold = 0.0f;
@@ -149,7 +139,6 @@ void State::on_new_zone(const std::string& short_name, const std::string& long_n
     g.merchant = merchant::MerchantSession{};
     g.trade.partner.reset();
     g.trade.incoming_request.reset();
-    // The door and ground-object scenes go with the zone load cycle.
 }
 
 void State::on_logout_confirmed() {
@@ -220,10 +209,9 @@ void State::refresh_player_equipment() {
     auto& avatar = renderers->avatar;
     avatar.equipment = session.player.worn_materials;
     avatar.tints = session.player.worn_tints;
-    // The zone's own "chars" folder joins with the zone load cycle.
     const player_avatar::Build b{
-        *gpu,         renderers->sun, renderers->preview_sun, renderers->zvf_source_shaders, chars_dir,
-        std::nullopt, weapons_dir};
+        *gpu,           renderers->sun, renderers->preview_sun, renderers->zvf_source_shaders, chars_dir,
+        zone.chars_dir, weapons_dir};
     avatar.refresh_equipment(b, std::nullopt);
 }
 
