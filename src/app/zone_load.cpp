@@ -101,7 +101,8 @@ void State::load_doors() {
     auto built = doors::DoorScene::load_with_global(dir, zone_cycle::global_door_dir(*zone.executable_folder),
                                                     session.zone_objects.doors);
     for (const std::string& issue : built.issues) app_log().warn("{}", issue);
-    if (!built.issues.empty()) push_chat(fmt::format("{} door asset/motion issues; see client log.", built.issues.size()));
+    if (!built.issues.empty())
+        push_chat(fmt::format("{} door asset/motion issues; see client log.", built.issues.size()));
     if (gpu && renderers) {
         if (auto r = renderers->load_doors(*gpu, built.scene ? &built.scene->mesh : nullptr, dir); !r)
             log::get("ov_client::render").error("door renderer: {}", r.error());
@@ -113,8 +114,8 @@ void State::load_doors() {
 }
 
 void State::refresh_dynamic_collision() {
-    zone.collision = zone_cycle::dynamic_collision(zone.doors ? &*zone.doors : nullptr,
-                                                   zone.objects ? &*zone.objects : nullptr);
+    zone.collision =
+        zone_cycle::dynamic_collision(zone.doors ? &*zone.doors : nullptr, zone.objects ? &*zone.objects : nullptr);
 }
 
 void State::drop_zone_scenes() {
