@@ -2,9 +2,6 @@
 // settings before the surface (its present mode and samples), the sun before any renderer (their
 // layouts bind it), the surface format before the post-processing, the preview target and the
 // interface renderer. Four failures end the start-up; everything else degrades and is logged.
-//
-// A step whose module is not built yet is named here and does nothing until its module lands:
-//   30 the zone points file                                                          (zone load cycle)
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 
