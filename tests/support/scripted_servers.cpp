@@ -217,6 +217,19 @@ Bytes ScriptedServers::new_zone() const {
     put_text(b, 64, current_zone_, 31);
     put_text(b, 96, start ? scenario_.zone_long : current_zone_, 277);
     put_text(b, 604, current_zone_, 31);
+    // A clear day: the four fog entries pale blue from 1000 to 4800, the sky drawn, far clip 4800
+    // (an all-zero environment would fog the whole zone black from the eye on).
+    auto put_f32 = [&](std::size_t at, float v) { std::memcpy(b.data() + at, &v, 4); };
+    for (std::size_t i = 0; i < 4; ++i) {
+        b[375 + i] = 92;
+        b[379 + i] = 143;
+        b[383 + i] = 214;
+        put_f32(388 + 4 * i, 1000.0f);
+        put_f32(404 + 4 * i, 4800.0f);
+    }
+    b[474] = 1;
+    put_f32(512, 10.0f);
+    put_f32(516, 4800.0f);
     return b;
 }
 
