@@ -258,6 +258,7 @@ void sync_creation_preview(actions::Parts& p) {
     const std::uint32_t class_id = creation::kClassIds[d.creation_class_index];
 
     d.draft.set_identity(race, class_id, d.creation_gender == 1);
+    d.draft.face = d.creation_face;
     // The creation preview wears nothing.
     d.preview_materials = {};
     d.preview_tints = {};

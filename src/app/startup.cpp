@@ -5,11 +5,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "app/event_handler.hpp"
 #include "app/state.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
+#include "net/character_list.hpp"
 #include "net/update.hpp"
 #include "platform/window.hpp"
 #include "world/asset_path.hpp"
@@ -52,6 +54,42 @@ std::string lossy_text(const fs::path& p) {
         }
     }
     return out;
+}
+
+// The sample roster of the test modes: the first `count` sample characters with a level, class,
+// race, last zone and deity each, so that every line of the roster and its details shows.
+std::vector<character_select::Character> sample_roster(std::size_t count) {
+    struct Sample {
+        std::uint8_t level, class_id;
+        std::uint32_t race;
+        std::uint8_t gender;
+        std::uint32_t zone, deity;
+    };
+    constexpr Sample kSamples[] = {{24, 3, 1, 0, 133, 201}, {12, 12, 5, 1, 23, 211}, {7, 10, 9, 0, 20, 208}};
+    std::vector<character_select::Character> roster;
+    for (std::size_t i = 0; i < count && i < kSampleCharacters.size(); ++i) {
+        character_select::Character c;
+        c.slot = static_cast<std::uint8_t>(i);
+        c.name = kSampleCharacters[i];
+        c.level = kSamples[i].level;
+        c.class_id = kSamples[i].class_id;
+        c.race = kSamples[i].race;
+        c.gender = kSamples[i].gender;
+        c.zone = kSamples[i].zone;
+        c.deity = kSamples[i].deity;
+        roster.push_back(std::move(c));
+    }
+    return roster;
+}
+
+// Character select with the first `count` sample characters listed.
+void show_samples(State& state, std::size_t count) {
+    front_door::FrontDoor& door = state.front_door;
+    door.phase = Phase::CharacterSelect;
+    door.roster = sample_roster(count);
+    door.character_names.clear();
+    for (const auto& c : door.roster) door.character_names.push_back(c.name);
+    door.selected_character = 0;
 }
 
 }  // namespace
@@ -121,13 +159,36 @@ bool apply_auto_login(State& state, const EnvReader& env) {
     return true;
 }
 
+bool apply_fake_charsel(State& state, const EnvReader& env) {
+    if (!env.text("FAKE_CHARSEL")) return false;
+    show_samples(state, 3);
+    state.front_door.character = kSampleCharacters[0];
+    // As when a server's list arrives: the preview shows the chosen character.
+    state.sync_roster_preview();
+    return true;
+}
+
+bool apply_fake_create(State& state, const EnvReader& env) {
+    if (!env.text("FAKE_CREATE")) return false;
+    front_door::FrontDoor& door = state.front_door;
+    show_samples(state, 2);
+    door.creation_open = true;
+    door.creation_race_index = 5;
+    door.creation_class_index = 10;
+    door.character = kSampleCharacters[2];
+    state.sync_creation_preview();
+    return true;
+}
+
 void apply_start_options(State& state, const EnvReader& env) {
     // OPEN_OPTIONS, FAKE_CROWD, FIRST_PERSON, FAKE_TURN and FAKE_WINDOW join with the test modes.
     if (env.text("FAKE_MOVE")) state.options.fake_move = true;
 }
 
-void apply_test_screens(State&, const EnvReader&) {
-    // FAKE_CHARSEL, FAKE_CREATE, FAKE_ZONE, FAKE_POSE and FAKE_SERVERSEL join with the test modes.
+void apply_test_screens(State& state, const EnvReader& env) {
+    // FAKE_ZONE, FAKE_POSE and FAKE_SERVERSEL join with the test modes.
+    apply_fake_charsel(state, env);
+    apply_fake_create(state, env);
 }
 
 int run(int argc, char** argv) {

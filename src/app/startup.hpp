@@ -3,6 +3,7 @@
 // object, the automatic login, the fullscreen setting, and the event loop's run.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -53,10 +54,21 @@ struct State;
 /// Returns whether it did.
 bool apply_auto_login(State& state, const EnvReader& env);
 
+/// The sample characters of the character-select test modes: 9, 7 and 6 letters.
+inline constexpr std::array<const char*, 3> kSampleCharacters = {"Corvallin", "Ysmerin", "Tavrik"};
+
+/// FAKE_CHARSEL (set to anything): character select without a server, listing the three sample
+/// characters (names and roster rows) with the first one chosen and previewed. Whether it did.
+bool apply_fake_charsel(State& state, const EnvReader& env);
+/// FAKE_CREATE (set to anything): the creation screen without a server over the first two sample
+/// characters, race row 5 and class row 10 chosen, the third sample name typed, and the draft's
+/// model in the preview. Whether it did.
+bool apply_fake_create(State& state, const EnvReader& env);
 /// The start options and test modes read before the fullscreen setting, in their order (so far
 /// FAKE_MOVE: every actor walks the test circle).
 void apply_start_options(State& state, const EnvReader& env);
-/// The test modes read after the fullscreen setting (none yet).
+/// The test modes read after the fullscreen setting, in their order (so far FAKE_CHARSEL, then
+/// FAKE_CREATE).
 void apply_test_screens(State& state, const EnvReader& env);
 
 /// The whole start-up and run; the process exit status.

@@ -25,6 +25,7 @@
 #include "render/zone_lights.hpp"
 #include "settings/camera.hpp"
 #include "ui/interface_state.hpp"
+#include "ui/screens_charselect.hpp"
 #include "ui/screens_connecting.hpp"
 #include "ui/screens_front.hpp"
 #include "ui/ui.hpp"
@@ -74,6 +75,9 @@ std::optional<gpu::SurfaceError> State::render() {
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
+    if (f.in_world && scene.player)  // the carried light, logged while the reference override holds
+        environment.reference_trace.trace(environment.reference.has_value(), scene.player->light_type,
+                                          frame::player_light(*scene.player));
     const std::string_view player_clip = player_pose.clip;
     // The character preview idles whatever the player does in the world.
     const std::string preview_clip = renderers ? renderers->avatar.clips.idle : std::string();
@@ -112,7 +116,8 @@ std::optional<gpu::SurfaceError> State::render() {
     frame::post_processing(f, *renderers, gpu->queue(),
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
     frame::preview_pass(f, *renderers, gpu->queue(),
-                        {interface.open_window, phase() == Phase::CharacterSelect, false, false, preview_clip});
+                        {interface.open_window, phase() == Phase::CharacterSelect, front_door.creation_open,
+                         front_door.preview_rotate, preview_clip});
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;
@@ -165,16 +170,24 @@ void State::draw_interface(ui::UiRenderer& r) {
             if (screens::serverselect_back(r, h)) back_to_login();
             break;
         }
-        case Phase::CharacterSelect:
-            // Until the character-select and creation screens join here, the account's names,
-            // the selected one in gold (the arrow keys and Enter work on them).
-            for (std::size_t i = 0; i < door.character_names.size(); ++i)
-                r.text_serif(i == door.selected_character ? ui::Color{0.784f, 0.659f, 0.306f, 1.0f}
-                                                          : ui::Color{0.961f, 0.929f, 0.863f, 1.0f},
-                             door.character_names[i], 120.0f, 120.0f + 40.0f * static_cast<float>(i), 22.0f);
+        case Phase::CharacterSelect: {
+            const bool busy = door.connection && (door.connection->pending_create || door.connection->pending_delete);
+            const screens::RosterView view{.roster = door.roster,
+                                           .selected = door.selected_character,
+                                           .preview_name = door.character,
+                                           .creation_open = door.creation_open,
+                                           .draft = door.draft,
+                                           .waiting = busy,
+                                           .preview_model = preview_ready(),
+                                           .rotation = door.preview_rotate};
+            screens::RosterAction action = screens::charselect_roster(r, view, w, h);
+            // Drawn over the roster, the prompt's answer replaces whatever the roster gave.
+            if (door.delete_prompt) action = screens::character_delete_confirm(r, *door.delete_prompt, busy, w, h);
+            handle_char_action(action);
             if (!door.status_line.empty())
                 r.text({0.62f, 0.66f, 0.78f, 1.0f}, door.status_line, 16.0f, h - 22.0f, 12.0f);
             break;
+        }
         case Phase::InWorld:
             world_interface(r);
             break;

@@ -9,6 +9,7 @@
 #include "app/state.hpp"
 #include "common/ascii.hpp"
 #include "common/log.hpp"
+#include "frame/renderers.hpp"
 #include "net/connect.hpp"
 #include "platform/window.hpp"
 #include "ui/roster_action.hpp"
@@ -147,7 +148,10 @@ void State::set_weapon(std::uint8_t /*hand*/, std::uint32_t /*model*/) {}
 
 void State::drop_player_model() {}
 
-bool State::preview_ready() const { return false; }
+bool State::preview_ready() const {
+    // The avatar's model with its preview renderer: what the preview pass draws.
+    return renderers && renderers->avatar.model && renderers->avatar.preview;
+}
 
 void State::step_camera_mode() {
     if (camera.spectate_target) {

@@ -39,6 +39,11 @@ std::uint8_t player_light_type(std::uint8_t inventory_type, std::uint8_t spawn_t
     return lighting::light_level(spawn_type) > lighting::light_level(inventory_type) ? spawn_type : inventory_type;
 }
 
+std::optional<lighting::PointLight> player_light(const PlayerView& p) {
+    const Vec3 raised{p.position[0], p.position[1] + p.origin_offset, p.position[2]};
+    return lighting::equipment_light(p.light_type, raised, p.heading * 512.0f / (2.0f * kPi));
+}
+
 void gather_renderer_state(FrameContext& f, const SceneInputs& in) {
     f.sun = sun_light(in.world_clock, in.reference_sun, in.source_sun);
 
@@ -53,10 +58,7 @@ void gather_renderer_state(FrameContext& f, const SceneInputs& in) {
         if (auto l = lighting::equipment_light(a->light_type, a->drawn_position.value_or(a->position), a->heading))
             f.lights.push_back(*l);
     if (f.in_world && in.player) {
-        const PlayerView& p = *in.player;
-        const Vec3 raised{p.position[0], p.position[1] + p.origin_offset, p.position[2]};
-        if (auto l = lighting::equipment_light(p.light_type, raised, p.heading * 512.0f / (2.0f * kPi)))
-            f.lights.push_back(*l);
+        if (auto l = player_light(*in.player)) f.lights.push_back(*l);
     }
 
     // Blobs: the player first, then every actor in table order with the target's ring after it.

@@ -61,6 +61,10 @@ struct PlayerView {
     std::uint8_t light_type = 0;         ///< player_light_type of inventory and spawn
 };
 
+/// The light the player carries: its type's light 4 units above and 2 ahead of the model
+/// origin (the position raised by the origin offset), facing the heading in 512ths of a turn.
+std::optional<lighting::PointLight> player_light(const PlayerView& p);
+
 /// The current target's ring.
 struct TargetRing {
     std::uint16_t spawn_id = 0;

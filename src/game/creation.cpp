@@ -1,9 +1,17 @@
 #include "game/creation.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
+#include "common/json.hpp"
+#include "common/log.hpp"
 #include "net/creation_name.hpp"
+
+namespace ov::embedded {
+extern const std::uint8_t creation_catalogue_text[];
+extern const std::size_t creation_catalogue_text_size;
+}  // namespace ov::embedded
 
 namespace ov::creation {
 namespace {
@@ -49,9 +57,44 @@ bool contains(std::span<const std::uint32_t> list, std::uint32_t v) {
 
 }  // namespace
 
+std::string_view catalogue_text() {
+    return {reinterpret_cast<const char*>(embedded::creation_catalogue_text), embedded::creation_catalogue_text_size};
+}
+
+Result<std::vector<Row>> parse_catalogue(std::string_view text) {
+    auto parsed = json::parse(text);
+    if (!parsed) return fail(parsed.error());
+    const json::Json& j = parsed->value;
+    if (!j.is_array()) return fail("not an array of rows");
+    std::vector<Row> rows;
+    rows.reserve(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const json::Json& r = j[i];
+        if (!r.is_array() || r.size() != 4) return fail("row " + std::to_string(i) + " is not four numbers");
+        Row row{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (!r[k].is_number_unsigned() || r[k].get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+                return fail("row " + std::to_string(i) + " holds a value that is not a 32-bit unsigned number");
+            row[k] = static_cast<std::uint32_t>(r[k].get<std::uint64_t>());
+        }
+        rows.push_back(row);
+    }
+    // The rows are searched by halving: keep them in order whatever the text's order.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 std::span<const Row> catalogue() {
-    // The combinations come with the creation screen; until then nothing is allowed.
-    return {};
+    // Parsed once, on first use. The text is part of the program and a test parses it, so a
+    // failure here is a build that went wrong: it is logged and nothing can be created.
+    static const std::vector<Row> rows = [] {
+        auto parsed = parse_catalogue(catalogue_text());
+        if (parsed) return std::move(*parsed);
+        log::get("ov_client::creation").error("compiled creation catalog: {}", parsed.error());
+        return std::vector<Row>{};
+    }();
+    return rows;
 }
 
 std::vector<std::uint32_t> choices(std::uint32_t race, std::uint32_t class_id, std::optional<std::uint32_t> deity,

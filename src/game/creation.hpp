@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.hpp"
+
 namespace ov::creation {
 
 /// One allowed combination: race, class, deity, starting city.
@@ -19,9 +21,14 @@ using Row = std::array<std::uint32_t, 4>;
 /// Strength, Stamina, Agility, Dexterity, Wisdom, Intelligence, Charisma.
 using Attributes = std::array<std::uint32_t, 7>;
 
-/// The catalogue of allowed combinations, sorted, without duplicates. Empty until the creation
-/// screen brings its rows: then no combination is allowed and every draft is refused.
+/// The catalogue of allowed combinations embedded in the program (creation_catalogue.json: one
+/// JSON array of [race, class, deity, city] rows), parsed on first use; sorted, without
+/// duplicates.
 std::span<const Row> catalogue();
+/// The embedded catalogue's text.
+std::string_view catalogue_text();
+/// Rows of a catalogue text, sorted and without duplicates; the error names the first fault.
+Result<std::vector<Row>> parse_catalogue(std::string_view text);
 
 /// The race ids of the creation race list in row order (the 13th only with expansion bit 0).
 inline constexpr std::array<std::uint32_t, 13> kRaceIds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 128};
@@ -43,6 +50,11 @@ std::uint32_t cycle(std::span<const std::uint32_t> list, std::uint32_t current, 
 Attributes base(std::uint32_t race, std::uint32_t class_id);
 /// The points a class may spend: 0 for classes beyond 14 (class 0 counts as class 1).
 std::uint32_t free_points(std::uint32_t class_id);
+
+/// The display name of a deity 201..216; "Agnostic" for any other id (396 among them).
+std::string_view deity_name(std::uint32_t deity);
+/// The display name of a starting city 0..12; "Unknown" for any other index.
+std::string_view city_name(std::uint32_t city);
 
 struct Draft {
     std::uint32_t race = 1;

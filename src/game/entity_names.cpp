@@ -106,6 +106,21 @@ std::string_view class_name(std::uint8_t class_id) {
     return kNames[class_id - 1];
 }
 
+std::string_view race_name(std::uint32_t race) {
+    struct Named {
+        std::uint32_t race;
+        std::string_view name;
+    };
+    static constexpr Named kNames[] = {
+        {1, "Hearthkin"},   {2, "Frostmark"}, {3, "Lorewright"}, {4, "Vellani"},    {5, "Aldrynn"},
+        {6, "Duskvel"},     {7, "Halvessi"},  {8, "Stonevar"},   {9, "Grothak"},    {10, "Ogrund"},
+        {11, "Burrowfolk"}, {12, "Cogwit"},   {128, "Scalekin"}, {130, "Reefborn"}, {330, "Cinderkin"},
+    };
+    for (const Named& n : kNames)
+        if (n.race == race) return n.name;
+    return "Unknown";
+}
+
 std::array<float, 3> con_color(std::uint8_t player_level, std::uint8_t target_level) {
     if (target_level == 0) return kUnknownLevel;
     if (target_level == player_level) return kEven;

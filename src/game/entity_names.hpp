@@ -1,5 +1,5 @@
 // How the rest of the client shows and finds actors: the display form of a server name, class
-// names, the consider colour of a level, the model code of a race and gender. Pure functions;
+// and race names, the consider colour of a level, the model code of a race and gender. Pure functions;
 // the look-ups by name are methods of entity::World (entity.hpp) defined beside these.
 #pragma once
 
@@ -19,6 +19,9 @@ std::string clean_name(std::string_view name);
 
 /// The class's display name; "Adventurer" outside 1..16.
 std::string_view class_name(std::uint8_t class_id);
+
+/// The race's display name for ids 1..12, 128, 130 and 330; "Unknown" for any other.
+std::string_view race_name(std::uint32_t race);
 
 /// Red, green, blue (0..1) of the consider colour of a target level seen from a player level.
 std::array<float, 3> con_color(std::uint8_t player_level, std::uint8_t target_level);

@@ -1,5 +1,6 @@
 // Runs the real client under a private X server: it must open its window, present frames of its
-// clear colour with the login screen over it (a screenshot of which is kept in the build tree),
+// clear colour with the login screen over it, show character select and creation in their test
+// modes (screenshots of the three are kept in the build tree),
 // close through the window manager protocol with exit status 0, and end start-up with the right
 // word when something is missing.
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/scripted_servers.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -81,6 +83,14 @@ struct Screenshot {
     }
     // Pixels of a rectangle whose red channel is far above the clear colour's (4) and the dark
     // panel fills': the interface text is cream, gold and muted.
+    // Pixels of a rectangle redder than they are green by more than 20: the demo characters' skin,
+    // which no interface colour is.
+    int warm_pixels(int x0, int y0, int w, int h) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > at(x, y).g + 20;
+        return n;
+    }
     int text_pixels(int x0, int y0, int w, int h) const {
         int n = 0;
         for (int y = y0; y < y0 + h; ++y)
@@ -258,6 +268,90 @@ TEST(ClientWindow, TheOfflineWalkShowsTheZone) {
     EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
 }
 
+// The client started under a private X server with the demo assets and extra environment, its
+// picture taken once `ready` holds (or the start time-out passes), then closed through the window
+// manager. The picture is kept as artefacts/<png>.
+struct FrontDoorShot {
+    std::optional<Screenshot> shot;
+    std::optional<int> status;
+    std::string stderr_text;
+};
+
+template <class Ready>
+FrontDoorShot shoot(const std::vector<std::string>& env, const std::string& png, Ready ready) {
+    FrontDoorShot out;
+    DemoAssets assets;
+    if (!assets.ok) return out;
+    test::Xvfb x;
+    if (!x.ok()) return out;
+    std::vector<std::string> vars{"DISPLAY=" + x.display(), "NO_UPDATE=1", without_leak_check()};
+    vars.insert(vars.end(), env.begin(), env.end());
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()}, vars,
+                         {"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "AUTO_LOGIN"});
+    if (!client.started()) return out;
+    Display* d = XOpenDisplay(x.display().c_str());
+    if (!d) return out;
+    std::optional<Window> w;
+    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        if (!w) w = find_window(d, "ov_client");
+        if (w) {
+            out.shot = screenshot(d, *w);
+            if (out.shot && out.shot->width == 1280 && out.shot->height == 720 && ready(*out.shot)) break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    if (out.shot) out.shot->write_png(binary_dir() / "artefacts" / png);
+    if (w) close_window(d, *w);
+    out.status = client.wait(kExitTimeout);
+    XCloseDisplay(d);
+    out.stderr_text = client.stderr_text();
+    return out;
+}
+
+TEST(ClientWindow, CharacterSelectShowsTheSampleRoster) {
+    // The title, the first row's name and the details panel's name: all drawn once the screen is.
+    auto drawn = [](const Screenshot& s) {
+        return s.text_pixels(460, 24, 360, 36) > 300 && s.text_pixels(130, 100, 150, 24) > 60 &&
+               s.text_pixels(760, 108, 180, 28) > 60 && s.warm_pixels(704, 204, 286, 358) > 200;
+    };
+    const FrontDoorShot run = shoot({"FAKE_CHARSEL=1"}, "character_select.png", drawn);
+    ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
+    const Screenshot& s = *run.shot;
+    ASSERT_TRUE(s.width == 1280 && s.height == 720);
+    EXPECT_GT(s.text_pixels(460, 24, 360, 36), 300) << "title";
+    for (int i = 0; i < 3; ++i) EXPECT_GT(s.text_pixels(130, 100 + 62 * i, 150, 24), 40) << "row " << i;
+    EXPECT_EQ(s.text_pixels(130, 100 + 62 * 3, 150, 24), 0) << "no fourth row";
+    EXPECT_GT(s.text_pixels(760, 108, 180, 28), 60) << "details name";
+    EXPECT_GT(s.text_pixels(680, 140, 340, 60), 100) << "level, location and deity lines";
+    EXPECT_GT(s.text_pixels(560, 630, 580, 26), 60) << "ENTER WORLD";
+    EXPECT_GT(s.text_pixels(130, 636, 170, 24), 40) << "NEW CHARACTER";
+    // The start-up model in the preview image, 286.4 x 358 at (703.8, 204), and nowhere else.
+    EXPECT_GT(s.warm_pixels(704, 204, 286, 358), 200) << "preview";
+    EXPECT_EQ(s.warm_pixels(534, 204, 160, 358), 0) << "left of the preview";
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+}
+
+TEST(ClientWindow, CreationShowsTheSampleDraft) {
+    auto drawn = [](const Screenshot& s) {
+        return s.text_pixels(440, 28, 400, 40) > 300 && s.text_pixels(832, 160, 100, 240) > 200 &&
+               s.warm_pixels(527, 132, 226, 282) > 200;
+    };
+    const FrontDoorShot run = shoot({"FAKE_CREATE=1"}, "character_creation.png", drawn);
+    ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
+    const Screenshot& s = *run.shot;
+    ASSERT_TRUE(s.width == 1280 && s.height == 720);
+    EXPECT_GT(s.text_pixels(440, 28, 400, 40), 300) << "title";
+    EXPECT_GT(s.text_pixels(100, 128, 120, 20), 40) << "the typed name";
+    EXPECT_GT(s.text_pixels(150, 186, 250, 24), 40) << "race value";
+    EXPECT_GT(s.text_pixels(832, 160, 100, 240), 200) << "attribute names";
+    EXPECT_GT(s.text_pixels(560, 450, 160, 24), 20) << "face value";
+    EXPECT_GT(s.text_pixels(880, 612, 260, 24), 60) << "the create button's label";
+    // The draft's model in the preview, 225.6 x 282 at (527.2, 132).
+    EXPECT_GT(s.warm_pixels(527, 132, 226, 282), 200) << "preview";
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+}
+
 TEST(ClientWindow, StartupFailuresEndWithTheirWord) {
     test::TempDir empty("client_empty");
     {
@@ -334,4 +428,97 @@ TEST(ClientWindow, TheOfflineWalkShowsTheHud) {
     auto status = client.wait(kExitTimeout);
     XCloseDisplay(d);
     EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
+}
+
+// The whole road against the scripted servers, whose new zone reports a sky for the start-up
+// zone, at a time of day (none: the server never says, which is midday for the sky). Returns the
+// first in-world picture whose sky column is shaded, or the last one taken.
+struct SkyRun {
+    std::optional<Screenshot> shot;
+    std::optional<int> status;
+    std::string log;
+};
+
+// A column of the sky between the compass and the horizon: how far its brightness spreads.
+int sky_spread(const Screenshot& s) {
+    int lo = 255 * 3, hi = 0;
+    for (int y = 40; y < 240; y += 4) {
+        const Rgb p = s.at(640, y);
+        lo = std::min(lo, p.r + p.g + p.b);
+        hi = std::max(hi, p.r + p.g + p.b);
+    }
+    return hi - lo;
+}
+
+SkyRun run_under_the_sky(std::optional<std::pair<std::uint8_t, std::uint8_t>> time, int wanted_spread) {
+    SkyRun run;
+    DemoAssets assets;
+    if (!assets.ok) return run;
+    test::Scenario sc;
+    sc.characters = {"Bob"};
+    sc.zone_short = "dunmere2";
+    sc.zone_long = "Dunmere Reach";
+    test::ScriptedSpawn own;
+    own.actor.spawn_id = 10;
+    own.actor.name = "Bob";
+    own.actor.race = 1;
+    own.actor.size = 6.0f;
+    own.actor.hp_pct = 100;
+    sc.spawns = {own};
+    sc.looks["dunmere2"] = test::ZoneLook{1, 2, {190, 205, 225}, 20.0f, 900.0f, 1.0f, 1000.0f};
+    sc.time_of_day = time;
+    test::ScriptedServers servers(sc);
+    test::Xvfb x;
+    if (!x.ok()) return run;
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=alice", "OV_PASS=secret",
+                          "LOGIN_ADDR=" + servers.login_address(), "OV_SKY_DIR=" + (assets.dir.path() / "sky").string(),
+                          without_leak_check()},
+                         {"WAYLAND_DISPLAY"});
+    if (!client.started()) return run;
+    Display* d = XOpenDisplay(x.display().c_str());
+    if (!d) return run;
+    std::optional<Window> w;
+    auto in_world = [](const Screenshot& s) { return s.text_pixels(380, 677, 44, 12) > 20; };  // the hot bar
+    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        servers.pump(std::chrono::milliseconds(20));
+        if (!w) w = find_window(d, "ov_client");
+        if (w) {
+            run.shot = screenshot(d, *w);
+            if (run.shot && run.shot->width == 1280 && run.shot->height == 720 && in_world(*run.shot) &&
+                sky_spread(*run.shot) > wanted_spread)
+                break;
+        }
+    }
+    if (w) close_window(d, *w);
+    run.status = client.wait(kExitTimeout);
+    XCloseDisplay(d);
+    run.log = client.stderr_text();
+    return run;
+}
+
+TEST(ClientWindow, TheSkyOfTheZoneIsDrawnInWorld) {
+    // Midday: the dome is blue, lighter towards the horizon, not the flat clear colour of the fog.
+    const SkyRun day = run_under_the_sky(std::nullopt, 20);
+    ASSERT_TRUE(day.shot.has_value()) << day.log;
+    ASSERT_TRUE(day.shot->width == 1280 && day.shot->height == 720);
+    EXPECT_TRUE(day.shot->write_png(binary_dir() / "artefacts" / "sky_screen.png"));
+    EXPECT_GT(sky_spread(*day.shot), 20);
+    const Rgb zenith = day.shot->at(640, 44), lower = day.shot->at(640, 236);
+    EXPECT_GT(zenith.b, zenith.r + 30) << zenith.r << "," << zenith.g << "," << zenith.b;
+    EXPECT_GT(lower.r + lower.g + lower.b, zenith.r + zenith.g + zenith.b);
+    EXPECT_EQ(day.status, 0) << day.log;
+    EXPECT_NE(day.log.find("sky: original-source dome and colour tracks loaded"), std::string::npos) << day.log;
+    EXPECT_NE(day.log.find("sky 1, time type 2"), std::string::npos) << day.log;
+
+    // Half past eleven at night: a dark sky with its stars.
+    const SkyRun night = run_under_the_sky(std::pair<std::uint8_t, std::uint8_t>{23, 30}, 0);
+    ASSERT_TRUE(night.shot.has_value()) << night.log;
+    ASSERT_TRUE(night.shot->width == 1280 && night.shot->height == 720);
+    EXPECT_TRUE(night.shot->write_png(binary_dir() / "artefacts" / "sky_night_screen.png"));
+    const Rgb dark = night.shot->at(640, 44);
+    EXPECT_LT(dark.r + dark.g + dark.b, 150) << dark.r << "," << dark.g << "," << dark.b;
+    EXPECT_EQ(night.status, 0) << night.log;
+    EXPECT_NE(night.log.find("world time 23:30"), std::string::npos) << night.log;
 }

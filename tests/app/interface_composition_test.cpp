@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state.hpp"
+#include "net/character_list.hpp"
 #include "net/connect.hpp"
 #include "support/ui_probe.hpp"
 #include "ui/ui.hpp"
@@ -95,7 +96,37 @@ TEST_F(Composition, CharacterSelectDrawsTheStatusLine) {
     EXPECT_TRUE(test::holds_run(ui(), ui().fg_verts, [&] {
         ui().text({0.62f, 0.66f, 0.78f, 1}, "world: 3 characters", 16, 698, 12);
     }));
-    EXPECT_TRUE(ui().panels.empty());
+    EXPECT_TRUE(test::has_panel(ui(), 534, 96, 626, 572)) << "the roster's details panel";
+}
+
+TEST_F(Composition, CharacterSelectAppliesTheRosterAndThePromptOverIt) {
+    auto& door = s.front_door;
+    door.phase = app::Phase(2);
+    for (const char* name : {"Corvallin", "Ysmerin"}) {
+        character_select::Character c;
+        c.name = name;
+        door.roster.push_back(c);
+        door.character_names.push_back(name);
+    }
+    door.character = "Corvallin";
+    frame(std::array{300.0f, 170.0f});  // the second row
+    EXPECT_EQ(door.selected_character, 1u);
+    EXPECT_EQ(door.character, "Ysmerin");
+    frame(std::array{400.0f, 640.0f});  // DELETE, now that the details show Ysmerin
+    ASSERT_TRUE(door.delete_prompt);
+    EXPECT_EQ(door.delete_prompt->character.name, "Ysmerin");
+    // With the prompt open the roster's answer is dropped: a row click changes nothing.
+    frame(std::array{300.0f, 110.0f});
+    EXPECT_EQ(door.selected_character, 1u);
+    ASSERT_TRUE(door.delete_prompt);
+    frame(std::array{400.0f, 430.0f});  // CANCEL
+    EXPECT_FALSE(door.delete_prompt);
+
+    frame();                            // the prompt's window still covers the roster for the frame after it closed
+    frame(std::array{200.0f, 640.0f});  // NEW CHARACTER
+    EXPECT_TRUE(door.creation_open);
+    frame();
+    EXPECT_TRUE(test::has_panel(ui(), 80, 88, 1120, 566)) << "the creation screen";
 }
 
 TEST_F(Composition, OverlayButtonsRetryOrLeaveForTheLoginScreen) {

@@ -107,4 +107,45 @@ TEST(Startup, AutoLoginFillsTheCharacter) {
     EXPECT_EQ(std::string(kDefaultCharacter).size(), 7u);
 }
 
+TEST(Startup, CharacterSelectTestModes) {
+    EXPECT_EQ(std::string(kSampleCharacters[0]).size(), 9u);
+    EXPECT_EQ(std::string(kSampleCharacters[1]).size(), 7u);
+    EXPECT_EQ(std::string(kSampleCharacters[2]).size(), 6u);
+    {
+        State s;
+        EXPECT_FALSE(apply_fake_charsel(s, env_of({})));
+        EXPECT_FALSE(apply_fake_create(s, env_of({})));
+        EXPECT_EQ(s.phase(), app::Phase::Login);
+    }
+    {
+        State s;
+        EXPECT_TRUE(apply_fake_charsel(s, env_of({{"FAKE_CHARSEL", ""}})));
+        const auto& d = s.front_door;
+        EXPECT_EQ(d.phase, app::Phase::CharacterSelect);
+        EXPECT_EQ(d.character_names, (std::vector<std::string>{"Corvallin", "Ysmerin", "Tavrik"}));
+        ASSERT_EQ(d.roster.size(), 3u);
+        EXPECT_EQ(d.roster[2].name, "Tavrik");
+        EXPECT_EQ(d.character, "Corvallin");
+        EXPECT_EQ(d.selected_character, 0u);
+        ASSERT_TRUE(d.previewed);
+        EXPECT_EQ(d.previewed->name, "Corvallin");
+    }
+    {
+        // Both: creation, read second, wins for the lists and the name.
+        State s;
+        const auto env = env_of({{"FAKE_CHARSEL", "1"}, {"FAKE_CREATE", "1"}});
+        apply_fake_charsel(s, env);
+        EXPECT_TRUE(apply_fake_create(s, env));
+        const auto& d = s.front_door;
+        EXPECT_TRUE(d.creation_open);
+        EXPECT_EQ(d.character_names, (std::vector<std::string>{"Corvallin", "Ysmerin"}));
+        EXPECT_EQ(d.roster.size(), 2u);
+        EXPECT_EQ(d.character, "Tavrik");
+        EXPECT_EQ(d.creation_race_index, 5u);
+        EXPECT_EQ(d.creation_class_index, 10u);
+        EXPECT_EQ(d.draft.race, 6u) << "the draft follows the rows";
+        EXPECT_EQ(d.draft.class_id, 11u);
+    }
+}
+
 }  // namespace

@@ -32,6 +32,16 @@ TEST(ActorNames, ClassNames) {
     EXPECT_EQ(names.size(), 16u);
 }
 
+TEST(ActorNames, RaceNames) {
+    std::set<std::string_view> names;
+    for (std::uint32_t race : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 128u, 130u, 330u}) {
+        EXPECT_NE(race_name(race), "Unknown") << race;
+        names.insert(race_name(race));
+    }
+    EXPECT_EQ(names.size(), 15u);
+    for (std::uint32_t other : {0u, 13u, 129u, 331u}) EXPECT_EQ(race_name(other), "Unknown") << other;
+}
+
 TEST(ConsiderColour, AcrossLevels) {
     const std::array<float, 3> grey{0.6f, 0.6f, 0.6f}, light_blue{0.45f, 0.8f, 1.0f}, blue{0.25f, 0.45f, 1.0f},
         yellow{1.0f, 0.92f, 0.0f}, red{0.9f, 0.13f, 0.13f}, even{0.95f, 0.95f, 0.95f}, unknown{0.8f, 0.8f, 0.8f};

@@ -23,6 +23,7 @@ constexpr std::uint16_t kDoorsOpcode = 0x4c24;
 constexpr std::uint16_t kGroundSpawnOpcode = 0x0f47;
 constexpr std::uint16_t kDoorClickOpcode = 0x043b;
 constexpr std::uint16_t kDoorMotionOpcode = 0x700d;
+constexpr std::uint16_t kTimeOfDayOpcode = 0x1580;
 /// Headings on the wire: 512 units per turn; forward is (sin h, cos h) on (x, y).
 constexpr float kHeadingUnits = 512.0f;
 
@@ -144,6 +145,9 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     break;  // zone entry: the profile
                 case 0x7ac5:
                     peer.send_app(0x0920, new_zone());
+                    if (const auto& t = scenario_.time_of_day)  // the hour counts from 1 on the wire
+                        peer.send_app(kTimeOfDayOpcode,
+                                      Bytes{static_cast<std::uint8_t>(t->first + 1), t->second, 1, 0, 0, 0, 0, 0});
                     break;
                 case 0x0322: {  // zone entry: the zone's actors, doors and objects, then the client is in
                     if (!walkers_.empty()) peer.send_app(kSpawnListOpcode, spawn_list());
@@ -217,19 +221,19 @@ Bytes ScriptedServers::new_zone() const {
     put_text(b, 64, current_zone_, 31);
     put_text(b, 96, start ? scenario_.zone_long : current_zone_, 277);
     put_text(b, 604, current_zone_, 31);
-    // A clear day: the four fog entries pale blue from 1000 to 4800, the sky drawn, far clip 4800
-    // (an all-zero environment would fog the whole zone black from the eye on).
-    auto put_f32 = [&](std::size_t at, float v) { std::memcpy(b.data() + at, &v, 4); };
-    for (std::size_t i = 0; i < 4; ++i) {
-        b[375 + i] = 92;
-        b[379 + i] = 143;
-        b[383 + i] = 214;
-        put_f32(388 + 4 * i, 1000.0f);
-        put_f32(404 + 4 * i, 4800.0f);
+    if (const auto look = scenario_.looks.find(current_zone_); look != scenario_.looks.end()) {
+        const ZoneLook& l = look->second;
+        auto put = [&](std::size_t at, float v) { std::memcpy(b.data() + at, &v, 4); };
+        for (std::size_t q = 0; q < 4; ++q) {
+            for (std::size_t c = 0; c < 3; ++c) b[375 + 4 * c + q] = l.fog_color[c];
+            put(388 + 4 * q, l.fog_near);
+            put(404 + 4 * q, l.fog_far);
+        }
+        b[424] = l.time_type;
+        b[474] = l.sky;
+        put(512, l.clip_near);
+        put(516, l.clip_far);
     }
-    b[474] = 1;
-    put_f32(512, 10.0f);
-    put_f32(516, 4800.0f);
     return b;
 }
 

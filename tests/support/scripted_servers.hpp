@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bytes.hpp"
@@ -31,6 +32,17 @@ struct ScriptedSpawn {
     entity::Entity actor;                    ///< what its spawn record says (id, name, position ...)
     std::vector<std::array<float, 3>> path;  ///< points to walk to (server axes)
     float speed = 10.0f;                     ///< units per second
+};
+
+/// How a zone looks, carried by its new-zone message: the sky flag, the time-of-day behaviour,
+/// one fog colour and range for every quarter of the day, and the far clip (all zero: no sky,
+/// black fog).
+struct ZoneLook {
+    std::uint8_t sky = 0;
+    std::uint8_t time_type = 0;
+    std::array<std::uint8_t, 3> fog_color{};
+    float fog_near = 0.0f, fog_far = 0.0f;
+    float clip_near = 0.0f, clip_far = 0.0f;
 };
 
 struct Scenario {
@@ -51,6 +63,10 @@ struct Scenario {
     /// A door click is answered with the door's motion, opening and closing it in turn.
     std::map<std::string, std::vector<net::DoorInfo>> doors{};
     std::map<std::string, std::vector<net::ObjectInfo>> objects{};
+    /// Zone looks by zone short name, sent in that zone's new-zone message.
+    std::map<std::string, ZoneLook> looks{};
+    /// The time of day (hour 0..23, minute) sent after every new zone; none: never sent.
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> time_of_day{};
     /// Ports to bind (0: any free port).
     std::uint16_t login_port = 0, world_port = 0, zone_port = 0;
 };

@@ -258,7 +258,8 @@ Result<void> write_zone_points(const Context& ctx) {
 }
 
 /// What the scripted servers serve for the demo: the zone names by id, the start-up zone's door
-/// and ground objects, and the character standing near them.
+/// and ground objects, the character standing near them, and the start-up zone's look: a sky
+/// that follows the time of day (the demo sky set has its colours) over a pale haze.
 Result<void> write_scenario(const Context& ctx) {
     Json door = {{"name", "DOOR_WOOD"}, {"id", 1},   {"x", -60.0}, {"y", 60.0}, {"z", 0.0},
                  {"heading", 0},        {"type", 0}, {"size", 100}};
@@ -272,8 +273,16 @@ Result<void> write_scenario(const Context& ctx) {
         {"doors", {{"dunmere2", Json::array({door})}}},
         {"objects", {{"dunmere2", objects}}},
         {"spawns",
-         Json::array(
-             {{{"id", 10}, {"name", "Bob"}, {"race", 1}, {"level", 1}, {"x", 0.0}, {"y", 150.0}, {"z", 0.0}}})}};
+         Json::array({{{"id", 10}, {"name", "Bob"}, {"race", 1}, {"level", 1}, {"x", 0.0}, {"y", 150.0}, {"z", 0.0}}})},
+        {"looks",
+         {{"dunmere2",
+           {{"sky", 1},
+            {"time_type", 2},
+            {"fog", {190, 205, 225}},
+            {"fog_near", 20.0},
+            {"fog_far", 900.0},
+            {"clip_near", 1.0},
+            {"clip_far", 1000.0}}}}}};
     return write_file(ctx.assets / "demo_scenario.json", scenario.dump(1));
 }
 

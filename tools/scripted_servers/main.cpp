@@ -13,11 +13,16 @@
 //    "doors": {"meadow": [{"name": "DOOR1", "id": 1, "x": 0, "y": 0, "z": 0, "heading": 0,
 //                          "type": 0, "size": 100, "incline": 0, "param": 0}]},
 //    "objects": {"meadow": [{"id": 1, "name": "IT63_ACTORDEF", "x": 0, "y": 0, "z": 0,
-//                            "heading": 0, "kind": 0}]}}
+//                            "heading": 0, "kind": 0}]},
+//    "looks": {"meadow": {"sky": 1, "time_type": 2, "fog": [180, 200, 230], "fog_near": 10,
+//                         "fog_far": 600, "clip_near": 1, "clip_far": 1000}},
+//    "time_of_day": [18, 30]}
 // Spawns are listed when the client enters the zone; those with a path walk it round and round,
 // a position update for each about every 0.1 s. A spawn needs "id" (1..65535) and "name".
 // "zones" names the zone an approved zone change leads to; doors and ground objects are sent
-// when the client enters their zone, and a door click opens or closes the door.
+// when the client enters their zone, and a door click opens or closes the door. "looks" go in
+// the new-zone message of their zone: the sky flag, time type, fog (every quarter of the day)
+// and clip planes; "time_of_day" (hour 0..23, minute 0..59) follows every new zone.
 // Point the client at it with LOGIN_ADDR=127.0.0.1:<login port>.
 #include <chrono>
 #include <csignal>
@@ -90,6 +95,41 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
             out.path.push_back({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
         }
     }
+    return true;
+}
+
+// One zone's look; false (with a message) when it cannot be used.
+bool load_look(const std::string& zone, const ov::json::Json& j, ov::test::Scenario& s) {
+    if (!j.is_object()) {
+        std::cerr << "scripted_servers: look of " << zone << ": an object\n";
+        return false;
+    }
+    ov::test::ZoneLook l;
+    auto byte = [&](const ov::json::Json& v, std::uint8_t& out) {
+        if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 255) return false;
+        out = static_cast<std::uint8_t>(v.get<std::uint64_t>());
+        return true;
+    };
+    bool ok = true;
+    if (j.contains("sky")) ok = ok && byte(j["sky"], l.sky);
+    if (j.contains("time_type")) ok = ok && byte(j["time_type"], l.time_type);
+    if (j.contains("fog")) {
+        const auto& f = j["fog"];
+        ok = ok && f.is_array() && f.size() == 3 && byte(f[0], l.fog_color[0]) && byte(f[1], l.fog_color[1]) &&
+             byte(f[2], l.fog_color[2]);
+    }
+    for (auto [key, out] : {std::pair{"fog_near", &l.fog_near}, std::pair{"fog_far", &l.fog_far},
+                            std::pair{"clip_near", &l.clip_near}, std::pair{"clip_far", &l.clip_far}}) {
+        if (!j.contains(key)) continue;
+        ok = ok && j[key].is_number();
+        if (ok) *out = j[key].get<float>();
+    }
+    if (!ok) {
+        std::cerr << "scripted_servers: look of " << zone
+                  << ": sky and time_type 0..255, fog [r, g, b] of 0..255, fog and clip ranges numbers\n";
+        return false;
+    }
+    s.looks[zone] = l;
     return true;
 }
 
@@ -207,6 +247,19 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
             if (!load_zone_things(zone, doors ? list : ov::json::Json(), doors ? ov::json::Json() : list, s))
                 return false;
         }
+    }
+    if (j.contains("looks") && j["looks"].is_object())
+        for (const auto& [zone, look] : j["looks"].items())
+            if (!load_look(zone, look, s)) return false;
+    if (j.contains("time_of_day")) {
+        const auto& t = j["time_of_day"];
+        if (!t.is_array() || t.size() != 2 || !t[0].is_number_unsigned() || !t[1].is_number_unsigned() ||
+            t[0].get<std::uint64_t>() > 23 || t[1].get<std::uint64_t>() > 59) {
+            std::cerr << "scripted_servers: \"time_of_day\" is [hour 0..23, minute 0..59]\n";
+            return false;
+        }
+        s.time_of_day = std::pair{static_cast<std::uint8_t>(t[0].get<std::uint64_t>()),
+                                  static_cast<std::uint8_t>(t[1].get<std::uint64_t>())};
     }
     port_of("login_port", s.login_port);
     port_of("world_port", s.world_port);
