@@ -150,6 +150,22 @@ struct DemoAssets {
     std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
 };
 
+/// The client as it is installed: the program with its "assets" beside it (a link to the demo
+/// content), so that a zone the server names is found where the zone load looks for it.
+struct InstalledClient {
+    test::TempDir dir{"client_install"};
+    bool ok = false;
+    explicit InstalledClient(const DemoAssets& assets) {
+        std::error_code ec;
+        fs::create_directory_symlink(assets.dir.path(), dir / "assets", ec);
+        if (ec) return;
+        fs::create_hard_link(binary_dir() / "ov_client", dir / "ov_client", ec);
+        if (ec) fs::copy_file(binary_dir() / "ov_client", dir / "ov_client", ec);
+        ok = !ec;
+    }
+    fs::path program() const { return dir / "ov_client"; }
+};
+
 TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     DemoAssets assets;
     ASSERT_TRUE(assets.ok);
@@ -468,9 +484,11 @@ SkyRun run_under_the_sky(std::optional<std::pair<std::uint8_t, std::uint8_t>> ti
     sc.looks["dunmere2"] = test::ZoneLook{1, 2, {190, 205, 225}, 20.0f, 900.0f, 1.0f, 1000.0f};
     sc.time_of_day = time;
     test::ScriptedServers servers(sc);
+    const InstalledClient installed(assets);
+    if (!installed.ok) return run;
     test::Xvfb x;
     if (!x.ok()) return run;
-    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+    test::Process client(installed.program(), {assets.zone(), assets.model()},
                          {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=alice", "OV_PASS=secret",
                           "LOGIN_ADDR=" + servers.login_address(), "OV_SKY_DIR=" + (assets.dir.path() / "sky").string(),
                           without_leak_check()},

@@ -54,9 +54,8 @@ protected:
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         const env::Environment env(env::Environment::Vars{
             {"OV_USER", "alice"}, {"OV_PASS", "secret"}, {"LOGIN_ADDR", servers.login_address()}, {"AUTO_LOGIN", "1"}});
-        auto made = State::create(
-            nullptr,
-            State::Startup{(root / "assets/zones/dunmere2/dunmere2.gltf").string(), std::nullopt, env, root / "ov_client"});
+        auto made = State::create(nullptr, State::Startup{(root / "assets/zones/dunmere2/dunmere2.gltf").string(),
+                                                          std::nullopt, env, root / "ov_client"});
         ASSERT_TRUE(made) << made.error();
         s = std::move(*made);
         app::apply_auto_login(*s, env);
