@@ -392,6 +392,12 @@ struct State final : actions::Host {
     void send_chat(std::string line) override;
     void step_camera_mode() override;
     void reset_camera_pitch() override;
+    /// A key in the open options window: the rows' navigation; a new camera distance moves the
+    /// wheel camera.
+    void options_input(const actions::KeyEvent& key) override;
+    /// Closes the options window: saves the settings, then applies what they say to the
+    /// presentation mode, fullscreen, the windowed size (unless the monitor is too small), the
+    /// render scale and the sound levels, and plays the closing sound.
     void close_options() override;
     bool key_blocking_view_open() const override;
     bool escape_overlay() override;

@@ -5,13 +5,16 @@
 #include "actions/chat_input.hpp"
 #include "actions/front_door_actions.hpp"
 #include "actions/key_dispatch.hpp"
+#include "actions/options_input.hpp"
 #include "actions/targeting.hpp"
 #include "app/state.hpp"
 #include "common/ascii.hpp"
 #include "common/log.hpp"
 #include "frame/renderers.hpp"
 #include "net/connect.hpp"
+#include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
+#include "settings/options_rows.hpp"
 #include "ui/roster_action.hpp"
 #include "world/zone_mesh.hpp"
 
@@ -167,12 +170,30 @@ void State::step_camera_mode() {
 
 void State::reset_camera_pitch() { camera.controls.look_pitch = key_dispatch::kRestPitch; }
 
+void State::options_input(const actions::KeyEvent& key) {
+    if (!key.pressed) return;
+    if (options_input::on_key(interface, settings, key.code)) camera.camera_distance_changed(settings.cam_distance);
+}
+
 void State::close_options() {
-    // The monitor check and the rows' own closing join with the options window.
     interface.options_open = false;
     interface.options_drag_row.reset();
     interface.rebinding.reset();
+    save_settings();
+    if (gpu) gpu->set_vsync(settings.vsync);
+    apply_fullscreen();
+    if (window && !settings.fullscreen) {
+        const auto wanted = settings.resolution();
+        const auto monitor = window->monitor_size();
+        if (options_rows::exceeds_monitor(wanted, monitor))
+            app_log().info("resolution {}x{} exceeds monitor {}x{}; keeping current size", wanted.first, wanted.second,
+                           monitor->first, monitor->second);
+        else
+            window->set_inner_size(wanted.first, wanted.second);
+    }
     apply_render_scale();
+    audio.set_levels(settings.master_vol, settings.music_vol, settings.sfx_vol, settings.ambient_vol);
+    audio.close();
     sync_mouse_capture();
 }
 

@@ -54,4 +54,10 @@ void CameraState::step_mode() {
     controls.wheel.set_distance(0.0f);
 }
 
+void CameraState::camera_distance_changed(float cam_distance) {
+    if (spectate_target) return;
+    controls.wheel.set_distance(cam_distance * kModelHeight);
+    if (!controls.first_person) controls.cycle.mode = camera_cycle::kWheel;
+}
+
 }  // namespace ov::camera_state

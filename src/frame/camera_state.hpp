@@ -57,6 +57,10 @@ struct CameraState {
     /// The first-person key: the next camera mode, with the wheel back at 0 (the caller drops the
     /// pending notches and saves the settings).
     void step_mode();
+
+    /// The camera-distance setting changed in the options window: unless observing, the wheel
+    /// camera moves to the new distance and, out of first person, becomes the camera mode.
+    void camera_distance_changed(float cam_distance);
 };
 
 }  // namespace ov::camera_state

@@ -105,7 +105,10 @@ void Context::resize_surface(std::uint32_t width, std::uint32_t height) {
 
 void Context::set_vsync(bool vsync) {
     if (!surface) return;
-    surface_config.presentMode = choose_present_mode(present_modes, vsync);
+    const WGPUPresentMode mode = choose_present_mode(present_modes, vsync);
+    // Reconfiguring drops the swap chain's images: only a change of mode is worth it.
+    if (mode == surface_config.presentMode) return;
+    surface_config.presentMode = mode;
     wgpuSurfaceConfigure(surface.get(), &surface_config);
 }
 

@@ -79,7 +79,8 @@ struct Context {
 
     /// Reconfigures the surface for a new size; a zero side or a missing surface does nothing.
     void resize_surface(std::uint32_t width, std::uint32_t height);
-    /// Chooses the present mode again from what the surface offered, and reconfigures.
+    /// Chooses the present mode again from what the surface offered, and reconfigures when it
+    /// differs from the configured one.
     void set_vsync(bool vsync);
     /// The current swap-chain image and its default view (an offscreen context has none and
     /// reports `SurfaceError::Lost`).

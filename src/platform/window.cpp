@@ -47,6 +47,27 @@ void Window::request_redraw() {
 
 void Window::set_fullscreen(bool on) { SDL_SetWindowFullscreen(sdl(handle_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> Window::monitor_size() const {
+    const int display = SDL_GetWindowDisplayIndex(sdl(handle_));
+    if (display < 0) return std::nullopt;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return std::nullopt;
+    return std::pair{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h)};
+}
+
+void Window::set_inner_size(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return;
+    // The library sizes windows in its screen units, which differ from pixels on a scaled display.
+    int units_w = 0, units_h = 0, pixels_w = 0, pixels_h = 0;
+    SDL_GetWindowSize(sdl(handle_), &units_w, &units_h);
+    SDL_GetWindowSizeInPixels(sdl(handle_), &pixels_w, &pixels_h);
+    double sx = 1.0, sy = 1.0;
+    if (units_w > 0 && pixels_w > 0) sx = static_cast<double>(units_w) / pixels_w;
+    if (units_h > 0 && pixels_h > 0) sy = static_cast<double>(units_h) / pixels_h;
+    SDL_SetWindowSize(sdl(handle_), std::max(1, saturate_round<int>(width * sx)),
+                      std::max(1, saturate_round<int>(height * sy)));
+}
+
 bool Window::lock_pointer() { return SDL_SetRelativeMouseMode(SDL_TRUE) == 0; }
 
 bool Window::confine_pointer() {

@@ -60,6 +60,11 @@ public:
     void request_redraw();
     /// Borderless fullscreen on the window's monitor, or back to windowed.
     void set_fullscreen(bool on);
+    /// The size in pixels of the monitor the window is on; none when the window system does not
+    /// say which monitor that is or how large it is.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> monitor_size() const;
+    /// Asks for an inner size of w x h physical pixels; a zero side is ignored.
+    void set_inner_size(std::uint32_t width, std::uint32_t height);
 
     bool lock_pointer() override;
     bool confine_pointer() override;

@@ -28,6 +28,16 @@ inline constexpr const char* kFileName = "settings.json";
 /// first save replaces it; when that name is taken, the suffix with ".1", ".2" ... added.
 inline constexpr const char* kBadSuffix = ".bad";
 
+/// One options row as the options window shows it (the rows are in options_rows.hpp).
+struct RowDisplay {
+    std::string text;       ///< the value text ("On", "55°", "1.05", "1280x720")
+    float fraction = 0.0f;  ///< the slider's position, 0..1
+    bool toggle = false;    ///< the row flips a switch
+    bool on = false;        ///< a toggle that is set
+
+    bool operator==(const RowDisplay&) const = default;
+};
+
 /// Members in file order; every number is an f32 except `controls_version`.
 struct Settings {
     float fov_deg = 55.0f;           ///< vertical field of view, degrees, when vantrel_framing is off
@@ -96,6 +106,22 @@ struct Settings {
     std::pair<std::uint32_t, std::uint32_t> resolution() const;
     /// The multisample count for msaa_level.
     std::uint32_t msaa_samples() const;
+
+    // The options window's rows (options_rows.cpp). A row number past the last row shows an
+    // empty record and changes nothing; nothing here saves.
+
+    /// The row's value text and slider fraction.
+    RowDisplay display(std::uint8_t row) const;
+    /// Steps a row by `direction` (+1 or -1) within its range; a toggle flips whatever the
+    /// direction. The field of view switches the classic framing off; the quality row applies
+    /// its preset.
+    void adjust(std::uint8_t row, int direction);
+    /// Sets a numeric or choice row from a slider fraction (limited to 0..1), on the row's steps;
+    /// toggles are left alone. The same side effects as `adjust`.
+    void set_frac(std::uint8_t row, float fraction);
+    /// The draw distance, render scale, shadows, occlusion and post-processing of the quality
+    /// preset: the quality truncated (negative or NaN is Low, above High is Ultra).
+    void apply_quality_preset();
 
     bool operator==(const Settings&) const = default;
 };

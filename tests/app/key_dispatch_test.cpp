@@ -77,6 +77,23 @@ TEST_F(AppKeys, TypedKeysReachTheLoginFieldsAndEscapeClosesOptionsBeforeQuitting
     EXPECT_TRUE(loop.exited);
 }
 
+TEST_F(AppKeys, OptionsRowsTakeKeysAndClosingTheWindowSavesThem) {
+    s().front_door.phase = app::Phase::InWorld;
+    s().camera.controls.cycle.mode = 2;
+    s().interface.open_options();
+    key("Tab");        // Camera
+    key("ArrowDown");  // Camera Distance
+    key("ArrowRight");
+    EXPECT_FLOAT_EQ(s().settings.cam_distance, 3.45f);
+    EXPECT_FLOAT_EQ(s().camera.controls.wheel.target, 3.45f * 6.0f);
+    EXPECT_EQ(s().camera.mode(), 6);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "settings.json")) << "rows are saved when the window closes";
+
+    key("Escape");
+    EXPECT_FALSE(s().interface.options_open);
+    EXPECT_FLOAT_EQ(settings::Settings::load((dir.path() / "settings.json").string()).cam_distance, 3.45f);
+}
+
 TEST_F(AppKeys, DeleteAsksAboutTheSelectedSpellOnlyWhileTheBookStillHoldsIt) {
     s().front_door.phase = app::Phase::InWorld;
     s().interface.open_window = 2;  // the spell book

@@ -72,5 +72,25 @@ TEST(CameraState, FirstPersonKeyStepsTheModeAndResetsTheWheel) {
     EXPECT_EQ(c.controls.wheel.target, 0.0f);
 }
 
+TEST(CameraState, CameraDistanceRowMovesTheWheelUnlessObserving) {
+    CameraState c;
+    c.controls.cycle.mode = 2;
+    c.camera_distance_changed(4.0f);
+    EXPECT_EQ(c.controls.wheel.target, 24.0f);
+    EXPECT_EQ(c.mode(), camera_cycle::kWheel);
+
+    c.controls.cycle.mode = 2;
+    c.controls.first_person = true;
+    c.camera_distance_changed(2.0f);
+    EXPECT_EQ(c.controls.wheel.target, 12.0f);
+    EXPECT_EQ(c.mode(), 2) << "first person keeps its mode";
+
+    c.controls.first_person = false;
+    c.spectate_target = "Ann";
+    c.camera_distance_changed(5.0f);
+    EXPECT_EQ(c.controls.wheel.target, 12.0f);
+    EXPECT_EQ(c.mode(), 2);
+}
+
 }  // namespace
 }  // namespace ov::camera_state
