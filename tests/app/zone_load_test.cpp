@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
 
 #include "app/in_world_fixture.hpp"
 #include "support/log_capture.hpp"
 #include "support/panel_model.hpp"
 #include "support/temp_dir.hpp"
+#include "world/zone_bsp.hpp"
 
 namespace ov {
 namespace {
@@ -190,6 +192,44 @@ TEST_F(ZoneLoad, StandingInAZonePointCircleAsksForItsZoneThenRests) {
     EXPECT_TRUE(w.sent(connect::op::kZoneChange).empty());
     w.frame(0.6f);
     EXPECT_EQ(w.sent(connect::op::kZoneChange).size(), 1u);
+}
+
+TEST_F(ZoneLoad, ALineBackIntoThisZoneMovesThePlayerToItsArrival) {
+    // A terrain whose BSP region beyond render x 100 is a zone line naming the server's zone
+    // point 3, an arrival in this zone (7).
+    zone::BspVisibility bsp;
+    zone::BspNode::Split split;
+    split.nx = 1.0f;
+    split.d = -100.0f;
+    split.front = 1;
+    split.back = 2;
+    bsp.nodes = {{split}, {zone::BspNode::Leaf{2}}, {zone::BspNode::Leaf{1}}};
+    bsp.sets = {{}, {1, 2}};
+    bsp.set_of_region = {0, 1, 1};
+    bsp.zone_lines.emplace(2, zone::ZoneLine{zone::ZoneLine::Reference{3}});
+    s.zone.terrain.bsp = std::move(bsp);
+    s.session.zone.server_zone_points = {{3, 50.0f, 60.0f, 7.5f, 256.0f, 7, 0}};
+    s.session.character.profile = profile::Profile{};
+    s.session.character.profile->zone_id = 7;
+    w.connect();
+    s.front_door.phase = app::Phase::InWorld;
+    s.movement.pose_fixed = true;
+    s.movement.in_water = true;
+    s.movement.position = {0.0f, 150.0f, 0.0f};
+    w.zone.collect(*s.front_door.connection->session);
+
+    w.frame(0.05f);
+    const float offset = s.player_origin_offset();
+    EXPECT_EQ(s.front_door.status_line, "Entered original local teleport.");
+    EXPECT_EQ(s.movement.position, (std::array<float, 3>{60.0f, 50.0f, 7.5f - offset}));
+    EXPECT_FLOAT_EQ(s.camera.player_heading, std::numbers::pi_v<float>);
+    EXPECT_FALSE(s.movement.in_water);
+    EXPECT_FLOAT_EQ(s.session.zone.zone_line_delay, 3.0f);
+    // The history goes sequenced; nothing else is sent.
+    std::vector<std::uint16_t> sent;
+    for (const test::ClientDatagram& d : w.zone.collect(*s.front_door.connection->session))
+        if (d.app) sent.push_back(d.app->opcode);
+    EXPECT_EQ(sent, std::vector<std::uint16_t>{connect::op::kTransportHistory});
 }
 
 }  // namespace
