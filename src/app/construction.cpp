@@ -169,8 +169,8 @@ void build_camera(State& s) {
 // 26, 27. Observer mode and the classic swimming and breath rules.
 void observer_and_classic(State& s, const Build& b) {
     s.camera.spectate_target = spectate_target(b.env());
-    if (auto file = b.env().raw("SPECTATE_FLEET_FILE")) s.options.fleet_file = std::string(*file);
-    s.options.observer_status = "OBSERVING";
+    if (auto file = b.env().raw("SPECTATE_FLEET_FILE")) s.session.observer.fleet_file = std::string(*file);
+    s.session.observer.status = observer::kInitialStatus;
     s.options.classic_swim = classic_switch(b.env(), "OV_CLASSIC_SWIM");
     s.options.classic_breath = classic_switch(b.env(), "OV_CLASSIC_BREATH");
 }

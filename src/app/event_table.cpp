@@ -43,6 +43,7 @@
 #include "game/zone_objects.hpp"
 #include "net/connect.hpp"
 #include "net/event.hpp"
+#include "world/light_sources.hpp"
 
 namespace ov::app {
 namespace {
@@ -133,6 +134,8 @@ void apply(State& s, const E::ZoneChangeApproved& e) { s.on_zone_change_approved
 void apply(State& s, const E::ZoneRequestFromServer& e) { s.on_zone_request(e.zone_id, e.x, e.y, e.z); }
 // The player model is dressed again from the worn materials once the application has one.
 void apply(State& s, const E::CharInventory& e) {
+    if (auto& log = log::get("ov_client"); log.should_log(spdlog::level::info))
+        log.info("inventory: {} items, equipment light {}", e.items.size(), lighting::inventory_light(e.items));
     (void)inventory::apply(s.session.inventory, s.session.player.worn_materials, e);
 }
 void apply(State& s, const E::ItemRemoved& e) { inventory::apply(s.session.inventory, e); }

@@ -1,6 +1,6 @@
 // Switches the application reads once at start-up and keeps for the run: the classic swimming
-// and breath rules, the observer's status file and line, and the test motion of the actors. (The
-// classic underwater fog is the environment's.)
+// and breath rules and the test motion of the actors. (The classic underwater fog is the
+// environment's; the observer's status file is the observer's, `game::Session::observer`.)
 #pragma once
 
 #include <optional>
@@ -14,11 +14,9 @@ class Environment;
 namespace ov::app {
 
 struct RunOptions {
-    bool classic_swim = true;               ///< OV_CLASSIC_SWIM
-    bool classic_breath = true;             ///< OV_CLASSIC_BREATH
-    std::optional<std::string> fleet_file;  ///< SPECTATE_FLEET_FILE: the observed group's status file
-    std::string observer_status = "OBSERVING";
-    bool fake_move = false;  ///< FAKE_MOVE: every actor walks the test circle
+    bool classic_swim = true;    ///< OV_CLASSIC_SWIM
+    bool classic_breath = true;  ///< OV_CLASSIC_BREATH
+    bool fake_move = false;      ///< FAKE_MOVE: every actor walks the test circle
 };
 
 /// A classic switch: on when the variable is unset (or not text), otherwise on only for exactly

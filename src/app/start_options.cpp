@@ -65,8 +65,6 @@ StartOptions read_start_options(const env::Environment& env) {
         if (*turn == "right") o.turn = Turn::Right;
     }
     if (const auto w = number("FAKE_WINDOW"); w && *w && **w <= 255) o.window = static_cast<std::uint8_t>(**w);
-    o.charsel = env.text("FAKE_CHARSEL").has_value();
-    o.create = env.text("FAKE_CREATE").has_value();
     o.zone = env.text("FAKE_ZONE");
     o.pose = env.text("FAKE_POSE");
     o.serversel = env.text("FAKE_SERVERSEL").has_value();

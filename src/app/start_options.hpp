@@ -3,6 +3,8 @@
 // walk or turn, an open game window, the character screens, a zone, a fixed pose, the server
 // list). Start-up reads them once, in a fixed order, after the automatic login and before the
 // event loop; the fullscreen setting is applied between the open window and character select.
+// The character screens' own modes (FAKE_CHARSEL, FAKE_CREATE) are read where their samples are
+// made (app/startup.hpp).
 //
 // A variable counts as set when it is present and valid text (the empty text too). Numbers are
 // unsigned decimals with an optional leading "+"; anything else is not a number, and each
@@ -31,8 +33,6 @@ struct StartOptions {
     bool fake_move = false;                   ///< FAKE_MOVE
     std::optional<Turn> turn;                 ///< FAKE_TURN: exactly "left" or "right"
     std::optional<std::uint8_t> window;       ///< FAKE_WINDOW: a number 0..255
-    bool charsel = false;                     ///< FAKE_CHARSEL
-    bool create = false;                      ///< FAKE_CREATE
     std::optional<std::string> zone;          ///< FAKE_ZONE
     std::optional<std::string> pose;          ///< FAKE_POSE, read when applied
     bool serversel = false;                   ///< FAKE_SERVERSEL
@@ -56,6 +56,21 @@ struct CrowdActor {
 };
 CrowdActor crowd_actor(std::uint32_t i, std::uint32_t n);
 
+/// The servers of FAKE_SERVERSEL.
+struct SampleServer {
+    const char* address;
+    const char* name;
+    std::uint32_t id;
+    std::uint32_t players;
+};
+inline constexpr std::array<SampleServer, 2> kSampleServers = {{
+    {"classic.quorvane.test", "Quorvane Classic", 1, 42},
+    {"pvp.quorvane.test", "Quorvane PvP (Red)", 2, 7},
+}};
+
+/// The observer's stand-in when FAKE_POSE is given while observing.
+inline constexpr std::uint16_t kPoseStandInId = 0xFFFF;
+
 /// FAKE_POSE: "x,y,z,heading_degrees".
 struct Pose {
     float x = 0, y = 0, z = 0;
@@ -67,8 +82,5 @@ std::optional<Pose> parse_pose(std::string_view text);
 float pose_heading_radians(float degrees);
 /// The heading in game units (512 a turn) of the degrees reduced into 0 .. 360.
 float pose_heading_units(float degrees);
-
-/// The sample characters of the character screens (9, 7 and 6 letters).
-inline constexpr std::array<const char*, 3> kSampleCharacters = {"Aldermere", "Brannoc", "Caelyn"};
 
 }  // namespace ov::app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/event_handler.hpp"
+#include "app/start_options.hpp"
 #include "app/state.hpp"
 #include "common/build_info.hpp"
 #include "common/log.hpp"
@@ -180,15 +181,62 @@ bool apply_fake_create(State& state, const EnvReader& env) {
     return true;
 }
 
+void place_crowd(State& state, std::uint32_t count) {
+    const auto& at = state.movement.position;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CrowdActor a = crowd_actor(i, count);
+        state.session.actors.add_test(a.spawn_id, std::move(a.name), a.npc, a.race, at[0] + a.offset[0],
+                                      at[1] + a.offset[1], at[2], a.gender);
+    }
+    if (count > 0) state.session.player.target = 1;
+}
+
+bool apply_fake_pose(State& state, std::string_view text) {
+    const auto pose = parse_pose(text);
+    if (!pose) {
+        log::get("ov_client").warn("ignoring invalid FAKE_POSE '{}'; expected x,y,z,heading_degrees", text);
+        return false;
+    }
+    state.movement.position = {pose->x, pose->y, pose->z};
+    state.camera.player_heading = pose_heading_radians(pose->heading_degrees);
+    state.movement.pose_fixed = true;
+    if (const auto& target = state.camera.spectate_target) {
+        auto& actors = state.session.actors;
+        actors.add_test(kPoseStandInId, *target, false, 1, pose->x, pose->y, pose->z, 0);
+        actors.actors[kPoseStandInId].heading = pose_heading_units(pose->heading_degrees);
+    }
+    log::get("ov_client")
+        .info("verification pose: ({:.2f}, {:.2f}, {:.2f}) heading {:.1f} deg", pose->x, pose->y, pose->z,
+              pose->heading_degrees);
+    return true;
+}
+
 void apply_start_options(State& state, const EnvReader& env) {
-    // OPEN_OPTIONS, FAKE_CROWD, FIRST_PERSON, FAKE_TURN and FAKE_WINDOW join with the test modes.
-    if (env.text("FAKE_MOVE")) state.options.fake_move = true;
+    const StartOptions o = read_start_options(env);
+    if (o.options_tab) {
+        state.interface.open_options();
+        state.interface.options_tab = *o.options_tab;
+    }
+    if (o.crowd) place_crowd(state, *o.crowd);
+    if (o.first_person) state.camera.controls.first_person = true;
+    if (o.fake_move) state.options.fake_move = true;
+    if (o.turn == Turn::Right) state.input.keys.turn_right = true;
+    if (o.turn == Turn::Left) state.input.keys.turn_left = true;
+    if (o.window) state.interface.open_window = *o.window;
 }
 
 void apply_test_screens(State& state, const EnvReader& env) {
-    // FAKE_ZONE, FAKE_POSE and FAKE_SERVERSEL join with the test modes.
+    const StartOptions o = read_start_options(env);
     apply_fake_charsel(state, env);
     apply_fake_create(state, env);
+    if (o.zone && state.load_zone(*o.zone)) state.front_door.phase = Phase::InWorld;
+    if (o.pose) apply_fake_pose(state, *o.pose);
+    if (o.serversel) {
+        state.front_door.phase = Phase::ServerSelect;
+        auto& servers = state.front_door.servers;
+        servers.clear();
+        for (const SampleServer& s : kSampleServers) servers.push_back({s.address, s.name, s.id, s.players});
+    }
 }
 
 int run(int argc, char** argv) {

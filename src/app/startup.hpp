@@ -64,11 +64,17 @@ bool apply_fake_charsel(State& state, const EnvReader& env);
 /// characters, race row 5 and class row 10 chosen, the third sample name typed, and the draft's
 /// model in the preview. Whether it did.
 bool apply_fake_create(State& state, const EnvReader& env);
-/// The start options and test modes read before the fullscreen setting, in their order (so far
-/// FAKE_MOVE: every actor walks the test circle).
+/// FAKE_CROWD: `count` test actors around the player (replacing actors of their spawn ids), the
+/// first of them targeted.
+void place_crowd(State& state, std::uint32_t count);
+/// FAKE_POSE: the player at a fixed pose (and, while observing, a stand-in for the observed
+/// character there); an invalid text is logged and changes nothing. Whether it was applied.
+bool apply_fake_pose(State& state, std::string_view text);
+/// The start options and test modes read before the fullscreen setting, in their order:
+/// OPEN_OPTIONS, FAKE_CROWD, FIRST_PERSON, FAKE_MOVE, FAKE_TURN, FAKE_WINDOW.
 void apply_start_options(State& state, const EnvReader& env);
-/// The test modes read after the fullscreen setting, in their order (so far FAKE_CHARSEL, then
-/// FAKE_CREATE).
+/// The test modes read after the fullscreen setting, in their order: FAKE_CHARSEL, FAKE_CREATE,
+/// FAKE_ZONE, FAKE_POSE, FAKE_SERVERSEL.
 void apply_test_screens(State& state, const EnvReader& env);
 
 /// The whole start-up and run; the process exit status.

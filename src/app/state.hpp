@@ -13,7 +13,8 @@
 //                                                        look pitch, placement memory, observed name,
 //                                                        the player's heading
 //   session       game::Session               game       what the servers told us (game-state
-//                                                        modules, the zone's description, the camp)
+//                                                        modules, the zone's description, the camp,
+//                                                        the observed group)
 //   chat_input    chat_input::ChatInput       actions    the chat line being typed and its history
 //   zone          zone_world::ZoneWorld       world      terrain, its folder, the collision copy
 //   movement      movement::State             world      the player's position, movement and
@@ -24,8 +25,8 @@
 //   audio         audio::imp::Audio           audio      effects, loops, music, zone ambience; muted
 //                                                        until start-up opens the output device
 //   clocks        frame::Clocks               frame      started, last frame, session, world clock
-//   options       app::RunOptions             app        start-up switches: classic rules, observer
-//                                                        file, test motion
+//   options       app::RunOptions             app        start-up switches: classic rules, test
+//                                                        motion
 //   environment   frame::Environment          frame      sky, reference lighting, radii sources, water
 //                                                        fog, source lighting, frame rate
 //   gpu           gpu::Context                platform   device, surface (absent in tests that run

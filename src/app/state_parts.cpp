@@ -9,6 +9,7 @@
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
+#include "world/light_sources.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::app {
@@ -63,7 +64,7 @@ frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSampl
 
     auto& p = in.player;
     p.placed = movement.pose_fixed;
-    p.observing = camera.spectate_target.has_value() || options.fleet_file.has_value();
+    p.observing = camera.spectate_target.has_value() || session.observer.fleet_file.has_value();
     p.dead = session.player.dead;
     p.character = &session.character;
     if (const entity::Entity* own = own_actor())
@@ -159,8 +160,10 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     player.origin_offset = player_origin_offset();
     player.heading = camera.player_heading;
     player.height = camera.memory.own_height;
-    // The inventory's carried light joins with the inventory.
-    player.light_type = frame::player_light_type(0, own ? own->light : 0);
+    std::vector<const net::InvItem*> carried;
+    carried.reserve(s.inventory.items.size());
+    for (const auto& [slot, item] : s.inventory.items) carried.push_back(&item);
+    player.light_type = frame::player_light_type(lighting::inventory_light(carried), own ? own->light : 0);
     in.player = player;
     // The shadow volume follows the camera's subject: the observed actor while observing.
     const auto& observed = camera.memory.observed_feet;

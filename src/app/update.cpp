@@ -5,8 +5,8 @@
 // Stages 6, 7, 22c and 23 are the zone load cycle's (app/zone_load.cpp). Stages whose module
 // belongs to an issue still to come are named calls that do nothing yet:
 //   part of 4 check_merchant, 10 check_world_container_range, parts of 11    (player actions)
-//   8 spectator_recovery, 18 observer_status, 22a observer_follow         (observer mode)
 //   15 spell_learning, the spell book posture of 14                        (spell actions)
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -16,6 +16,7 @@
 #include "game/camp.hpp"
 #include "game/crafting.hpp"
 #include "game/merchant.hpp"
+#include "game/observer.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
 #include "world/actor_motion.hpp"
@@ -97,7 +98,16 @@ void State::apply_network_events() {
 }
 
 void State::spectator_recovery() {
-    // A failed observer login is dropped and started again (observer mode).
+    auto& door = front_door;
+    const bool spectating = door.auto_enter && !door.failure_progress &&
+                            (camera.spectate_target.has_value() || session.observer.fleet_file.has_value());
+    const bool failed = !door.connection || door.connection->phase.kind == connect::Phase::Kind::Failed;
+    const auto now = std::chrono::duration_cast<ov::spectator_recovery::Time>(
+        std::chrono::duration<double>(clocks.seconds_since_start()));
+    if (!session.observer.recovery.tick(now, spectating, failed, in_world_now())) return;
+    app_log().warn("spectator recovery: retrying failed connection with bounded backoff");
+    door.connection.reset();
+    enter_world();
 }
 
 bool State::in_world_now() const { return front_door.connected_in_world(); }
@@ -188,9 +198,11 @@ void State::front_end_phase() {
     }
 }
 
-void State::observer_status(float /*dt*/, bool /*in_world*/) {
-    // The observed group's status file every 0.75 s and the mentor's zone every 5 s (observer
-    // mode).
+void State::observer_status(float dt, bool in_world) {
+    auto& o = session.observer;
+    o.step_status(dt, camera.spectate_target, observer::read_status_file);
+    if (const auto zone = o.step_follow(dt, in_world, session.zone.short_name, observer::read_status_file))
+        send_chat("#zone " + *zone);
 }
 
 void State::move_actors(float dt) {
@@ -268,7 +280,26 @@ void State::move_player(const StepFrame& f, float raw_dt) {
 }
 
 void State::observer_follow() {
-    // While observing, the player takes the observed character's place (observer mode).
+    const auto& target = camera.spectate_target;
+    if (!target) return;
+    const auto pose = observer::follow_pose(session.actors, *target, movement.position);
+    if (!pose) return;
+    if (!movement.pose_fixed) {
+        movement.pose_fixed = true;
+        session.player.dead = false;
+        front_door.status_line = "observing " + *target;
+        app_log().info("spectator: hidden observer position loop enabled");
+    }
+    if (pose->gap > observer::kFollowLogGap)
+        app_log().info("spectator: moving server observer into target update range (id {}, gap {})", pose->spawn_id,
+                       pose->gap);
+    movement.position = pose->position;
+    camera.player_heading = pose->heading;
+    movement.vertical_speed = 0.0f;
+    movement.moving = false;
+    movement.airborne = false;
+    movement.in_water = false;
+    movement.velocity = {};
 }
 
 void State::send_position(float dt) {

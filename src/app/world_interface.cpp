@@ -39,6 +39,7 @@ void State::world_interface(ui::UiRenderer& ui) {
     in.status_line = front_door.status_line;
     in.heading = camera.player_heading;
     in.position = std::array<float, 2>{movement.position[0], movement.position[1]};
+    if (camera.spectate_target) in.spectate_target = *camera.spectate_target;
     std::string typed;
     if (chat_input.line) {
         typed = chat_input.line->measured_view(frame::kChatInputWidth,

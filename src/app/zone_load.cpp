@@ -180,7 +180,7 @@ void State::zone_line_test(float raw_dt) {
         in.profile = zone_lines::Profile{profile->zone_id, profile->zone_instance, profile->race};
     if (const entity::Entity* own = own_actor()) in.own_pose = own->pose;
     in.dead = session.player.dead;
-    in.observing = camera.spectate_target.has_value() || options.fleet_file.has_value();
+    in.observing = camera.spectate_target.has_value() || session.observer.fleet_file.has_value();
     in.session_ms = clocks.milliseconds_since_session();
 
     auto& c = front_door.connection;

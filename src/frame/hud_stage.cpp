@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/ascii.hpp"
 #include "game/db.hpp"
 #include "game/entity_names.hpp"
 #include "ui/hud_buffs.hpp"
+#include "ui/hud_spectator.hpp"
 #include "ui/ui.hpp"
 
 namespace ov::frame {
@@ -102,6 +104,32 @@ bool target_panel(ui::UiRenderer& ui, const HudInputs& in) {
     return true;
 }
 
+/// Everything the player's own HUD draws before the compass (not while observing).
+void player_widgets(ui::UiRenderer& ui, const HudInputs& in, HudResults& out);
+
+/// The group's target while observing, coloured against the observed character's level.
+void spectator_target_panel(ui::UiRenderer& ui, const HudInputs& in, std::uint8_t observed_level) {
+    const entity::Entity* t = group_target_actor(in.session);
+    if (!t) return;
+    const auto c = entity::con_color(observed_level, t->level);
+    screens::target_frame(ui, entity::clean_name(t->name), "LEVEL " + std::to_string(t->level) + "  \u2022  ENGAGED",
+                          {c[0], c[1], c[2], 1.0f}, static_cast<float>(t->hp_pct) / 100.0f, in.w);
+}
+
+/// The header, the party panel and the story box; the observed character's level.
+std::uint8_t spectator_panels(ui::UiRenderer& ui, const HudInputs& in) {
+    const game::Session& s = in.session;
+    const SpectatorHeader head = spectator_header(s, in.spectate_target.value_or(std::string_view{}));
+    screens::spectator_hud(ui, head.name, in.zone_label.empty() ? kDefaultZoneLabel : in.zone_label, head.level,
+                           head.health, in.w, head.class_name, s.observer.status);
+    std::vector<screens::PartyMember> party;
+    party.reserve(s.observer.members.size());
+    for (const auto& m : s.observer.members) party.push_back({m.name, m.hp, m.in_combat});
+    screens::spectator_party(ui, party, in.w);
+    screens::spectator_chat(ui, s.chat, in.w, in.h);
+    return head.level;
+}
+
 std::array<float, 2> player_position(const HudInputs& in) {
     if (in.position) return *in.position;
     if (const entity::Entity* e = own_actor(in.session)) return {e->x, e->y};
@@ -129,6 +157,28 @@ LevelClass level_and_class(const game::Session& s) {
     if (const auto& p = s.character.profile) return {p->level, static_cast<std::uint8_t>(std::min(p->class_, 255u))};
     if (const entity::Entity* e = own_actor(s)) return {e->level, e->class_id};
     return {};
+}
+
+SpectatorHeader spectator_header(const game::Session& s, std::string_view target) {
+    if (target.empty()) return {"Mentor", 0, 1.0f, "Adventurer"};
+    for (const auto& m : s.observer.members)
+        if (ascii::iequals(m.name, target)) return {m.name, m.level, m.hp, m.class_name};
+    if (const entity::Entity* e = s.actors.living_player_by_name(target))
+        return {entity::clean_name(e->name), e->level, static_cast<float>(e->hp_pct) / 100.0f,
+                std::string(entity::class_name(e->class_id))};
+    return {std::string(target), 0, 1.0f, "Adventurer"};
+}
+
+const entity::Entity* group_target_actor(const game::Session& s) {
+    const auto& o = s.observer;
+    if (o.target)
+        if (const entity::Entity* e = s.actors.find(*o.target)) return e;
+    if (!o.target_name) return nullptr;
+    const std::string_view wanted = ascii::trim(*o.target_name);
+    const entity::Entity* found = nullptr;
+    for (const auto& [id, e] : s.actors.actors)
+        if ((!found || id < found->spawn_id) && ascii::iequals(entity::clean_name(e.name), wanted)) found = &e;
+    return found;
 }
 
 float cast_fraction(const casting::Bar& bar, double now_s) {
@@ -198,6 +248,42 @@ HudResults draw_hud(ui::UiRenderer& ui, const HudInputs& in) {
     const game::Session& s = in.session;
     HudResults out;
 
+    const bool spectating = in.spectate_target.has_value();
+    std::uint8_t observed_level = 0;
+    if (spectating)
+        observed_level = spectator_panels(ui, in);
+    else
+        player_widgets(ui, in, out);
+
+    screens::compass(ui, compass_degrees(in.heading), in.w);
+    std::array<float, 2> here = player_position(in);
+    std::uint16_t centre_id = s.player.spawn_id;
+    if (spectating)
+        if (const entity::Entity* e = s.actors.living_player_by_name(*in.spectate_target)) {
+            here = {e->x, e->y};
+            centre_id = e->spawn_id;
+        }
+    if (in.show_radar) {
+        const auto dots = radar_dots(s.actors, centre_id, here);
+        screens::radar(ui, dots, dots.size(), in.w);
+    }
+    if (spectating)
+        spectator_target_panel(ui, in, observed_level);
+    else
+        out.target_gone = !target_panel(ui, in);
+
+    if (in.open_window == kMapWindow) {
+        const auto dots = map_dots(s.actors, s.player.spawn_id, player_position(in));
+        screens::map_window(ui, in.zone_label.empty() ? kDefaultZoneLabel : in.zone_label, dots, s.actors.size(),
+                            in.heading, in.w, in.h);
+    }
+    return out;
+}
+
+namespace {
+
+void player_widgets(ui::UiRenderer& ui, const HudInputs& in, HudResults& out) {
+    const game::Session& s = in.session;
     player_panel(ui, in);
     breath_lines(ui, in);
 
@@ -221,21 +307,8 @@ HudResults draw_hud(ui::UiRenderer& ui, const HudInputs& in) {
     screens::chat_window(ui, s.chat, in.chat_input, in.w, in.h);
     if (!in.status_line.empty()) ui.text({0.72f, 0.68f, 0.59f, 1.0f}, in.status_line, 16, 162, 13);
     ui.text({0.85f, 0.78f, 0.62f, 1.0f}, in.run_mode ? "RUN" : "WALK", 28, 146, 11);
-
-    screens::compass(ui, compass_degrees(in.heading), in.w);
-    const std::array<float, 2> here = player_position(in);
-    if (in.show_radar) {
-        const auto dots = radar_dots(s.actors, s.player.spawn_id, here);
-        screens::radar(ui, dots, dots.size(), in.w);
-    }
-    out.target_gone = !target_panel(ui, in);
-
-    if (in.open_window == kMapWindow) {
-        const auto dots = map_dots(s.actors, s.player.spawn_id, here);
-        screens::map_window(ui, in.zone_label.empty() ? kDefaultZoneLabel : in.zone_label, dots, s.actors.size(),
-                            in.heading, in.w, in.h);
-    }
-    return out;
 }
+
+}  // namespace
 
 }  // namespace ov::frame

@@ -7,7 +7,10 @@
 // Order of drawing (later panels lie over earlier ones and take clicks first only when they are
 // windows): player panel and zone box, breath meter and its warning, hot bar, discipline art,
 // buffs, spell gems, window buttons, cast bar, group, chat, status line, RUN/WALK, compass,
-// radar, target frame, then the zone map when window 9 is open.
+// radar, target frame, then the zone map when window 9 is open. While observing, the spectator
+// header, the group's party panel and the story box take the place of everything before the
+// compass; the radar centres on the observed character and the target frame shows the group's
+// target.
 #pragma once
 
 #include <array>
@@ -77,6 +80,8 @@ struct HudInputs {
     std::optional<std::uint64_t> held_slot{};
     std::optional<std::uint64_t> dragged_slot{};
     bool social_running = false;
+    /// The observed character while observing (the group comes from `session.observer`).
+    std::optional<std::string_view> spectate_target{};
 };
 
 /// What the player clicked on the HUD this frame, for the application to apply.
@@ -125,6 +130,23 @@ struct GemData {
     std::array<std::uint64_t, screens::kSpellGems> cooldowns{};
 };
 GemData gem_data(const game::Session& session, const db::Db* db, std::uint64_t now_ms);
+
+/// The spectator header's character: the group member of the observed name (letters compared
+/// without case), else the living player actor of that name, else the name itself at level 0,
+/// full health and "Adventurer"; "Mentor" without a name.
+struct SpectatorHeader {
+    std::string name;
+    std::uint8_t level = 0;
+    float health = 1.0f;
+    std::string class_name;
+    bool operator==(const SpectatorHeader&) const = default;
+};
+SpectatorHeader spectator_header(const game::Session& session, std::string_view target);
+
+/// The actor the observed group fights: the group target's spawn id when that actor exists, else
+/// the actor (lowest spawn id first) whose cleaned name is the target's name, letters compared
+/// without case; none without a group target.
+const entity::Entity* group_target_actor(const game::Session& session);
 
 // ---- What a click means -----------------------------------------------------------------------
 

@@ -31,7 +31,7 @@ std::optional<std::size_t> appearance_slot(std::uint32_t equipment_slot) {
 }
 
 bool apply(State& inventory, std::array<std::uint32_t, 9>& worn_materials, const connect::Event::CharInventory& e) {
-    logger().info("inventory: {} items", e.items.size());
+    // The count is logged with the carried light by the caller, which knows the light table.
     bool worn_changed = false;
     for (const net::InvItem& item : e.items) {
         auto at = appearance_slot(item.slot);

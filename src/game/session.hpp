@@ -17,6 +17,7 @@
 #include "game/inventory.hpp"
 #include "game/loot.hpp"
 #include "game/merchant.hpp"
+#include "game/observer.hpp"
 #include "game/pet.hpp"
 #include "game/raid.hpp"
 #include "game/social.hpp"
@@ -56,6 +57,7 @@ struct Session {
     inspection::State inspection;          ///< the inspect target and its last answer
     zone_flow::State zone;                 ///< the zone's names, environment, zone points, weather
     camp::Countdown camp;                  ///< the running camp countdown and its destination
+    observer::Observer observer;           ///< the observed group from its status file; the mentor follow
 };
 
 }  // namespace ov::game

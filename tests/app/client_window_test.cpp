@@ -1,6 +1,6 @@
 // Runs the real client under a private X server: it must open its window, present frames of its
 // clear colour with the login screen over it, show character select and creation in their test
-// modes (screenshots of the three are kept in the build tree),
+// modes (screenshots of the three are kept in the build tree) and answer clicks on them,
 // close through the window manager protocol with exit status 0, and end start-up with the right
 // word when something is missing.
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
@@ -366,6 +366,89 @@ TEST(ClientWindow, CreationShowsTheSampleDraft) {
     // The draft's model in the preview, 225.6 x 282 at (527.2, 132).
     EXPECT_GT(s.warm_pixels(527, 132, 226, 282), 200) << "preview";
     EXPECT_EQ(run.status, 0) << run.stderr_text;
+}
+
+// A left click at (x, y) of the window as the X server would deliver it: the pointer moves there,
+// then the button goes down and up.
+void click(Display* d, Window w, int x, int y) {
+    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
+    XEvent e{};
+    e.xbutton.window = w;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    e.type = ButtonPress;
+    XSendEvent(d, w, True, ButtonPressMask, &e);
+    e.type = ButtonRelease;
+    e.xbutton.state = Button1Mask;
+    XSendEvent(d, w, True, ButtonReleaseMask, &e);
+    XFlush(d);
+}
+
+// Whether roster row i (of the 1280 x 720 layout) has the selected row's warm fill.
+bool row_selected(const Screenshot& s, int i) {
+    const Rgb p = s.at(400, 96 + 62 * i + 40);
+    return p.r > p.b + 15;
+}
+
+TEST(ClientWindow, CharacterSelectClicksReachTheScreens) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "FAKE_CHARSEL=1", without_leak_check()},
+                         {"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "AUTO_LOGIN"});
+    ASSERT_TRUE(client.started());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Screenshot> last;
+    // Waits for a picture of the window that passes `ready`; false on time-out or exit.
+    auto wait_for = [&](auto ready) {
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline && client.running()) {
+            if (!w) w = find_window(d, "ov_client");
+            if (w) {
+                last = screenshot(d, *w);
+                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    auto roster_shown = [](const Screenshot& s) { return s.text_pixels(460, 24, 360, 36) > 300; };
+    auto prompt_shown = [](const Screenshot& s) {
+        return s.text_pixels(520, 266, 240, 30) > 150 && s.text_pixels(460, 24, 360, 36) == 0;
+    };
+
+    ASSERT_TRUE(wait_for([&](const Screenshot& s) { return roster_shown(s) && row_selected(s, 0); }));
+    click(d, *w, 414, 646);  // DELETE
+    EXPECT_TRUE(wait_for(prompt_shown)) << "the delete prompt over the roster";
+    if (last) last->write_png(binary_dir() / "artefacts" / "character_delete_prompt_client.png");
+    // The third row lies beneath the prompt: its click is taken by the prompt. The pointer then
+    // rests on DELETE CHARACTER until its hovered fill shows (a frame has taken the row's click),
+    // CANCEL closes the prompt, and the first row is still the selected one.
+    click(d, *w, 300, 240);
+    const Rgb plain = last ? last->at(660, 424) : Rgb{};
+    XWarpPointer(d, 0, *w, 0, 0, 0, 0, 880, 446);
+    XFlush(d);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.at(660, 424).r > plain.r + 10; }))
+        << "DELETE CHARACTER hovered";
+    click(d, *w, 500, 436);
+    EXPECT_TRUE(wait_for(roster_shown)) << "the prompt closed";
+    EXPECT_TRUE(last && row_selected(*last, 0) && !row_selected(*last, 2)) << "the covered row took no click";
+    click(d, *w, 300, 240);
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return row_selected(s, 2) && !row_selected(s, 0); }))
+        << "the third row selected";
+    click(d, *w, 200, 646);  // NEW CHARACTER
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return s.text_pixels(832, 160, 100, 240) > 200; }))
+        << "the creation screen's attribute names";
+
+    if (w) close_window(d, *w);
+    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
+    XCloseDisplay(d);
 }
 
 TEST(ClientWindow, StartupFailuresEndWithTheirWord) {

@@ -64,7 +64,7 @@ TEST(Construction, AFreshStateIsAtTheLoginScreenWithThePlayerInTheMiddleOfTheZon
     EXPECT_EQ(s.camera.look_pitch(), 0.22f);
     EXPECT_EQ(s.player_model_height(), 6.0f) << "no model without a GPU";
     EXPECT_EQ(s.session.zone.fog[3].color, (std::array<std::uint8_t, 3>{92, 143, 214}));
-    EXPECT_EQ(s.options.observer_status, "OBSERVING");
+    EXPECT_EQ(s.session.observer.status, "OBSERVING");
     EXPECT_EQ(s.front_door.server_match, "quorvane");
     EXPECT_TRUE(s.options.classic_swim && s.options.classic_breath && s.environment.classic_water_fog);
     EXPECT_FALSE(s.camera.spectate_target);
@@ -95,7 +95,7 @@ TEST(Construction, TheEnvironmentFillsTheLoginAndTheSwitches) {
     EXPECT_EQ(d.server_match, "") << "set to the empty text";
     EXPECT_EQ(d.connection_config().account, "alice");
     EXPECT_EQ(b.s->camera.spectate_target, "Ann");
-    EXPECT_EQ(b.s->options.fleet_file, "fleet.json");
+    EXPECT_EQ(b.s->session.observer.fleet_file, "fleet.json");
     EXPECT_FALSE(b.s->options.classic_swim);
     EXPECT_FALSE(b.s->options.classic_breath);
     EXPECT_TRUE(b.s->environment.classic_water_fog);

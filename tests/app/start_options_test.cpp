@@ -52,13 +52,10 @@ TEST(StartOptions, NumbersAndWords) {
 
     const StartOptions flags = read({{"FIRST_PERSON", ""},
                                      {"FAKE_MOVE", "0"},
-                                     {"FAKE_CHARSEL", "no"},
-                                     {"FAKE_CREATE", "1"},
                                      {"FAKE_SERVERSEL", ""},
                                      {"FAKE_ZONE", "greywood"},
                                      {"FAKE_POSE", "1,2,3,4"}});
-    EXPECT_TRUE(flags.first_person && flags.fake_move && flags.charsel && flags.create && flags.serversel)
-        << "any value, even empty, sets them";
+    EXPECT_TRUE(flags.first_person && flags.fake_move && flags.serversel) << "any value, even empty, sets them";
     EXPECT_EQ(flags.zone, "greywood");
     EXPECT_EQ(flags.pose, "1,2,3,4");
 

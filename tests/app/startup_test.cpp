@@ -4,8 +4,12 @@
 
 #include <fstream>
 #include <map>
+#include <numbers>
 
+#include "app/start_options.hpp"
 #include "app/state.hpp"
+#include "support/log_capture.hpp"
+#include "support/panel_model.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -145,6 +149,109 @@ TEST(Startup, CharacterSelectTestModes) {
         EXPECT_EQ(d.creation_class_index, 10u);
         EXPECT_EQ(d.draft.race, 6u) << "the draft follows the rows";
         EXPECT_EQ(d.draft.class_id, 11u);
+    }
+}
+
+TEST(Startup, StartOptionsWriteTheirFields) {
+    {
+        State s;
+        s.movement.position = {100, 200, 5};
+        apply_start_options(s, env_of({{"OPEN_OPTIONS", "9"},
+                                       {"FAKE_CROWD", "3"},
+                                       {"FIRST_PERSON", ""},
+                                       {"FAKE_MOVE", ""},
+                                       {"FAKE_TURN", "right"},
+                                       {"FAKE_WINDOW", "256"}}));
+        EXPECT_TRUE(s.interface.options_open);
+        EXPECT_EQ(s.interface.options_tab, 4);
+        EXPECT_TRUE(s.camera.first_person());
+        EXPECT_TRUE(s.options.fake_move);
+        EXPECT_TRUE(s.input.keys.turn_right);
+        EXPECT_FALSE(s.input.keys.turn_left);
+        EXPECT_EQ(s.interface.open_window, 0) << "256 is no window code";
+        const auto& actors = s.session.actors;
+        ASSERT_EQ(actors.size(), 3u);
+        const char* names[] = {"Gnoll0", "Human1", "Dwarf2"};
+        for (std::uint16_t id = 1; id <= 3; ++id) {
+            const entity::Entity* e = actors.find(id);
+            ASSERT_TRUE(e) << id;
+            EXPECT_EQ(e->name, names[id - 1]);
+            EXPECT_EQ(e->npc, id != 2);
+            EXPECT_FLOAT_EQ(e->z, 5.0f);
+        }
+        EXPECT_FLOAT_EQ(actors.find(1)->x, 112.0f);
+        EXPECT_FLOAT_EQ(actors.find(1)->y, 230.0f);
+        EXPECT_EQ(s.session.player.target, 1);
+    }
+    {
+        State s;
+        apply_start_options(s, env_of({{"FAKE_CROWD", "0"}, {"FAKE_TURN", "Left"}, {"FAKE_WINDOW", "9"}}));
+        EXPECT_EQ(s.session.actors.size(), 0u);
+        EXPECT_FALSE(s.session.player.target);
+        EXPECT_FALSE(s.input.keys.turn_left) << "only the exact lower-case words";
+        EXPECT_EQ(s.interface.open_window, 9);
+        EXPECT_FALSE(s.interface.options_open);
+    }
+}
+
+TEST(Startup, FakePoseAndTheLaterTestScreens) {
+    {
+        test::LogCapture log("ov_client");
+        State s;
+        for (const char* bad : {"1,2,3", "1,2,3,4,5", "1,x,3,4", "1,2,3,inf"})
+            EXPECT_FALSE(apply_fake_pose(s, bad)) << bad;
+        EXPECT_FALSE(s.movement.pose_fixed);
+        ASSERT_EQ(log.lines().size(), 4u);
+        EXPECT_EQ(log.lines()[0], "warning: ignoring invalid FAKE_POSE '1,2,3'; expected x,y,z,heading_degrees");
+    }
+    {
+        test::LogCapture log("ov_client");
+        State s;
+        s.camera.spectate_target = "Brannoc";
+        EXPECT_TRUE(apply_fake_pose(s, " 10.5 , -20,3, -90"));
+        EXPECT_EQ(s.movement.position, (std::array<float, 3>{10.5f, -20.0f, 3.0f}));
+        EXPECT_NEAR(s.camera.player_heading, 1.5f * std::numbers::pi_v<float>, 1e-5);
+        EXPECT_TRUE(s.movement.pose_fixed);
+        const entity::Entity* stand_in = s.session.actors.find(kPoseStandInId);
+        ASSERT_TRUE(stand_in);
+        EXPECT_EQ(stand_in->name, "Brannoc");
+        EXPECT_FALSE(stand_in->npc);
+        EXPECT_FLOAT_EQ(stand_in->heading, 384.0f);
+        EXPECT_EQ(log.lines().back(), "info: verification pose: (10.50, -20.00, 3.00) heading -90.0 deg");
+    }
+    // The test zone is loaded from the assets beside the executable.
+    test::TempDir installed;
+    test::write_floor_zone(installed.path(), "greywood");
+    {
+        // Server select is read last: it wins over character select.
+        State s;
+        s.zone.executable_folder = installed.path();
+        apply_test_screens(s, env_of({{"FAKE_CHARSEL", ""}, {"FAKE_SERVERSEL", "1"}, {"FAKE_ZONE", "greywood"}}));
+        EXPECT_EQ(s.phase(), app::Phase::ServerSelect);
+        EXPECT_EQ(s.session.zone.loaded_name, "greywood");
+        const auto& servers = s.front_door.servers;
+        ASSERT_EQ(servers.size(), 2u);
+        EXPECT_EQ(servers[0].name, "Quorvane Classic");
+        EXPECT_EQ(servers[0].players, 42u);
+        EXPECT_EQ(servers[1].name, "Quorvane PvP (Red)");
+        EXPECT_EQ(servers[1].id, 2u);
+    }
+    {
+        State s;
+        s.zone.executable_folder = installed.path();
+        apply_test_screens(s, env_of({{"FAKE_ZONE", "greywood"}}));
+        EXPECT_EQ(s.phase(), app::Phase::InWorld);
+    }
+    {
+        // A test zone that is not installed, or whose name breaks the rule, fails like a server's.
+        for (const char* zone : {"nowhere", "../greywood"}) {
+            State s;
+            s.zone.executable_folder = installed.path();
+            apply_test_screens(s, env_of({{"FAKE_ZONE", zone}}));
+            EXPECT_EQ(s.phase(), app::Phase::Login) << zone;
+            ASSERT_TRUE(s.front_door.failure_progress) << zone;
+            EXPECT_EQ(s.front_door.failure_progress->code, "E-A1");
+        }
     }
 }
 

@@ -132,6 +132,30 @@ TEST(HudRules, WindowButtonsAndGemClicks) {
     EXPECT_EQ(gem_action({3, GemClickKind::Left}, s), (GemAction{K::Memorize, 3, 205}));
 }
 
+TEST(HudRules, SpectatorHeaderAndTheGroupsTarget) {
+    game::Session s;
+    EXPECT_EQ(spectator_header(s, ""), (SpectatorHeader{"Mentor", 0, 1.0f, "Adventurer"}));
+    EXPECT_EQ(spectator_header(s, "Ann"), (SpectatorHeader{"Ann", 0, 1.0f, "Adventurer"})) << "nobody known";
+    entity::Entity ann = actor(7, "Ann00", 0, 0, false);
+    ann.class_id = 2;
+    s.actors.actors[7] = ann;
+    EXPECT_EQ(spectator_header(s, "ann00"), (SpectatorHeader{"Ann", 5, 0.4f, std::string(entity::class_name(2))}))
+        << "the living player actor";
+    s.observer.members = {{"Bo", "Wizard", 0.9f, false, 3}, {"ANN00", "Cleric", 0.25f, true, 44}};
+    EXPECT_EQ(spectator_header(s, "ann00"), (SpectatorHeader{"ANN00", 44, 0.25f, "Cleric"})) << "the group's row first";
+
+    EXPECT_FALSE(group_target_actor(s));
+    s.actors.actors[12] = actor(12, "orc_pawn01", 0, 0);
+    s.actors.actors[11] = actor(11, "Orc_Pawn02", 0, 0);
+    s.observer.target_name = "  orc pawn ";
+    ASSERT_TRUE(group_target_actor(s));
+    EXPECT_EQ(group_target_actor(s)->spawn_id, 11) << "by cleaned name, the lowest spawn id";
+    s.observer.target = 12;
+    EXPECT_EQ(group_target_actor(s)->spawn_id, 12) << "by id when that actor exists";
+    s.observer.target = 99;
+    EXPECT_EQ(group_target_actor(s)->spawn_id, 11);
+}
+
 class HudStage : public test::UiTest {
 protected:
     HudResults frame(std::optional<std::array<float, 2>> left = std::nullopt,
@@ -144,6 +168,7 @@ protected:
         in.h = 720;
         in.character_name = "Ayla";
         in.open_window = open_window;
+        in.spectate_target = spectate;
         return draw_hud(*ui, in);
     }
     bool sans(const ui::Color& c, std::string_view s, float x, float y, float size) {
@@ -164,6 +189,7 @@ protected:
     game::Session session;
     hotbar::CharacterActions actions = hotbar::CharacterActions::defaults();
     std::uint8_t open_window = 0;
+    std::optional<std::string_view> spectate;
 };
 
 TEST_F(HudStage, ShortBuffIndexThreeRemovesTheRecordSlot28Shows) {
@@ -219,6 +245,26 @@ TEST_F(HudStage, StatusRunAndTheMapWindow) {
     frame();
     ASSERT_EQ(ui->windows.size(), 2u);
     EXPECT_TRUE(sans(screens::palette::kMuted, "1 entities in zone", 436, 545, 12));
+}
+
+TEST_F(HudStage, ObservingReplacesThePlayersPanelsAndShowsTheGroupsTarget) {
+    session.actors.actors[7] = actor(7, "Ann", 0, 0, false);
+    session.actors.actors[9] = actor(9, "an_orc_pawn00", 20, 0);
+    session.observer.members = {{"Ann", "Cleric", 0.5f, true, 5}};
+    session.observer.target = 9;
+    session.observer.status = "ENGAGED";
+    spectate = "Ann";
+    frame();
+    EXPECT_TRUE(test::has_panel(*ui, 16, 16, 302, 98)) << "the header";
+    EXPECT_FALSE(in_layer(0, [&] { return sans({0.85f, 0.78f, 0.62f, 1}, "RUN", 28, 146, 11); }));
+    EXPECT_TRUE(test::has_panel(*ui, 498, 34, 284, 64)) << "the group's target";
+    EXPECT_TRUE(sans(screens::palette::kMuted, "LEVEL 5  \u2022  ENGAGED",
+                     768 - ui->measure("LEVEL 5  \u2022  ENGAGED", 11), 46, 11));
+    EXPECT_FALSE(frame().target_gone);
+
+    session.observer.target.reset();
+    frame();
+    EXPECT_FALSE(test::has_panel(*ui, 498, 34, 284, 64)) << "no group target, no frame";
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "support/build_dir.hpp"
 #include "support/temp_dir.hpp"
 #include "world/doors.hpp"
+#include "world/environment.hpp"
+#include "world/light_sources.hpp"
 #include "world/world_objects.hpp"
 #include "world/zone_mesh.hpp"
 #include "world/zone_points.hpp"
@@ -75,6 +77,21 @@ TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
     EXPECT_FALSE(second->bsp);
     const auto table = zone_points::load_zone_points(dir.path());
     EXPECT_EQ(zone_points::target_at(table, "dunmere", 0, 60), 2);
+}
+
+// The start-up zone's point lights (a comment and a blank line among them) and the actor bounds
+// catalogue with the radius of the human model, where the source lighting looks it up.
+TEST(DemoZone, PointLightsAndActorBounds) {
+    test::TempDir dir;
+    generate(dir);
+    const auto lights = lighting::load_instances((dir / "zones" / "dunmere2" / "dunmere2.gltf").string());
+    ASSERT_TRUE(lights) << lights.error();
+    ASSERT_EQ(lights->size(), 4u);
+    EXPECT_EQ((*lights)[2].position, (std::array<float, 3>{100.0f, 4.0f, -50.0f}));
+    EXPECT_EQ((*lights)[2].radius, 40.0f);
+    const auto bounds = environment::BoundsCatalog::load_assets(dir.path());
+    ASSERT_TRUE(bounds) << bounds.error();
+    EXPECT_EQ(bounds->radius(dir.path(), dir / "chars" / "hum.gltf"), 3.2f);
 }
 
 }  // namespace
