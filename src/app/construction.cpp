@@ -104,9 +104,10 @@ void model_folders(State& s, const Build& b) {
 // 10, 14, 15, 16. The player model with its metrics and clips, its renderer, the crowd models and
 // the character preview's target and renderer (all drawn, so only with a GPU).
 void load_actors(State& s, const Build& b, const glm::mat4& view) {
-    if (!s.gpu || !s.renderers) return;
-    s.renderers->load_actors(*s.gpu, b.startup.model_file, s.chars_dir, view,
-                             render::zvf_source_shaders(b.env().raw("ZVF_SOURCE_SHADERS")));
+    if (s.gpu && s.renderers)
+        s.renderers->load_actors(*s.gpu, b.startup.model_file, s.chars_dir, view,
+                                 render::zvf_source_shaders(b.env().raw("ZVF_SOURCE_SHADERS")));
+    s.adopt_player_clips();
 }
 
 // 17. The interface renderer with the icon sheets.

@@ -24,6 +24,8 @@
 
 #include "app/state.hpp"
 #include "common/log.hpp"
+#include "frame/player_avatar.hpp"
+#include "frame/renderers.hpp"
 #include "game/book_events.hpp"
 #include "game/character_events.hpp"
 #include "game/crafting_events.hpp"
@@ -89,11 +91,12 @@ void apply(State& s, const E::Status& e) { front_door::on_status(s.front_door, e
 void apply(State& s, const E::ServerList& e) { front_door::on_server_list(s.front_door, e); }
 // Deliberately nothing: the connection has already switched to the zone server.
 void apply(State&, const E::ZoneServer&) {}
-// The look returned goes to the player model once the application has one.
+// The player model takes the profile's race, gender and face.
 void apply(State& s, const E::PlayerProfile& e) {
     auto& g = s.session;
-    (void)character::apply(g.character, g.gems, g.spellbook, g.spell_requests, g.casting, g.guild, e, game_data(s),
-                           now_ms(s));
+    if (const auto look = character::apply(g.character, g.gems, g.spellbook, g.spell_requests, g.casting, g.guild, e,
+                                           game_data(s), now_ms(s)))
+        s.set_player_model(look->race, static_cast<std::uint8_t>(look->gender), look->face);
 }
 void apply(State& s, const E::SpellGemAck& e) {
     auto& g = s.session;
@@ -132,11 +135,11 @@ void apply(State& s, const E::ChannelMessage& e) {
 }
 void apply(State& s, const E::ZoneChangeApproved& e) { s.on_zone_change_approved(e.zone_id); }
 void apply(State& s, const E::ZoneRequestFromServer& e) { s.on_zone_request(e.zone_id, e.x, e.y, e.z); }
-// The player model is dressed again from the worn materials once the application has one.
+// A changed worn material dresses the player model again.
 void apply(State& s, const E::CharInventory& e) {
     if (auto& log = log::get("ov_client"); log.should_log(spdlog::level::info))
         log.info("inventory: {} items, equipment light {}", e.items.size(), lighting::inventory_light(e.items));
-    (void)inventory::apply(s.session.inventory, s.session.player.worn_materials, e);
+    if (inventory::apply(s.session.inventory, s.session.player.worn_materials, e)) s.refresh_player_equipment();
 }
 void apply(State& s, const E::ItemRemoved& e) { inventory::apply(s.session.inventory, e); }
 void apply(State& s, const E::HpPercent& e) { entity::apply(s.session.actors, e); }
@@ -157,8 +160,19 @@ void apply(State& s, const E::Damage& e) {
     entity::apply(s.session.actors, s.session.player, s.session.chat, e, [&s] { s.cancel_camp(); });
 }
 void apply(State& s, const E::ActionAnimationHold& e) { entity::apply(s.session.player, e, now_s(s)); }
-// The player's clips join with the player model.
-void apply(State& s, const E::Animation& e) { entity::apply(s.session.player, s.session.animations, e, now_s(s), {}); }
+// The player's clip for the action and its length come from the player model, when loaded.
+void apply(State& s, const E::Animation& e) {
+    const entity::PlayerClip clip = [&s](std::uint8_t action,
+                                         const std::string& fallback) -> std::optional<entity::ActionClip> {
+        const skinned::SkinnedModel* model =
+            s.renderers && s.renderers->avatar.model ? &*s.renderers->avatar.model : nullptr;
+        if (!model) return std::nullopt;
+        std::string name = player_avatar::vantrel_action_clip(*model, action, fallback);
+        const float seconds = model->animation_duration(name);
+        return entity::ActionClip{std::move(name), seconds};
+    };
+    entity::apply(s.session.player, s.session.animations, e, now_s(s), clip);
+}
 void apply(State& s, const E::SpawnAppearance& e) {
     entity::apply(s.session.actors, s.session.player, e, pet_released(s));
 }
@@ -208,10 +222,13 @@ void apply(State& s, const E::SpellInterrupted& e) {
 void apply(State& s, const E::Buff& e) {
     character::apply(s.session.character, s.session.chat, e, game_data(s), own_spawn(s));
 }
-// Re-dressing the player (when this returns true) joins with the player model.
-void apply(State& s, const E::WearChange& e) { entity::apply(s.session.actors, s.session.player, e); }
-// Rebuilding the player model (when this returns true) joins with the player model.
-void apply(State& s, const E::Illusion& e) { entity::apply(s.session.actors, s.session.player, e); }
+void apply(State& s, const E::WearChange& e) {
+    if (entity::apply(s.session.actors, s.session.player, e)) s.refresh_player_equipment();
+}
+// The player's own illusion rebuilds the player model with its race and gender (face 0).
+void apply(State& s, const E::Illusion& e) {
+    if (entity::apply(s.session.actors, s.session.player, e)) s.set_player_model(e.word68, e.bytes72[0], 0);
+}
 void apply(State& s, const E::GroundSpawn& e) { zone_objects::apply(s.session.zone_objects, e); }
 // Dropping a world container's pending open joins with the crafting state.
 void apply(State& s, const E::GroundSpawnRemoved& e) { zone_objects::apply(s.session.zone_objects, e); }

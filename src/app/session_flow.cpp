@@ -153,6 +153,7 @@ void State::on_logout_confirmed() {
     clear_zone_runtime("camp confirmed");
     front_door.after_camp();
     interface.open_window = 0;
+    interface.disciplines_page = 0;
     session.gems.reset();
     session.discipline_reuse.reset();
     if (d == camp::Destination::Servers) {
@@ -204,15 +205,54 @@ void State::move_to_corpse(const std::array<float, 3>& at) {
 
 void State::apply_sky_zone(const zone_flow::SkyZone& sky) { environment.set_sky_zone(sky.name, sky.enabled); }
 
+std::optional<player_avatar::Build> State::avatar_build() const {
+    if (!gpu || !renderers) return std::nullopt;
+    return player_avatar::Build{
+        *gpu,           renderers->sun, renderers->preview_sun, renderers->zvf_source_shaders, chars_dir,
+        zone.chars_dir, weapons_dir};
+}
+
+bool State::set_player_model(std::uint32_t race, std::uint8_t gender, std::uint8_t face) {
+    const auto b = avatar_build();
+    if (!b) return false;
+    auto& avatar = renderers->avatar;
+    avatar.set_player_model(*b, {race, gender, face});
+    adopt_player_clips();
+    return avatar.model.has_value();
+}
+
+void State::adopt_player_clips() {
+    const player_avatar::Clips clips = renderers ? renderers->avatar.clips : player_avatar::Clips{};
+    session.player.attack_clip = clips.attack;
+    session.player.action_clip = clips.action;
+}
+
+void State::set_weapon(std::uint8_t hand, std::uint32_t model) {
+    if (const auto b = avatar_build()) renderers->avatar.set_weapon(*b, hand, model);
+}
+
+void State::drop_player_model() {
+    if (!renderers) return;
+    auto& avatar = renderers->avatar;
+    avatar.model.reset();
+    avatar.renderer.reset();
+    avatar.preview.reset();
+}
+
 void State::refresh_player_equipment() {
-    if (!gpu || !renderers) return;
+    const auto b = avatar_build();
+    if (!b) return;
     auto& avatar = renderers->avatar;
     avatar.equipment = session.player.worn_materials;
     avatar.tints = session.player.worn_tints;
-    const player_avatar::Build b{
-        *gpu,           renderers->sun, renderers->preview_sun, renderers->zvf_source_shaders, chars_dir,
-        zone.chars_dir, weapons_dir};
-    avatar.refresh_equipment(b, std::nullopt);
+    // Who the player is: the own actor's looks, else the profile's.
+    std::optional<player_avatar::Identity> who;
+    const auto& profile = session.character.profile;
+    if (const entity::Entity* own = session.actors.find(session.player.spawn_id))
+        who = player_avatar::Identity{own->race, own->gender, own->face};
+    else if (profile)
+        who = player_avatar::Identity{profile->race, static_cast<std::uint8_t>(profile->gender), profile->face};
+    avatar.refresh_equipment(*b, who);
 }
 
 const entity::Entity* State::own_actor() const {

@@ -105,6 +105,9 @@ struct ActorView;
 namespace ov::screens {
 struct RosterAction;
 }
+namespace ov::player_avatar {
+struct Build;
+}
 
 namespace ov::app {
 
@@ -290,8 +293,13 @@ struct State final : actions::Host {
     void move_to_corpse(const std::array<float, 3>& at);
     /// The sky learns the zone and whether it is drawn.
     void apply_sky_zone(const zone_flow::SkyZone& sky);
-    /// Dresses the player model in the stored equipment. (The player model's issue.)
+    /// Dresses the player model in the stored equipment, its model first replaced by the one of
+    /// the own actor's race, gender and face (else the profile's) when that loads.
     void refresh_player_equipment();
+    /// The player model's attack clip (also the current action clip) for the player's actions.
+    void adopt_player_clips();
+    /// What the player's avatar is built with; none without a GPU.
+    std::optional<player_avatar::Build> avatar_build() const;
     /// The height of the player's model origin above the position the server reports.
     float player_origin_offset() const;
     /// The player model's drawn height (6 without a model).

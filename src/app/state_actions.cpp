@@ -142,15 +142,6 @@ void State::place_player_offline() {
     camera.player_heading = 0.0f;
 }
 
-bool State::set_player_model(std::uint32_t /*race*/, std::uint8_t /*gender*/, std::uint8_t /*face*/) {
-    // The player's skinned model joins with the actors on screen.
-    return false;
-}
-
-void State::set_weapon(std::uint8_t /*hand*/, std::uint32_t /*model*/) {}
-
-void State::drop_player_model() {}
-
 bool State::preview_ready() const {
     // The avatar's model with its preview renderer: what the preview pass draws.
     return renderers && renderers->avatar.model && renderers->avatar.preview;

@@ -4,7 +4,7 @@
 //
 // Stages 6, 7, 22c and 23 are the zone load cycle's (app/zone_load.cpp). Stages whose module
 // belongs to an issue still to come are named calls that do nothing yet:
-//   part of 4 check_merchant, 10 check_world_container_range, parts of 11    (player actions)
+//   10 check_world_container_range, parts of 11                             (player actions)
 //   15 spell_learning, the spell book posture of 14                        (spell actions)
 #include <chrono>
 #include <cmath>
@@ -27,6 +27,7 @@ namespace {
 spdlog::logger& app_log() { return log::get("ov_client"); }
 
 constexpr std::uint8_t kSpellbookWindow = 2;
+constexpr std::uint8_t kMerchantWindow = 3;
 constexpr float kHeadingUnitsPerRadian = 512.0f / (2.0f * std::numbers::pi_v<float>);
 constexpr const char* kLogoutUnsent =
     "Unable to send logout. Your character has not left the world; please try camping again.";
@@ -80,9 +81,10 @@ void State::book_text_timeout() {
 }
 
 void State::check_merchant() {
-    // A transaction whose answer never came is given up, so trading goes on. A session whose
-    // window is no longer open is ended with the merchant actions (State::close_merchant).
+    // A transaction whose answer never came is given up, so trading goes on; a session whose
+    // window is no longer open is ended.
     merchant::expire_transaction(session.merchant, session.chat, clocks.milliseconds_since_start());
+    if (session.merchant.open && interface.open_window != kMerchantWindow) close_merchant();
 }
 
 void State::apply_network_events() {

@@ -24,9 +24,12 @@ hotbar::CharacterActions& State::character_actions() {
 void State::world_interface(ui::UiRenderer& ui) {
     if (interface.hidden) return;
     hotbar::CharacterActions& actions = character_actions();
-    // The game data, the zone's names and weather, the breath meter, the endurance maximum and
-    // the hot-bar press and drag reach the HUD as their modules land.
+    // The breath meter, the endurance maximum and the hot-bar press and drag reach the HUD as
+    // their modules land.
     frame::HudInputs in{session, actions};
+    in.db = db.get();
+    in.zone_label = session.zone.display_name;
+    in.weather = session.zone.weather;
     in.w = static_cast<float>(size.first);
     in.h = static_cast<float>(size.second);
     in.character_name = front_door.character;

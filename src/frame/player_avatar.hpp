@@ -44,8 +44,14 @@ struct Metrics {
     bool operator==(const Metrics&) const = default;
 };
 
+/// The player model's clip names; a model that did not load keeps these.
 struct Clips {
-    std::string idle, move, swim, attack, action, death;
+    std::string idle = "p01";
+    std::string move = "l01";
+    std::string swim = "p06";
+    std::string attack = "c05";
+    std::string action = "c05";  ///< the current one-shot action clip, the attack clip at first
+    std::string death = "d05";
     bool operator==(const Clips&) const = default;
 };
 

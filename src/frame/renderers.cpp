@@ -46,10 +46,12 @@ void Renderers::load_actors(const gpu::Context& gpu, const std::optional<std::st
 
 Result<void> Renderers::load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,
                                   const std::filesystem::path& texture_dir, const glm::mat4& view_proj) {
-    // The old zone's GPU objects go before the new ones are made.
+    // The old zone's GPU objects go before the new ones are made; the crowd's models and
+    // renderers may come from the old zone's own folder, so they are loaded again on demand.
     zone.reset();
     doors.reset();
     objects.reset();
+    crowd.clear_zone();
     auto built = render::WorldRenderer::create(gpu, mesh, texture_dir, view_proj, sun);
     if (!built) return fail(built.error());
     zone = std::move(*built);

@@ -63,8 +63,8 @@ struct Renderers {
                                     float render_scale, const glm::mat4& view_proj, const StartZone& start = {});
 
     /// A new zone: its terrain renderer from `mesh`, textures resolved against `texture_dir`; the
-    /// last zone's renderers, doors and objects included, are dropped first. On failure the zone
-    /// has no renderer and the error says why.
+    /// last zone's renderers, doors and objects included, are dropped first, and the crowd's
+    /// caches emptied. On failure the zone has no renderer and the error says why.
     Result<void> load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,
                            const std::filesystem::path& texture_dir, const glm::mat4& view_proj);
 

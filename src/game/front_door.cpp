@@ -117,7 +117,7 @@ void FrontDoor::after_camp() {
 }
 
 void on_status(FrontDoor& door, const connect::Event::Status& e) {
-    log::get("ov_client").info("net: {}", e.text);
+    log::get("ov_client").info("net: {}", log::escaped(e.text));
     if (e.text.starts_with("net: ")) return;
     door.status_line = e.text;
 }

@@ -42,4 +42,7 @@ struct RosterAction {
     bool operator==(const RosterAction&) const = default;
 };
 
+/// The character screens' answer under the name the front-door actions know it by.
+using CharAction = RosterAction;
+
 }  // namespace ov::screens

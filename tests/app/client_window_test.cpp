@@ -300,7 +300,9 @@ FrontDoorShot shoot(const std::vector<std::string>& env, const std::string& png,
     if (!assets.ok) return out;
     test::Xvfb x;
     if (!x.ok()) return out;
-    std::vector<std::string> vars{"DISPLAY=" + x.display(), "NO_UPDATE=1", without_leak_check()};
+    // The previews load the sample characters' race models from the demo's character folder.
+    std::vector<std::string> vars{"DISPLAY=" + x.display(), "NO_UPDATE=1",
+                                  "CHARS_DIR=" + (assets.dir / "chars").string(), without_leak_check()};
     vars.insert(vars.end(), env.begin(), env.end());
     test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()}, vars,
                          {"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "AUTO_LOGIN"});
@@ -342,7 +344,8 @@ TEST(ClientWindow, CharacterSelectShowsTheSampleRoster) {
     EXPECT_GT(s.text_pixels(680, 140, 340, 60), 100) << "level, location and deity lines";
     EXPECT_GT(s.text_pixels(560, 630, 580, 26), 60) << "ENTER WORLD";
     EXPECT_GT(s.text_pixels(130, 636, 170, 24), 40) << "NEW CHARACTER";
-    // The start-up model in the preview image, 286.4 x 358 at (703.8, 204), and nowhere else.
+    // The first sample's race model in the preview image, 286.4 x 358 at (703.8, 204), and
+    // nowhere else.
     EXPECT_GT(s.warm_pixels(704, 204, 286, 358), 200) << "preview";
     EXPECT_EQ(s.warm_pixels(534, 204, 160, 358), 0) << "left of the preview";
     EXPECT_EQ(run.status, 0) << run.stderr_text;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state.hpp"
+#include "game/db.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
 #include "net/session.hpp"
@@ -116,6 +117,22 @@ TEST_F(HudComposition, DepartedTargetIsClearedAndAHiddenInterfaceDrawsNothing) {
     EXPECT_TRUE(ui().collect_draws().empty());
     EXPECT_TRUE(s.session.player.target) << "nothing is applied while hidden";
     EXPECT_TRUE(ui().pointer().left_click);
+}
+
+// The game data loaded at start-up reaches the HUD: the cast bar names the spell from the
+// spell table instead of its number.
+TEST_F(HudComposition, TheCastBarNamesTheSpellFromTheGameData) {
+    auto drawn = [&] {
+        frame();
+        std::size_t n = 0;
+        for (const ui::UiDraw& d : ui().collect_draws()) n += d.verts ? d.verts->size() : 0;
+        return n;
+    };
+    s.session.casting.bar = casting::Bar{0.0f, 201, 3.0f};
+    const std::size_t numbered = drawn();  // "Spell 201"
+    s.db = std::make_unique<db::Db>();
+    s.db->spells_by_id[201].n = "Courage of the Ancient Guardians";
+    EXPECT_GT(drawn(), numbered) << "the longer name is drawn";
 }
 
 }  // namespace
