@@ -22,15 +22,15 @@ bool same_ignoring_case(std::string_view a, std::string_view b) { return ascii::
 struct Slots {
     std::span<const std::uint8_t> p;
     std::size_t i;
-    std::uint32_t u32(std::size_t offset) const {
+    ByteReader at(std::size_t offset, std::size_t stride) const {
         ByteReader r(p);
-        r.seek(offset + 4 * i);
-        return r.u32();
+        r.seek(offset + stride * i);
+        return r;
     }
+    std::uint32_t u32(std::size_t offset) const { return at(offset, 4).u32(); }
     std::uint8_t u8(std::size_t offset) const { return p[offset + i]; }
     std::array<std::uint32_t, 9> nine(std::size_t offset) const {
-        ByteReader r(p);
-        r.seek(offset + 36 * i);
+        ByteReader r = at(offset, 36);
         std::array<std::uint32_t, 9> out{};
         for (auto& v : out) v = r.u32();
         return out;

@@ -34,6 +34,20 @@ std::uint32_t u32_at(Payload p, std::size_t offset) {
     return r.u32();
 }
 
+// Calls `read(record)` for each of `count` records of `size` bytes from `offset`, as many as the
+// payload holds whole (a count from the server never reads past the bytes that came), and keeps
+// what it returns.
+template <class T, class Read>
+std::vector<T> records(Payload p, std::size_t offset, std::size_t size, std::size_t count, Read&& read) {
+    std::vector<T> out;
+    if (offset > p.size()) return out;
+    count = std::min(count, (p.size() - offset) / size);
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::optional<T> one = read(p.subspan(offset + i * size, size))) out.push_back(std::move(*one));
+    return out;
+}
+
 float f32_at(Payload p, std::size_t offset) {
     ByteReader r(p);
     r.seek(offset);
@@ -61,11 +75,7 @@ std::optional<BecomeCorpse> parse_become_corpse(Payload p) {
 }
 
 std::vector<DoorInfo> parse_doors(Payload p) {
-    std::vector<DoorInfo> doors;
-    const std::size_t count = p.size() / kDoorRecordSize;
-    doors.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        auto rec = p.subspan(i * kDoorRecordSize, kDoorRecordSize);
+    return records<DoorInfo>(p, 0, kDoorRecordSize, p.size(), [](Payload rec) {
         ByteReader r(rec);
         DoorInfo d;
         d.name = text_field(rec, 0, 32);
@@ -82,9 +92,8 @@ std::vector<DoorInfo> parse_doors(Payload p) {
         d.starts_open = r.u8();
         d.rest_open = r.u8();
         d.param = r.u32();
-        doors.push_back(std::move(d));
-    }
-    return doors;
+        return std::optional<DoorInfo>(std::move(d));
+    });
 }
 
 std::optional<std::string> parse_emote(Payload p) {
@@ -139,13 +148,9 @@ std::optional<RezzOffer> parse_rezz_offer(Payload p) {
 
 std::vector<ZonePointInfo> parse_zone_points(Payload p) {
     constexpr std::size_t kEntry = 24;
-    std::vector<ZonePointInfo> points;
-    if (p.size() < 4) return points;
-    // The count is the server's word; the bytes actually present bound it.
-    const std::size_t count = std::min<std::size_t>(u32_at(p, 0), (p.size() - 4) / kEntry);
-    points.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        ByteReader r(p.subspan(4 + i * kEntry, kEntry));
+    if (p.size() < 4) return {};
+    return records<ZonePointInfo>(p, 4, kEntry, u32_at(p, 0), [](Payload rec) -> std::optional<ZonePointInfo> {
+        ByteReader r(rec);
         ZonePointInfo z;
         z.number = r.u32();
         z.y = r.f32();
@@ -155,12 +160,10 @@ std::vector<ZonePointInfo> parse_zone_points(Payload p) {
         z.zone_id = r.u16();
         z.instance = r.u16();
         if (!std::isfinite(z.x) || !std::isfinite(z.y) || !std::isfinite(z.z) || !std::isfinite(z.heading) ||
-            z.zone_id == 0) {
-            continue;
-        }
-        points.push_back(z);
-    }
-    return points;
+            z.zone_id == 0)
+            return std::nullopt;
+        return z;
+    });
 }
 
 std::optional<ColoredText> parse_colored_text(Payload p) {

@@ -27,18 +27,23 @@ const char* backend_name(WGPUBackendType b) {
     }
 }
 
-struct AdapterReply {
-    WGPURequestAdapterStatus status = WGPURequestAdapterStatus_Error;
-    WGPUAdapter adapter = nullptr;
+// What an adapter or device request hands its callback: the status, the object (null on
+// failure) and the library's message. Starts as an error until the callback says otherwise.
+template <class Status, class Handle, Status kError>
+struct Reply {
+    Status status = kError;
+    Handle handle = nullptr;
     std::string message;
-};
 
-void on_adapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, WGPUStringView message, void* u1, void*) {
-    auto* r = static_cast<AdapterReply*>(u1);
-    r->status = status;
-    r->adapter = adapter;
-    r->message = to_string(message);
-}
+    static void on_reply(Status status, Handle handle, WGPUStringView message, void* u1, void*) {
+        auto* r = static_cast<Reply*>(u1);
+        r->status = status;
+        r->handle = handle;
+        r->message = to_string(message);
+    }
+};
+using AdapterReply = Reply<WGPURequestAdapterStatus, WGPUAdapter, WGPURequestAdapterStatus_Error>;
+using DeviceReply = Reply<WGPURequestDeviceStatus, WGPUDevice, WGPURequestDeviceStatus_Error>;
 
 Result<AdapterChoice> try_backend(WGPUInstance instance, WGPUSurface surface, WGPUBackendType backend,
                                   WGPUFeatureLevel level) {
@@ -51,11 +56,11 @@ Result<AdapterChoice> try_backend(WGPUInstance instance, WGPUSurface surface, WG
     AdapterReply reply;
     WGPURequestAdapterCallbackInfo cb{};
     cb.mode = WGPUCallbackMode_WaitAnyOnly;
-    cb.callback = on_adapter;
+    cb.callback = AdapterReply::on_reply;
     cb.userdata1 = &reply;
     if (!wait(instance, wgpuInstanceRequestAdapter(instance, &opts, cb)))
         return fail("adapter request did not complete");
-    Adapter adapter(reply.adapter);
+    Adapter adapter(reply.handle);
     if (reply.status != WGPURequestAdapterStatus_Success || !adapter)
         return fail(std::string(backend_name(backend)) + ": " + reply.message);
 
@@ -72,19 +77,6 @@ Result<AdapterChoice> try_backend(WGPUInstance instance, WGPUSurface surface, WG
     if (choice.backend != backend) return fail(std::string("got the ") + backend_name(choice.backend) + " backend");
     choice.adapter = std::move(adapter);
     return choice;
-}
-
-struct DeviceReply {
-    WGPURequestDeviceStatus status = WGPURequestDeviceStatus_Error;
-    WGPUDevice device = nullptr;
-    std::string message;
-};
-
-void on_device(WGPURequestDeviceStatus status, WGPUDevice device, WGPUStringView message, void* u1, void*) {
-    auto* r = static_cast<DeviceReply*>(u1);
-    r->status = status;
-    r->device = device;
-    r->message = to_string(message);
 }
 
 void on_uncaptured_error(const WGPUDevice*, WGPUErrorType type, WGPUStringView message, void* u1, void*) {
@@ -159,11 +151,11 @@ Result<DeviceBundle> request_device(WGPUInstance instance, const AdapterChoice& 
     DeviceReply reply;
     WGPURequestDeviceCallbackInfo cb{};
     cb.mode = WGPUCallbackMode_WaitAnyOnly;
-    cb.callback = on_device;
+    cb.callback = DeviceReply::on_reply;
     cb.userdata1 = &reply;
     if (!wait(instance, wgpuAdapterRequestDevice(adapter.adapter.get(), &desc, cb)))
         return fail("device request did not complete");
-    bundle.device.adopt(reply.device);
+    bundle.device.adopt(reply.handle);
     if (reply.status != WGPURequestDeviceStatus_Success || !bundle.device)
         return fail(reply.message.empty() ? std::string("device request failed") : reply.message);
     bundle.queue.adopt(wgpuDeviceGetQueue(bundle.device.get()));

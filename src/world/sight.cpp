@@ -12,6 +12,20 @@ namespace ov::zone {
 
 using namespace v3;
 
+namespace {
+
+// The earlier root of aa t^2 + 2 bb t + cc = 0 for a centre moving towards the surface (bb < 0):
+// 0 when it starts inside (cc not above 0), nothing when it passes by.
+std::optional<float> first_contact(float aa, float bb, float cc) {
+    if (bb >= 0.0f) return std::nullopt;
+    if (!(cc > 0.0f)) return 0.0f;
+    const float disc = bb * bb - aa * cc;
+    if (disc < 0.0f) return std::nullopt;
+    return (-bb - std::sqrt(disc)) / aa;
+}
+
+}  // namespace
+
 std::optional<float> segment_triangle_hit(const V& start, const V& d, const V& a, const V& b, const V& c) {
     const V e1 = sub(b, a), e2 = sub(c, a);
     const V p = cross(d, e2);
@@ -63,16 +77,7 @@ std::optional<float> swept_eye_triangle_hit(const V& start, const V& d, const V&
     if (dd > 1e-10f) {
         for (const V* vx : {&a, &b, &c}) {
             const V m = sub(start, *vx);
-            const float bb = dot(d, m);
-            if (bb >= 0.0f) continue;
-            const float cc = dot(m, m) - r * r;
-            float t = 0.0f;
-            if (cc > 0.0f) {
-                const float disc = bb * bb - dd * cc;
-                if (disc < 0.0f) continue;
-                t = (-bb - std::sqrt(disc)) / dd;
-            }
-            candidate(t);
+            if (const auto t = first_contact(dd, dot(d, m), dot(m, m) - r * r)) candidate(*t);
         }
     }
 
@@ -88,17 +93,10 @@ std::optional<float> swept_eye_triangle_hit(const V& start, const V& d, const V&
         const V dp = sub(d, scale(e, dot(e, d) / ee));
         const float aa = dot(dp, dp);
         if (!(aa > 1e-10f)) continue;
-        const float bb = dot(mp, dp);
-        if (bb >= 0.0f) continue;
-        const float cc = dot(mp, mp) - r * r;
-        float t = 0.0f;
-        if (cc > 0.0f) {
-            const float disc = bb * bb - aa * cc;
-            if (disc < 0.0f) continue;
-            t = (-bb - std::sqrt(disc)) / aa;
-        }
-        const float u = dot(e, add(m, scale(d, t))) / ee;
-        if (u >= 0.0f && u <= 1.0f) candidate(t);
+        const auto t = first_contact(aa, dot(mp, dp), dot(mp, mp) - r * r);
+        if (!t) continue;
+        const float u = dot(e, add(m, scale(d, *t))) / ee;
+        if (u >= 0.0f && u <= 1.0f) candidate(*t);
     }
     return best;
 }

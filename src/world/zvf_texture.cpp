@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -120,6 +121,26 @@ Result<Image> bc1(std::span<const std::uint8_t> bytes) {
     return img;
 }
 
+// The pixels of an uncompressed image: `bpp` little-endian bytes each, rows `pitch` apart from
+// the end of the header (the caller has checked they are all there), each RGBA channel drawn
+// through its mask (red, green, blue, alpha; a zero mask gives 255).
+Image masked_pixels(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height, std::uint64_t pitch,
+                    std::uint64_t bpp, const std::array<std::uint32_t, 4>& masks) {
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.pixels.resize(std::size_t(width) * height * 4);
+    for (std::uint64_t y = 0; y < height; ++y)
+        for (std::uint64_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = bytes.data() + kData + y * pitch + x * bpp;
+            std::uint64_t v = 0;
+            for (std::uint64_t k = 0; k < bpp; ++k) v |= std::uint64_t(p[k]) << (8 * k);
+            std::uint8_t* out = &img.pixels[(y * width + x) * 4];
+            for (std::size_t c = 0; c < 4; ++c) out[c] = channel(v, masks[c]);
+        }
+    return img;
+}
+
 Result<Image> rgb(std::span<const std::uint8_t> bytes) {
     OV_DDS_WORD(header_size, 4);
     OV_DDS_WORD(pf_size, 76);
@@ -153,22 +174,7 @@ Result<Image> rgb(std::span<const std::uint8_t> bytes) {
     if (pitch != 0 && height > (UINT64_MAX - kData) / pitch) return fail("Truncated DDS pixels");
     if (kData + pitch * height > bytes.size()) return fail("Truncated DDS pixels");
 
-    Image img;
-    img.width = width;
-    img.height = height;
-    img.pixels.resize(std::size_t(width) * height * 4);
-    for (std::uint64_t y = 0; y < height; ++y)
-        for (std::uint64_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = bytes.data() + kData + y * pitch + x * bpp;
-            std::uint64_t v = 0;
-            for (std::uint64_t k = 0; k < bpp; ++k) v |= std::uint64_t(p[k]) << (8 * k);
-            std::uint8_t* out = &img.pixels[(y * width + x) * 4];
-            out[0] = channel(v, red);
-            out[1] = channel(v, green);
-            out[2] = channel(v, blue);
-            out[3] = channel(v, alpha);
-        }
-    return img;
+    return masked_pixels(bytes, width, height, pitch, bpp, {red, green, blue, alpha});
 }
 
 Result<Image> luminance(std::span<const std::uint8_t> bytes) {
@@ -203,20 +209,7 @@ Result<Image> luminance(std::span<const std::uint8_t> bytes) {
     if (pitch != 0 && height > (UINT64_MAX - kData) / pitch) return fail("Luminance DDS size overflow");
     if (bytes.size() < kData + pitch * height) return fail("Truncated luminance DDS pixels");
 
-    Image img;
-    img.width = width;
-    img.height = height;
-    img.pixels.resize(std::size_t(width) * height * 4);
-    for (std::uint64_t y = 0; y < height; ++y)
-        for (std::uint64_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = bytes.data() + kData + y * pitch + x * bpp;
-            const std::uint64_t v = bpp == 2 ? std::uint64_t(p[0]) | std::uint64_t(p[1]) << 8 : p[0];
-            const std::uint8_t l = channel(v, lum);
-            std::uint8_t* out = &img.pixels[(y * width + x) * 4];
-            out[0] = out[1] = out[2] = l;
-            out[3] = channel(v, alpha);
-        }
-    return img;
+    return masked_pixels(bytes, width, height, pitch, bpp, {lum, lum, lum, alpha});
 }
 
 #undef OV_DDS_WORD

@@ -6,16 +6,11 @@
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
 // clang-format off
 #include <gtest/gtest.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x_client.hpp"
 // clang-format on
-#include <stb_image_write.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <thread>
-#include <vector>
 
 #include "support/process.hpp"
 #include "support/scripted_servers.hpp"
@@ -27,144 +22,15 @@ using namespace ov;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The build tree: from the environment CTest sets, else three levels above this test program
-// (<build>/tests/app/ov_tests_app).
-fs::path binary_dir() {
-    if (const char* d = std::getenv("OV_BINARY_DIR")) return d;
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
-}
-
-// The sanitizer options for a client that draws: the software GPU driver compiles the shaders
-// into code of its own and leaves two small allocations made from it, which no leak suppression
-// can name (the stack ends in code of no library). Memory errors still end the client with a
-// failure; only the leak check at exit is off.
-std::string without_leak_check() {
-    const char* opts = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (opts ? std::string(opts) + ":" : std::string()) + "detect_leaks=0";
-}
+using namespace test::x;
 
 // Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
 constexpr auto kStartTimeout = 60s;
 constexpr auto kExitTimeout = 20s;
 
-// The client's top-level window, by its class name (the title property's encoding depends on the
-// locale).
-std::optional<Window> find_window(Display* d, const std::string& class_name) {
-    Window root_ret, parent;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XClassHint hint{};
-        if (XGetClassHint(d, children[i], &hint)) {
-            if (hint.res_class && class_name == hint.res_class) found = children[i];
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-// The window's picture as RGB bytes, row by row.
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const std::size_t i =
-            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // Pixels of a rectangle whose red channel is far above the clear colour's (4) and the dark
-    // panel fills': the interface text is cream, gold and muted.
-    // Pixels of a rectangle redder than they are green by more than 20: the demo characters' skin,
-    // which no interface colour is.
-    int warm_pixels(int x0, int y0, int w, int h) const {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > at(x, y).g + 20;
-        return n;
-    }
-    int text_pixels(int x0, int y0, int w, int h) const {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > 150;
-        return n;
-    }
-    bool write_png(const fs::path& path) const {
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
-        return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
-    }
-};
-
-std::optional<Screenshot> screenshot(Display* d, Window w) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return std::nullopt;
-    XImage* img =
-        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!img) return std::nullopt;
-    Screenshot shot{a.width, a.height, {}};
-    shot.rgb.reserve(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 3);
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 16) & 0xFF));
-            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 8) & 0xFF));
-            shot.rgb.push_back(static_cast<std::uint8_t>(p & 0xFF));
-        }
-    XDestroyImage(img);
-    return shot;
-}
-
-void close_window(Display* d, Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
-}
-
 // The front door's clear colour, linear (0.006, 0.006, 0.008), through the default grading
 // (exposure, filmic curve, contrast) into the sRGB picture: (4, 4, 6). Sky blue or black are not.
 bool front_door_clear(const Rgb& p) { return p.r >= 3 && p.r <= 5 && p.g == p.r && p.b >= 5 && p.b <= 7; }
-
-struct DemoAssets {
-    test::TempDir dir{"client_assets"};
-    bool ok = false;
-    DemoAssets() {
-        test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
-        ok = gen.wait(60s) == 0;
-    }
-    std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
-    std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
-};
-
-/// The client as it is installed: the program with its "assets" beside it (a link to the demo
-/// content), so that a zone the server names is found where the zone load looks for it.
-struct InstalledClient {
-    test::TempDir dir{"client_install"};
-    bool ok = false;
-    explicit InstalledClient(const DemoAssets& assets) {
-        std::error_code ec;
-        fs::create_directory_symlink(assets.dir.path(), dir / "assets", ec);
-        if (ec) return;
-        fs::create_hard_link(binary_dir() / "ov_client", dir / "ov_client", ec);
-        if (ec) fs::copy_file(binary_dir() / "ov_client", dir / "ov_client", ec);
-        ok = !ec;
-    }
-    fs::path program() const { return dir / "ov_client"; }
-};
 
 TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     DemoAssets assets;
@@ -216,28 +82,6 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     XCloseDisplay(d);
     EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
     EXPECT_NE(client.stderr_text().find("ov-client build 20261001-260000"), std::string::npos);
-}
-
-// The world area (the lower half, where the floor lies) of an in-world picture: how many
-// sampled pixels differ from the world's clear colour (the fog's, black before any zone fog
-// arrives) and how far the sampled brightness spreads.
-struct WorldArea {
-    int drawn = 0, sampled = 0;
-    int darkest = 255 * 3, brightest = 0;
-};
-
-WorldArea world_area(const Screenshot& s) {
-    WorldArea a;
-    for (int y = s.height / 2; y < s.height; y += 6)
-        for (int x = 0; x < s.width; x += 6) {
-            const Rgb p = s.at(x, y);
-            const int sum = p.r + p.g + p.b;
-            ++a.sampled;
-            a.drawn += sum > 9;
-            a.darkest = std::min(a.darkest, sum);
-            a.brightest = std::max(a.brightest, sum);
-        }
-    return a;
 }
 
 TEST(ClientWindow, TheOfflineWalkShowsTheZone) {

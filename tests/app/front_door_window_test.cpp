@@ -1,13 +1,17 @@
 // The front door end to end: the real client under a private X server, against the scripted
 // login, world and zone servers on loopback. Keys typed into its window log in; Enter picks the
-// server, then the character, and the client enters the world. A screenshot of every step is
-// kept in the build tree (artefacts/front_door_*.png).
+// server, then the character (Escape goes back to the servers once on the way), and the client
+// enters the world. A screenshot of every step is kept in the build tree
+// (artefacts/front_door_*.png).
+// clang-format off
+#include "x_client.hpp"  // first: Xlib's macros must meet GoogleTest in the right order
+// clang-format on
+
 #include <thread>
 
 #include "net/crypto.hpp"
 #include "net/login.hpp"
 #include "support/scripted_servers.hpp"
-#include "x_client.hpp"  // first: Xlib's macros must meet GoogleTest in the right order
 
 namespace {
 
@@ -55,6 +59,12 @@ struct Session {
         return std::nullopt;
     }
     bool logged(std::string_view text) const { return client->stderr_text().find(text) != std::string::npos; }
+    std::size_t times_logged(std::string_view text) const {
+        const std::string log = client->stderr_text();
+        std::size_t n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
+        return n;
+    }
     bool received(test::Role role, std::uint16_t opcode) const {
         for (const auto& r : servers.requests())
             if (r.role == role && r.packet.opcode == opcode) return true;
@@ -122,10 +132,24 @@ TEST(FrontDoorWindow, TypedLoginServerAndCharacterChoiceEnterTheWorld) {
     EXPECT_TRUE(characters->write_png(out / "front_door_character_select.png"));
     EXPECT_TRUE(s.received(test::Role::Login, 0x000d)) << "the play request for the chosen server";
 
+    // Down selects the second character; Escape goes back to the servers through a fresh login,
+    // which keeps the selection for the next character list.
+    tap(s.d, *s.w, XK_Down);
+    tap(s.d, *s.w, XK_Escape);
+    auto again_servers = s.until([&](const Screenshot&) { return s.times_logged("server list: 2 server(s)") == 2; });
+    ASSERT_TRUE(again_servers) << s.client->stderr_text();
+    s.settle();
+    tap(s.d, *s.w, XK_Down);
+    tap(s.d, *s.w, XK_Return);
+    auto again_characters =
+        s.until([&](const Screenshot&) { return s.times_logged("account has 2 character(s)") == 2; });
+    ASSERT_TRUE(again_characters) << s.client->stderr_text();
+    s.settle();
+
     tap(s.d, *s.w, XK_Return);
     auto world = s.until([&](const Screenshot&) { return s.received(test::Role::Zone, 0x0322); });
     ASSERT_TRUE(world) << s.client->stderr_text();
-    EXPECT_TRUE(s.logged("world: entering as 'Bob'")) << s.client->stderr_text();
+    EXPECT_TRUE(s.logged("world: entering as 'Carla'")) << s.client->stderr_text();
     s.settle();
     if (auto again = screenshot(s.d, *s.w)) world = again;
     EXPECT_TRUE(world->write_png(out / "front_door_in_world.png"));

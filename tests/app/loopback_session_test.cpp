@@ -163,6 +163,9 @@ TEST_F(LoopbackSession, LoginToTheWorldWalkZoneChangeAndCamp) {
     EXPECT_EQ(s->session.actors.size(), 0u);
     EXPECT_EQ(s->front_door.connection->phase, connect::Phase::WorldCharSelect);
     EXPECT_EQ(s->front_door.character_names, (std::vector<std::string>{"Bob", "Carla"}));
+
+    // Every request on the way had the bytes the servers check.
+    for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
 }
 
 }  // namespace

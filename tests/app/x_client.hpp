@@ -13,6 +13,7 @@
 // clang-format on
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +58,22 @@ struct DemoAssets {
     std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
 };
 
+// The client as it is installed: the program with its "assets" beside it (a link to the demo
+// content), so that a zone the server names is found where the zone load looks for it.
+struct InstalledClient {
+    TempDir dir{"client_install"};
+    bool ok = false;
+    explicit InstalledClient(const DemoAssets& assets) {
+        std::error_code ec;
+        fs::create_directory_symlink(assets.dir.path(), dir / "assets", ec);
+        if (ec) return;
+        fs::create_hard_link(binary_dir() / "ov_client", dir / "ov_client", ec);
+        if (ec) fs::copy_file(binary_dir() / "ov_client", dir / "ov_client", ec);
+        ok = !ec;
+    }
+    fs::path program() const { return dir / "ov_client"; }
+};
+
 // The client's top-level window, by its class name.
 inline std::optional<Window> find_window(Display* d, const std::string& class_name) {
     Window root_ret, parent;
@@ -88,6 +105,14 @@ struct Screenshot {
         const std::size_t i =
             (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    // Pixels of a rectangle redder than they are green by more than 20: the demo characters' skin,
+    // which no interface colour is.
+    int warm_pixels(int x0, int y0, int w, int h) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += at(x, y).r > at(x, y).g + 20;
+        return n;
     }
     // Pixels of a rectangle whose red channel is far above the dark fills: the interface text is
     // cream, gold and muted.
@@ -157,6 +182,28 @@ inline void tap(Display* d, Window w, KeySym sym, bool shift = false) {
     e.type = KeyRelease;
     XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
     XFlush(d);
+}
+
+// The world area (the lower half, where the floor lies) of an in-world picture: how many
+// sampled pixels differ from the world's clear colour (the fog's, black before any zone fog
+// arrives) and how far the sampled brightness spreads.
+struct WorldArea {
+    int drawn = 0, sampled = 0;
+    int darkest = 255 * 3, brightest = 0;
+};
+
+inline WorldArea world_area(const Screenshot& s) {
+    WorldArea a;
+    for (int y = s.height / 2; y < s.height; y += 6)
+        for (int x = 0; x < s.width; x += 6) {
+            const Rgb p = s.at(x, y);
+            const int sum = p.r + p.g + p.b;
+            ++a.sampled;
+            a.drawn += sum > 9;
+            a.darkest = std::min(a.darkest, sum);
+            a.brightest = std::max(a.brightest, sum);
+        }
+    return a;
 }
 
 // Types lower-case letters, digits and blanks (their key symbols are their own codes).

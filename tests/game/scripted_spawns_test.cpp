@@ -8,6 +8,8 @@
 #include "common/clock.hpp"
 #include "game/entity_events.hpp"
 #include "net/connect.hpp"
+#include "net/crypto.hpp"
+#include "net/login.hpp"
 #include "support/scripted_servers.hpp"
 
 namespace ov::entity {
@@ -102,6 +104,125 @@ TEST_F(ScriptedSpawns, ListedAtZoneEntryThenWalkingTheirPath) {
     EXPECT_FLOAT_EQ(rat.y, 7.0f);
     EXPECT_FLOAT_EQ(rat.heading, 0.0f);
     EXPECT_EQ(rat.y, servers.spawn_states()[0].y);
+}
+
+// The demo world's extras: only the spawns of the entered zone are listed, the time of day and
+// the weather come at zone entry, an emoting spawn plays its animation and sentence in turn, a
+// confirmed target is echoed, and the client's own requests on that road have the right bytes.
+TEST(ScriptedWorld, ZoneSpawnsTimeWeatherEmotesAndCheckedRequests) {
+    test::Scenario s;
+    s.zone_short = "meadow";
+    test::ScriptedSpawn crier;
+    crier.actor.spawn_id = 4;
+    crier.actor.name = "Crier_Ann";
+    crier.actor.npc = true;
+    crier.actor.race = 1;
+    crier.zone = "meadow";
+    crier.emotes = {"Crier Ann waves.", "Crier Ann shouts the news."};
+    crier.emote_every = 2.0f;
+    crier.emote_animation = 29;
+    test::ScriptedSpawn elsewhere = crier;
+    elsewhere.actor.spawn_id = 6;
+    elsewhere.actor.name = "Far_Away";
+    elsewhere.zone = "hollow";
+    s.spawns = {crier, elsewhere};
+    s.time_of_day = std::pair<std::uint8_t, std::uint8_t>{7, 45};
+    s.weather = net::Weather{49, 3};
+
+    ManualClock clock;
+    test::ScriptedServers servers(s);
+    connect::Config c;
+    c.login_endpoint = servers.login_address();
+    c.account = "alice";
+    c.password = "hunter2";
+    c.auto_enter = true;
+    connect::Connection conn(c, clock);
+    World world;
+    std::vector<std::string> lines;
+    std::optional<Event::TimeOfDay> time;
+    std::optional<net::Weather> weather;
+    std::vector<Event::Animation> animations;
+    bool confirmed = false;
+    auto run_until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            for (Event& e : conn.step()) {
+                if (auto* list = e.get_if<Event::SpawnList>()) apply(world, *list);
+                if (auto* line = e.get_if<Event::ChatLine>()) lines.push_back(line->text);
+                if (auto* t = e.get_if<Event::TimeOfDay>()) time = *t;
+                if (auto* w = e.get_if<Event::Weather>()) weather = w->weather;
+                if (auto* a = e.get_if<Event::Animation>()) animations.push_back(*a);
+                if (auto* t = e.get_if<Event::TargetConfirmed>()) confirmed = t->target_id == 4;
+            }
+            if (conn.phase == connect::Phase::Failed) break;
+            servers.pump(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(run_until([&] { return conn.phase == connect::Phase::InWorld && weather.has_value(); }));
+    EXPECT_EQ(world.size(), 1u);
+    EXPECT_NE(world.find(4), nullptr);
+    EXPECT_EQ(world.find(6), nullptr) << "lives in another zone";
+    ASSERT_TRUE(time.has_value());
+    EXPECT_EQ(time->hour, 7);
+    EXPECT_EQ(time->minute, 45);
+    EXPECT_EQ(*weather, (net::Weather{49, 3}));
+
+    servers.walk(1.5f);  // not yet due
+    servers.walk(1.0f);
+    servers.walk(2.0f);
+    ASSERT_TRUE(run_until([&] { return lines.size() >= 2; }));
+    EXPECT_EQ(lines[0], "Crier Ann waves.");
+    EXPECT_EQ(lines[1], "Crier Ann shouts the news.");
+    ASSERT_EQ(animations.size(), 2u);
+    EXPECT_EQ(animations[0].spawn_id, 4);
+    EXPECT_EQ(animations[0].animation, 29);
+
+    ASSERT_TRUE(conn.select_target(4, true));
+    EXPECT_TRUE(run_until([&] { return confirmed; }));
+    EXPECT_TRUE(servers.faults().empty()) << servers.faults().front();
+}
+
+// Requests with wrong bytes are described (and the password never is); right ones are not.
+TEST(ScriptedWorld, RequestChecksDescribeWrongBytes) {
+    test::Scenario s;
+    s.doors["meadow"] = {net::DoorInfo{.name = "DOOR1", .door_id = 3}};
+    test::ScriptedServers servers(s);
+    auto check = [&](test::Role role, std::uint16_t opcode, Bytes payload) {
+        return servers.check(role, net::AppPacket{opcode, std::move(payload)});
+    };
+    Bytes door(16, 0);
+    door[0] = 3;
+    EXPECT_FALSE(check(test::Role::Zone, 0x043b, door));
+    door[0] = 4;
+    EXPECT_EQ(check(test::Role::Zone, 0x043b, door), "door 4 is not in meadow");
+    EXPECT_EQ(check(test::Role::Zone, 0x043b, Bytes(15, 0)), "15 bytes, not 16");
+    EXPECT_EQ(check(test::Role::Zone, 0x0322, Bytes(1, 0)), "1 bytes, not 0");
+    EXPECT_EQ(check(test::Role::Zone, 0x6c47, Bytes{9, 0, 0, 0}), "spawn 9 is not in meadow");
+    EXPECT_FALSE(check(test::Role::Zone, 0x6c47, Bytes(4, 0))) << "clearing the target";
+    Bytes position(36, 0);
+    EXPECT_FALSE(check(test::Role::Zone, 0x14cb, position));
+    position[35] = 1;  // heading past 11 bits
+    EXPECT_TRUE(check(test::Role::Zone, 0x14cb, position));
+    position[35] = 0;
+    position[7] = 0x7f;  // y = NaN
+    position[6] = 0xc0;
+    EXPECT_EQ(check(test::Role::Zone, 0x14cb, position), "the float at 4 is not finite");
+    EXPECT_EQ(check(test::Role::Login, 0x000d, Bytes{5, 0, 0, 0, 0, 2, 0, 0, 0, 0, 9, 0, 0, 0}),
+              "server id 9 was not listed");
+    EXPECT_FALSE(check(test::Role::Login, 0x000d, Bytes{5, 0, 0, 0, 0, 2, 0, 0, 0, 0, 7, 0, 0, 0}));
+    EXPECT_EQ(check(test::Role::World, 0x7cba, Bytes(72, 'A')), "the name has no NUL");
+    EXPECT_FALSE(check(test::Role::Zone, 0x7777, Bytes(3, 1))) << "unknown requests are only listed";
+
+    // Credentials whose password lacks its NUL: said so, without the password.
+    Bytes block{'a', 'l', 'i', 'c', 'e', 0, 's', 'e', 'c', 'r', 'e', 't', 'p', 'w', 'x', 'y'};
+    Bytes login{3, 0, 0, 0, 0, 2, 0, 0, 0, 0};
+    const Bytes cipher = crypto::encrypt(block, crypto::kBuiltInKey);
+    login.insert(login.end(), cipher.begin(), cipher.end());
+    const auto fault = check(test::Role::Login, 0x0002, login);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(*fault, "the password has no terminating NUL");
+    EXPECT_FALSE(check(test::Role::Login, 0x0002, login::build_login_payload("alice", "secret", crypto::kBuiltInKey)));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/scripted_servers.hpp"
 
+#include <fmt/format.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -24,11 +25,51 @@ constexpr std::uint16_t kGroundSpawnOpcode = 0x0f47;
 constexpr std::uint16_t kDoorClickOpcode = 0x043b;
 constexpr std::uint16_t kDoorMotionOpcode = 0x700d;
 constexpr std::uint16_t kTimeOfDayOpcode = 0x1580;
+constexpr std::uint16_t kWeatherOpcode = 0x254d;
+constexpr std::uint16_t kEmoteOpcode = 0x547a;
+constexpr std::uint16_t kFoodAndWaterOpcode = 0x7a83;
+constexpr std::uint16_t kInventoryOpcode = 0x5394;
+constexpr std::uint16_t kAnimationOpcode = 0x2acf;
+constexpr std::uint16_t kTargetOpcode = 0x6c47;
+constexpr std::uint16_t kTargetConfirmOpcode = 0x1477;
+constexpr std::uint16_t kTransportHistoryOpcode = 0x6a1b;
 /// Headings on the wire: 512 units per turn; forward is (sin h, cos h) on (x, y).
 constexpr float kHeadingUnits = 512.0f;
 
 void put_text(Bytes& b, std::size_t at, std::string_view s, std::size_t max) {
     std::memcpy(b.data() + at, s.data(), std::min(s.size(), max));
+}
+
+// Readers for the request checks; the caller has checked the size.
+std::uint16_t u16_at(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint32_t u32_at(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+float f32_at(const Bytes& b, std::size_t at) {
+    const std::uint32_t bits = u32_at(b, at);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+/// The text of an n-byte field, or nothing when the field holds no NUL.
+std::optional<std::string> field_at(const Bytes& b, std::size_t at, std::size_t n) {
+    const auto* begin = b.data() + at;
+    const auto* nul = std::find(begin, begin + n, std::uint8_t{0});
+    if (nul == begin + n) return std::nullopt;
+    return std::string(begin, nul);
+}
+
+const char* role_name(Role r) {
+    switch (r) {
+        case Role::Login:
+            return "login";
+        case Role::World:
+            return "world";
+        case Role::Zone:
+            break;
+    }
+    return "zone";
 }
 
 }  // namespace
@@ -43,6 +84,8 @@ ScriptedServers::ScriptedServers(Scenario scenario)
     servers_.push_back({zone_, Role::Zone, {}});
     for (const ScriptedSpawn& s : scenario_.spawns) walkers_.push_back(s.actor);
     next_point_.assign(walkers_.size(), 0);
+    emote_clock_.assign(walkers_.size(), 0.0f);
+    next_emote_.assign(walkers_.size(), 0);
     current_zone_ = scenario_.zone_short;
 }
 
@@ -85,6 +128,9 @@ void ScriptedServers::handle(Server& s, const ClientDatagram& d) {
     if (!d.app || (d.op != 0x09 && d.op != 0)) return;
     if (d.app->opcode == LoopbackPeer::kMarkerOpcode) return;
     requests_.push_back({s.role, *d.app, d.op == 0x09});
+    if (auto fault = check(s.role, *d.app))
+        faults_.push_back(
+            fmt::format("{} <- 0x{:04x} ({} B): {}", role_name(s.role), d.app->opcode, d.app->payload.size(), *fault));
     answer(s, *d.app);
 }
 
@@ -141,7 +187,7 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
         case Role::Zone:
             switch (p.opcode) {
                 case 0x7213:
-                    peer.send_app(0x75df, Bytes(64, 0x5a));
+                    peer.send_app(0x75df, profile());
                     break;  // zone entry: the profile
                 case 0x7ac5:
                     peer.send_app(0x0920, new_zone());
@@ -150,7 +196,11 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                                       Bytes{static_cast<std::uint8_t>(t->first + 1), t->second, 1, 0, 0, 0, 0, 0});
                     break;
                 case 0x0322: {  // zone entry: the zone's actors, doors and objects, then the client is in
-                    if (!walkers_.empty()) peer.send_app(kSpawnListOpcode, spawn_list());
+                    if (const Bytes spawns = spawn_list(); !spawns.empty()) peer.send_app(kSpawnListOpcode, spawns);
+                    if (scenario_.weather) peer.send_app(kWeatherOpcode, weather(*scenario_.weather));
+                    if (scenario_.empty_inventory) peer.send_app(kInventoryOpcode, {});
+                    if (const auto& fed = scenario_.food_and_water)
+                        peer.send_app(kFoodAndWaterOpcode, ByteWriter().u32((*fed)[0]).u32((*fed)[1]).take());
                     if (auto d = scenario_.doors.find(current_zone_); d != scenario_.doors.end())
                         peer.send_app(kDoorsOpcode, door_list(d->second));
                     if (auto o = scenario_.objects.find(current_zone_); o != scenario_.objects.end())
@@ -180,6 +230,13 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     const bool open = open_doors_.insert(id).second;
                     if (!open) open_doors_.erase(id);
                     peer.send_app(kDoorMotionOpcode, Bytes{id, static_cast<std::uint8_t>(open ? 2 : 3)});
+                    break;
+                }
+                case kTargetConfirmOpcode: {  // a target the zone knows is confirmed by its echo
+                    if (p.payload.size() != 4) break;
+                    const std::uint32_t id = u32_at(p.payload, 0);
+                    for (std::size_t i = 0; i < walkers_.size(); ++i)
+                        if (lives_here(i) && walkers_[i].spawn_id == id) peer.send_app(kTargetConfirmOpcode, p.payload);
                     break;
                 }
                 case 0x61ff:
@@ -212,6 +269,45 @@ Bytes ScriptedServers::character_list() const {
     Bytes b(kCharacterListSize, 0);
     for (std::size_t i = 0; i < scenario_.characters.size() && i < 8; ++i)
         put_text(b, kCharacterNames + kNameField * i, scenario_.characters[i], kNameField - 1);
+    return b;
+}
+
+Bytes ScriptedServers::profile() const {
+    // The player's record: who it is (from its spawn when the scenario lists it), full health and
+    // mana, middling statistics and skills, an empty spell book and gems, no disciplines, the
+    // zone it is in and a full breath. Offsets as the client's profile reader has them.
+    constexpr std::size_t kSize = 14904;
+    entity::Entity own;
+    own.race = 1;
+    own.level = 1;
+    for (const entity::Entity& e : walkers_)
+        if (!e.npc && e.name == entered_) own = e;
+    Bytes b(kSize, 0);
+    auto u32 = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+    };
+    auto fill = [&](std::size_t at, std::size_t count, std::uint32_t v) {
+        for (std::size_t i = 0; i < count; ++i) u32(at + 4 * i, v);
+    };
+    u32(4, own.gender);
+    u32(8, own.race);
+    u32(12, own.class_id == 0 ? 1 : own.class_id);
+    b[20] = own.level == 0 ? 1 : own.level;
+    u32(2228, 100);                // mana
+    u32(2232, 100);                // hit points
+    fill(2236, 7, 75);             // statistics
+    fill(2312, 400, 0xffffffffu);  // spell book
+    fill(4360, 8, 0xffffffffu);    // memorised spells
+    fill(4460, 75, 50);            // skills
+    fill(5508, 100, 0xffffu);      // disciplines
+    u32(6148, 100);                // endurance
+    put_text(b, 12940, entered_, kNameField - 1);
+    for (const auto& [id, name] : scenario_.zones)
+        if (name == current_zone_) {
+            b[13276] = static_cast<std::uint8_t>(id & 0xff);
+            b[13277] = static_cast<std::uint8_t>(id >> 8);
+        }
+    u32(14900, 100);  // breath
     return b;
 }
 
@@ -264,13 +360,31 @@ Bytes ScriptedServers::ground_spawn(const net::ObjectInfo& o) {
     return b;
 }
 
+bool ScriptedServers::lives_here(std::size_t spawn) const {
+    const std::string& zone = scenario_.spawns[spawn].zone;
+    return zone.empty() || zone == current_zone_;
+}
+
+std::optional<std::uint16_t> ScriptedServers::own_spawn() const {
+    for (const entity::Entity& e : walkers_)
+        if (!e.npc && e.name == entered_) return e.spawn_id;
+    return std::nullopt;
+}
+
 Bytes ScriptedServers::spawn_list() const {
     Bytes out;
-    for (const entity::Entity& e : walkers_) {
-        const Bytes record = entity::build_spawn(e);
+    for (std::size_t i = 0; i < walkers_.size(); ++i) {
+        if (!lives_here(i)) continue;
+        const Bytes record = entity::build_spawn(walkers_[i]);
         out.insert(out.end(), record.begin(), record.end());
     }
     return out;
+}
+
+Bytes ScriptedServers::weather(const net::Weather& weather) {
+    ByteWriter w;
+    w.u32(0).u32(weather.kind).u32(weather.intensity);
+    return w.take();
 }
 
 Bytes ScriptedServers::position_update(const entity::Entity& a) {
@@ -291,7 +405,22 @@ std::size_t ScriptedServers::walk(float seconds) {
     std::size_t sent = 0;
     for (std::size_t i = 0; i < walkers_.size(); ++i) {
         const ScriptedSpawn& script = scenario_.spawns[i];
-        if (script.path.empty() || !(seconds > 0.0f) || !(script.speed > 0.0f)) continue;
+        if (!lives_here(i) || !(seconds > 0.0f)) continue;
+        if (in_zone_ && !script.emotes.empty() && script.emote_every > 0.0f &&
+            (emote_clock_[i] += seconds) >= script.emote_every) {
+            emote_clock_[i] = 0.0f;
+            const std::string& line = script.emotes[next_emote_[i]];
+            next_emote_[i] = (next_emote_[i] + 1) % script.emotes.size();
+            if (script.emote_animation != 0) {
+                ByteWriter anim;
+                anim.u16(walkers_[i].spawn_id).u8(10).u8(script.emote_animation);
+                zone_.send_app(kAnimationOpcode, anim.data());
+            }
+            ByteWriter emote;
+            emote.u32(0).c_string(line);
+            zone_.send_app(kEmoteOpcode, emote.data());
+        }
+        if (script.path.empty() || !(script.speed > 0.0f)) continue;
         entity::Entity& a = walkers_[i];
         float left = script.speed * seconds;
         float dir_x = 0.0f, dir_y = 0.0f;
@@ -330,6 +459,141 @@ std::size_t ScriptedServers::walk(float seconds) {
         ++sent;
     }
     return sent;
+}
+
+std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacket& p) const {
+    const Bytes& b = p.payload;
+    auto size_is = [&](std::size_t n) -> std::optional<std::string> {
+        if (b.size() == n) return std::nullopt;
+        return fmt::format("{} bytes, not {}", b.size(), n);
+    };
+    switch (role) {
+        case Role::Login:
+            switch (p.opcode) {
+                case 0x0001:  // session ready
+                    return size_is(12);
+                case 0x0002: {  // credentials: header, then "account\0password\0" enciphered
+                    if (b.size() <= 10 || (b.size() - 10) % 8 != 0)
+                        return fmt::format("{} bytes: not a 10-byte header and whole cipher blocks", b.size());
+                    if (u32_at(b, 0) != 3 || b[4] != 0 || b[5] != 2 || u32_at(b, 6) != 0)
+                        return std::string("header is not 03 00 00 00 00 02 00 00 00 00");
+                    auto plain = crypto::decrypt(ByteSpan(b).subspan(10), crypto::kBuiltInKey);
+                    if (!plain.ok()) return "cannot decipher: " + plain.error();
+                    // The password is never described, only whether it is there.
+                    const Bytes& t = *plain;
+                    const auto account_end = std::find(t.begin(), t.end(), std::uint8_t{0});
+                    if (account_end == t.begin() || account_end == t.end()) return std::string("no account name");
+                    if (std::find(account_end + 1, t.end(), std::uint8_t{0}) == t.end())
+                        return std::string("the password has no terminating NUL");
+                    return std::nullopt;
+                }
+                case 0x0004:  // server list request
+                    if (b.size() != 4 || u32_at(b, 0) != 0) return std::string("not 4 zero bytes");
+                    return std::nullopt;
+                case 0x000d: {  // play request
+                    if (auto wrong = size_is(14)) return wrong;
+                    if (b[4] != 0 || b[5] != 2 || u32_at(b, 6) != 0) return std::string("header is not 00 02 00000000");
+                    const std::uint32_t id = u32_at(b, 10);
+                    if (id != 3 && id != 7) return fmt::format("server id {} was not listed", id);
+                    return std::nullopt;
+                }
+                default:
+                    return std::nullopt;
+            }
+        case Role::World:
+            switch (p.opcode) {
+                case 0x4dd0: {  // login info: "account id\0session key" and the zoning flag at 188
+                    if (auto wrong = size_is(464)) return wrong;
+                    const std::string wanted = std::to_string(scenario_.account_id) + std::string(1, '\0') +
+                                               scenario_.session_key + std::string(1, '\0');
+                    if (!std::equal(wanted.begin(), wanted.end(), b.begin()))
+                        return std::string("does not open with the account id and the session key");
+                    if (b[188] > 1) return fmt::format("zoning flag {}", b[188]);
+                    return std::nullopt;
+                }
+                case 0x7cba: {  // enter world: a character of the list and two flags
+                    if (auto wrong = size_is(72)) return wrong;
+                    const auto name = field_at(b, 0, kNameField);
+                    if (!name) return std::string("the name has no NUL");
+                    if (std::find(scenario_.characters.begin(), scenario_.characters.end(), *name) ==
+                        scenario_.characters.end())
+                        return fmt::format("'{}' is not a listed character", *name);
+                    if (u32_at(b, 64) > 1 || u32_at(b, 68) > 1) return std::string("flags are not 0 or 1");
+                    return std::nullopt;
+                }
+                default:
+                    return std::nullopt;
+            }
+        case Role::Zone:
+            break;
+    }
+    switch (p.opcode) {
+        case 0x7213: {  // zone entry: four zero bytes and the entered character's name
+            if (auto wrong = size_is(68)) return wrong;
+            const auto name = field_at(b, 4, kNameField);
+            if (u32_at(b, 0) != 0 || !name || *name != entered_)
+                return fmt::format("not 4 zeros and '{}' with its NUL", entered_);
+            return std::nullopt;
+        }
+        case 0x7ac5:  // zone request, ready, entered, keep-alive answer, logout and jump carry nothing
+        case 0x0322:
+        case 0x5e20:
+        case 0x5e99:
+        case 0x61ff:
+        case 0x0797:
+            return size_is(0);
+        case 0x78c1:  // camp
+            return size_is(4);
+        case kPositionOpcode: {
+            if (auto wrong = size_is(36)) return wrong;
+            if (const auto own = own_spawn(); own && u16_at(b, 0) != *own)
+                return fmt::format("spawn id {}, not the player's {}", u16_at(b, 0), *own);
+            for (std::size_t at : {4u, 8u, 12u, 16u, 24u, 28u})
+                if (!std::isfinite(f32_at(b, at))) return fmt::format("the float at {} is not finite", at);
+            if (u32_at(b, 20) != 0 && u32_at(b, 20) != 25) return fmt::format("motion word {}", u32_at(b, 20));
+            if (u32_at(b, 32) > 0x7ff) return fmt::format("heading {} is over 11 bits", u32_at(b, 32));
+            return std::nullopt;
+        }
+        case kTransportHistoryOpcode:  // after each position its history entry, or a transport's three
+            if (b.size() == 17) {
+                if (b[12] != 2) return fmt::format("entry kind {}, not 2", b[12]);
+                for (std::size_t at : {0u, 4u, 8u})
+                    if (!std::isfinite(f32_at(b, at))) return fmt::format("the float at {} is not finite", at);
+                return std::nullopt;
+            }
+            if (b.size() != 51) return fmt::format("{} bytes, not 17 or 51", b.size());
+            if (b[12] != 4 || b[29] != 2 || b[46] != 3) return std::string("markers at 12, 29, 46 are not 4, 2, 3");
+            return std::nullopt;
+        case 0x5dd8: {  // zone change: the character, a zone id, a place
+            if (auto wrong = size_is(88)) return wrong;
+            const auto name = field_at(b, 0, kNameField);
+            if (!name || *name != entered_) return fmt::format("the name is not '{}'", entered_);
+            if (u16_at(b, 64) == 0) return std::string("zone id 0");
+            return std::nullopt;
+        }
+        case kDoorClickOpcode: {  // a door of this zone, clicked by the player
+            if (auto wrong = size_is(16)) return wrong;
+            const auto doors = scenario_.doors.find(current_zone_);
+            const bool known = doors != scenario_.doors.end() &&
+                               std::any_of(doors->second.begin(), doors->second.end(),
+                                           [&](const net::DoorInfo& d) { return d.door_id == b[0]; });
+            if (!known) return fmt::format("door {} is not in {}", b[0], current_zone_);
+            if (const auto own = own_spawn(); own && u16_at(b, 12) != *own)
+                return fmt::format("clicked by spawn {}, not the player's {}", u16_at(b, 12), *own);
+            return std::nullopt;
+        }
+        case kTargetOpcode:
+        case kTargetConfirmOpcode: {  // nothing (0, only to clear) or a spawn of this zone
+            if (auto wrong = size_is(4)) return wrong;
+            const std::uint32_t id = u32_at(b, 0);
+            if (id == 0 && p.opcode == kTargetOpcode) return std::nullopt;
+            for (std::size_t i = 0; i < walkers_.size(); ++i)
+                if (lives_here(i) && walkers_[i].spawn_id == id) return std::nullopt;
+            return fmt::format("spawn {} is not in {}", id, current_zone_);
+        }
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace ov::test

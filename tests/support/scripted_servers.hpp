@@ -4,8 +4,10 @@
 // answers by the scenario: greeting, login reply and server list from the login server;
 // character list, zoning confirmation and zone hand-off from the world server; profile, new
 // zone, the scenario's spawns, zone entry, zone change approval and camp confirmation from the
-// zone server. Spawns with a path walk it when `walk` is called, each step sent as a position
-// update. Every application request received is kept in order for assertions.
+// zone server, with the time of day and the weather. Spawns with a path walk it when `walk` is
+// called, each step sent as a position update; spawns with emotes play one now and then. Every
+// application request received is kept in order for assertions, and each one whose bytes are not
+// what the client should send is described in `faults`.
 #pragma once
 
 #include <array>
@@ -27,11 +29,16 @@
 namespace ov::test {
 
 /// An actor the zone server lists at zone entry. With a path it walks from its spawn position
-/// to the path's points in turn, round and round.
+/// to the path's points in turn, round and round; with emotes it plays the next one (an
+/// animation and its sentence) every `emote_every` seconds.
 struct ScriptedSpawn {
     entity::Entity actor;                    ///< what its spawn record says (id, name, position ...)
     std::vector<std::array<float, 3>> path;  ///< points to walk to (server axes)
     float speed = 10.0f;                     ///< units per second
+    std::string zone;                        ///< the zone it lives in (empty: every zone)
+    std::vector<std::string> emotes;         ///< whole sentences, e.g. "Warden Hale waves."
+    float emote_every = 8.0f;                ///< seconds between two emotes
+    std::uint8_t emote_animation = 0;        ///< the animation played with each emote (0: none)
 };
 
 /// How a zone looks, carried by its new-zone message: the sky flag, the time-of-day behaviour,
@@ -67,6 +74,10 @@ struct Scenario {
     std::map<std::string, ZoneLook> looks{};
     /// The time of day (hour 0..23, minute) sent after every new zone; none: never sent.
     std::optional<std::pair<std::uint8_t, std::uint8_t>> time_of_day{};
+    /// Sent at every zone entry when set.
+    std::optional<net::Weather> weather{};
+    std::optional<std::array<std::uint32_t, 2>> food_and_water{};  ///< the player's food and water
+    bool empty_inventory = false;                                  ///< the player's inventory: nothing
     /// Ports to bind (0: any free port).
     std::uint16_t login_port = 0, world_port = 0, zone_port = 0;
 };
@@ -93,8 +104,11 @@ public:
     std::size_t pump(LoopbackPeer::Wait wait = LoopbackPeer::Wait{0});
     /// Every application request received, in order (the peer's marker left out).
     const std::vector<Request>& requests() const { return requests_; }
-    /// Moves every walking spawn `seconds` further along its path and, while the client is in
-    /// the zone, sends each one's position update; returns how many were sent.
+    /// Every request whose bytes are wrong, described (role, opcode, what is wrong), in order.
+    const std::vector<std::string>& faults() const { return faults_; }
+    /// Moves every walking spawn of the current zone `seconds` further along its path and, while
+    /// the client is in the zone, sends each one's position update and the emotes that are due;
+    /// returns how many position updates were sent.
     std::size_t walk(float seconds);
     /// Where each scenario spawn is now, in scenario order.
     const std::vector<entity::Entity>& spawn_states() const { return walkers_; }
@@ -103,6 +117,8 @@ public:
     Bytes login_accepted() const;
     Bytes server_list() const;
     Bytes character_list() const;
+    /// The player's profile record for the character entered.
+    Bytes profile() const;
     Bytes new_zone() const;
     /// The zone the client is in or entering, by short name.
     const std::string& current_zone() const { return current_zone_; }
@@ -114,6 +130,10 @@ public:
     Bytes spawn_list() const;
     /// The full position update of a spawn as it is now.
     static Bytes position_update(const entity::Entity& actor);
+    static Bytes weather(const net::Weather& weather);
+    /// What is wrong with a request the client sent to one of the servers, or nothing when its
+    /// bytes are right (unknown opcodes included: they are only listed in `requests`).
+    std::optional<std::string> check(Role role, const net::AppPacket& packet) const;
 
 private:
     struct Server {
@@ -123,14 +143,20 @@ private:
     };
     void handle(Server& server, const ClientDatagram& datagram);
     void answer(Server& server, const net::AppPacket& packet);
+    bool lives_here(std::size_t spawn) const;
+    /// The spawn id of the character the client entered with, when the scenario lists it.
+    std::optional<std::uint16_t> own_spawn() const;
 
     Scenario scenario_;
     LoopbackPeer login_, world_, zone_;
     std::vector<Server> servers_;
     std::vector<Request> requests_;
+    std::vector<std::string> faults_;
     std::string entered_;                  ///< the character the client last entered the world with
     std::vector<entity::Entity> walkers_;  ///< the scenario spawns as they move
     std::vector<std::size_t> next_point_;  ///< per spawn, the path point it walks to
+    std::vector<float> emote_clock_;       ///< per spawn, seconds since its last emote
+    std::vector<std::size_t> next_emote_;  ///< per spawn, the emote it plays next
     bool in_zone_ = false;                 ///< the zone entry was answered in the current zone session
     std::string current_zone_;             ///< the zone of the current or next zone session
     std::set<std::uint8_t> open_doors_;    ///< doors opened by a click

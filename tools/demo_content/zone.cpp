@@ -3,7 +3,7 @@
 // mark the water region and the zone line, and the zone's door and ground-object models. The
 // second zone (assets/zones/dunmere/dunmere.gltf, zone id 1): a small floor with a pillar and no
 // BSP data, so its way back is a circle of "zone_points.json". "demo_scenario.json" tells the
-// scripted servers (tools/scripted_servers) the zones' names, doors and ground objects.
+// scripted servers (tools/scripted_servers) the demo world: zones, doors, objects and people.
 //
 // Regions of the start-up zone (world coordinates, y up): x > 180 is region 3, the zone line to
 // zone 1; otherwise z > 100 is region 2, water; the rest is region 1.
@@ -257,32 +257,79 @@ Result<void> write_zone_points(const Context& ctx) {
     return write_file(ctx.assets / "zone_points.json", points.dump(1));
 }
 
-/// What the scripted servers serve for the demo: the zone names by id, the start-up zone's door
-/// and ground objects, the character standing near them, and the start-up zone's look: a sky
-/// that follows the time of day (the demo sky set has its colours) over a pale haze.
+/// One actor of the demo: standing on the floor (its size-6 figure's origin 3.75 above its feet).
+Json demo_spawn(int id, const char* name, bool npc, int race, int gender, float x, float y, const char* zone) {
+    return {{"id", id},    {"name", name}, {"npc", npc}, {"race", race}, {"gender", gender}, {"level", npc ? 4 : 1},
+            {"size", 6.0}, {"x", x},       {"y", y},     {"z", 3.75},    {"zone", zone}};
+}
+
+/// What the scripted servers serve for the demo (tools/scripted_servers, started by
+/// scripts/demo.sh): the zone names by id, the start-up zone's door and ground objects, the
+/// player's character in each zone, a few people who walk and emote, the time and the weather,
+/// and the zones' looks: the start-up zone's sky follows the time of day (the demo sky set has
+/// its colours) over a pale haze.
+/// Server axes: game x is the render z axis and game y the render x axis; the zone line is
+/// at game y 180, the wall at game x -60.
 Result<void> write_scenario(const Context& ctx) {
     Json door = {{"name", "DOOR_WOOD"}, {"id", 1},   {"x", -60.0}, {"y", 60.0}, {"z", 0.0},
                  {"heading", 0},        {"type", 0}, {"size", 100}};
     Json objects = Json::array({{{"id", 1}, {"name", "IT63_ACTORDEF"}, {"x", -20.0}, {"y", 30.0}, {"z", 0.0}},
                                 {{"id", 2}, {"name", "CRATE_ACTORDEF"}, {"x", -30.0}, {"y", 40.0}, {"z", 0.0}}});
-    Json scenario = {
-        {"characters", {"Bob"}},
-        {"zone_short", "dunmere2"},
-        {"zone_long", "Dunmere Reach"},
-        {"zones", {{"1", "dunmere"}, {"2", "dunmere2"}}},
-        {"doors", {{"dunmere2", Json::array({door})}}},
-        {"objects", {{"dunmere2", objects}}},
-        {"spawns",
-         Json::array({{{"id", 10}, {"name", "Bob"}, {"race", 1}, {"level", 1}, {"x", 0.0}, {"y", 150.0}, {"z", 0.0}}})},
-        {"looks",
-         {{"dunmere2",
-           {{"sky", 1},
-            {"time_type", 2},
-            {"fog", {190, 205, 225}},
-            {"fog_near", 20.0},
-            {"fog_far", 900.0},
-            {"clip_near", 1.0},
-            {"clip_far", 1000.0}}}}}};
+    // The player's character in either zone, with the speeds the movement needs.
+    Json bob = demo_spawn(10, "Bob", false, 1, 0, 0.0f, 150.0f, "dunmere2");
+    Json bob_away = demo_spawn(10, "Bob", false, 1, 0, 0.0f, 20.0f, "dunmere");
+    for (Json* b : {&bob, &bob_away}) {
+        (*b)["run_speed"] = 0.7;
+        (*b)["walk_speed"] = 0.3;
+    }
+    bob["heading"] = 256.0;  // facing the courtyard (south), the zone line behind
+    Json warden = demo_spawn(20, "Warden_Hale", true, 1, 0, 20.0f, 125.0f, "dunmere2");
+    warden["emotes"] = {"Warden Hale waves.", "Warden Hale says, 'Mind the water, traveller.'"};
+    warden["emote_every"] = 7.0;
+    warden["emote_animation"] = 29;
+    Json scout = demo_spawn(21, "Scout_Ilsa", true, 4, 1, -20.0f, 110.0f, "dunmere2");
+    scout["path"] = Json::array({{-20.0, 60.0, 3.75}, {40.0, 60.0, 3.75}, {40.0, 110.0, 3.75}, {-20.0, 110.0, 3.75}});
+    scout["speed"] = 9.0;
+    Json brute = demo_spawn(22, "a_moss_orc", true, 54, 0, 60.0f, 160.0f, "dunmere2");
+    brute["path"] = Json::array({{60.0, 100.0, 3.75}, {60.0, 160.0, 3.75}});
+    brute["speed"] = 6.0;
+    brute["emotes"] = {"A moss orc grunts.", "A moss orc scratches its head."};
+    brute["emote_every"] = 11.0;
+    brute["emote_animation"] = 5;
+    Json keeper = demo_spawn(23, "Keeper_Anwen", true, 4, 1, 10.0f, -10.0f, "dunmere");
+    keeper["path"] = Json::array({{10.0, -10.0, 3.75}, {-10.0, -10.0, 3.75}, {-10.0, 10.0, 3.75}, {10.0, 10.0, 3.75}});
+    keeper["speed"] = 5.0;
+    keeper["emotes"] = {"Keeper Anwen hums softly.", "Keeper Anwen bows."};
+    keeper["emote_every"] = 9.0;
+    keeper["emote_animation"] = 29;
+    Json scenario = {{"server_name", "Quorvane Demo"},
+                     {"characters", {"Bob"}},
+                     {"zone_short", "dunmere2"},
+                     {"zone_long", "Dunmere Reach"},
+                     {"zones", {{"1", "dunmere"}, {"2", "dunmere2"}}},
+                     {"doors", {{"dunmere2", Json::array({door})}}},
+                     {"objects", {{"dunmere2", objects}}},
+                     {"looks",
+                      {{"dunmere2",
+                        {{"sky", 1},
+                         {"time_type", 2},
+                         {"fog", {190, 205, 225}},
+                         {"fog_near", 20.0},
+                         {"fog_far", 900.0},
+                         {"clip_near", 1.0},
+                         {"clip_far", 1000.0}}},
+                       {"dunmere",
+                        {{"fog", {140, 150, 160}},
+                         {"fog_near", 100.0},
+                         {"fog_far", 700.0},
+                         {"clip_near", 2.0},
+                         {"clip_far", 1000.0},
+                         {"sky", 0}}}}},
+                     {"time_of_day", {10, 30}},
+                     {"weather", {{"kind", 49}, {"intensity", 3}}},
+                     {"food_and_water", {100, 100}},
+                     {"empty_inventory", true},
+                     {"spawns", Json::array({bob, bob_away, warden, scout, brute, keeper})}};
     return write_file(ctx.assets / "demo_scenario.json", scenario.dump(1));
 }
 

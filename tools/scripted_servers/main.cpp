@@ -7,8 +7,10 @@
 //    "zone_short": "meadow", "zone_long": "The Quiet Meadow", "approve_zone_change": true,
 //    "login_port": 5998, "world_port": 9000, "zone_port": 7000,
 //    "spawns": [{"id": 2, "name": "a_rat01", "npc": true, "race": 13, "level": 2, "gender": 0,
-//                "size": 3, "x": 0, "y": 0, "z": 0, "heading": 0,
-//                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10}],
+//                "size": 3, "x": 0, "y": 0, "z": 0, "heading": 0, "run_speed": 0.7, "walk_speed": 0.3,
+//                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10, "zone": "meadow",
+//                "emotes": ["A rat sniffs the air."], "emote_every": 8, "emote_animation": 5}],
+//    "weather": {"kind": 49, "intensity": 3}, "food_and_water": [100, 100], "empty_inventory": true,
 //    "zones": {"1": "meadow", "2": "hollow"},
 //    "doors": {"meadow": [{"name": "DOOR1", "id": 1, "x": 0, "y": 0, "z": 0, "heading": 0,
 //                          "type": 0, "size": 100, "incline": 0, "param": 0}]},
@@ -17,13 +19,19 @@
 //    "looks": {"meadow": {"sky": 1, "time_type": 2, "fog": [180, 200, 230], "fog_near": 10,
 //                         "fog_far": 600, "clip_near": 1, "clip_far": 1000}},
 //    "time_of_day": [18, 30]}
-// Spawns are listed when the client enters the zone; those with a path walk it round and round,
-// a position update for each about every 0.1 s. A spawn needs "id" (1..65535) and "name".
+// Spawns are listed when the client enters their zone (any zone without "zone"); those with a
+// path walk it round and round, a position update for each about every 0.1 s, and those with
+// emotes play the next one every "emote_every" seconds. A spawn needs "id" (1..65535) and
+// "name". The weather (kind 0 clear, 2 snow, 49 rain), food and water and the empty inventory go
+// out at every zone entry. Every request whose bytes are not what the client should send is
+// reported on stderr.
 // "zones" names the zone an approved zone change leads to; doors and ground objects are sent
 // when the client enters their zone, and a door click opens or closes the door. "looks" go in
 // the new-zone message of their zone: the sky flag, time type, fog (every quarter of the day)
 // and clip planes; "time_of_day" (hour 0..23, minute 0..59) follows every new zone.
 // Point the client at it with LOGIN_ADDR=127.0.0.1:<login port>.
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -85,7 +93,15 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
     number("y", a.y);
     number("z", a.z);
     number("heading", a.heading);
+    number("run_speed", a.run_speed);
+    number("walk_speed", a.walk_speed);
     number("speed", out.speed);
+    number("emote_every", out.emote_every);
+    byte("emote_animation", out.emote_animation);
+    if (j.contains("zone") && j["zone"].is_string()) out.zone = j["zone"].get<std::string>();
+    if (j.contains("emotes") && j["emotes"].is_array())
+        for (const auto& e : j["emotes"])
+            if (e.is_string()) out.emotes.push_back(e.get<std::string>());
     if (j.contains("path") && j["path"].is_array()) {
         for (const auto& p : j["path"]) {
             if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number()) {
@@ -220,6 +236,8 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     if (j.contains("account_id") && j["account_id"].is_number_unsigned() &&
         j["account_id"].get<std::uint64_t>() <= 0xffffffffu)
         s.account_id = static_cast<std::uint32_t>(j["account_id"].get<std::uint64_t>());
+    if (j.contains("empty_inventory") && j["empty_inventory"].is_boolean())
+        s.empty_inventory = j["empty_inventory"].get<bool>();
     if (j.contains("approve_zone_change") && j["approve_zone_change"].is_boolean())
         s.approve_zone_change = j["approve_zone_change"].get<bool>();
     if (j.contains("spawns") && j["spawns"].is_array()) {
@@ -261,6 +279,31 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
         s.time_of_day = std::pair{static_cast<std::uint8_t>(t[0].get<std::uint64_t>()),
                                   static_cast<std::uint8_t>(t[1].get<std::uint64_t>())};
     }
+    auto whole = [](const ov::json::Json& o, const char* key, std::uint64_t max) -> std::optional<std::uint32_t> {
+        if (!o.is_object() || !o.contains(key) || !o[key].is_number_unsigned() || o[key].get<std::uint64_t>() > max)
+            return std::nullopt;
+        return static_cast<std::uint32_t>(o[key].get<std::uint64_t>());
+    };
+    if (j.contains("weather")) {
+        const auto kind = whole(j["weather"], "kind", 0xffffffffu);
+        const auto intensity = whole(j["weather"], "intensity", 0xffffffffu).value_or(0);
+        if (!kind || (*kind != 0 && *kind != 2 && *kind != 49)) {
+            std::cerr << "scripted_servers: \"weather\" needs a \"kind\" 0, 2 or 49\n";
+            return false;
+        }
+        s.weather = ov::net::Weather{*kind, intensity};
+    }
+    if (j.contains("food_and_water")) {
+        const auto& f = j["food_and_water"];
+        const auto level = [&](std::size_t i) {
+            return f[i].is_number_unsigned() && f[i].template get<std::uint64_t>() <= 0xffffffffu;
+        };
+        if (!f.is_array() || f.size() != 2 || !level(0) || !level(1)) {
+            std::cerr << "scripted_servers: \"food_and_water\" is [food, water]\n";
+            return false;
+        }
+        s.food_and_water = std::array<std::uint32_t, 2>{f[0].get<std::uint32_t>(), f[1].get<std::uint32_t>()};
+    }
     port_of("login_port", s.login_port);
     port_of("world_port", s.world_port);
     port_of("zone_port", s.zone_port);
@@ -301,7 +344,7 @@ int main(int argc, char** argv) {
         ov::test::ScriptedServers servers(scenario);
         std::cout << "login " << servers.login_address() << "  world " << servers.world_address() << "  zone "
                   << servers.zone_address() << std::endl;
-        std::size_t shown = 0;
+        std::size_t shown = 0, faults = 0;
         auto walked = std::chrono::steady_clock::now();
         while (!g_stop) {
             servers.pump(std::chrono::milliseconds(100));
@@ -317,6 +360,8 @@ int main(int argc, char** argv) {
                             r.packet.payload.size());
             }
             std::fflush(stdout);
+            for (; faults < servers.faults().size(); ++faults)
+                std::cerr << "scripted_servers: WRONG BYTES FROM THE CLIENT: " << servers.faults()[faults] << std::endl;
         }
     } catch (const std::exception& e) {
         std::cerr << "scripted_servers: " << e.what() << "\n";
