@@ -126,6 +126,8 @@ public:
     virtual void hail_target() {}
     virtual void consider_target() {}
     virtual void cast_gem(std::uint8_t /*gem*/) {}
+    /// Ends a running camp countdown (and stands the player up); nothing when none runs.
+    virtual void cancel_camp() {}
     virtual void activate_hotbar(std::size_t /*slot*/) {}
     virtual void target_party_slot(std::uint8_t /*slot*/) {}
     virtual void target_nearest_visible(bool /*npc*/) {}

@@ -121,13 +121,18 @@ void EventHandler::on_button(const platform::MouseInput& input) {
     }
 }
 
-// The hot bar, the inventory's item presses and the item inspection take their share of the
-// buttons first (before the steps below) once those modules exist.
+// The inventory's item presses and the item inspection take their share of the buttons first
+// (before the steps below) once those modules exist.
 
 void EventHandler::left_press() {
     State& s = *state_;
     auto& in = s.input;
     in.left_held = true;
+    if (s.hotbar_pointer(true)) {
+        in.left_press.over_world = false;
+        in.world_click.kind = ClickKind::None;
+        return;
+    }
     const bool looking = s.mouse_looking();
     if (!looking) in.pointer.left_click = in.pointer.position;
     in.left_press = Press{s.world_pointer_available(), in.pointer.position, 0.0};
@@ -143,6 +148,11 @@ void EventHandler::left_release() {
     State& s = *state_;
     auto& in = s.input;
     in.left_held = false;
+    if (s.hotbar_pointer(false)) {
+        in.left_press.over_world = false;
+        in.world_click.kind = ClickKind::None;
+        return;
+    }
     s.interface.options_drag_row.reset();
     const Press p = in.left_press;
     in.left_press.over_world = false;
@@ -153,6 +163,13 @@ void EventHandler::left_release() {
 void EventHandler::right_press() {
     State& s = *state_;
     auto& in = s.input;
+    if (in.hot_drag || in.hot_press) {
+        // A right press cancels a carried button or a pending press, and does nothing more.
+        in.hot_drag.reset();
+        in.hot_press.reset();
+        in.right_held = false;
+        return;
+    }
     in.right_held = true;
     in.pointer.right_click = in.pointer.position;
     in.right_press = Press{s.world_pointer_available(), in.pointer.position, 0.0};

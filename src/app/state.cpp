@@ -71,7 +71,9 @@ std::optional<gpu::SurfaceError> State::render() {
     if (f.listener) audio.update_listener(f.listener->position, f.listener->heading);
     std::vector<frame::ActorSample> samples;
     std::vector<frame::WornItem> worn;
-    frame::prepare_environment(f, environment, environment_inputs(samples, worn));
+    const frame::EnvironmentInputs env_inputs = environment_inputs(samples, worn);
+    frame::prepare_environment(f, environment, env_inputs);
+    breath_meter(f, env_inputs);
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);

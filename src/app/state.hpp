@@ -200,6 +200,9 @@ struct State final : actions::Host {
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
     void interface_stage(frame::FrameContext& f);
+    /// The classic breath meter after the environment stage: the air counted down under water
+    /// and the drowning damage reported to the server (app/quick_actions.cpp).
+    void breath_meter(const frame::FrameContext& f, const frame::EnvironmentInputs& env);
     /// The in-world layer's view into the scene: the world click picked (applied when no window
     /// is open), then the name plates. After the HUD's radar, before its target frame.
     void world_layer(ui::UiRenderer& ui, const frame::FrameContext& f);
@@ -241,7 +244,8 @@ struct State final : actions::Host {
     void world_presence(bool in_world);                  ///< 11. leaving the world, or the in-world ticks
     bool loading_block(bool in_world);                   ///< 12. keys blocked by loading; tracking
     void movement_intent(StepFrame& f);                  ///< 14. intent, moving, standing up
-    void spell_learning(const StepFrame& f);             ///< 15. (the spell actions' issue)
+    void spell_posture(const StepFrame& f);              ///< 14. the spell book's posture
+    void spell_learning(const StepFrame& f);             ///< 15. a learning's step
     void camp_countdown(const StepFrame& f);             ///< 16. with its sentences
     void front_end_phase();                              ///< 17. server list and character select
     void observer_status(float dt, bool in_world);       ///< 18. (the observer mode's issue)
@@ -277,7 +281,7 @@ struct State final : actions::Host {
     void click_door(std::uint8_t door_id);
 
     /// Ends a running camp countdown, stands the player up, and says so.
-    void cancel_camp();
+    void cancel_camp() override;
     /// Stands the player's own actor up (pose 100), on the server too when connected.
     void stand_up();
     /// The new-zone event: the zone's state reset and the zone loaded.
@@ -330,6 +334,25 @@ struct State final : actions::Host {
     hotbar::CharacterActions& character_actions();
     /// Applies what the player clicked on the HUD.
     void apply_hud(const frame::HudResults& results, hotbar::CharacterActions& actions);
+    // ---- Spell gems and learning (app/quick_actions.cpp, forwards to actions/spell_actions) --
+    /// Casts the spell memorised in a gem, or refuses.
+    void cast_gem(std::uint8_t gem) override;
+    /// Forgets a gem (action 2) or starts memorising a spell into it (action 1).
+    void request_spell_update(std::uint32_t slot, std::uint32_t spell, std::uint32_t action);
+    /// Ends a learning in progress without sending; true when there was one.
+    bool cancel_spell_learning();
+    /// Milliseconds until a gem may cast a spell (timer groups included).
+    std::uint64_t spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const;
+    // ---- Hot bar (app/quick_actions.cpp, forwards to actions/hotbar_actions) ----------------
+    /// Runs place 0..107 of the current record (the hot-bar keys).
+    void activate_hotbar(std::size_t place) override;
+    /// A left press or release for the hot bar first; true when it took the event.
+    bool hotbar_pointer(bool pressed);
+    /// Drops the carried button on the slot under the pointer.
+    void drop_hotbar();
+    /// The frame step's share: a press held or moved far enough becomes a drag; out of the world
+    /// or dead, the press and the drag are dropped.
+    void hotbar_step(bool in_world_alive);
     /// Asks the server to remove a buff record of the player (nothing without a connection).
     void remove_buff(const character::Buff& buff);
     /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players

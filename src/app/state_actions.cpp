@@ -208,7 +208,7 @@ bool State::escape_overlay() {
 }
 
 bool State::escape_spell_choice() {
-    // A scribe or memorisation not yet sent is cancelled first once spell learning lands.
+    if (cancel_spell_learning()) return true;
     if (session.spellbook.selection) {
         session.spellbook.selection.reset();
         session.spellbook.confirm_delete = false;

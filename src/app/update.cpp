@@ -5,7 +5,6 @@
 // Stages 6, 7, 22c and 23 are the zone load cycle's (app/zone_load.cpp). Stages whose module
 // belongs to an issue still to come are named calls that do nothing yet:
 //   10 check_world_container_range, parts of 11                             (player actions)
-//   15 spell_learning, the spell book posture of 14                        (spell actions)
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -123,8 +122,8 @@ void State::world_presence(bool in_world) {
     auto& g = session;
     if (!in_world || g.player.dead) {
         // Leaving the world. Closing an open world container (its close request), the item
-        // presses, the running social, the hot-bar drag and the social editor join with the
-        // player actions.
+        // presses, the running social and the social editor join with the player actions.
+        hotbar_step(false);
         g.combine.pending = false;
         if (!in_world) {
             g.world_container.clear();
@@ -133,8 +132,9 @@ void State::world_presence(bool in_world) {
         g.tracking.tracked.reset();
         return;
     }
-    // In world and alive: the hot-bar press turning into a drag, the inventory presses and the
-    // running social's next line join with their modules.
+    hotbar_step(true);
+    // In world and alive: the inventory presses and the running social's next line join with
+    // their modules.
 }
 
 bool State::loading_block(bool in_world) {
@@ -158,12 +158,7 @@ void State::movement_intent(StepFrame& f) {
     if (f.moving && !session.camp.running()) {
         if (const entity::Entity* own = own_actor(); own && own->pose == entity::kPoseSitting) stand_up();
     }
-    // The spell book's posture follows `f.moving` (spell actions).
-}
-
-void State::spell_learning(const StepFrame& /*f*/) {
-    // A scribe or memorise in progress is ticked, or cancelled when it may no longer go on
-    // (spell actions).
+    spell_posture(f);
 }
 
 void State::camp_countdown(const StepFrame& f) {

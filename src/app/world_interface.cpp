@@ -3,6 +3,8 @@
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/hud_stage.hpp"
+#include "game/db.hpp"
+#include "game/endurance.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
 #include "ui/ui.hpp"
@@ -24,12 +26,18 @@ hotbar::CharacterActions& State::character_actions() {
 void State::world_interface(ui::UiRenderer& ui) {
     if (interface.hidden) return;
     hotbar::CharacterActions& actions = character_actions();
-    // The breath meter, the endurance maximum and the hot-bar press and drag reach the HUD as
-    // their modules land.
     frame::HudInputs in{session, actions};
     in.db = db.get();
     in.zone_label = session.zone.display_name;
     in.weather = session.zone.weather;
+    if (const auto& profile = session.character.profile; profile && session.character.endurance)
+        in.endurance_max =
+            endurance::maximum(*profile, session.inventory, session.character.buffs, session.character.buff_levels,
+                               db && db->spell_effects ? &*db->spell_effects : nullptr);
+    if (const auto& meter = environment.breath.meter) in.breath = *meter;
+    if (options.classic_breath) in.breath_unavailable = environment.breath.suspension.reason;
+    if (input.hot_press) in.held_slot = input.hot_press->source.slot;
+    if (input.hot_drag) in.dragged_slot = input.hot_drag->slot;
     in.w = static_cast<float>(size.first);
     in.h = static_cast<float>(size.second);
     in.character_name = front_door.character;
@@ -60,10 +68,21 @@ void State::apply_hud(const frame::HudResults& r, hotbar::CharacterActions& acti
     if (r.buff_removal) remove_buff(*r.buff_removal);
     if (r.gem) {
         const frame::GemAction a = frame::gem_action(*r.gem, session);
-        if (a.kind == frame::GemAction::Kind::OpenSpellbook)
-            interface.open_window = frame::kSpellbookWindow;
-        else  // casting, memorizing and forgetting join with the spell actions
-            hud_log().debug("spell gem {}: action {} not available", a.gem, static_cast<int>(a.kind));
+        const auto gem = static_cast<std::uint32_t>(a.gem);
+        switch (a.kind) {
+            case frame::GemAction::Kind::Cast:
+                cast_gem(static_cast<std::uint8_t>(a.gem));
+                break;
+            case frame::GemAction::Kind::Memorize:
+                request_spell_update(gem, a.spell, spell_ready::kMemorize);
+                break;
+            case frame::GemAction::Kind::Forget:
+                request_spell_update(gem, a.spell, spell_ready::kForget);
+                break;
+            case frame::GemAction::Kind::OpenSpellbook:
+                interface.open_window = frame::kSpellbookWindow;
+                break;
+        }
     }
     if (r.window_button) {
         const frame::WindowChange c = frame::press_window_button(interface.open_window, *r.window_button);

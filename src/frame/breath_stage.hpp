@@ -21,18 +21,7 @@ struct BreathEffect {
     std::uint32_t maximum = 0;  ///< the air maximum
 };
 
-/// What the HUD shows while the head is under water.
-struct BreathMeter {
-    std::uint32_t air = 0;
-    std::uint32_t maximum = 0;
-
-    bool operator==(const BreathMeter&) const = default;
-};
-
-struct BreathState {
-    Suspension suspension;
-    std::optional<BreathMeter> meter;  ///< cleared at the start of every step
-};
+// BreathMeter and BreathState, kept by the environment, are in frame/environment_stage.hpp.
 
 /// What the breath step reads this frame besides the environment inputs.
 struct BreathInputs {

@@ -168,6 +168,20 @@ struct EnvironmentOptions {
     bool classic_water_fog = true;                  ///< OV_CLASSIC_WATER_FOG: on when unset or exactly "1"
 };
 
+/// What the HUD shows while the head is under water.
+struct BreathMeter {
+    std::uint32_t air = 0;
+    std::uint32_t maximum = 0;
+
+    bool operator==(const BreathMeter&) const = default;
+};
+
+/// The classic breath meter's state between frames (frame/breath_stage.hpp runs it).
+struct BreathState {
+    Suspension suspension;
+    std::optional<BreathMeter> meter;  ///< cleared at the start of every step
+};
+
 class Environment {
 public:
     /// Start-up, in this order: the sky (only with a GPU; its failure is logged and the run goes
@@ -191,6 +205,7 @@ public:
     // ---- Kept between frames ----------------------------------------------------------------
     WaterFogState water;
     SourceLighting lighting;
+    BreathState breath;
     float fps = 0.0f;  ///< smoothed frame rate, 0 until the first frame
 
     /// The sky's zone and whether it is drawn: a zone change (not drawn until the zone

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actions/spell_actions.hpp"
 #include "common/ascii.hpp"
 #include "game/db.hpp"
 #include "game/entity_names.hpp"
@@ -44,11 +45,11 @@ void player_panel(ui::UiRenderer& ui, const HudInputs& in) {
 void breath_lines(ui::UiRenderer& ui, const HudInputs& in) {
     if (in.breath) {
         const float max = static_cast<float>(std::max<std::uint32_t>(in.breath->maximum, 1));
-        const float fraction = std::min(static_cast<float>(in.breath->current) / max, 1.0f);
+        const float fraction = std::min(static_cast<float>(in.breath->air) / max, 1.0f);
         ui.bar({0.04f, 0.08f, 0.12f, 0.95f}, {0.1f, 0.65f, 0.9f, 1.0f}, in.w / 2 - 100, 92, 200, 12, fraction);
         ui.text({0.8f, 0.9f, 1.0f, 1.0f},
-                "Air " + std::to_string(in.breath->current) + "/" + std::to_string(in.breath->maximum), in.w / 2 - 100,
-                73, 14);
+                "Air " + std::to_string(in.breath->air) + "/" + std::to_string(in.breath->maximum), in.w / 2 - 100, 73,
+                14);
     }
     if (in.breath_unavailable)
         ui.text({1.0f, 0.7f, 0.3f, 1.0f}, "Breath unavailable: " + std::string(*in.breath_unavailable), 250, 112, 14);
@@ -219,7 +220,7 @@ GemData gem_data(const game::Session& s, const db::Db* db, std::uint64_t now_ms)
         const std::uint32_t spell = s.character.profile->memorized_spells[i];
         if (spell == 0) continue;
         if (db) g.icons[i] = db->spell_icon(spell);
-        g.cooldowns[i] = s.gems.remaining_ms(i, spell, now_ms);
+        g.cooldowns[i] = spell_actions::gem_remaining(s, db, i, spell, now_ms);
     }
     return g;
 }

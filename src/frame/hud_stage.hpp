@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/environment_stage.hpp"
 #include "game/session.hpp"
 #include "settings/character_actions.hpp"
 #include "ui/hud_actions.hpp"
@@ -48,12 +49,6 @@ inline constexpr std::uint8_t kSpellbookWindow = 2;
 inline constexpr std::uint8_t kMapWindow = 9;
 inline constexpr std::uint8_t kInspectWindow = 15;
 inline constexpr std::uint8_t kTrackingWindow = 16;
-
-/// The breath meter while it is shown.
-struct BreathMeter {
-    std::uint32_t current = 0;
-    std::uint32_t maximum = 0;
-};
 
 /// What the frame passes to the HUD each frame.
 struct HudInputs {

@@ -1,5 +1,7 @@
 #include "game/spellbook.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace ov::spellbook {
@@ -58,6 +60,40 @@ std::optional<Operation> State::deletion(const Book& book) const {
 bool State::reply_overdue(double now) {
     if (!pending || stale || !(now - sent_at >= kReplyTimeout)) return false;
     stale = true;
+    return true;
+}
+
+Learning Learning::memorize(std::uint32_t slot, std::uint32_t spell, std::uint8_t spell_level,
+                            std::uint8_t player_level, std::uint32_t skill,
+                            std::optional<std::pair<std::uint32_t, std::uint32_t>> bard) {
+    const std::int64_t above = static_cast<std::int64_t>(spell_level) - static_cast<std::int64_t>(player_level);
+    const std::int64_t interval = 500 + std::max<std::int64_t>(100 * above, -400);
+    std::uint32_t base = 3;
+    if (bard) {
+        const std::uint64_t sum = std::min<std::uint64_t>(std::uint64_t{bard->first} + bard->second, UINT32_MAX);
+        base = static_cast<std::uint32_t>(sum / 30 + 3);
+    }
+    return {.interval_ms = static_cast<std::uint64_t>(interval),
+            .slot = slot,
+            .spell = spell,
+            .action = 1,
+            .remaining = kProgress,
+            .step = base + std::max<std::uint32_t>(skill, 10) / 10};
+}
+
+Learning Learning::scribe(std::uint32_t slot, std::uint32_t spell) {
+    return {.interval_ms = 1, .slot = slot, .spell = spell, .action = 0, .remaining = kProgress, .step = 3};
+}
+
+bool Learning::tick(LastSteps& last_step, std::uint64_t now) {
+    if (remaining == 0 || action >= last_step.size()) return false;
+    std::optional<std::uint64_t>& last = last_step[action];
+    if (last && (now > *last ? now - *last : 0) <= interval_ms) return false;
+    last = now;
+    const std::uint32_t before = remaining;
+    remaining = step >= before ? 0 : before - step;
+    if (step < before) return false;
+    last.reset();
     return true;
 }
 

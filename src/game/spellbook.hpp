@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace ov::spellbook {
@@ -79,14 +80,33 @@ struct Update {
     bool operator==(const Update&) const = default;
 };
 
+/// Per learning action (0 scribe, 1 memorise): when its last step was taken, client-clock ms.
+using LastSteps = std::array<std::optional<std::uint64_t>, 2>;
+
 /// A scribe or memorise being counted down before its request is sent.
 struct Learning {
+    /// Progress every learning has to make.
+    static constexpr std::uint32_t kProgress = 92;
+
     std::uint64_t interval_ms = 0;  ///< least time between two steps
     std::uint32_t slot = 0;
     std::uint32_t spell = 0;
     std::uint32_t action = 0;  ///< 0 scribe, 1 memorise
     std::uint32_t remaining = 0;
     std::uint32_t step = 0;
+
+    /// Memorising `spell` into gem `slot`: slower for spells above the player's level (never
+    /// faster than a step per 100 ms), bigger steps with the skill; a bard's two instrument
+    /// values add to the step.
+    static Learning memorize(std::uint32_t slot, std::uint32_t spell, std::uint8_t spell_level,
+                             std::uint8_t player_level, std::uint32_t skill,
+                             std::optional<std::pair<std::uint32_t, std::uint32_t>> bard);
+    /// Scribing a scroll into book slot `slot`.
+    static Learning scribe(std::uint32_t slot, std::uint32_t spell);
+    /// One step at `now` when the interval since this action's last step has passed; true when
+    /// the learning finished (its action's last-step time is then forgotten).
+    bool tick(LastSteps& last_step, std::uint64_t now);
+
     bool operator==(const Learning&) const = default;
 };
 
@@ -98,6 +118,7 @@ struct Requests {
     std::optional<Update> update;       ///< at most one request awaits the server
     std::optional<std::uint32_t> pick;  ///< the spell held from the book for memorising
     std::optional<Learning> learning;
+    LastSteps last_step{};
     std::uint8_t posture = kPostureNone;
 };
 

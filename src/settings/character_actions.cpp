@@ -13,25 +13,26 @@ constexpr std::array<std::string_view, 6> kKindNames{"Action", "Spell", "Social"
 struct AbilityRow {
     std::uint32_t skill;
     std::string_view name;
+    std::string_view command;
 };
 
 // The ability table: the server skill id of each ability and its caption.
-constexpr std::array<AbilityRow, 16> kAbilityTable{{{8, "Backstab"},
-                                                    {10, "Bash"},
-                                                    {16, "Disarm"},
-                                                    {21, "Dragon Punch"},
-                                                    {23, "Eagle Strike"},
-                                                    {25, "Feign Death"},
-                                                    {26, "Flying Kick"},
-                                                    {27, "Forage"},
-                                                    {29, "Hide"},
-                                                    {30, "Kick"},
-                                                    {32, "Mend"},
-                                                    {38, "Round Kick"},
-                                                    {40, "Sense Heading"},
-                                                    {42, "Sneak"},
-                                                    {52, "Tiger Claw"},
-                                                    {73, "Taunt"}}};
+constexpr std::array<AbilityRow, 16> kAbilityTable{{{8, "Backstab", "/backstab"},
+                                                    {10, "Bash", "/bash"},
+                                                    {16, "Disarm", "/disarm"},
+                                                    {21, "Dragon Punch", "/dragonpunch"},
+                                                    {23, "Eagle Strike", "/eaglestrike"},
+                                                    {25, "Feign Death", "/feign"},
+                                                    {26, "Flying Kick", "/flyingkick"},
+                                                    {27, "Forage", "/forage"},
+                                                    {29, "Hide", "/hide"},
+                                                    {30, "Kick", "/kick"},
+                                                    {32, "Mend", "/mend"},
+                                                    {38, "Round Kick", "/roundkick"},
+                                                    {40, "Sense Heading", "/sense"},
+                                                    {42, "Sneak", "/sneak"},
+                                                    {52, "Tiger Claw", "/tigerclaw"},
+                                                    {73, "Taunt", "/taunt"}}};
 
 // The captions of the action table's 18 rows; the default record puts the first eight on the
 // hot bar.
@@ -39,6 +40,10 @@ constexpr std::array<std::string_view, 18> kActionLabels{
     "Attack",        "Hail", "Consider", "Sit / Stand", "Assist", "Location", "Inventory", "Spellbook", "Loot",
     "Sense Heading", "Hide", "Sneak",    "Mend",        "Forage", "Taunt",    "Kick",      "Bash",      "Backstab"};
 constexpr std::uint64_t kActions = kActionLabels.size();
+// The command each action row runs through the command interpreter.
+constexpr std::array<std::string_view, 18> kActionCommands{
+    "/attack", "/hail", "/consider", "/sit-toggle", "/assist", "/loc",   "/inventory", "/spellbook", "/loot",
+    "/sense",  "/hide", "/sneak",    "/mend",       "/forage", "/taunt", "/kick",      "/bash",      "/backstab"};
 constexpr std::uint64_t kDefaultActions = 8;
 
 }  // namespace
@@ -147,6 +152,58 @@ void CharacterActions::sanitize() {
         if (a && !known_ability(*a)) a.reset();
     for (auto& d : disciplines)
         if (d && !valid_discipline(*d)) d.reset();
+}
+
+std::optional<std::string_view> action_command(std::uint64_t index) {
+    if (index >= kActions) return std::nullopt;
+    return kActionCommands[index];
+}
+
+std::optional<std::string_view> CharacterActions::ability_command(std::uint64_t slot) const {
+    if (slot >= kAbilities || !abilities[slot]) return std::nullopt;
+    for (const AbilityRow& r : kAbilityTable)
+        if (r.skill == *abilities[slot]) return r.command;
+    return std::nullopt;
+}
+
+std::optional<Button> CharacterActions::at(std::uint64_t place) const {
+    if (place < kSlots) return place < slots.size() ? slots[place] : std::nullopt;
+    if (place < kPlaces) {
+        const auto& d = disciplines[place - kSlots];
+        if (d) return Button{ButtonKind::Discipline, *d};
+    }
+    return std::nullopt;
+}
+
+bool CharacterActions::allowed(std::uint64_t place, const std::optional<Button>& button) {
+    if (place >= kPlaces) return false;
+    if (!button) return true;
+    if (button->kind == ButtonKind::Discipline) return button->valid();
+    return place < kSlots && button->valid();
+}
+
+bool CharacterActions::set(std::uint64_t place, const std::optional<Button>& button) {
+    if (!allowed(place, button)) return false;
+    sanitize();
+    if (place < kSlots) {
+        slots[place] = button;
+    } else {
+        auto& d = disciplines[place - kSlots];
+        if (button)
+            d = static_cast<std::uint32_t>(button->value);
+        else
+            d.reset();
+    }
+    return true;
+}
+
+bool CharacterActions::swap(std::uint64_t a, std::uint64_t b) {
+    if (a >= kPlaces || b >= kPlaces) return false;
+    const std::optional<Button> at_a = at(a), at_b = at(b);
+    if (!allowed(b, at_a) || !allowed(a, at_b)) return false;
+    set(a, at_b);
+    set(b, at_a);
+    return true;
 }
 
 std::string character_key(std::string_view login_endpoint, std::string_view account, std::string_view character) {

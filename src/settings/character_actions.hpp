@@ -62,6 +62,8 @@ struct CharacterActions {
     static constexpr std::size_t kAbilities = 10;
     static constexpr std::size_t kDisciplines = 8;
     static constexpr std::uint64_t kLastPage = 9;
+    /// Places: hot-bar slots 0..99, then the combat slots 100..107.
+    static constexpr std::uint64_t kPlaces = kSlots + kDisciplines;
 
     std::uint64_t page = 0;
     std::uint64_t social_page = 0;
@@ -77,6 +79,20 @@ struct CharacterActions {
     /// "Social {}", "Item slot {}", "Discipline {}" (see the definition for every rule).
     std::string label(const Button& button) const;
 
+    /// What a place holds: a hot-bar slot's button, a combat slot's discipline as a Discipline
+    /// button; none for an empty place or one above 107.
+    std::optional<Button> at(std::uint64_t place) const;
+    /// Whether `button` (none: emptying) may be stored at `place`: disciplines with a valid id
+    /// anywhere, every other kind with a valid payload in hot-bar slots only.
+    static bool allowed(std::uint64_t place, const std::optional<Button>& button);
+    /// Stores a button in a place, or empties it; the record is repaired first. False, changing
+    /// nothing, when `allowed` says no.
+    bool set(std::uint64_t place, const std::optional<Button>& button);
+    /// Exchanges the contents of two places when each may go to the other; false otherwise.
+    bool swap(std::uint64_t a, std::uint64_t b);
+    /// The command of the ability in slot 0..9; none for an empty slot or an unknown skill.
+    std::optional<std::string_view> ability_command(std::uint64_t slot) const;
+
     /// Repairs the record in place: pages at most 9; exactly 100 slots, a button out of its
     /// kind's range emptied; exactly 120 socials, each cleaned; ability slots naming a skill
     /// the ability table lacks and discipline slots holding 0, 65535 or 4294967295 emptied.
@@ -84,6 +100,9 @@ struct CharacterActions {
 
     bool operator==(const CharacterActions&) const = default;
 };
+
+/// The command an action button runs (18 rows); none beyond the table.
+std::optional<std::string_view> action_command(std::uint64_t index);
 
 /// The key of one login's record in the settings: the login endpoint, the account and the
 /// character name, each with ASCII letters lower-cased, as a compact JSON array of three strings.

@@ -18,6 +18,8 @@ void PointerInput::cancel() {
     left_press.over_world = false;
     right_press.over_world = false;
     world_click.kind = ClickKind::None;
+    hot_press.reset();
+    hot_drag.reset();
     mouse_look = false;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "settings/character_actions.hpp"
 #include "settings/input.hpp"
 
 namespace ov::input {
@@ -43,6 +44,13 @@ struct WorldClick {
     ClickKind kind = ClickKind::None;
 };
 
+/// A left press on a hot-bar source that is not yet a click or a drag.
+struct HotPress {
+    hotbar::Source source;
+    std::array<float, 2> position{};
+    double at_s = 0.0;  ///< client-clock seconds
+};
+
 /// The wheel's accumulated lines stay within this magnitude.
 inline constexpr float kWheelLinesLimit = 32767.0f;
 
@@ -57,15 +65,17 @@ struct PointerInput {
     Press left_press;
     Press right_press;
     WorldClick world_click;
-    float wheel_lines = 0.0f;  ///< kept within +-kWheelLinesLimit
+    std::optional<HotPress> hot_press;       ///< a press on a hot-bar source
+    std::optional<hotbar::Source> hot_drag;  ///< the button being carried
+    float wheel_lines = 0.0f;                ///< kept within +-kWheelLinesLimit
 
     Modifiers modifiers() const { return Modifiers::from_bits(modifier_bits); }
 
     /// A modifier change: the movement flags depend on the modifiers, so they are derived again.
     void set_modifiers(std::uint32_t bits, const settings::Keybinds& binds);
 
-    /// Drops every press and held button, the pending world click and mouse look (capture
-    /// follows on the next sync). Interface clicks are not touched.
+    /// Drops every press and held button, the hot-bar press and drag, the pending world click and
+    /// mouse look (capture follows on the next sync). Interface clicks are not touched.
     void cancel();
 
     /// Adds wheel steps, in lines; a step that is not finite is ignored.

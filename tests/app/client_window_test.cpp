@@ -470,3 +470,114 @@ TEST(ClientWindow, TheSkyOfTheZoneIsDrawnInWorld) {
     EXPECT_EQ(night.status, 0) << night.log;
     EXPECT_NE(night.log.find("world time 23:30"), std::string::npos) << night.log;
 }
+
+namespace {
+
+// Pixels of a rectangle in the colour of an NPC's name plate (1, 0.55, 0.45): full red, well
+// above the blue, which neither the sky nor the lit floor reach.
+int npc_plate_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = s.at(x, y);
+            n += p.r > 240 && p.r - p.b > 50 && p.g > 100 && p.g < 225;
+        }
+    return n;
+}
+
+// Pixels that differ between two pictures of the same size within a rectangle.
+int changed_pixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24;
+        }
+    return n;
+}
+
+}  // namespace
+
+// The actors the zone server lists come to the real client's screen: the player from behind,
+// an NPC standing and one walking back and forth ahead of it, each with its name plate.
+TEST(ClientWindow, TheActorsTheServerSendsAreDrawnAndWalk) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    test::Scenario sc;
+    sc.characters = {"Bob"};
+    sc.zone_short = "dunmere2";
+    sc.zone_long = "Dunmere Reach";
+    auto spawn = [](std::uint16_t id, const char* name, bool npc, std::uint32_t race, std::uint8_t gender, float x,
+                    float y) {
+        test::ScriptedSpawn s;
+        s.actor.spawn_id = id;
+        s.actor.name = name;
+        s.actor.npc = npc;
+        s.actor.race = race;
+        s.actor.gender = gender;
+        s.actor.size = 6.0f;
+        s.actor.hp_pct = 100;
+        s.actor.x = x;
+        s.actor.y = y;
+        s.actor.z = 3.75f;  // the model origin above the floor
+        return s;
+    };
+    // Ahead of the player is +y; -x lies to its right.
+    test::ScriptedSpawn walker = spawn(21, "Scout_Ilsa", true, 4, 1, -25.0f, 185.0f);
+    walker.path = {{-25.0f, 185.0f, 3.75f}, {25.0f, 185.0f, 3.75f}};
+    walker.speed = 8.0f;
+    sc.spawns = {spawn(10, "Bob", false, 1, 0, 0.0f, 150.0f), spawn(20, "Warden_Hale", true, 1, 0, 12.0f, 172.0f),
+                 walker};
+    sc.looks["dunmere2"] = test::ZoneLook{1, 2, {190, 205, 225}, 20.0f, 900.0f, 1.0f, 1000.0f};
+    test::ScriptedServers servers(sc);
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=alice", "OV_PASS=secret",
+                          "LOGIN_ADDR=" + servers.login_address(), "OV_SKY_DIR=" + (assets.dir.path() / "sky").string(),
+                          "CHARS_DIR=" + (assets.dir.path() / "chars").string(), without_leak_check()},
+                         {"WAYLAND_DISPLAY"});
+    ASSERT_TRUE(client.started());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+
+    std::optional<Window> w;
+    std::optional<Screenshot> shot, later;
+    // The world band between the player panel and the chat box, left of the buffs and radar.
+    constexpr int kX = 200, kY = 150, kW = 900, kH = 300;
+    auto in_world = [](const Screenshot& s) { return s.text_pixels(380, 677, 44, 12) > 20; };  // the hot bar
+    auto last = std::chrono::steady_clock::now();
+    auto step = [&] {
+        servers.pump(std::chrono::milliseconds(20));
+        const auto now = std::chrono::steady_clock::now();
+        servers.walk(std::chrono::duration<float>(now - last).count());
+        last = now;
+    };
+    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        step();
+        if (!w) w = find_window(d, "ov_client");
+        if (!w) continue;
+        shot = screenshot(d, *w);
+        if (shot && shot->width == 1280 && shot->height == 720 && in_world(*shot) &&
+            npc_plate_pixels(*shot, kX, kY, kW, kH) > 40)
+            break;
+    }
+    ASSERT_TRUE(w.has_value()) << client.stderr_text();
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
+    EXPECT_TRUE(shot->write_png(binary_dir() / "artefacts" / "actors_screen.png"));
+    EXPECT_GT(npc_plate_pixels(*shot, kX, kY, kW, kH), 40) << "the NPCs' name plates";
+    // A second later the walker stands elsewhere.
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < until) step();
+    later = screenshot(d, *w);
+    ASSERT_TRUE(later.has_value());
+    ASSERT_TRUE(later->width == 1280 && later->height == 720);
+    EXPECT_GT(changed_pixels(*shot, *later, kX, kY, kW, kH), 200) << "a walking NPC moves";
+
+    close_window(d, *w);
+    const auto status = client.wait(kExitTimeout);
+    XCloseDisplay(d);
+    EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
+}

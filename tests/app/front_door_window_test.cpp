@@ -160,8 +160,9 @@ TEST(FrontDoorWindow, TypedLoginServerAndCharacterChoiceEnterTheWorld) {
 }
 
 // Enter on an empty login screen walks the zone without a server; in world Enter opens the chat
-// line, typing shows in the chat box, and Escape closes the line without quitting.
-TEST(FrontDoorWindow, EnterWithoutAnAccountWalksOfflineAndTheChatLineTakesTyping) {
+// line, typing shows in the chat box, Escape closes the line without quitting, and F10 hides the
+// interface.
+TEST(FrontDoorWindow, EnterWithoutAnAccountWalksOfflineWhereTheChatLineTakesTypingAndF10HidesTheInterface) {
     Session s;
     ASSERT_TRUE(s.assets.ok);
     ASSERT_TRUE(s.x.ok());
@@ -198,6 +199,11 @@ TEST(FrontDoorWindow, EnterWithoutAnAccountWalksOfflineAndTheChatLineTakesTyping
         s.until([&](const Screenshot& p) { return p.text_pixels(20, 474, 468, 156) <= chat_box_before + 10; });
     EXPECT_TRUE(closed) << s.client->stderr_text();
     EXPECT_TRUE(s.client->running());
+
+    // F10 hides the interface: the player panel goes with it.
+    tap(s.d, *s.w, XK_F10);
+    auto hidden = s.until([](const Screenshot& p) { return p.text_pixels(14, 14, 288, 160) < 20; });
+    EXPECT_TRUE(hidden) << s.client->stderr_text();
 
     close_window(s.d, *s.w);
     const auto status = s.client->wait(kExitTimeout);

@@ -147,6 +147,43 @@ TEST(CharacterActions, Captions) {
     for (const auto& [b, caption] : cases) EXPECT_EQ(r.label(b), caption) << kind_name(b.kind) << " " << b.value;
 }
 
+TEST(CharacterActions, StoringAndSwappingKeepEveryKindInItsPlaces) {
+    using hotbar::Button;
+    using hotbar::ButtonKind;
+    auto r = hotbar::CharacterActions::defaults();
+    const Button gem{ButtonKind::Spell, 3}, disc{ButtonKind::Discipline, 4000}, bad_disc{ButtonKind::Discipline, 65535};
+    const struct {
+        std::uint64_t place;
+        std::optional<Button> button;
+        bool stored;
+    } cases[] = {
+        {12, gem, true},
+        {100, gem, false},
+        {107, disc, true},
+        {12, disc, true},
+        {108, std::nullopt, false},
+        {101, bad_disc, false},
+        {5, Button{ButtonKind::Item, 30}, false},
+        {101, std::nullopt, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(r.set(c.place, c.button), c.stored) << c.place;
+    EXPECT_EQ(r.at(12), disc);
+    EXPECT_EQ(r.at(107), disc);
+    EXPECT_EQ(r.at(101), std::nullopt);
+
+    const Button other{ButtonKind::Discipline, 5000};
+    ASSERT_TRUE(r.set(12, other));
+    EXPECT_FALSE(r.swap(0, 107)) << "an action cannot go to a combat slot";
+    EXPECT_EQ(r.at(0), (Button{ButtonKind::Action, 0}));
+    EXPECT_TRUE(r.swap(12, 107));
+    EXPECT_EQ(r.at(12), disc);
+    EXPECT_EQ(r.at(107), other);
+    EXPECT_TRUE(r.swap(107, 20)) << "a discipline moves to an empty slot and empties its combat slot";
+    EXPECT_EQ(r.at(20), other);
+    EXPECT_EQ(r.at(107), std::nullopt);
+    EXPECT_FALSE(r.swap(20, 108));
+}
+
 TEST(CharacterActions, KeyIsTheLowerCasedLoginAsACompactJsonArray) {
     EXPECT_EQ(character_key("Login.Example:5998", "Bob", "BRANNOC"), R"(["login.example:5998","bob","brannoc"])");
     EXPECT_EQ(character_key("h", "a\"b", "\xc3\x89mile"), "[\"h\",\"a\\\"b\",\"\xc3\x89mile\"]")

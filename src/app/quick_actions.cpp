@@ -1,0 +1,111 @@
+// The application's quick actions: the spell gems and learning, forwarded to the spell actions
+// with the game data, the client clock and the player's movement of this frame; and the hot bar's
+// pointer and keys, forwarded to the hot-bar actions with the sources the interface registered.
+#include "actions/hotbar_actions.hpp"
+#include "actions/spell_actions.hpp"
+#include "app/state.hpp"
+#include "common/log.hpp"
+#include "frame/breath_stage.hpp"
+#include "frame/frame.hpp"
+#include "game/breath.hpp"
+#include "game/db.hpp"
+#include "net/connect.hpp"
+#include "ui/ui.hpp"
+
+namespace ov::app {
+namespace {
+
+spell_actions::Context spell_context(const State& s) {
+    return {.db = s.db.get(),
+            .now_ms = s.clocks.milliseconds_since_start(),
+            .moving = s.movement.moving,
+            .in_water = s.movement.in_water};
+}
+
+hotbar_actions::Context hotbar_context(const State& s) {
+    return {.now_s = s.seconds_since_start(), .placed = s.movement.pose_fixed, .mouse_looking = s.mouse_looking()};
+}
+
+}  // namespace
+
+void State::cast_gem(std::uint8_t gem) {
+    actions::Parts p = parts();
+    spell_actions::cast_gem(p, spell_context(*this), gem);
+}
+
+void State::request_spell_update(std::uint32_t slot, std::uint32_t spell, std::uint32_t action) {
+    actions::Parts p = parts();
+    spell_actions::request_spell_update(p, spell_context(*this), slot, spell, action);
+}
+
+bool State::cancel_spell_learning() {
+    actions::Parts p = parts();
+    return spell_actions::cancel_spell_learning(p);
+}
+
+std::uint64_t State::spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const {
+    return spell_actions::gem_remaining(session, db.get(), gem, spell, clocks.milliseconds_since_start());
+}
+
+void State::spell_posture(const StepFrame& f) {
+    actions::Parts p = parts();
+    spell_actions::sync_spellbook_posture(p, spell_context(*this), f.moving);
+}
+
+void State::spell_learning(const StepFrame& f) {
+    actions::Parts p = parts();
+    spell_actions::learning_step(p, spell_context(*this), f.moving || f.blocked);
+}
+
+void State::activate_hotbar(std::size_t place) {
+    actions::Parts p = parts();
+    hotbar_actions::activate_hotbar(p, hotbar_context(*this), character_actions(), place);
+}
+
+bool State::hotbar_pointer(bool pressed) {
+    if (!interface.renderer) return false;
+    actions::Parts p = parts();
+    return hotbar_actions::hotbar_pointer(p, hotbar_context(*this), *interface.renderer, character_actions(), pressed);
+}
+
+void State::drop_hotbar() {
+    if (!interface.renderer) return;
+    actions::Parts p = parts();
+    hotbar_actions::drop_hotbar(p, *interface.renderer, character_actions());
+}
+
+void State::hotbar_step(bool in_world_alive) {
+    if (!in_world_alive) {
+        input.hot_press.reset();
+        input.hot_drag.reset();
+        return;
+    }
+    actions::Parts p = parts();
+    hotbar_actions::promote_drag(p, seconds_since_start());
+}
+
+void State::breath_meter(const frame::FrameContext& f, const frame::EnvironmentInputs& env) {
+    frame::BreathInputs in;
+    in.classic_breath = options.classic_breath;
+    in.connected_in_world = front_door.connected_in_world();
+    in.hp = session.player.hp;
+    in.hp_max = session.player.hp_max;
+    in.air = &session.character.air;
+    const auto now_ms = static_cast<std::uint64_t>(f.seconds_since_start * 1000.0);
+    const auto effective = [&]() -> Result<frame::BreathEffect> {
+        // The step has checked the profile and the effect table before it asks.
+        const auto& c = session.character;
+        if (!c.profile || !env.spell_effects) return fail("waiting for player profile");
+        auto e = breath::effective_with_types(*c.profile, session.inventory, c.buffs, c.buff_levels, c.buff_types,
+                                              *env.spell_effects);
+        if (!e) return fail(e.error());
+        return frame::BreathEffect{e->water_breathing, e->maximum(c.profile->race)};
+    };
+    const auto damage = frame::breath_step(environment.breath, env, in, effective, now_ms);
+    if (!damage || session.player.spawn_id == 0 || !front_door.connection) return;
+    if (!front_door.connection->send_raw(breath::kDrowningOpcode,
+                                         breath::drowning_packet(session.player.spawn_id, *damage)))
+        log::get("ov_client").warn("breath: environmental damage send failed");
+}
+
+}  // namespace ov::app
