@@ -116,7 +116,8 @@ void State::cancel_input() {
     session.spellbook.confirm_delete = false;
     session.spellbook.selection.reset();
     session.spell_requests.pick.reset();
-    // The quantity slider, the item presses and the hot-bar press and drag join with their modules.
+    // The quantity slider and the item presses join with their modules; the hot-bar press and
+    // drag go with the pointer input.
     movement.ground.clear();
     input.keys.clear();
     input.cancel();
@@ -194,14 +195,19 @@ bool State::key_blocking_view_open() const {
 }
 
 bool State::escape_overlay() {
-    // The quantity prompt comes first, and the item presses, inspection, world container, bag,
-    // hot-bar press and social editor follow the book reader, as their modules land.
+    // The quantity prompt comes first, and the item presses, inspection, world container, bag
+    // and social editor take their places around the hot-bar press as their modules land.
     if (session.spellbook.confirm_delete) {
         session.spellbook.confirm_delete = false;
         return true;
     }
     if (session.books.view) {
         session.books.view.reset();
+        return true;
+    }
+    if (input.hot_press || input.hot_drag) {
+        input.hot_press.reset();
+        input.hot_drag.reset();
         return true;
     }
     return false;

@@ -298,6 +298,63 @@ TEST(ClientWindow, CharacterSelectClicksReachTheScreens) {
     XCloseDisplay(d);
 }
 
+// The start-up test modes that need no server: the sample server list, a crowd around the player
+// in the demo zone, and observer mode with a status file (kept as artefacts).
+TEST(ClientWindow, ServerSelectShowsTheTwoSampleServers) {
+    // Each row's server name, then no third row.
+    auto drawn = [](const Screenshot& s) {
+        return s.text_pixels(450, 200, 200, 24) > 60 && s.text_pixels(450, 274, 200, 24) > 60;
+    };
+    const FrontDoorShot run = shoot({"FAKE_SERVERSEL=1"}, "server_select.png", drawn);
+    ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
+    ASSERT_TRUE(run.shot->width == 1280 && run.shot->height == 720);
+    EXPECT_TRUE(drawn(*run.shot));
+    EXPECT_EQ(run.shot->text_pixels(450, 348, 200, 24), 0);
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+}
+
+TEST(ClientWindow, TheFakeCrowdStandsAroundThePlayer) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    auto hud = [](const Screenshot& s) { return s.text_pixels(380, 677, 44, 12) > 20; };
+    const FrontDoorShot run = shoot({"AUTO_LOGIN=1", "FAKE_CROWD=8", "CHARS_DIR=" + (assets.dir / "chars").string()},
+                                    "crowd_screen.png", hud);
+    ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
+    ASSERT_TRUE(run.shot->width == 1280 && run.shot->height == 720);
+    EXPECT_TRUE(hud(*run.shot)) << run.stderr_text;
+    EXPECT_GT(run.shot->text_pixels(512, 42, 120, 20), 40) << "the first of the crowd is targeted";
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+}
+
+TEST(ClientWindow, ObserverModeShowsTheSpectatorHud) {
+    test::TempDir dir("observer_window");
+    const fs::path fleet = dir / "fleet.json";
+    std::ofstream(fleet) << R"({"mentor_view": {"zone_short": "dunmere2", "status": "looting_corpse"},
+        "bots": [{"name": "Ann", "zone_short": "dunmere2", "class": "Cleric", "level": 24, "hp_pct": 80,
+                  "in_combat": true},
+                 {"name": "Bo", "zone_short": "dunmere2", "class": "Wizard", "level": 22, "hp_pct": 35},
+                 {"name": "Cy", "zone_short": "dunmere2", "level": 25, "online": false},
+                 {"name": "Ed", "zone_short": "greywood", "level": 25},
+                 {"name": "Di", "zone_short": "dunmere2", "class": "Rogue", "level": 23, "hp_pct": 60}]})";
+    // The header's name and the party panel's rows are drawn once the file has been read.
+    auto drawn = [](const Screenshot& s) {
+        return s.text_pixels(28, 43, 120, 26) > 60 && s.text_pixels(43, 164 + 2 * 29, 60, 16) > 10;
+    };
+    const FrontDoorShot run =
+        shoot({"AUTO_LOGIN=1", "SPECTATE_TARGET=Ann", "SPECTATE_FLEET_FILE=" + fleet.string(), "FAKE_POSE=0,0,0,90"},
+              "observer_screen.png", drawn);
+    ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
+    const Screenshot& s = *run.shot;
+    ASSERT_TRUE(s.width == 1280 && s.height == 720);
+    EXPECT_GT(s.text_pixels(28, 43, 120, 26), 60) << "the observed name";
+    EXPECT_GT(s.text_pixels(1040, 24, 200, 22), 40) << "the zone label";
+    EXPECT_GT(s.text_pixels(16, 128, 224, 34), 40) << "Fellowship";
+    // Three rows: the offline member and the one in another zone are left out.
+    for (int i = 0; i < 3; ++i) EXPECT_GT(s.text_pixels(43, 164 + 29 * i, 60, 16), 10) << "member " << i;
+    EXPECT_EQ(s.text_pixels(380, 677, 44, 12), 0) << "no hot bar while observing";
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+}
+
 TEST(ClientWindow, StartupFailuresEndWithTheirWord) {
     test::TempDir empty("client_empty");
     {

@@ -11,6 +11,7 @@
 #include "settings/keybinds.hpp"
 #include "support/log_capture.hpp"
 #include "support/loopback_peer.hpp"
+#include "ui/ui.hpp"
 
 namespace {
 
@@ -143,6 +144,34 @@ TEST(EscapeKey, EndsTheProgramOnlyOnTheLoginScreenWithNothingOpen) {
     Fixture world(Phase::InWorld);
     world.key(keys::kEscape, true);
     EXPECT_FALSE(world.loop.exited);
+}
+
+TEST(HotBarPointer, APressOnAHotSourceIsTheHotBarsAndRightOrEscapeDropsTheCarriedButton) {
+    Fixture f;
+    auto r = ui::UiRenderer::create_cpu_only();
+    ASSERT_TRUE(r) << r.error();
+    f.s().interface.renderer = std::move(*r);
+    const hotbar::Source slot0{0u, hotbar::Button{hotbar::ButtonKind::Action, 0}};
+    f.s().interface.renderer->hot_sources.push_back({100, 600, 48, 48, 0, slot0});
+    f.cursor(110, 610);
+    f.button(platform::MouseButton::Left, true);
+    EXPECT_EQ(f.s().input.hot_press->source, slot0);
+    EXPECT_FALSE(f.s().input.pointer.left_click) << "no interface click";
+    f.button(platform::MouseButton::Left, false);
+    EXPECT_FALSE(f.s().input.hot_press);
+    EXPECT_EQ(f.s().input.world_click.kind, ClickKind::None);
+
+    f.s().input.hot_drag = slot0;
+    f.button(platform::MouseButton::Right, true);
+    EXPECT_FALSE(f.s().input.hot_drag);
+    EXPECT_FALSE(f.s().input.pointer.right_click) << "the right press only cancelled the drag";
+    EXPECT_FALSE(f.s().input.right_held);
+
+    f.s().input.hot_drag = slot0;
+    f.s().session.player.target = 3;
+    f.key(keys::kEscape, true);
+    EXPECT_FALSE(f.s().input.hot_drag);
+    EXPECT_EQ(f.s().session.player.target, 3) << "Escape took the drag first";
 }
 
 TEST(WorldClicks, ShortDragClicksAndLongerDragDoesNot) {
