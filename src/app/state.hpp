@@ -238,7 +238,7 @@ struct State final : actions::Host {
     void apply_network_events();                         ///< 5. with the batch stop rules
     void rebuild_ground_objects();                       ///< 6. when the object set changed
     void tick_doors(float raw_dt);                       ///< 7. with the upload and collision
-    void spectator_recovery();                           ///< 8. (the observer mode's issue)
+    void spectator_recovery();                           ///< 8. a failed observer login, retried
     bool in_world_now() const;                           ///< 9. the frame's in-world flag
     void check_world_container_range();                  ///< 10. (player actions: the close request)
     void world_presence(bool in_world);                  ///< 11. leaving the world, or the in-world ticks
@@ -248,11 +248,11 @@ struct State final : actions::Host {
     void spell_learning(const StepFrame& f);             ///< 15. a learning's step
     void camp_countdown(const StepFrame& f);             ///< 16. with its sentences
     void front_end_phase();                              ///< 17. server list and character select
-    void observer_status(float dt, bool in_world);       ///< 18. (the observer mode's issue)
+    void observer_status(float dt, bool in_world);       ///< 18. status file, mentor's zone
     void move_actors(float dt);                          ///< 19. test motion, tracking and smoothing
     void place_own_spawn(bool in_world);                 ///< 20. on the own actor, once per zone
     void move_player(const StepFrame& f, float raw_dt);  ///< 21. with its sounds
-    void observer_follow();                              ///< 22a. (the observer mode's issue)
+    void observer_follow();                              ///< 22a. on the observed character
     void send_position(float dt);                        ///< 22b. the pair 0x14cb, 0x6a1b every 0.1 s
     void zone_line_test(float raw_dt);                   ///< 22c. zone request or same-zone transport
     void choose_player_clip();                           ///< 23. into `player_pose`

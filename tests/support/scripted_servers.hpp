@@ -78,6 +78,7 @@ struct Scenario {
     std::optional<net::Weather> weather{};
     std::optional<std::array<std::uint32_t, 2>> food_and_water{};  ///< the player's food and water
     bool empty_inventory = false;                                  ///< the player's inventory: nothing
+    std::optional<std::uint32_t> player_hp{};                      ///< the player's hit points, at their maximum
     /// Ports to bind (0: any free port).
     std::uint16_t login_port = 0, world_port = 0, zone_port = 0;
 };
