@@ -2,9 +2,6 @@
 // settings before the surface (its present mode and samples), the sun before any renderer (their
 // layouts bind it), the surface format before the post-processing, the preview target and the
 // interface renderer. Four failures end the start-up; everything else degrades and is logged.
-//
-// A step whose module is not built yet is named here and does nothing until its module lands:
-//   30 the zone points file                                                          (zone load cycle)
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -189,8 +186,12 @@ void keyboard(State& s) {
 // 29. A new actor table (the creation draft starts with the front door).
 void creation_and_actors(State& s) { s.session.actors = entity::World{}; }
 
-// 30. The zone points file (zone load cycle).
-void load_zone_points(State&) {}
+// 30. The zone points file in the assets (the bare file name when the executable's folder is
+// unknown), and the folder the zone load finds its files in.
+void load_zone_points(State& s, const Build& b) {
+    s.zone.executable_folder = b.exe_dir;
+    s.zone.zone_points = zone_points::load_zone_points(b.exe_dir ? *b.exe_dir / "assets" : fs::path());
+}
 
 }  // namespace
 
@@ -235,7 +236,7 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     observer_and_classic(s, b);
     keyboard(s);
     creation_and_actors(s);
-    load_zone_points(s);
+    load_zone_points(s, b);
     // 32. Everything else starts at its declared value: phase 0, no window, no connection, no
     // target, the zone fog table at its default colour and distances, empty lists.
     return state;

@@ -187,10 +187,12 @@ void apply(State& s, const E::CappedPair& e) { character::apply(s.session.charac
 void apply(State& s, const E::ConsiderResult& e) {
     entity::apply(s.session.actors, s.session.player, s.session.chat, e);
 }
-// Rebuilding the door scene joins with the door scene.
-void apply(State& s, const E::Doors& e) { zone_objects::apply(s.session.zone_objects, e); }
-// No door scene yet (a door opens or closes).
-void apply(State&, const E::DoorMotion&) {}
+// The door list replaces the door scene.
+void apply(State& s, const E::Doors& e) {
+    zone_objects::apply(s.session.zone_objects, e);
+    s.load_doors();
+}
+void apply(State& s, const E::DoorMotion& e) { s.move_door(e.door_id, e.action); }
 void apply(State& s, const E::LootResponse& e) {
     loot::apply(s.session.loot, s.session.chat, s.interface.open_window, e);
 }

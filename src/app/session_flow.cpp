@@ -51,8 +51,7 @@ void State::clear_zone_runtime(std::string_view reason) {
 
     g.zone.server_zone_points.clear();
     g.trade.reset();
-    g.zone_objects.objects_dirty = false;
-    zone.collision.reset();
+    drop_zone_scenes();
 
     const std::size_t discarded = g.actors.size();
     g.actors = entity::World{};
@@ -92,17 +91,9 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.player.hp_max = -1;
     g.character.endurance.reset();
     g.character.profile.reset();
-    // The door and ground-object scenes, the social editor and the running social, the item
-    // presses, the item details and the quantity prompt, and the observer's target join with
-    // their modules.
+    // The social editor and the running social, the item presses, the item details and the
+    // quantity prompt, and the observer's target join with their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
-}
-
-bool State::load_zone(const std::string& short_name) {
-    // The zone's terrain, lights, renderer, ambience and music, or the zone asset failure (zone
-    // load cycle). Until then the terrain loaded at start-up stays, and the name is remembered.
-    session.zone.loaded_name = short_name;
-    return true;
 }
 
 void State::stand_up() {
@@ -139,8 +130,7 @@ void State::on_new_zone(const std::string& short_name, const std::string& long_n
     auto& g = session;
     g.zone_objects.doors.clear();
     g.zone_objects.objects.clear();
-    g.zone_objects.objects_dirty = false;
-    zone.collision.reset();
+    drop_zone_scenes();
     g.casting.records.clear();
     g.animations.clear();
     g.player.movement_hold = 0.0f;
@@ -149,12 +139,6 @@ void State::on_new_zone(const std::string& short_name, const std::string& long_n
     g.merchant = merchant::MerchantSession{};
     g.trade.partner.reset();
     g.trade.incoming_request.reset();
-    // The last zone's door and ground-object renderers go with their lists (the scenes they
-    // were built from are the zone load cycle's).
-    if (renderers) {
-        renderers->doors.reset();
-        renderers->objects.reset();
-    }
 }
 
 void State::on_logout_confirmed() {
@@ -223,10 +207,9 @@ void State::apply_sky_zone(const zone_flow::SkyZone& sky) { environment.set_sky_
 
 std::optional<player_avatar::Build> State::avatar_build() const {
     if (!gpu || !renderers) return std::nullopt;
-    // The zone's own "chars" folder joins with the zone load cycle.
     return player_avatar::Build{
-        *gpu,         renderers->sun, renderers->preview_sun, renderers->zvf_source_shaders, chars_dir,
-        std::nullopt, weapons_dir};
+        *gpu,           renderers->sun, renderers->preview_sun, renderers->zvf_source_shaders, chars_dir,
+        zone.chars_dir, weapons_dir};
 }
 
 bool State::set_player_model(std::uint32_t race, std::uint8_t gender, std::uint8_t face) {

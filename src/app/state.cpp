@@ -80,9 +80,9 @@ std::optional<gpu::SurfaceError> State::render() {
     if (f.in_world && scene.player)  // the carried light, logged while the reference override holds
         environment.reference_trace.trace(environment.reference.has_value(), scene.player->light_type,
                                           frame::player_light(*scene.player));
-    // Until the per-frame step chooses the player's clip, the avatar idles from the start; the
-    // zone's "chars" folder joins with the zone load.
-    const std::string player_clip = renderers ? renderers->avatar.clips.idle : std::string();
+    const std::string_view player_clip = player_pose.clip;
+    // The character preview idles whatever the player does in the world.
+    const std::string preview_clip = renderers ? renderers->avatar.clips.idle : std::string();
     const auto& encoded = environment.lighting.encoded;
     frame::ActorInputs actors{session.actors,
                               session.player.spawn_id,
@@ -91,11 +91,11 @@ std::optional<gpu::SurfaceError> State::render() {
                               &zone.terrain,
                               environment.lighting.actor_colors,
                               encoded ? environment::actor(*encoded, 1.0f) : std::nullopt,
-                              {chars_dir, std::nullopt},
+                              {chars_dir, zone.chars_dir},
                               weapons_dir,
                               renderers && renderers->zvf_source_shaders,
                               player_clip,
-                              static_cast<float>(f.seconds_since_start),
+                              static_cast<float>(f.seconds_since_start - player_pose.started),
                               session.player.dead};
     // An observed character's own body casts the shadows; the player's does not.
     f.player_casts_shadow = !camera.spectate_target.has_value();
@@ -119,7 +119,7 @@ std::optional<gpu::SurfaceError> State::render() {
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
     frame::preview_pass(f, *renderers, gpu->queue(),
                         {interface.open_window, phase() == Phase::CharacterSelect, front_door.creation_open,
-                         front_door.preview_rotate, player_clip});
+                         front_door.preview_rotate, preview_clip});
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;

@@ -64,6 +64,7 @@
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "game/zone_flow.hpp"
+#include "render/player_clip.hpp"
 #include "settings/pointer_input.hpp"
 #include "settings/settings.hpp"
 #include "ui/interface_state.hpp"
@@ -173,6 +174,9 @@ struct State final : actions::Host {
     std::filesystem::path chars_dir;    ///< character models (CHARS_DIR, else the assets' "chars")
     std::filesystem::path weapons_dir;  ///< the assets' "weapons" folder
 
+    /// The clip the player is posed with and when it last changed (chosen every frame).
+    player_clip::Pose player_pose;
+
     bool quit = false;  ///< the program ends after this frame
     /// Tests without a display: every swap-chain acquisition fails with this error.
     std::optional<gpu::SurfaceError> forced_surface_error;
@@ -232,9 +236,9 @@ struct State final : actions::Host {
     void book_text_timeout();                            ///< 3. the book text request dropped after 10 s
     void check_merchant();                               ///< 4. the transaction time-out; closing (actions)
     void apply_network_events();                         ///< 5. with the batch stop rules
-    void rebuild_ground_objects();                       ///< 6. (the zone load cycle's issue)
-    void tick_doors(float raw_dt);                       ///< 7. (the zone load cycle's issue)
-    void spectator_recovery();                           ///< 8. (the observer mode's issue)
+    void rebuild_ground_objects();                       ///< 6. when the object set changed
+    void tick_doors(float raw_dt);                       ///< 7. with the upload and collision
+    void spectator_recovery();                           ///< 8. a failed observer login, retried
     bool in_world_now() const;                           ///< 9. the frame's in-world flag
     void check_world_container_range();                  ///< 10. (player actions: the close request)
     void world_presence(bool in_world);                  ///< 11. leaving the world, or the in-world ticks
@@ -244,20 +248,38 @@ struct State final : actions::Host {
     void spell_learning(const StepFrame& f);             ///< 15. a learning's step
     void camp_countdown(const StepFrame& f);             ///< 16. with its sentences
     void front_end_phase();                              ///< 17. server list and character select
-    void observer_status(float dt, bool in_world);       ///< 18. (the observer mode's issue)
+    void observer_status(float dt, bool in_world);       ///< 18. status file, mentor's zone
     void move_actors(float dt);                          ///< 19. test motion, tracking and smoothing
     void place_own_spawn(bool in_world);                 ///< 20. on the own actor, once per zone
     void move_player(const StepFrame& f, float raw_dt);  ///< 21. with its sounds
-    void observer_follow();                              ///< 22a. (the observer mode's issue)
+    void observer_follow();                              ///< 22a. on the observed character
     void send_position(float dt);                        ///< 22b. the pair 0x14cb, 0x6a1b every 0.1 s
-    void zone_line_test(float raw_dt);                   ///< 22c. (the zone load cycle's issue)
-    void choose_player_clip();                           ///< 23. (the zone load cycle's issue)
+    void zone_line_test(float raw_dt);                   ///< 22c. zone request or same-zone transport
+    void choose_player_clip();                           ///< 23. into `player_pose`
 
     // ---- Session and zone flow (app/session_flow.cpp) ----------------------------------------
 
-    /// Loads the named zone's terrain and what is built from it; false when it failed. (The zone
-    /// load cycle's issue; until then the start-up terrain stays.)
+    // ---- Zone load cycle (app/zone_load.cpp) -------------------------------------------------
+
+    /// Loads the named zone (ASCII case ignored): its terrain, lights, renderer, ambience and
+    /// music; the zone already on screen is kept as it is. False when it failed, after
+    /// `fail_zone_load`; the previous terrain then stays until a later zone loads.
     bool load_zone(const std::string& short_name);
+    /// A zone whose files cannot be used: logged, the failure overlay (E-A1), the connection
+    /// failed naming the zone and closed, back to login, the zone runtime cleared, ambience and
+    /// music stopped.
+    void fail_zone_load(const std::string& zone_name, std::string_view reason);
+    /// The door scene, its renderer and the collision copy from the zone's door list.
+    void load_doors();
+    /// The collision copy of the door and ground-object meshes (never the terrain).
+    void refresh_dynamic_collision();
+    /// The door and ground-object scenes, their renderers and the collision copy dropped.
+    void drop_zone_scenes();
+    /// The server's door motion (2 opens, 3 closes) on the door scene.
+    void move_door(std::uint8_t door_id, std::uint8_t action);
+    /// A click on a door asks the server to move it (nothing without a connection).
+    void click_door(std::uint8_t door_id);
+
     /// Ends a running camp countdown, stands the player up, and says so.
     void cancel_camp() override;
     /// Stands the player's own actor up (pose 100), on the server too when connected.

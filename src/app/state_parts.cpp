@@ -90,7 +90,7 @@ frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSampl
     in.actors = actors;
     in.spell_effects = db && db->spell_effects ? &*db->spell_effects : nullptr;
     in.chars_dir = chars_dir;
-    // The zone's own "chars" folder joins with the zone load cycle.
+    in.zone_chars = zone.chars_dir;
     in.queue = gpu ? gpu->queue() : nullptr;
     in.sun = renderers ? &renderers->sun : nullptr;
     return in;

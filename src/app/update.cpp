@@ -2,10 +2,9 @@
 // reads what the earlier stages of the same frame left, so the order in State::update is binding;
 // each stage's own work lives in the module that owns its data.
 //
-// Stages whose module belongs to an issue still to come are named calls that do nothing yet:
+// Stages 6, 7, 22c and 23 are the zone load cycle's (app/zone_load.cpp). Stages whose module
+// belongs to an issue still to come are named calls that do nothing yet:
 //   10 check_world_container_range, parts of 11                             (player actions)
-//   6 rebuild_ground_objects, 7 tick_doors, 22c zone_line_test,
-//   23 choose_player_clip                                                  (zone load cycle)
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -98,15 +97,6 @@ void State::apply_network_events() {
         handle_net_event(e);
         if (e.is<connect::Event::LogoutConfirmed>() || front_door.failure_progress) break;
     }
-}
-
-void State::rebuild_ground_objects() {
-    // The ground-object scene and its renderer are rebuilt from `session.zone_objects` when it is
-    // dirty (zone load cycle).
-}
-
-void State::tick_doors(float /*raw_dt*/) {
-    // The door scene's motion, its renderer's geometry and the collision copy (zone load cycle).
 }
 
 void State::spectator_recovery() {
@@ -325,14 +315,4 @@ void State::send_position(float dt) {
     }
 }
 
-void State::zone_line_test(float /*raw_dt*/) {
-    // The zone lines at the new position, with the cool-down and `session.zone.zone_line_delay`;
-    // a BSP zone line naming a zone point resolves against `session.zone.server_zone_points`
-    // (zone load cycle).
-}
-
-void State::choose_player_clip() {
-    // The player's animation clip from movement, water, death and the action hold (zone load
-    // cycle).
-}
 }  // namespace ov::app

@@ -12,6 +12,12 @@
 #include "world/zone_mesh.hpp"
 
 namespace ov::app {
+namespace {
+
+/// Length of the pointer ray that doors and ground objects are tested against.
+constexpr float kPickReach = 2000.0f;
+
+}  // namespace
 
 void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
     const world_pick::View view{f.view_projection, f.eye, static_cast<float>(f.width), static_cast<float>(f.height)};
@@ -39,10 +45,26 @@ void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
         const auto dir = world_pick::pointer_direction(view, x, y);
         const auto actor = world_pick::pick_actor(
             actors, view, dir, x, y, [&r](std::string_view text, float size) { return r.measure(text, size); });
-        // Doors and ground objects become candidates once their scenes are loaded with the zone.
-        const auto chosen = world_pick::choose(actor, std::nullopt, std::nullopt);
+        // Doors and ground objects are tested along the pointer ray up to a reach well past the
+        // 100 units round the player they are looked for in.
+        const std::array<float, 3> start{f.eye[0], f.eye[1], f.eye[2]};
+        const std::array<float, 3> end{f.eye[0] + dir[0] * kPickReach, f.eye[1] + dir[1] * kPickReach,
+                                       f.eye[2] + dir[2] * kPickReach};
+        const std::array<float, 3> near{actors.player[0], actors.player[1], actors.player[2]};
+        std::optional<world_pick::Candidate> door, object;
+        if (zone.doors)
+            if (const auto hit = zone.doors->pick(start, end, near))
+                door = world_pick::visible_hit(world_pick::Kind::Door, hit->door_id, hit->point, f.eye, &zone.terrain);
+        if (zone.objects)
+            if (const auto hit = zone.objects->pick(start, end, near))
+                object =
+                    world_pick::visible_hit(world_pick::Kind::Object, hit->object_id, hit->point, f.eye, &zone.terrain);
+        const auto chosen = world_pick::choose(actor, door, object);
         if (chosen && chosen->kind == world_pick::Kind::Actor)
             pick_actor_target(static_cast<std::uint16_t>(chosen->id), click.kind == ClickKind::Right);
+        else if (chosen && chosen->kind == world_pick::Kind::Door)
+            click_door(static_cast<std::uint8_t>(chosen->id));
+        // A click on a ground object joins with the player actions (the world-object click).
     }
     world_pick::draw_plates(r, world_pick::name_plates(actors, view));
 }

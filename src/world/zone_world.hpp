@@ -1,21 +1,34 @@
 // The zone's geometry as the application holds it: the terrain of the current zone (the start-up
-// zone until the first zone loads), the folder its textures come from, and the collision copy
-// of the movable geometry (doors and ground objects; never the terrain). The zone load cycle
-// replaces them; the movement, the camera and the picking read them.
+// zone until the first zone loads), the folder its textures come from, the door and ground-object
+// scenes, and the collision copy of the movable geometry (doors and ground objects; never the
+// terrain). The zone load cycle replaces them; the movement, the camera and the picking read them.
+// Beside them, what the cycle finds its files by: the executable's folder and the client's own
+// zone points table.
 #pragma once
 
 #include <array>
 #include <filesystem>
 #include <optional>
 
+#include "world/doors.hpp"
+#include "world/world_objects.hpp"
 #include "world/zone_mesh.hpp"
+#include "world/zone_points.hpp"
 
 namespace ov::zone_world {
 
 struct ZoneWorld {
     zone::ZoneMesh terrain;
-    std::filesystem::path folder;             ///< the terrain file's folder ("." when it has none)
-    std::optional<zone::ZoneMesh> collision;  ///< doors and ground objects merged; none without any
+    std::filesystem::path folder;                 ///< the terrain file's folder ("." when it has none)
+    std::optional<zone::ZoneMesh> collision;      ///< doors and ground objects merged; none without any
+    std::optional<doors::DoorScene> doors;        ///< the zone's doors, once the door list has placed one
+    std::optional<world_objects::Scene> objects;  ///< the zone's ground objects, once one is placed
+    /// The zone's own character models ("chars" in the terrain's folder); none before a zone load.
+    std::optional<std::filesystem::path> chars_dir;
+    /// The executable's folder (the zone files are under its "assets"); none when its path is
+    /// unknown, and the zone load then looks in ".".
+    std::optional<std::filesystem::path> executable_folder;
+    zone_points::Table zone_points;  ///< read once at start-up; consulted for terrains without BSP data
 
     const zone::ZoneMesh* collision_mesh() const { return collision ? &*collision : nullptr; }
 };

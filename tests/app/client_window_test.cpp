@@ -471,9 +471,11 @@ SkyRun run_under_the_sky(std::optional<std::pair<std::uint8_t, std::uint8_t>> ti
     sc.looks["dunmere2"] = test::ZoneLook{1, 2, {190, 205, 225}, 20.0f, 900.0f, 1.0f, 1000.0f};
     sc.time_of_day = time;
     test::ScriptedServers servers(sc);
+    const InstalledClient installed(assets);
+    if (!installed.ok) return run;
     test::Xvfb x;
     if (!x.ok()) return run;
-    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+    test::Process client(installed.program(), {assets.zone(), assets.model()},
                          {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=alice", "OV_PASS=secret",
                           "LOGIN_ADDR=" + servers.login_address(), "OV_SKY_DIR=" + (assets.dir.path() / "sky").string(),
                           without_leak_check()},
@@ -585,9 +587,11 @@ TEST(ClientWindow, TheActorsTheServerSendsAreDrawnAndWalk) {
                  walker};
     sc.looks["dunmere2"] = test::ZoneLook{1, 2, {190, 205, 225}, 20.0f, 900.0f, 1.0f, 1000.0f};
     test::ScriptedServers servers(sc);
+    const InstalledClient installed(assets);
+    ASSERT_TRUE(installed.ok);
     test::Xvfb x;
     ASSERT_TRUE(x.ok());
-    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
+    test::Process client(installed.program(), {assets.zone(), assets.model()},
                          {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=alice", "OV_PASS=secret",
                           "LOGIN_ADDR=" + servers.login_address(), "OV_SKY_DIR=" + (assets.dir.path() / "sky").string(),
                           "CHARS_DIR=" + (assets.dir.path() / "chars").string(), without_leak_check()},

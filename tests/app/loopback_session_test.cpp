@@ -11,6 +11,7 @@
 #include "app/startup.hpp"
 #include "app/state.hpp"
 #include "net/connect.hpp"
+#include "support/panel_model.hpp"
 #include "support/scripted_servers.hpp"
 #include "support/temp_dir.hpp"
 
@@ -58,6 +59,7 @@ protected:
     void SetUp() override {
         const auto zone = dir / "floor.json";
         std::ofstream(zone) << R"({"verts": [0,0,5, 200,0,5, 200,200,5, 0,200,5], "inds": [0,1,2, 0,2,3]})";
+        test::write_floor_zone(dir.path(), "meadow");  // the zone the servers name
         env = env::Environment(env::Environment::Vars{{"OV_USER", "alice"},
                                                       {"OV_PASS", "secret"},
                                                       {"LOGIN_ADDR", servers.login_address()},
@@ -149,7 +151,8 @@ TEST_F(LoopbackSession, LoginToTheWorldWalkZoneChangeAndCamp) {
     ASSERT_TRUE(run_until([&] { return zone_requests(0x7213).size() > zone_entries && s->movement.pose_fixed; }))
         << s->front_door.status_line;
     EXPECT_EQ(s->front_door.status_line, "in world as Bob (id 5)");
-    EXPECT_EQ(s->session.zone.zone_line_delay, 5.0f);
+    // The zone-line test rests 5 s after the change; it counts from the frame that placed the player.
+    EXPECT_FLOAT_EQ(s->session.zone.zone_line_delay, 4.95f);
 
     // The camp: at its deadline the logout goes out, the server confirms, and the connection goes
     // back to character select.

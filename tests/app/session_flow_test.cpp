@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/in_world_fixture.hpp"
+#include "support/panel_model.hpp"
 #include "support/scripted_servers.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ov {
 namespace {
@@ -138,6 +140,9 @@ TEST(ReturnToBind, InputStopsAndTheStatusNamesTheZone) {
 
 TEST(NewZone, TheZonesStateIsForgottenAndTheZoneLoaded) {
     InWorld w;
+    test::TempDir root;
+    test::write_floor_zone(root.path(), "valley");
+    w.s.zone.executable_folder = root.path();
     auto& g = w.s.session;
     g.zone_objects.doors = {net::DoorInfo{}};
     g.zone_objects.objects[3] = net::ObjectInfo{};

@@ -9,6 +9,7 @@
 #include "app/start_options.hpp"
 #include "app/state.hpp"
 #include "support/log_capture.hpp"
+#include "support/panel_model.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -218,9 +219,13 @@ TEST(Startup, FakePoseAndTheLaterTestScreens) {
         EXPECT_FLOAT_EQ(stand_in->heading, 384.0f);
         EXPECT_EQ(log.lines().back(), "info: verification pose: (10.50, -20.00, 3.00) heading -90.0 deg");
     }
+    // The test zone is loaded from the assets beside the executable.
+    test::TempDir installed;
+    test::write_floor_zone(installed.path(), "greywood");
     {
         // Server select is read last: it wins over character select.
         State s;
+        s.zone.executable_folder = installed.path();
         apply_test_screens(s, env_of({{"FAKE_CHARSEL", ""}, {"FAKE_SERVERSEL", "1"}, {"FAKE_ZONE", "greywood"}}));
         EXPECT_EQ(s.phase(), app::Phase::ServerSelect);
         EXPECT_EQ(s.session.zone.loaded_name, "greywood");
@@ -233,8 +238,20 @@ TEST(Startup, FakePoseAndTheLaterTestScreens) {
     }
     {
         State s;
+        s.zone.executable_folder = installed.path();
         apply_test_screens(s, env_of({{"FAKE_ZONE", "greywood"}}));
         EXPECT_EQ(s.phase(), app::Phase::InWorld);
+    }
+    {
+        // A test zone that is not installed, or whose name breaks the rule, fails like a server's.
+        for (const char* zone : {"nowhere", "../greywood"}) {
+            State s;
+            s.zone.executable_folder = installed.path();
+            apply_test_screens(s, env_of({{"FAKE_ZONE", zone}}));
+            EXPECT_EQ(s.phase(), app::Phase::Login) << zone;
+            ASSERT_TRUE(s.front_door.failure_progress) << zone;
+            EXPECT_EQ(s.front_door.failure_progress->code, "E-A1");
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include "frame/frame.hpp"
 #include "frame/world_pick.hpp"
 #include "support/log_capture.hpp"
+#include "support/panel_model.hpp"
+#include "support/temp_dir.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -88,6 +90,30 @@ TEST_F(WorldClick, EmptyGroundAndOpenWindowsKeepTheTarget) {
     s.interface.open_window = 2;
     click(guard(), app::ClickKind::Left);
     EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(1)) << "dropped under a window";
+}
+
+TEST_F(WorldClick, ADoorNearerThanTheActorTakesTheClick) {
+    // A door 4 wide and 8 tall standing across the view 15 units ahead, between the eye and the
+    // guard: the click goes to the door, so the guard is not targeted.
+    test::TempDir dir;
+    test::write_panel_model(dir.path(), "gate", 4.0f, 8.0f);
+    net::DoorInfo gate;
+    gate.name = "GATE";
+    gate.door_id = 4;
+    gate.x = 15.0f;
+    gate.y = -2.0f;
+    gate.size = 100;
+    auto built = doors::DoorScene::load_with_global(dir.path(), std::nullopt, std::vector{gate});
+    ASSERT_TRUE(built.scene);
+    s.zone.doors = std::move(built.scene);
+    click(guard(), app::ClickKind::Left);
+    EXPECT_FALSE(s.session.player.target) << "the door was nearer";
+
+    // Swung aside, the door no longer stands in the way.
+    s.zone.doors->move_door(4, doors::kActionOpen);
+    ASSERT_TRUE(s.zone.doors->tick(1.0f));
+    click(guard(), app::ClickKind::Left);
+    EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(7));
 }
 
 }  // namespace

@@ -58,6 +58,22 @@ struct DemoAssets {
     std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
 };
 
+// The client as it is installed: the program with its "assets" beside it (a link to the demo
+// content), so that a zone the server names is found where the zone load looks for it.
+struct InstalledClient {
+    TempDir dir{"client_install"};
+    bool ok = false;
+    explicit InstalledClient(const DemoAssets& assets) {
+        std::error_code ec;
+        fs::create_directory_symlink(assets.dir.path(), dir / "assets", ec);
+        if (ec) return;
+        fs::create_hard_link(binary_dir() / "ov_client", dir / "ov_client", ec);
+        if (ec) fs::copy_file(binary_dir() / "ov_client", dir / "ov_client", ec);
+        ok = !ec;
+    }
+    fs::path program() const { return dir / "ov_client"; }
+};
+
 // The client's top-level window, by its class name.
 inline std::optional<Window> find_window(Display* d, const std::string& class_name) {
     Window root_ret, parent;

@@ -34,12 +34,14 @@ TEST(DemoCharacters, LoadChooseTheirClipsAndPoseWithoutAWarning) {
         EXPECT_EQ(model->best_run(), "l02") << *code;
         EXPECT_EQ(model->best_attack(), "c01") << *code;
         EXPECT_EQ(model->best_death(), "d05") << *code;
+        EXPECT_EQ(model->action_clip(29), "s03") << *code << ": the wave the demo's people emote with";
+        EXPECT_EQ(model->action_clip(48), "s06") << *code << ": the bow";
         for (const char* mount : {"head_point", "l_point", "r_point"}) EXPECT_TRUE(model->has_mount(mount)) << *code;
 
         PoseScratch scratch;
         std::vector<Mat4> palette;
-        for (const std::string& clip :
-             {model->best_idle(), model->best_move(), model->best_run(), model->best_attack()}) {
+        for (const std::string& clip : {model->best_idle(), model->best_move(), model->best_run(), model->best_attack(),
+                                        std::string("s03"), std::string("s06")}) {
             const float duration = model->animation_duration(clip);
             EXPECT_GT(duration, 0.0f) << *code << " " << clip;
             for (float t = 0; t <= duration; t += duration / 8) {

@@ -15,4 +15,16 @@ std::filesystem::path write_panel_model(const std::filesystem::path& dir, const 
     return b.write_gltf(dir, name);
 }
 
+std::filesystem::path write_floor_zone(const std::filesystem::path& root, const std::string& zone, float side,
+                                       float height) {
+    GltfBuilder b;
+    // Render space: game (x, y, z) is (y, z, x), so the floor lies in the x-z plane at y = height.
+    const int pos = b.vec3({{0, height, 0}, {0, height, side}, {side, height, side}, {side, height, 0}});
+    const int nrm = b.vec3({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}});
+    const int idx = b.indices({0, 1, 2, 0, 2, 3});
+    const int mesh = b.mesh("floor", {{"POSITION", pos}, {"NORMAL", nrm}}, idx);
+    b.scene({b.node({{"name", "floor"}, {"mesh", mesh}})});
+    return b.write_gltf(root / "assets" / "zones" / zone, zone);
+}
+
 }  // namespace ov::test

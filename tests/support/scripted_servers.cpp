@@ -29,6 +29,7 @@ constexpr std::uint16_t kWeatherOpcode = 0x254d;
 constexpr std::uint16_t kEmoteOpcode = 0x547a;
 constexpr std::uint16_t kFoodAndWaterOpcode = 0x7a83;
 constexpr std::uint16_t kInventoryOpcode = 0x5394;
+constexpr std::uint16_t kHpExactOpcode = 0x3bcf;
 constexpr std::uint16_t kAnimationOpcode = 0x2acf;
 constexpr std::uint16_t kTargetOpcode = 0x6c47;
 constexpr std::uint16_t kTargetConfirmOpcode = 0x1477;
@@ -199,6 +200,10 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     if (const Bytes spawns = spawn_list(); !spawns.empty()) peer.send_app(kSpawnListOpcode, spawns);
                     if (scenario_.weather) peer.send_app(kWeatherOpcode, weather(*scenario_.weather));
                     if (scenario_.empty_inventory) peer.send_app(kInventoryOpcode, {});
+                    if (const auto own = own_spawn(); own && scenario_.player_hp)
+                        peer.send_app(
+                            kHpExactOpcode,
+                            ByteWriter().u32(*scenario_.player_hp).u32(*scenario_.player_hp).u16(*own).take());
                     if (const auto& fed = scenario_.food_and_water)
                         peer.send_app(kFoodAndWaterOpcode, ByteWriter().u32((*fed)[0]).u32((*fed)[1]).take());
                     if (auto d = scenario_.doors.find(current_zone_); d != scenario_.doors.end())
@@ -259,8 +264,9 @@ Bytes ScriptedServers::login_accepted() const {
 
 Bytes ScriptedServers::server_list() const {
     ByteWriter w;
-    w.zeros(15).c_string("scripted").u32(2);
-    w.c_string("127.0.0.2").u32(0).u32(3).c_string("Elsewhere").c_string("").c_string("").u32(0).u32(1);
+    w.zeros(15).c_string("scripted").u32(scenario_.other_server ? 2 : 1);
+    if (scenario_.other_server)
+        w.c_string("127.0.0.2").u32(0).u32(3).c_string("Elsewhere").c_string("").c_string("").u32(0).u32(1);
     w.c_string(world_.address()).u32(0).u32(7).c_string(scenario_.server_name).c_string("").c_string("").u32(0).u32(12);
     return w.take();
 }
@@ -300,7 +306,7 @@ Bytes ScriptedServers::profile() const {
     fill(4360, 8, 0xffffffffu);    // memorised spells
     fill(4460, 75, 50);            // skills
     fill(5508, 100, 0xffffu);      // disciplines
-    u32(6148, 100);                // endurance
+    u32(6148, 20);                 // endurance: full for a first-level character of these statistics
     put_text(b, 12940, entered_, kNameField - 1);
     for (const auto& [id, name] : scenario_.zones)
         if (name == current_zone_) {
@@ -494,7 +500,8 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
                     if (auto wrong = size_is(14)) return wrong;
                     if (b[4] != 0 || b[5] != 2 || u32_at(b, 6) != 0) return std::string("header is not 00 02 00000000");
                     const std::uint32_t id = u32_at(b, 10);
-                    if (id != 3 && id != 7) return fmt::format("server id {} was not listed", id);
+                    if (id != 7 && !(id == 3 && scenario_.other_server))
+                        return fmt::format("server id {} was not listed", id);
                     return std::nullopt;
                 }
                 default:

@@ -54,6 +54,8 @@ struct ZoneLook {
 
 struct Scenario {
     std::string server_name = "Quorvane Test";
+    /// Whether the server list also names a second world ("Elsewhere", before this one).
+    bool other_server = true;
     std::vector<std::string> characters{"Bob", "Carla"};
     std::uint32_t account_id = 424242;
     std::string session_key = "SK12345";
@@ -78,6 +80,7 @@ struct Scenario {
     std::optional<net::Weather> weather{};
     std::optional<std::array<std::uint32_t, 2>> food_and_water{};  ///< the player's food and water
     bool empty_inventory = false;                                  ///< the player's inventory: nothing
+    std::optional<std::uint32_t> player_hp{};                      ///< the player's hit points, at their maximum
     /// Ports to bind (0: any free port).
     std::uint16_t login_port = 0, world_port = 0, zone_port = 0;
 };

@@ -295,14 +295,15 @@ Result<void> write_scenario(const Context& ctx) {
     brute["speed"] = 6.0;
     brute["emotes"] = {"A moss orc grunts.", "A moss orc scratches its head."};
     brute["emote_every"] = 11.0;
-    brute["emote_animation"] = 5;
+    brute["emote_animation"] = 29;
     Json keeper = demo_spawn(23, "Keeper_Anwen", true, 4, 1, 10.0f, -10.0f, "dunmere");
     keeper["path"] = Json::array({{10.0, -10.0, 3.75}, {-10.0, -10.0, 3.75}, {-10.0, 10.0, 3.75}, {10.0, 10.0, 3.75}});
     keeper["speed"] = 5.0;
     keeper["emotes"] = {"Keeper Anwen hums softly.", "Keeper Anwen bows."};
     keeper["emote_every"] = 9.0;
-    keeper["emote_animation"] = 29;
+    keeper["emote_animation"] = 48;
     Json scenario = {{"server_name", "Quorvane Demo"},
+                     {"other_server", false},
                      {"characters", {"Bob"}},
                      {"zone_short", "dunmere2"},
                      {"zone_long", "Dunmere Reach"},
@@ -329,6 +330,7 @@ Result<void> write_scenario(const Context& ctx) {
                      {"weather", {{"kind", 49}, {"intensity", 3}}},
                      {"food_and_water", {100, 100}},
                      {"empty_inventory", true},
+                     {"player_hp", 100},
                      {"spawns", Json::array({bob, bob_away, warden, scout, brute, keeper})}};
     return write_file(ctx.assets / "demo_scenario.json", scenario.dump(1));
 }

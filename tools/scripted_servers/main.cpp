@@ -3,7 +3,7 @@
 //   scripted_servers [--scenario FILE] [--login-port N] [--world-port N] [--zone-port N]
 //
 // The scenario file is JSON; every key is optional:
-//   {"server_name": "Quorvane Test", "characters": ["Bob", "Carla"], "account_id": 424242,
+//   {"server_name": "Quorvane Test", "other_server": true, "characters": ["Bob", "Carla"], "account_id": 424242,
 //    "zone_short": "meadow", "zone_long": "The Quiet Meadow", "approve_zone_change": true,
 //    "login_port": 5998, "world_port": 9000, "zone_port": 7000,
 //    "spawns": [{"id": 2, "name": "a_rat01", "npc": true, "race": 13, "level": 2, "gender": 0,
@@ -11,6 +11,7 @@
 //                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10, "zone": "meadow",
 //                "emotes": ["A rat sniffs the air."], "emote_every": 8, "emote_animation": 5}],
 //    "weather": {"kind": 49, "intensity": 3}, "food_and_water": [100, 100], "empty_inventory": true,
+//    "player_hp": 100,
 //    "zones": {"1": "meadow", "2": "hollow"},
 //    "doors": {"meadow": [{"name": "DOOR1", "id": 1, "x": 0, "y": 0, "z": 0, "heading": 0,
 //                          "type": 0, "size": 100, "incline": 0, "param": 0}]},
@@ -22,8 +23,8 @@
 // Spawns are listed when the client enters their zone (any zone without "zone"); those with a
 // path walk it round and round, a position update for each about every 0.1 s, and those with
 // emotes play the next one every "emote_every" seconds. A spawn needs "id" (1..65535) and
-// "name". The weather (kind 0 clear, 2 snow, 49 rain), food and water and the empty inventory go
-// out at every zone entry. Every request whose bytes are not what the client should send is
+// "name". The weather (kind 0 clear, 2 snow, 49 rain), food and water, the empty inventory and
+// the player's hit points go out at every zone entry. Every request whose bytes are not what the client should send is
 // reported on stderr.
 // "zones" names the zone an approved zone change leads to; doors and ground objects are sent
 // when the client enters their zone, and a door click opens or closes the door. "looks" go in
@@ -236,6 +237,10 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     if (j.contains("account_id") && j["account_id"].is_number_unsigned() &&
         j["account_id"].get<std::uint64_t>() <= 0xffffffffu)
         s.account_id = static_cast<std::uint32_t>(j["account_id"].get<std::uint64_t>());
+    if (j.contains("player_hp") && j["player_hp"].is_number_unsigned() &&
+        j["player_hp"].get<std::uint64_t>() <= 0x7fffffff)
+        s.player_hp = static_cast<std::uint32_t>(j["player_hp"].get<std::uint64_t>());
+    if (j.contains("other_server") && j["other_server"].is_boolean()) s.other_server = j["other_server"].get<bool>();
     if (j.contains("empty_inventory") && j["empty_inventory"].is_boolean())
         s.empty_inventory = j["empty_inventory"].get<bool>();
     if (j.contains("approve_zone_change") && j["approve_zone_change"].is_boolean())
