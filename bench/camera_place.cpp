@@ -7,45 +7,21 @@
 
 #include "common/log.hpp"
 #include "frame/camera_placement.hpp"
+#include "grid_terrain.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace {
 
-constexpr int kQuads = 708;  // 708 x 708 quads = 1,002,528 triangles
-
-const ov::zone::ZoneMesh& terrain() {
-    static const ov::zone::ZoneMesh mesh = [] {
-        ov::zone::ZoneMesh m;
-        const int n = kQuads + 1;
-        m.vertices.resize(std::size_t(n) * n);
-        for (int z = 0; z < n; ++z)
-            for (int x = 0; x < n; ++x)
-                m.vertices[std::size_t(z) * n + x].position = {
-                    x * 2.0f, 4.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f), z * 2.0f};
-        m.indices.reserve(std::size_t(kQuads) * kQuads * 6);
-        for (int z = 0; z < kQuads; ++z)
-            for (int x = 0; x < kQuads; ++x) {
-                const auto a = std::uint32_t(z * n + x), b = a + 1, c = a + std::uint32_t(n), d = c + 1;
-                m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
-            }
-        m.materials.resize(1);
-        m.sub_meshes.push_back({{}, 0, 0, static_cast<std::uint32_t>(m.indices.size()), true});
-        m.collision_index();
-        return m;
-    }();
-    return mesh;
-}
-
 ov::camera_placement::Input frame_input() {
     ov::camera_placement::Input in;
     in.in_world = true;
-    const float ground = terrain().floor_at(700.0f, 700.0f, 10.0f).value_or(0.0f);
+    const float ground = ov::bench::grid_terrain().floor_at(700.0f, 700.0f, 10.0f).value_or(0.0f);
     in.player = {700.0f, ground, 700.0f};
     in.heading = 0.6f;
     in.own = ov::camera_placement::OwnActor{6.0f, 1, 100, "hum"};
     in.width = 1920;
     in.height = 1080;
-    in.zone = &terrain();
+    in.zone = &ov::bench::grid_terrain();
     return in;
 }
 

@@ -9,38 +9,14 @@
 #include <cmath>
 #include <numeric>
 
+#include "grid_terrain.hpp"
 #include "world/player_motion.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace {
 
-constexpr int kQuads = 708;  // 708 x 708 quads = 1,002,528 triangles
-
-const ov::zone::ZoneMesh& terrain() {
-    static const ov::zone::ZoneMesh mesh = [] {
-        ov::zone::ZoneMesh m;
-        const int n = kQuads + 1;
-        m.vertices.resize(std::size_t(n) * n);
-        for (int z = 0; z < n; ++z)
-            for (int x = 0; x < n; ++x)
-                m.vertices[std::size_t(z) * n + x].position = {
-                    x * 2.0f, 4.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f), z * 2.0f};
-        m.indices.reserve(std::size_t(kQuads) * kQuads * 6);
-        for (int z = 0; z < kQuads; ++z)
-            for (int x = 0; x < kQuads; ++x) {
-                const auto a = std::uint32_t(z * n + x), b = a + 1, c = a + std::uint32_t(n), d = c + 1;
-                m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
-            }
-        m.materials.resize(1);
-        m.sub_meshes.push_back({{}, 0, 0, static_cast<std::uint32_t>(m.indices.size()), true});
-        m.collision_index();
-        return m;
-    }();
-    return mesh;
-}
-
 void BM_BuildIndex(benchmark::State& state) {
-    ov::zone::ZoneMesh mesh = terrain().clone();
+    ov::zone::ZoneMesh mesh = ov::bench::grid_terrain().clone();
     for (auto _ : state) {
         mesh.floor_index.reset();
         benchmark::DoNotOptimize(&mesh.collision_index());
@@ -106,13 +82,13 @@ struct PlainTree {
 };
 
 void BM_BuildPlainTree(benchmark::State& state) {
-    const ov::zone::ZoneMesh& mesh = terrain();
+    const ov::zone::ZoneMesh& mesh = ov::bench::grid_terrain();
     for (auto _ : state) benchmark::DoNotOptimize(PlainTree::build(mesh).nodes.data());
 }
 BENCHMARK(BM_BuildPlainTree)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FloorQuery(benchmark::State& state) {
-    const auto& mesh = terrain();
+    const auto& mesh = ov::bench::grid_terrain();
     float x = 1.3f;
     for (auto _ : state) {
         benchmark::DoNotOptimize(mesh.floor_at(x, 700.7f, 10.0f));
@@ -122,13 +98,13 @@ void BM_FloorQuery(benchmark::State& state) {
 BENCHMARK(BM_FloorQuery);
 
 void BM_CameraClip(benchmark::State& state) {
-    const auto& mesh = terrain();
+    const auto& mesh = ov::bench::grid_terrain();
     for (auto _ : state) benchmark::DoNotOptimize(mesh.clip_camera_segment({700, 8, 700}, {690, 14, 712}, 0.5f));
 }
 BENCHMARK(BM_CameraClip);
 
 void BM_MovementFrame(benchmark::State& state) {
-    const auto& mesh = terrain();
+    const auto& mesh = ov::bench::grid_terrain();
     const float frame = float(state.range(0)) / 1000.0f;
     ov::zone::PlayerMotion motion{.x = 700, .y = 100, .z = 10};
     ov::ground_motion::State ground;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "grid_terrain.hpp"
 #include "render/stars.hpp"
 #include "world/sky.hpp"
 #include "world/zone_mesh.hpp"
@@ -56,35 +57,8 @@ void BM_SkyColoursAndStars(benchmark::State& state) {
 }
 BENCHMARK(BM_SkyColoursAndStars)->Unit(benchmark::kMicrosecond);
 
-constexpr int kQuads = 708;  // 708 x 708 quads = 1,002,528 triangles
-
-const ov::zone::ZoneMesh& terrain() {
-    static const ov::zone::ZoneMesh mesh = [] {
-        ov::zone::ZoneMesh m;
-        const int n = kQuads + 1;
-        m.vertices.resize(std::size_t(n) * n);
-        for (int z = 0; z < n; ++z)
-            for (int x = 0; x < n; ++x) {
-                auto& v = m.vertices[std::size_t(z) * n + x];
-                v.position = {x * 2.0f, 4.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f), z * 2.0f};
-                v.color = {1.0f, 1.0f, 1.0f, 0.5f + 0.5f * std::sin(x * 0.1f)};  // outdoor light in alpha
-            }
-        m.indices.reserve(std::size_t(kQuads) * kQuads * 6);
-        for (int z = 0; z < kQuads; ++z)
-            for (int x = 0; x < kQuads; ++x) {
-                const auto a = std::uint32_t(z * n + x), b = a + 1, c = a + std::uint32_t(n), d = c + 1;
-                m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
-            }
-        m.materials.resize(1);
-        m.sub_meshes.push_back({{}, 0, 0, static_cast<std::uint32_t>(m.indices.size()), true});
-        m.collision_index();
-        return m;
-    }();
-    return mesh;
-}
-
 void BM_ActorBrightness_OnTheGround(benchmark::State& state) {
-    const auto& mesh = terrain();
+    const auto& mesh = ov::bench::grid_terrain();
     float x = 500.0f;
     for (auto _ : state) {
         benchmark::DoNotOptimize(mesh.source_actor_brightness({x, 8.0f, 700.0f}, 3.0f));
@@ -94,7 +68,7 @@ void BM_ActorBrightness_OnTheGround(benchmark::State& state) {
 BENCHMARK(BM_ActorBrightness_OnTheGround)->Unit(benchmark::kMicrosecond);
 
 void BM_ActorBrightness_OverTheVoid(benchmark::State& state) {
-    const auto& mesh = terrain();
+    const auto& mesh = ov::bench::grid_terrain();
     for (auto _ : state) benchmark::DoNotOptimize(mesh.source_actor_brightness({-200.0f, 8.0f, 700.0f}, 3.0f));
 }
 BENCHMARK(BM_ActorBrightness_OverTheVoid)->Unit(benchmark::kMicrosecond);
