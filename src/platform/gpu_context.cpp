@@ -184,6 +184,42 @@ Texture2D create_texture_2d(WGPUDevice device, const TextureSpec& spec) {
     return out;
 }
 
+BindGroupLayout create_bind_group_layout(WGPUDevice device, const char* label,
+                                         std::span<const WGPUBindGroupLayoutEntry> entries) {
+    WGPUBindGroupLayoutDescriptor d{};
+    d.label = sv(label);
+    d.entryCount = entries.size();
+    d.entries = entries.data();
+    return BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &d));
+}
+
+BindGroup create_bind_group(WGPUDevice device, const char* label, WGPUBindGroupLayout layout,
+                            std::span<const WGPUBindGroupEntry> entries) {
+    WGPUBindGroupDescriptor d{};
+    d.label = sv(label);
+    d.layout = layout;
+    d.entryCount = entries.size();
+    d.entries = entries.data();
+    return BindGroup(wgpuDeviceCreateBindGroup(device, &d));
+}
+
+PipelineLayout create_pipeline_layout(WGPUDevice device, const char* label,
+                                      std::span<const WGPUBindGroupLayout> groups) {
+    WGPUPipelineLayoutDescriptor d{};
+    d.label = sv(label);
+    d.bindGroupLayoutCount = groups.size();
+    d.bindGroupLayouts = groups.data();
+    return PipelineLayout(wgpuDeviceCreatePipelineLayout(device, &d));
+}
+
+WGPUBindGroupEntry whole_buffer_entry(std::uint32_t binding, WGPUBuffer buffer) {
+    WGPUBindGroupEntry e{};
+    e.binding = binding;
+    e.buffer = buffer;
+    e.size = WGPU_WHOLE_SIZE;
+    return e;
+}
+
 Buffer create_buffer(WGPUDevice device, const char* label, WGPUBufferUsage usage, std::uint64_t size) {
     WGPUBufferDescriptor bd{};
     bd.label = sv(label);

@@ -140,6 +140,21 @@ Buffer create_buffer_with(WGPUDevice device, const char* label, WGPUBufferUsage 
     return create_buffer_with_data(device, label, usage, std::as_bytes(items));
 }
 
+/// A bind group layout of `entries`.
+BindGroupLayout create_bind_group_layout(WGPUDevice device, const char* label,
+                                         std::span<const WGPUBindGroupLayoutEntry> entries);
+
+/// A bind group of `entries` in `layout`.
+BindGroup create_bind_group(WGPUDevice device, const char* label, WGPUBindGroupLayout layout,
+                            std::span<const WGPUBindGroupEntry> entries);
+
+/// A pipeline layout of the bind group layouts `groups`, in group order.
+PipelineLayout create_pipeline_layout(WGPUDevice device, const char* label,
+                                      std::span<const WGPUBindGroupLayout> groups);
+
+/// A bind group entry for the whole of `buffer`.
+WGPUBindGroupEntry whole_buffer_entry(std::uint32_t binding, WGPUBuffer buffer);
+
 /// A shader module from WGSL text; compilation errors arrive through the device's error report.
 ShaderModule create_shader_module(WGPUDevice device, const char* label, std::string_view wgsl);
 

@@ -19,24 +19,6 @@ spdlog::logger& render_log() { return log::get("ov_client::render"); }
 constexpr WGPUColor kOpaqueBlack{0.0, 0.0, 0.0, 1.0};
 constexpr WGPUColor kWhite{1.0, 1.0, 1.0, 1.0};
 
-gpu::BindGroupLayout make_layout(WGPUDevice device, const char* label, std::span<const WGPUBindGroupLayoutEntry> e) {
-    WGPUBindGroupLayoutDescriptor d{};
-    d.label = gpu::sv(label);
-    d.entryCount = e.size();
-    d.entries = e.data();
-    return gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &d));
-}
-
-gpu::BindGroup make_group(WGPUDevice device, const char* label, WGPUBindGroupLayout layout,
-                          std::span<const WGPUBindGroupEntry> e) {
-    WGPUBindGroupDescriptor d{};
-    d.label = gpu::sv(label);
-    d.layout = layout;
-    d.entryCount = e.size();
-    d.entries = e.data();
-    return gpu::BindGroup(wgpuDeviceCreateBindGroup(device, &d));
-}
-
 WGPUBindGroupLayoutEntry texture_entry(std::uint32_t binding, WGPUTextureSampleType type) {
     WGPUBindGroupLayoutEntry e{};
     e.binding = binding;
@@ -277,9 +259,9 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
                                              texture_entry(4, WGPUTextureSampleType_Float)};
     const WGPUBindGroupLayoutEntry ssao[] = {texture_entry(0, WGPUTextureSampleType_UnfilterableFloat),
                                              uniform_entry(1)};
-    g.one_tex_layout = make_layout(device, "postfx 1tex", one_tex);
-    g.comp_layout = make_layout(device, "postfx comp", comp);
-    g.ssao_layout = make_layout(device, "ssao bgl", ssao);
+    g.one_tex_layout = gpu::create_bind_group_layout(device, "postfx 1tex", one_tex);
+    g.comp_layout = gpu::create_bind_group_layout(device, "postfx comp", comp);
+    g.ssao_layout = gpu::create_bind_group_layout(device, "ssao bgl", ssao);
 
     gpu::ShaderModule post_module = gpu::create_shader_module(device, "postfx", postfx_shader_wgsl());
     gpu::ShaderModule ssao_module = gpu::create_shader_module(device, "ssao", ssao_shader_wgsl());
@@ -294,12 +276,12 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
     const WGPUBindGroupEntry comp_entries[] = {view_at(0, g.color.view.get()), sampler_at(1, smp),
                                                view_at(2, g.bloom_a.view.get()), buffer_at(3, g.post_uniform.get()),
                                                view_at(4, g.occlusion.view.get())};
-    g.comp_group = make_group(device, "postfx comp bg", g.comp_layout.get(), comp_entries);
+    g.comp_group = gpu::create_bind_group(device, "postfx comp bg", g.comp_layout.get(), comp_entries);
     const WGPUBindGroupEntry ssao_entries[] = {view_at(0, g.ssao_depth.get()), buffer_at(1, g.ssao_uniform.get())};
-    g.ssao_group = make_group(device, "ssao bg", g.ssao_layout.get(), ssao_entries);
+    g.ssao_group = gpu::create_bind_group(device, "ssao bg", g.ssao_layout.get(), ssao_entries);
     auto one_tex_group = [&](WGPUTextureView view, WGPUBuffer buffer) {
         const WGPUBindGroupEntry e[] = {view_at(0, view), sampler_at(1, smp), buffer_at(3, buffer)};
-        return make_group(device, "postfx bg1", g.one_tex_layout.get(), e);
+        return gpu::create_bind_group(device, "postfx bg1", g.one_tex_layout.get(), e);
     };
     g.scene_group = one_tex_group(g.color.view.get(), g.post_uniform.get());
     g.bloom_a_group = one_tex_group(g.bloom_a.view.get(), g.hblur_uniform.get());

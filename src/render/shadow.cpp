@@ -23,14 +23,6 @@ void put_colours(LightUniform& u, const EnvironmentColours& c) {
     u.special = with_w(c.special);
 }
 
-gpu::BindGroupLayout make_layout(WGPUDevice device, const char* label, std::span<const WGPUBindGroupLayoutEntry> e) {
-    WGPUBindGroupLayoutDescriptor d{};
-    d.label = gpu::sv(label);
-    d.entryCount = e.size();
-    d.entries = e.data();
-    return gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &d));
-}
-
 }  // namespace
 
 LightUniform LightUniform::initial(std::uint32_t size) {
@@ -127,13 +119,13 @@ Result<Sun> Sun::create(const gpu::Context& ctx, std::uint32_t size) {
     sample[3].binding = 3;
     sample[3].visibility = WGPUShaderStage_Vertex;
     sample[3].buffer.type = WGPUBufferBindingType_ReadOnlyStorage;
-    g.sample_layout = make_layout(device, "sun sample bgl", sample);
+    g.sample_layout = gpu::create_bind_group_layout(device, "sun sample bgl", sample);
 
     WGPUBindGroupLayoutEntry light[1]{};
     light[0].binding = 0;
     light[0].visibility = WGPUShaderStage_Vertex;
     light[0].buffer.type = WGPUBufferBindingType_Uniform;
-    g.light_layout = make_layout(device, "sun light bgl", light);
+    g.light_layout = gpu::create_bind_group_layout(device, "sun light bgl", light);
 
     if (!g.uniform || !g.shadow_map || !g.compare_sampler || !g.point_lights || !g.sample_layout || !g.light_layout)
         return fail("sun: GPU objects could not be created");

@@ -18,41 +18,6 @@ namespace {
 
 spdlog::logger& render_log() { return log::get("ov_client::render"); }
 
-gpu::BindGroupLayout make_layout(WGPUDevice device, const char* label, std::span<const WGPUBindGroupLayoutEntry> e) {
-    WGPUBindGroupLayoutDescriptor d{};
-    d.label = gpu::sv(label);
-    d.entryCount = e.size();
-    d.entries = e.data();
-    return gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &d));
-}
-
-gpu::BindGroup make_group(WGPUDevice device, const char* label, WGPUBindGroupLayout layout,
-                          std::span<const WGPUBindGroupEntry> e) {
-    WGPUBindGroupDescriptor d{};
-    d.label = gpu::sv(label);
-    d.layout = layout;
-    d.entryCount = e.size();
-    d.entries = e.data();
-    return gpu::BindGroup(wgpuDeviceCreateBindGroup(device, &d));
-}
-
-WGPUBindGroupEntry buffer_entry(std::uint32_t binding, WGPUBuffer buffer) {
-    WGPUBindGroupEntry e{};
-    e.binding = binding;
-    e.buffer = buffer;
-    e.size = WGPU_WHOLE_SIZE;
-    return e;
-}
-
-gpu::PipelineLayout make_pipeline_layout(WGPUDevice device, const char* label,
-                                         std::span<const WGPUBindGroupLayout> groups) {
-    WGPUPipelineLayoutDescriptor d{};
-    d.label = gpu::sv(label);
-    d.bindGroupLayoutCount = groups.size();
-    d.bindGroupLayouts = groups.data();
-    return gpu::PipelineLayout(wgpuDeviceCreatePipelineLayout(device, &d));
-}
-
 WGPUBindGroupLayoutEntry texture_entry(std::uint32_t binding) {
     WGPUBindGroupLayoutEntry e{};
     e.binding = binding;
@@ -206,9 +171,10 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     g.camera = gpu::create_buffer_with(device, "skin camera", WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst,
                                        std::span<const CameraUniform>(&camera, 1));
     const WGPUBindGroupLayoutEntry camera_entry = uniform_entry(0);
-    g.camera_layout = make_layout(device, "skin camera bgl", std::span(&camera_entry, 1));
-    const WGPUBindGroupEntry camera_bind = buffer_entry(0, g.camera.get());
-    g.camera_group = make_group(device, "skin camera bg", g.camera_layout.get(), std::span(&camera_bind, 1));
+    g.camera_layout = gpu::create_bind_group_layout(device, "skin camera bgl", std::span(&camera_entry, 1));
+    const WGPUBindGroupEntry camera_bind = gpu::whole_buffer_entry(0, g.camera.get());
+    g.camera_group =
+        gpu::create_bind_group(device, "skin camera bg", g.camera_layout.get(), std::span(&camera_bind, 1));
 
     // 2. Material layout and sampler.
     WGPUBindGroupLayoutEntry material_entries[6]{
@@ -216,7 +182,7 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     material_entries[1].binding = 1;
     material_entries[1].visibility = WGPUShaderStage_Fragment;
     material_entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
-    g.material_layout = make_layout(device, "skin material bgl", material_entries);
+    g.material_layout = gpu::create_bind_group_layout(device, "skin material bgl", material_entries);
     WGPUSamplerDescriptor sd{};
     sd.label = gpu::sv("skin sampler");
     sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_Repeat;
@@ -273,16 +239,17 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     skin_entries[1].binding = 1;
     skin_entries[1].visibility = WGPUShaderStage_Vertex;
     skin_entries[1].buffer.type = WGPUBufferBindingType_ReadOnlyStorage;
-    g.skin_layout = make_layout(device, "skin bgl", skin_entries);
-    const WGPUBindGroupEntry skin_bind[2]{buffer_entry(0, g.palette.get()), buffer_entry(1, g.lights.get())};
-    g.skin_group = make_group(device, "skin bg", g.skin_layout.get(), skin_bind);
+    g.skin_layout = gpu::create_bind_group_layout(device, "skin bgl", skin_entries);
+    const WGPUBindGroupEntry skin_bind[2]{gpu::whole_buffer_entry(0, g.palette.get()),
+                                          gpu::whole_buffer_entry(1, g.lights.get())};
+    g.skin_group = gpu::create_bind_group(device, "skin bg", g.skin_layout.get(), skin_bind);
 
     // 6, 7. The lit pipelines.
     const std::string shader_text = skin_shader_wgsl();
     g.shader = gpu::create_shader_module(device, "skin shader", shader_text);
     const WGPUBindGroupLayout groups[4]{g.camera_layout.get(), g.material_layout.get(), g.skin_layout.get(),
                                         sun_gpu.sample_layout.get()};
-    g.pipeline_layout = make_pipeline_layout(device, "skin pl", groups);
+    g.pipeline_layout = gpu::create_pipeline_layout(device, "skin pl", groups);
     const WGPUBlendState replace{{WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero},
                                  {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
     const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
@@ -307,7 +274,7 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     g.shadow_shader = gpu::create_shader_module(device, "skin shadow shader", skin_shadow_shader_wgsl());
     const WGPUBindGroupLayout shadow_groups[3]{sun_gpu.light_layout.get(), g.skin_layout.get(),
                                                g.material_layout.get()};
-    g.shadow_pipeline_layout = make_pipeline_layout(device, "skin shadow pl", shadow_groups);
+    g.shadow_pipeline_layout = gpu::create_pipeline_layout(device, "skin shadow pl", shadow_groups);
     g.shadow = make_pipeline(device, {"skin shadow pipeline",
                                       g.shadow_pipeline_layout.get(),
                                       g.shadow_shader.get(),
@@ -320,16 +287,17 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
                                       {0, 1}});
 
     // 10. The sun's groups.
-    const WGPUBindGroupEntry sun_light = buffer_entry(0, sun_gpu.uniform.get());
-    g.sun_light_group = make_group(device, "sun light bg", sun_gpu.light_layout.get(), std::span(&sun_light, 1));
+    const WGPUBindGroupEntry sun_light = gpu::whole_buffer_entry(0, sun_gpu.uniform.get());
+    g.sun_light_group =
+        gpu::create_bind_group(device, "sun light bg", sun_gpu.light_layout.get(), std::span(&sun_light, 1));
     WGPUBindGroupEntry sun_sample[4]{};
-    sun_sample[0] = buffer_entry(0, sun_gpu.uniform.get());
+    sun_sample[0] = gpu::whole_buffer_entry(0, sun_gpu.uniform.get());
     sun_sample[1].binding = 1;
     sun_sample[1].textureView = sun_gpu.shadow_map.view.get();
     sun_sample[2].binding = 2;
     sun_sample[2].sampler = sun_gpu.compare_sampler.get();
-    sun_sample[3] = buffer_entry(3, sun_gpu.point_lights.get());
-    g.sun_sample_group = make_group(device, "sun sample bg", sun_gpu.sample_layout.get(), sun_sample);
+    sun_sample[3] = gpu::whole_buffer_entry(3, sun_gpu.point_lights.get());
+    g.sun_sample_group = gpu::create_bind_group(device, "sun sample bg", sun_gpu.sample_layout.get(), sun_sample);
 
     // 11, 12. Culling data and the first instance.
     r.boxes_ = joint_boxes(model.vertices);

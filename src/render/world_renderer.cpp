@@ -17,41 +17,6 @@ namespace {
 
 spdlog::logger& render_log() { return log::get("ov_client::render"); }
 
-gpu::BindGroupLayout make_layout(WGPUDevice device, const char* label, std::span<const WGPUBindGroupLayoutEntry> e) {
-    WGPUBindGroupLayoutDescriptor d{};
-    d.label = gpu::sv(label);
-    d.entryCount = e.size();
-    d.entries = e.data();
-    return gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &d));
-}
-
-gpu::BindGroup make_group(WGPUDevice device, const char* label, WGPUBindGroupLayout layout,
-                          std::span<const WGPUBindGroupEntry> e) {
-    WGPUBindGroupDescriptor d{};
-    d.label = gpu::sv(label);
-    d.layout = layout;
-    d.entryCount = e.size();
-    d.entries = e.data();
-    return gpu::BindGroup(wgpuDeviceCreateBindGroup(device, &d));
-}
-
-WGPUBindGroupEntry buffer_entry(std::uint32_t binding, WGPUBuffer buffer) {
-    WGPUBindGroupEntry e{};
-    e.binding = binding;
-    e.buffer = buffer;
-    e.size = WGPU_WHOLE_SIZE;
-    return e;
-}
-
-gpu::PipelineLayout make_pipeline_layout(WGPUDevice device, const char* label,
-                                         std::span<const WGPUBindGroupLayout> groups) {
-    WGPUPipelineLayoutDescriptor d{};
-    d.label = gpu::sv(label);
-    d.bindGroupLayoutCount = groups.size();
-    d.bindGroupLayouts = groups.data();
-    return gpu::PipelineLayout(wgpuDeviceCreatePipelineLayout(device, &d));
-}
-
 /// The world vertex layout: position, normal, texture coordinate, baked light.
 struct VertexLayout {
     WGPUVertexAttribute attributes[4]{{nullptr, WGPUVertexFormat_Float32x3, 0, 0},
@@ -158,9 +123,9 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
     camera_entry.binding = 0;
     camera_entry.visibility = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
     camera_entry.buffer.type = WGPUBufferBindingType_Uniform;
-    g.camera_layout = make_layout(device, "camera bgl", std::span(&camera_entry, 1));
-    const WGPUBindGroupEntry camera_bind = buffer_entry(0, g.camera.get());
-    g.camera_group = make_group(device, "camera bg", g.camera_layout.get(), std::span(&camera_bind, 1));
+    g.camera_layout = gpu::create_bind_group_layout(device, "camera bgl", std::span(&camera_entry, 1));
+    const WGPUBindGroupEntry camera_bind = gpu::whole_buffer_entry(0, g.camera.get());
+    g.camera_group = gpu::create_bind_group(device, "camera bg", g.camera_layout.get(), std::span(&camera_bind, 1));
 
     // Materials.
     WGPUBindGroupLayoutEntry material_entries[3]{};
@@ -174,7 +139,7 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
     material_entries[2].binding = 2;
     material_entries[2].visibility = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
     material_entries[2].buffer.type = WGPUBufferBindingType_Uniform;
-    g.material_layout = make_layout(device, "material bgl", material_entries);
+    g.material_layout = gpu::create_bind_group_layout(device, "material bgl", material_entries);
     WGPUSamplerDescriptor sd{};
     sd.label = gpu::sv("repeat-linear");
     sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_Repeat;
@@ -222,18 +187,19 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
     lights_entry.binding = 0;
     lights_entry.visibility = WGPUShaderStage_Vertex;
     lights_entry.buffer.type = WGPUBufferBindingType_ReadOnlyStorage;
-    g.lights_layout = make_layout(device, "world selected lights", std::span(&lights_entry, 1));
+    g.lights_layout = gpu::create_bind_group_layout(device, "world selected lights", std::span(&lights_entry, 1));
     g.lights =
         gpu::create_buffer_with(device, "world selected lights", WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst,
                                 std::span<const lighting::SelectedLights>(r.selected_));
-    const WGPUBindGroupEntry lights_bind = buffer_entry(0, g.lights.get());
-    g.lights_group = make_group(device, "world selected lights", g.lights_layout.get(), std::span(&lights_bind, 1));
+    const WGPUBindGroupEntry lights_bind = gpu::whole_buffer_entry(0, g.lights.get());
+    g.lights_group =
+        gpu::create_bind_group(device, "world selected lights", g.lights_layout.get(), std::span(&lights_bind, 1));
 
     // Pipelines.
     g.shader = gpu::create_shader_module(device, "world shader", world_shader_wgsl());
     const WGPUBindGroupLayout world_groups[4]{g.camera_layout.get(), g.material_layout.get(),
                                               sun_gpu.sample_layout.get(), g.lights_layout.get()};
-    g.pipeline_layout = make_pipeline_layout(device, "world pl", world_groups);
+    g.pipeline_layout = gpu::create_pipeline_layout(device, "world pl", world_groups);
     const WGPUBlendState replace{{WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero},
                                  {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
     const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
@@ -252,20 +218,21 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
     // Sun shadow.
     g.shadow_shader = gpu::create_shader_module(device, "world shadow shader", world_shadow_shader_wgsl());
     const WGPUBindGroupLayout shadow_groups[2]{sun_gpu.light_layout.get(), g.material_layout.get()};
-    g.shadow_pipeline_layout = make_pipeline_layout(device, "world shadow pl", shadow_groups);
+    g.shadow_pipeline_layout = gpu::create_pipeline_layout(device, "world shadow pl", shadow_groups);
     g.shadow = make_pipeline(device, {"world shadow pipeline", g.shadow_pipeline_layout.get(), g.shadow_shader.get(),
                                       "vs", "fs", nullptr, true, 2, 2.0f, 1});
 
-    const WGPUBindGroupEntry sun_light = buffer_entry(0, sun_gpu.uniform.get());
-    g.sun_light_group = make_group(device, "sun light bg", sun_gpu.light_layout.get(), std::span(&sun_light, 1));
+    const WGPUBindGroupEntry sun_light = gpu::whole_buffer_entry(0, sun_gpu.uniform.get());
+    g.sun_light_group =
+        gpu::create_bind_group(device, "sun light bg", sun_gpu.light_layout.get(), std::span(&sun_light, 1));
     WGPUBindGroupEntry sun_sample[4]{};
-    sun_sample[0] = buffer_entry(0, sun_gpu.uniform.get());
+    sun_sample[0] = gpu::whole_buffer_entry(0, sun_gpu.uniform.get());
     sun_sample[1].binding = 1;
     sun_sample[1].textureView = sun_gpu.shadow_map.view.get();
     sun_sample[2].binding = 2;
     sun_sample[2].sampler = sun_gpu.compare_sampler.get();
-    sun_sample[3] = buffer_entry(3, sun_gpu.point_lights.get());
-    g.sun_sample_group = make_group(device, "sun sample bg", sun_gpu.sample_layout.get(), sun_sample);
+    sun_sample[3] = gpu::whole_buffer_entry(3, sun_gpu.point_lights.get());
+    g.sun_sample_group = gpu::create_bind_group(device, "sun sample bg", sun_gpu.sample_layout.get(), sun_sample);
 
     if (!g.opaque || !g.transparent || !g.shadow || !g.vertices || !g.indices || !g.lights)
         return fail("world renderer: GPU objects could not be created");
