@@ -165,22 +165,22 @@ RenderPassEncoder begin_render_pass(WGPUCommandEncoder encoder, const char* labe
     return RenderPassEncoder(wgpuCommandEncoderBeginRenderPass(encoder, &d));
 }
 
-Texture2D create_texture_2d(WGPUDevice device, const TextureSpec& spec) {
+Texture2D create_texture_2d(WGPUDevice device, const TextureSpec& wanted) {
     Texture2D out;
-    if (spec.width == 0 || spec.height == 0) return out;
+    if (wanted.width == 0 || wanted.height == 0) return out;
     WGPUTextureDescriptor td{};
-    td.label = sv(spec.label);
-    td.usage = spec.usage;
+    td.label = sv(wanted.label);
+    td.usage = wanted.usage;
     td.dimension = WGPUTextureDimension_2D;
-    td.size = {spec.width, spec.height, 1};
-    td.format = spec.format;
-    td.mipLevelCount = std::max<std::uint32_t>(spec.mip_levels, 1);
-    td.sampleCount = std::max<std::uint32_t>(spec.sample_count, 1);
+    td.size = {wanted.width, wanted.height, 1};
+    td.format = wanted.format;
+    td.mipLevelCount = std::max<std::uint32_t>(wanted.mip_levels, 1);
+    td.sampleCount = std::max<std::uint32_t>(wanted.sample_count, 1);
     out.texture.adopt(wgpuDeviceCreateTexture(device, &td));
     if (!out.texture) return out;
     out.view.adopt(wgpuTextureCreateView(out.texture.get(), nullptr));
-    out.width = spec.width;
-    out.height = spec.height;
+    out.width = wanted.width;
+    out.height = wanted.height;
     return out;
 }
 

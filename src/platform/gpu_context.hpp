@@ -124,7 +124,7 @@ struct Texture2D {
 
 /// Creates a 2-D texture with its default view; empty when a side is zero or the library
 /// refuses it (the device then reports why).
-Texture2D create_texture_2d(WGPUDevice device, const TextureSpec& spec);
+Texture2D create_texture_2d(WGPUDevice device, const TextureSpec& wanted);
 
 /// A buffer of `size` bytes, not mapped.
 Buffer create_buffer(WGPUDevice device, const char* label, WGPUBufferUsage usage, std::uint64_t size);
