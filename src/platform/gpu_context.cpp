@@ -212,6 +212,20 @@ PipelineLayout create_pipeline_layout(WGPUDevice device, const char* label,
     return PipelineLayout(wgpuDeviceCreatePipelineLayout(device, &d));
 }
 
+Sampler create_linear_sampler(WGPUDevice device, const char* label, WGPUAddressMode address,
+                              WGPUMipmapFilterMode mipmaps, WGPUCompareFunction compare) {
+    WGPUSamplerDescriptor sd{};
+    sd.label = sv(label);
+    sd.addressModeU = sd.addressModeV = sd.addressModeW = address;
+    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
+    sd.mipmapFilter = mipmaps;
+    sd.lodMinClamp = 0.0f;
+    sd.lodMaxClamp = 32.0f;
+    sd.compare = compare;
+    sd.maxAnisotropy = 1;
+    return Sampler(wgpuDeviceCreateSampler(device, &sd));
+}
+
 WGPUBindGroupEntry whole_buffer_entry(std::uint32_t binding, WGPUBuffer buffer) {
     WGPUBindGroupEntry e{};
     e.binding = binding;

@@ -152,6 +152,12 @@ BindGroup create_bind_group(WGPUDevice device, const char* label, WGPUBindGroupL
 PipelineLayout create_pipeline_layout(WGPUDevice device, const char* label,
                                       std::span<const WGPUBindGroupLayout> groups);
 
+/// A linear-filtered sampler over all three axes with `address`, mip levels chosen by
+/// `mipmaps`; `compare` other than undefined makes it a comparison sampler (shadow maps).
+Sampler create_linear_sampler(WGPUDevice device, const char* label, WGPUAddressMode address,
+                              WGPUMipmapFilterMode mipmaps,
+                              WGPUCompareFunction compare = WGPUCompareFunction_Undefined);
+
 /// A bind group entry for the whole of `buffer`.
 WGPUBindGroupEntry whole_buffer_entry(std::uint32_t binding, WGPUBuffer buffer);
 

@@ -234,15 +234,8 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
         g.ssao_depth.adopt(wgpuTextureCreateView(source, &vd));
     }
 
-    WGPUSamplerDescriptor sd{};
-    sd.label = gpu::sv("postfx samp");
-    sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_ClampToEdge;
-    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
-    sd.mipmapFilter = WGPUMipmapFilterMode_Nearest;
-    sd.lodMinClamp = 0.0f;
-    sd.lodMaxClamp = 32.0f;
-    sd.maxAnisotropy = 1;
-    g.sampler.adopt(wgpuDeviceCreateSampler(device, &sd));
+    g.sampler =
+        gpu::create_linear_sampler(device, "postfx samp", WGPUAddressMode_ClampToEdge, WGPUMipmapFilterMode_Nearest);
 
     const WGPUBufferUsage uniform = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst;
     g.post_uniform = gpu::create_buffer(device, "postfx uniform", uniform, sizeof(PostUniform));

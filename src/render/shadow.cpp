@@ -90,16 +90,8 @@ Result<Sun> Sun::create(const gpu::Context& ctx, std::uint32_t size) {
         gpu::create_texture_2d(device, {"sun shadow map", sun.size_, sun.size_, WGPUTextureFormat_Depth32Float,
                                         WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding, 1, 1});
 
-    WGPUSamplerDescriptor sd{};
-    sd.label = gpu::sv("sun shadow cmp");
-    sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_ClampToEdge;
-    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
-    sd.mipmapFilter = WGPUMipmapFilterMode_Nearest;
-    sd.lodMinClamp = 0.0f;
-    sd.lodMaxClamp = 32.0f;
-    sd.compare = WGPUCompareFunction_LessEqual;
-    sd.maxAnisotropy = 1;
-    g.compare_sampler = gpu::Sampler(wgpuDeviceCreateSampler(device, &sd));
+    g.compare_sampler = gpu::create_linear_sampler(device, "sun shadow cmp", WGPUAddressMode_ClampToEdge,
+                                                   WGPUMipmapFilterMode_Nearest, WGPUCompareFunction_LessEqual);
 
     // The header reads zero lights until the first upload.
     g.point_lights = gpu::create_buffer(device, "original zone point lights",

@@ -183,15 +183,7 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     material_entries[1].visibility = WGPUShaderStage_Fragment;
     material_entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
     g.material_layout = gpu::create_bind_group_layout(device, "skin material bgl", material_entries);
-    WGPUSamplerDescriptor sd{};
-    sd.label = gpu::sv("skin sampler");
-    sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_Repeat;
-    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
-    sd.mipmapFilter = WGPUMipmapFilterMode_Linear;
-    sd.lodMinClamp = 0.0f;
-    sd.lodMaxClamp = 32.0f;
-    sd.maxAnisotropy = 1;
-    g.sampler = gpu::Sampler(wgpuDeviceCreateSampler(device, &sd));
+    g.sampler = gpu::create_linear_sampler(device, "skin sampler", WGPUAddressMode_Repeat, WGPUMipmapFilterMode_Linear);
 
     // 3. Materials, with the armour textures of the worn equipment.
     std::vector<zone::MaterialDef> materials;

@@ -283,15 +283,8 @@ Result<Composite> Composite::create(const gpu::Context& ctx, std::uint32_t scene
     ld.entries = entries;
     g.layout = gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &ld));
 
-    WGPUSamplerDescriptor sd{};
-    sd.label = gpu::sv("sky composite");
-    sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_ClampToEdge;
-    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
-    sd.mipmapFilter = WGPUMipmapFilterMode_Nearest;
-    sd.lodMinClamp = 0.0f;
-    sd.lodMaxClamp = 32.0f;
-    sd.maxAnisotropy = 1;
-    g.sampler = gpu::Sampler(wgpuDeviceCreateSampler(device, &sd));
+    g.sampler =
+        gpu::create_linear_sampler(device, "sky composite", WGPUAddressMode_ClampToEdge, WGPUMipmapFilterMode_Nearest);
 
     gpu::ShaderModule module = gpu::create_shader_module(device, "sky composite", kCompositeShader);
     WGPUBindGroupLayout bgl = g.layout.get();

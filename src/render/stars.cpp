@@ -194,15 +194,8 @@ Result<StarRenderer> StarRenderer::create(const gpu::Context& ctx, std::span<con
         wgpuQueueWriteTexture(ctx.queue(), &dst, atlas.data(), atlas.size(), &layout, &extent);
     }
 
-    WGPUSamplerDescriptor sd{};
-    sd.label = gpu::sv("original star filtering");
-    sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_ClampToEdge;
-    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
-    sd.mipmapFilter = WGPUMipmapFilterMode_Nearest;
-    sd.lodMinClamp = 0.0f;
-    sd.lodMaxClamp = 32.0f;
-    sd.maxAnisotropy = 1;
-    g.sampler = gpu::Sampler(wgpuDeviceCreateSampler(device, &sd));
+    g.sampler = gpu::create_linear_sampler(device, "original star filtering", WGPUAddressMode_ClampToEdge,
+                                           WGPUMipmapFilterMode_Nearest);
 
     WGPUBindGroupLayoutEntry entries[3]{};
     entries[0].binding = 0;

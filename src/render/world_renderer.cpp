@@ -140,15 +140,8 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
     material_entries[2].visibility = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
     material_entries[2].buffer.type = WGPUBufferBindingType_Uniform;
     g.material_layout = gpu::create_bind_group_layout(device, "material bgl", material_entries);
-    WGPUSamplerDescriptor sd{};
-    sd.label = gpu::sv("repeat-linear");
-    sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_Repeat;
-    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
-    sd.mipmapFilter = WGPUMipmapFilterMode_Linear;
-    sd.lodMinClamp = 0.0f;
-    sd.lodMaxClamp = 32.0f;
-    sd.maxAnisotropy = 1;
-    g.sampler = gpu::Sampler(wgpuDeviceCreateSampler(device, &sd));
+    g.sampler =
+        gpu::create_linear_sampler(device, "repeat-linear", WGPUAddressMode_Repeat, WGPUMipmapFilterMode_Linear);
 
     std::vector<zone::MaterialDef> fallback;
     std::span<const zone::MaterialDef> materials = mesh.materials;

@@ -123,15 +123,8 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::create(const gpu::Context& gpu, 
     bld.entries = entries;
     g.layout = gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &bld));
 
-    WGPUSamplerDescriptor sd{};
-    sd.label = gpu::sv("ui sampler");
-    sd.addressModeU = sd.addressModeV = sd.addressModeW = WGPUAddressMode_ClampToEdge;
-    sd.magFilter = sd.minFilter = WGPUFilterMode_Linear;
-    sd.mipmapFilter = WGPUMipmapFilterMode_Nearest;
-    sd.lodMinClamp = 0.0f;
-    sd.lodMaxClamp = 32.0f;
-    sd.maxAnisotropy = 1;
-    g.sampler = gpu::Sampler(wgpuDeviceCreateSampler(device, &sd));
+    g.sampler =
+        gpu::create_linear_sampler(device, "ui sampler", WGPUAddressMode_ClampToEdge, WGPUMipmapFilterMode_Nearest);
 
     auto sans_view = upload_texture(gpu, kAtlasSize, kAtlasSize, sans->rgba);
     auto serif_view = upload_texture(gpu, kAtlasSize, kAtlasSize, serif->rgba);
