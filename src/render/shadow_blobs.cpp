@@ -100,21 +100,14 @@ Result<BlobShadows> BlobShadows::create(const gpu::Context& ctx, const glm::mat4
     entry.binding = 0;
     entry.visibility = WGPUShaderStage_Vertex;
     entry.buffer.type = WGPUBufferBindingType_Uniform;
-    WGPUBindGroupLayoutDescriptor ld{};
-    ld.label = gpu::sv("blob cam bgl");
-    ld.entryCount = 1;
-    ld.entries = &entry;
-    g.camera_layout = gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &ld));
+    g.camera_layout =
+        gpu::create_bind_group_layout(device, "blob cam bgl", std::span<const WGPUBindGroupLayoutEntry>(&entry, 1));
     WGPUBindGroupEntry bge{};
     bge.binding = 0;
     bge.buffer = g.camera.get();
     bge.size = 64;
-    WGPUBindGroupDescriptor bd{};
-    bd.label = gpu::sv("blob cam bg");
-    bd.layout = g.camera_layout.get();
-    bd.entryCount = 1;
-    bd.entries = &bge;
-    g.camera_group = gpu::BindGroup(wgpuDeviceCreateBindGroup(device, &bd));
+    g.camera_group = gpu::create_bind_group(device, "blob cam bg", g.camera_layout.get(),
+                                            std::span<const WGPUBindGroupEntry>(&bge, 1));
 
     g.quad = gpu::create_buffer_with(device, "blob quad", WGPUBufferUsage_Vertex, std::span<const QuadVertex>(kQuad));
     g.instances = gpu::create_buffer(device, "blob instances", WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst,

@@ -145,21 +145,14 @@ Result<DomeRenderer> DomeRenderer::with_mesh(const gpu::Context& ctx, std::uint3
     entry.binding = 0;
     entry.visibility = WGPUShaderStage_Vertex;
     entry.buffer.type = WGPUBufferBindingType_Uniform;
-    WGPUBindGroupLayoutDescriptor ld{};
-    ld.label = gpu::sv("source sky");
-    ld.entryCount = 1;
-    ld.entries = &entry;
-    g.layout = gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &ld));
+    g.layout =
+        gpu::create_bind_group_layout(device, "source sky", std::span<const WGPUBindGroupLayoutEntry>(&entry, 1));
     WGPUBindGroupEntry bge{};
     bge.binding = 0;
     bge.buffer = g.camera.get();
     bge.size = 64;
-    WGPUBindGroupDescriptor bd{};
-    bd.label = gpu::sv("source sky");
-    bd.layout = g.layout.get();
-    bd.entryCount = 1;
-    bd.entries = &bge;
-    g.group = gpu::BindGroup(wgpuDeviceCreateBindGroup(device, &bd));
+    g.group =
+        gpu::create_bind_group(device, "source sky", g.layout.get(), std::span<const WGPUBindGroupEntry>(&bge, 1));
 
     const std::size_t vertex_count = std::min(mesh.positions.size(), mesh.texels.size());
     g.vertices = gpu::create_buffer(device, "source sky vertices", WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst,
@@ -277,11 +270,8 @@ Result<Composite> Composite::create(const gpu::Context& ctx, std::uint32_t scene
     entries[1].binding = 1;
     entries[1].visibility = WGPUShaderStage_Fragment;
     entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
-    WGPUBindGroupLayoutDescriptor ld{};
-    ld.label = gpu::sv("sky composite");
-    ld.entryCount = 2;
-    ld.entries = entries;
-    g.layout = gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &ld));
+    g.layout =
+        gpu::create_bind_group_layout(device, "sky composite", std::span<const WGPUBindGroupLayoutEntry>(entries, 2));
 
     g.sampler =
         gpu::create_linear_sampler(device, "sky composite", WGPUAddressMode_ClampToEdge, WGPUMipmapFilterMode_Nearest);
@@ -366,12 +356,8 @@ void Composite::ensure_target(WGPUDeviceImpl* device, std::uint32_t width, std::
     bge[0].textureView = t.decoded.get();
     bge[1].binding = 1;
     bge[1].sampler = g.sampler.get();
-    WGPUBindGroupDescriptor bd{};
-    bd.label = gpu::sv("decoded original sky");
-    bd.layout = g.layout.get();
-    bd.entryCount = 2;
-    bd.entries = bge;
-    t.group = gpu::BindGroup(wgpuDeviceCreateBindGroup(device, &bd));
+    t.group = gpu::create_bind_group(device, "decoded original sky", g.layout.get(),
+                                     std::span<const WGPUBindGroupEntry>(bge, 2));
     t.depth = create_depth(device, width, height, 1);
     t.width = width;
     t.height = height;

@@ -208,11 +208,8 @@ Result<StarRenderer> StarRenderer::create(const gpu::Context& ctx, std::span<con
     entries[2].binding = 2;
     entries[2].visibility = WGPUShaderStage_Fragment;
     entries[2].sampler.type = WGPUSamplerBindingType_Filtering;
-    WGPUBindGroupLayoutDescriptor ld{};
-    ld.label = gpu::sv("original stars");
-    ld.entryCount = 3;
-    ld.entries = entries;
-    g.layout = gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &ld));
+    g.layout =
+        gpu::create_bind_group_layout(device, "original stars", std::span<const WGPUBindGroupLayoutEntry>(entries, 3));
 
     if (g.atlas) {
         WGPUBindGroupEntry bge[3]{};
@@ -223,12 +220,8 @@ Result<StarRenderer> StarRenderer::create(const gpu::Context& ctx, std::span<con
         bge[1].textureView = g.atlas.view.get();
         bge[2].binding = 2;
         bge[2].sampler = g.sampler.get();
-        WGPUBindGroupDescriptor bd{};
-        bd.label = gpu::sv("original stars");
-        bd.layout = g.layout.get();
-        bd.entryCount = 3;
-        bd.entries = bge;
-        g.group = gpu::BindGroup(wgpuDeviceCreateBindGroup(device, &bd));
+        g.group = gpu::create_bind_group(device, "original stars", g.layout.get(),
+                                         std::span<const WGPUBindGroupEntry>(bge, 3));
     }
 
     const std::vector<std::uint16_t> indices = sprite_indices();

@@ -117,11 +117,7 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::create(const gpu::Context& gpu, 
     entries[1].binding = 1;
     entries[1].visibility = WGPUShaderStage_Fragment;
     entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
-    WGPUBindGroupLayoutDescriptor bld{};
-    bld.label = gpu::sv("ui bgl");
-    bld.entryCount = 2;
-    bld.entries = entries;
-    g.layout = gpu::BindGroupLayout(wgpuDeviceCreateBindGroupLayout(device, &bld));
+    g.layout = gpu::create_bind_group_layout(device, "ui bgl", std::span<const WGPUBindGroupLayoutEntry>(entries, 2));
 
     g.sampler =
         gpu::create_linear_sampler(device, "ui sampler", WGPUAddressMode_ClampToEdge, WGPUMipmapFilterMode_Nearest);
