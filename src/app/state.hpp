@@ -368,7 +368,7 @@ struct State final : actions::Host {
     /// The current character's hot-bar record, a default one inserted when it has none.
     hotbar::CharacterActions& character_actions();
     /// Applies what the player clicked on the HUD.
-    void apply_hud(const frame::HudResults& results, hotbar::CharacterActions& actions);
+    void apply_hud(const frame::HudResults& results);
     // ---- Spell gems and learning (app/quick_actions.cpp, forwards to actions/spell_actions) --
     /// Casts the spell memorised in a gem, or refuses.
     void cast_gem(std::uint8_t gem) override;
