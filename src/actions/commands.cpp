@@ -178,7 +178,8 @@ void roleplay(Command& cmd) {
                "Your roleplaying flag could not be queued for the server.");
 }
 void showhelm(Command& cmd) {
-    appearance(cmd, kHelmKind, 1, "Helm graphic toggled.", "Your helm graphic toggle could not be queued for the server.");
+    appearance(cmd, kHelmKind, 1, "Helm graphic toggled.",
+               "Your helm graphic toggle could not be queued for the server.");
 }
 
 // ---- Where and who -----------------------------------------------------------------------------
@@ -265,8 +266,8 @@ void pet(Command& cmd) {
 }
 
 void tracking_option(Command& cmd) {
-    const auto reply = tracking::command(cmd.p.settings.tracking_options, cmd.word, cmd.argument,
-                                         cmd.p.session.character.class_id());
+    const auto reply =
+        tracking::command(cmd.p.settings.tracking_options, cmd.word, cmd.argument, cmd.p.session.character.class_id());
     if (reply.options) cmd.p.host.set_tracking_options(*reply.options);
     cmd.p.host.tracking_notice(reply.notice);
 }
@@ -397,7 +398,8 @@ void do_ability(Command& cmd) {
 void do_social(Command& cmd) {
     const hotbar::CharacterActions& record = hotbar_actions::character_record(cmd.p);
     std::optional<std::uint64_t> index;
-    if (const auto n = parse_decimal<std::uint64_t>(cmd.argument); n && *n >= 1 && *n <= hotbar::CharacterActions::kSocials)
+    if (const auto n = parse_decimal<std::uint64_t>(cmd.argument);
+        n && *n >= 1 && *n <= hotbar::CharacterActions::kSocials)
         index = *n - 1;
     for (std::size_t i = 0; !index && i < record.socials.size(); ++i) {
         const std::string& name = record.socials[i].name;
@@ -516,7 +518,8 @@ void send_chat(actions::Parts& p, const Context& c, std::string_view line) {
     const std::string_view rest = line.substr(1);
     const std::size_t space = rest.find(' ');
     const std::string word = ascii::to_lower(rest.substr(0, space));
-    const std::string_view argument = space == std::string_view::npos ? std::string_view{} : ascii::trim(rest.substr(space + 1));
+    const std::string_view argument =
+        space == std::string_view::npos ? std::string_view{} : ascii::trim(rest.substr(space + 1));
     if (const Handler run = handler_of(word)) {
         Command cmd{p, c, line, word, argument};
         return run(cmd);

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <set>
 
-#include "actions_fixture.hpp"
 #include "actions/hotbar_actions.hpp"
 #include "actions/speech.hpp"
+#include "actions_fixture.hpp"
 #include "common/ascii.hpp"
 #include "net/builders.hpp"
 
@@ -204,8 +204,8 @@ TEST_F(Commands, RandomNormalisesItsBoundsAndSplitSendsFourNumbers) {
         std::uint32_t low, high;
     };
     const Case cases[] = {
-        {"/random", 0, 100},       {"/random 20 10", 10, 20}, {"/ROLL 50", 50, 50},        {"/rand +5  9", 5, 9},
-        {"/random x 7", 0, 7},     {"/random 0", 0, 100},     {"/random 4294967296 3", 0, 3},
+        {"/random", 0, 100},   {"/random 20 10", 10, 20}, {"/ROLL 50", 50, 50},           {"/rand +5  9", 5, 9},
+        {"/random x 7", 0, 7}, {"/random 0", 0, 100},     {"/random 4294967296 3", 0, 3},
     };
     for (const Case& c : cases) {
         run(c.line);
