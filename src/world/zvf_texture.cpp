@@ -104,7 +104,11 @@ Result<void> png_expansion_bounded(std::span<const std::uint8_t> bytes) {
 Result<Image> general(std::span<const std::uint8_t> bytes, const Bounds& bounds) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("image too large");
     int w = 0, h = 0, n = 0;
-    // The size first: the whole image is decoded in one allocation.
+    // The size first: the whole image is decoded in one allocation. A PNG's own header is read
+    // here too, since the decoder refuses very large sizes with a misleading text.
+    if (bytes.size() >= 24 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0 &&
+        std::memcmp(bytes.data() + 12, "IHDR", 4) == 0)
+        if (auto ok = within(bounds, be32(bytes.data() + 16), be32(bytes.data() + 20)); !ok) return fail(ok.error());
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n)) {
         const char* reason = stbi_failure_reason();
         return fail(reason ? reason : "unknown image format");

@@ -13,9 +13,8 @@ namespace ov::audio {
 namespace {
 
 TEST(MusicCorpus, EveryInputOpensOrIsRefused) {
-    const std::size_t runs = test::run_corpus("music", 40, [](const std::vector<std::uint8_t>& bytes) {
-        asset_fuzz::check_music(bytes);
-    });
+    const std::size_t runs =
+        test::run_corpus("music", 40, [](const std::vector<std::uint8_t>& bytes) { asset_fuzz::check_music(bytes); });
     EXPECT_GE(runs, 100u);
 }
 

@@ -13,9 +13,8 @@ namespace ov::render {
 namespace {
 
 TEST(AssetCorpus, EveryImageDecodesWithinItsBoundsOrIsRefused) {
-    const std::size_t runs = test::run_corpus("image", 60, [](const std::vector<std::uint8_t>& bytes) {
-        asset_fuzz::check_image(bytes);
-    });
+    const std::size_t runs =
+        test::run_corpus("image", 60, [](const std::vector<std::uint8_t>& bytes) { asset_fuzz::check_image(bytes); });
     EXPECT_GE(runs, 100u);
 }
 

@@ -2,9 +2,9 @@
 // builds: each kept input, and deterministic mutations of it, through a reader's checks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>

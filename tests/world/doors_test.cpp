@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/gltf_builder.hpp"
 #include "support/panel_model.hpp"
 #include "support/temp_dir.hpp"
 

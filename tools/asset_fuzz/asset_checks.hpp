@@ -4,6 +4,8 @@
 // violated bound traps (the fuzzer reports it as a crash; the tests see the process die).
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <fstream>
 #include <span>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "audio/vorbis.hpp"
