@@ -8,6 +8,7 @@
 
 #include "actions/combat.hpp"
 #include "actions/hotbar_actions.hpp"
+#include "actions/loot_actions.hpp"
 #include "actions/not_built.hpp"
 #include "actions/speech.hpp"
 #include "actions/spell_actions.hpp"
@@ -237,7 +238,7 @@ void inspect(Command& cmd) {
 // ---- Other modules' actions ---------------------------------------------------------------------
 
 void pickup(Command&) { actions::not_built("click_nearest_object"); }
-void loot(Command&) { actions::not_built("loot_target"); }
+void loot(Command& cmd) { loot_actions::loot_target(cmd.p); }
 void shop(Command& cmd) { cmd.p.host.open_merchant(); }
 void trade(Command&) { actions::not_built("trade_request"); }
 void trade_accept(Command&) { actions::not_built("trade_accept"); }

@@ -117,6 +117,8 @@ public:
     /// Makes tracking options the ones in force and saves them; one tracking notice as a chat line.
     virtual void set_tracking_options(const tracking::Options& options) = 0;
     virtual void tracking_notice(const tracking::Notice& notice) = 0;
+    /// Ends looting (the loot window's Done, Escape).
+    virtual void end_loot() = 0;
 
     // ---- Operations of modules still to come (nothing until they land) -----------------
     /// A modal prompt (the quantity prompt) takes every key; true when one is open.
@@ -138,7 +140,6 @@ public:
     virtual bool merchant_session_open() const { return false; }
     virtual void close_merchant() {}
     virtual void open_merchant() {}
-    virtual void end_loot() {}
     virtual void trade_cancel() {}
     virtual void cast_gem(std::uint8_t /*gem*/) {}
     virtual void activate_hotbar(std::size_t /*slot*/) {}

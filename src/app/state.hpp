@@ -482,6 +482,12 @@ struct State final : actions::Host {
     bool escape_spell_choice() override;
     void ask_delete_selected_spell() override;
     bool merchant_session_open() const override { return session.merchant.open; }
+    // ---- Loot (app/commerce_actions.cpp, forwards to actions/loot_actions) --------------------
+    void loot_target();
+    void loot_item(std::uint16_t slot);
+    void end_loot() override;
+    /// Completes the waiting loot request once its echo and its item have both come.
+    void finish_pending_loot() { session.loot.finish_pending(); }
 };
 
 }  // namespace ov::app

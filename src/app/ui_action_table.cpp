@@ -177,7 +177,7 @@ void apply(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }
 void apply(State&, const A::CombineBag&) { not_built("combine_bag"); }
 void apply(State&, const A::CombineWorldContainer&) { not_built("combine_world"); }
 void apply(State&, const A::CloseWorldContainer&) { not_built("close_world_container"); }
-void apply(State&, const A::LootItem&) { not_built("loot_item"); }
+void apply(State& s, const A::LootItem& a) { s.loot_item(a.slot); }
 void apply(State&, const A::BuyItem&) { not_built("buy_item"); }
 void apply(State&, const A::SellItem&) { not_built("sell_item"); }
 void apply(State& s, const A::SelectMerchantItem& a) { s.session.merchant.select(a.slot); }

@@ -31,6 +31,7 @@
 #include "windows/character_sheet.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
+#include "windows/loot.hpp"
 #include "windows/placeholder.hpp"
 
 namespace ov::app {
@@ -74,7 +75,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
 Drawn spellbook(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Spellbook", 600, 520); }
 Drawn merchant(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Merchant", 560, 510); }
-Drawn loot(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Corpse", 300, 300); }
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
 Drawn trade(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Trade", 800, 400); }
 Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
@@ -124,6 +124,10 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
         .w = f.w,
         .h = f.h};
     return screens::charsheet(ui, view);
+}
+Drawn loot(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& l = s.session.loot;
+    return screens::loot_window(ui, {l.list, s.db.get(), l.coins, f.w, f.h});
 }
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;

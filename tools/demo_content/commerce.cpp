@@ -1,0 +1,37 @@
+// The demo's trade goods, served by the scripted zone server's loot, merchant, bank and trade
+// features: a corpse to loot beside the player. Spawn ids 90..109 are theirs. The items are those
+// of the demo game data (data_tables.cpp), with their icons.
+#include <nlohmann/json.hpp>
+
+#include "generator.hpp"
+
+namespace ov::demo {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// An actor of the courtyard (server axes; the player stands at (0, 150) facing south).
+Json courtyard_spawn(int id, const char* name, bool npc, int race, float x, float y) {
+    return {{"id", id}, {"name", name}, {"npc", npc}, {"race", race}, {"gender", 0}, {"level", 4},
+            {"size", 6.0}, {"x", x}, {"y", y}, {"z", 3.75}, {"zone", "dunmere2"}};
+}
+
+Json item(unsigned slot, unsigned id, const char* name, unsigned icon) {
+    return {{"slot", slot}, {"id", id}, {"name", name}, {"icon", icon}};
+}
+
+const RegisterScenarioPart loot("loot", [](Json& scenario) {
+    Json corpse = courtyard_spawn(90, "a_moss_orc's_corpse", true, 54, -12.0f, 138.0f);
+    corpse["corpse"] = true;
+    scenario["spawns"].push_back(corpse);
+    Json rations = item(2, 1006, "Ration", 537);
+    rations["count"] = 3;
+    rations["stack"] = 20;
+    scenario["corpses"] = Json::array({{{"spawn", 90},
+                                        {"coins", {0, 2, 5, 7}},
+                                        {"items", Json::array({item(0, 1009, "Torch", 511),
+                                                               item(1, 1008, "Bronze Ring", 502), rations})}}});
+});
+
+}  // namespace
+}  // namespace ov::demo
