@@ -119,6 +119,9 @@ public:
     virtual void tracking_notice(const tracking::Notice& notice) = 0;
     /// Ends looting (the loot window's Done, Escape).
     virtual void end_loot() = 0;
+    /// Asks the target for its shop; ends the open shop (the merchant key, Escape).
+    virtual void open_merchant() = 0;
+    virtual void close_merchant() = 0;
 
     // ---- Operations of modules still to come (nothing until they land) -----------------
     /// A modal prompt (the quantity prompt) takes every key; true when one is open.
@@ -138,8 +141,6 @@ public:
     virtual bool escape_spell_choice() { return false; }
     /// Leaving an open window that holds a session (merchant, loot, trade) ends the session.
     virtual bool merchant_session_open() const { return false; }
-    virtual void close_merchant() {}
-    virtual void open_merchant() {}
     virtual void trade_cancel() {}
     virtual void cast_gem(std::uint8_t /*gem*/) {}
     virtual void activate_hotbar(std::size_t /*slot*/) {}

@@ -51,7 +51,8 @@ void end_loot(actions::Parts& p) {
     loot::State& loot = p.session.loot;
     loot.pending.stage = loot::Stage::Idle;
     const std::uint32_t corpse = std::exchange(loot.session, 0);
-    if (auto& c = p.door.connection; corpse != 0 && c) c->send_raw(kEndLootOpcode, net::build_end_loot_request(id16(corpse)));
+    if (auto& c = p.door.connection; corpse != 0 && c)
+        c->send_raw(kEndLootOpcode, net::build_end_loot_request(id16(corpse)));
     loot.list.clear();
     if (p.interface.open_window == window_code::kLoot) p.interface.open_window = window_code::kNone;
 }

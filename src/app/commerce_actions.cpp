@@ -1,6 +1,7 @@
-// The loot, merchant, bank and trade actions as the application calls them: one-line forwards
-// to actions/.
+// The loot, merchant, bank and trade actions as the application calls them: forwards to
+// actions/.
 #include "actions/loot_actions.hpp"
+#include "actions/merchant_actions.hpp"
 #include "app/state.hpp"
 
 namespace ov::app {
@@ -18,6 +19,26 @@ void State::loot_item(std::uint16_t slot) {
 void State::end_loot() {
     auto p = parts();
     loot_actions::end_loot(p);
+}
+
+void State::open_merchant() {
+    auto p = parts();
+    merchant_actions::open_merchant(p);
+}
+
+void State::close_merchant() {
+    auto p = parts();
+    merchant_actions::close_merchant(p);
+}
+
+void State::buy_item(std::uint32_t stock_slot, std::uint32_t quantity) {
+    auto p = parts();
+    merchant_actions::buy_item(p, stock_slot, quantity, clocks.milliseconds_since_start());
+}
+
+void State::sell_item(std::uint32_t slot, std::uint32_t quantity) {
+    auto p = parts();
+    merchant_actions::sell_item(p, slot, quantity, clocks.milliseconds_since_start());
 }
 
 }  // namespace ov::app

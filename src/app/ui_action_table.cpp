@@ -178,8 +178,8 @@ void apply(State&, const A::CombineBag&) { not_built("combine_bag"); }
 void apply(State&, const A::CombineWorldContainer&) { not_built("combine_world"); }
 void apply(State&, const A::CloseWorldContainer&) { not_built("close_world_container"); }
 void apply(State& s, const A::LootItem& a) { s.loot_item(a.slot); }
-void apply(State&, const A::BuyItem&) { not_built("buy_item"); }
-void apply(State&, const A::SellItem&) { not_built("sell_item"); }
+void apply(State& s, const A::BuyItem& a) { s.buy_item(a.slot, a.quantity); }
+void apply(State& s, const A::SellItem& a) { s.sell_item(a.slot, a.quantity); }
 void apply(State& s, const A::SelectMerchantItem& a) { s.session.merchant.select(a.slot); }
 void apply(State& s, const A::SetMerchantQuantity& a) {
     s.session.merchant.set_quantity(a.quantity, s.session.inventory.items);

@@ -21,6 +21,7 @@
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/hud_stage.hpp"
+#include "game/coins.hpp"
 #include "game/db.hpp"
 #include "game/entity_names.hpp"
 #include "game/profile.hpp"
@@ -32,6 +33,7 @@
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/loot.hpp"
+#include "windows/merchant.hpp"
 #include "windows/placeholder.hpp"
 
 namespace ov::app {
@@ -74,7 +76,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 // Windows still to come: their frame and title, as their layout will have them.
 Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
 Drawn spellbook(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Spellbook", 600, 520); }
-Drawn merchant(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Merchant", 560, 510); }
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
 Drawn trade(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Trade", 800, 400); }
 Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
@@ -124,6 +125,12 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
         .w = f.w,
         .h = f.h};
     return screens::charsheet(ui, view);
+}
+Drawn merchant(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    const std::uint64_t copper = profile ? coins::total_copper(profile->coins) : 0;
+    const auto& g = s.session;
+    return screens::merchant_window(ui, {g.merchant, g.inventory.items, s.db.get(), copper, f.w, f.h});
 }
 Drawn loot(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& l = s.session.loot;

@@ -33,10 +33,12 @@ std::optional<UiAction> loot_window(ui::UiRenderer& ui, const LootView& v) {
         // Icon numbers below 500 draw nothing (the renderer's rule).
         if (const std::uint32_t icon = icon_of(v.db, v.items[k].item_id); icon != 0)
             ui.item_icon(icon, x + 3, y + 3, kCell - 6);
-        if (ui.clicked_in(x, y, kCell, kCell)) asked = UiAction::LootItem{saturate_cast<std::uint16_t>(v.items[k].slot)};
+        if (ui.clicked_in(x, y, kCell, kCell))
+            asked = UiAction::LootItem{saturate_cast<std::uint16_t>(v.items[k].slot)};
     }
     if (v.items.empty()) ui.text(palette::kMuted, "(empty)", box.x + 20, box.y + 50, 13);
-    if (v.coins > 0) ui.text(palette::kCream, db::coin(saturate_cast<std::int64_t>(v.coins)), box.x + 20, box.y + 230, 12);
+    if (v.coins > 0)
+        ui.text(palette::kCream, db::coin(saturate_cast<std::int64_t>(v.coins)), box.x + 20, box.y + 230, 12);
     if (button(ui, "Done", false, box.x + 160, box.y + 258, 120, 30)) return UiAction::Close{};
     return asked;
 }

@@ -33,16 +33,15 @@ struct Looting : test::PeerActionsFixture {
         session.loot.announce({0, 1001});  // the same slot twice: both go with it
     }
     void echo(std::uint16_t slot, std::int32_t status) {
-        loot::apply(session.loot,
-                    connect::Event::LootItemEcho{90, 10, slot, static_cast<std::uint32_t>(status)});
+        loot::apply(session.loot, connect::Event::LootItemEcho{90, 10, slot, static_cast<std::uint32_t>(status)});
     }
     void item_arrives(std::uint32_t item_id) {
         net::InvItem item;
         item.item_id = item_id;
         item.slot = 22;
-        inventory::apply(session.inventory, session.merchant, session.trade, session.loot, session.world_container,
-                         connect::Event::ItemPacket{net::ItemPacketHeader{inventory::kReceivedItem, 22, item_id, 0, 0},
-                                                    {item}});
+        inventory::apply(
+            session.inventory, session.merchant, session.trade, session.loot, session.world_container,
+            connect::Event::ItemPacket{net::ItemPacketHeader{inventory::kReceivedItem, 22, item_id, 0, 0}, {item}});
     }
     std::vector<std::uint32_t> slots() const {
         std::vector<std::uint32_t> out;

@@ -454,6 +454,27 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     press(d, *w, 490 + 160 + 60, 210 + 258 + 15, Button1);  // Done
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !corpse(s); })) << "Done";
 
+    // The merchant ahead: a right click on him opens his shop with his stock. A ration chosen
+    // and one more: its quantity and total. The Sell tab lists the rations just looted.
+    auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
+    press(d, *w, 780, 345, Button3);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return shop(s) && s.text_pixels(426, 165, 200, 14) > 40; }))
+        << client.stderr_text();
+    EXPECT_TRUE(log_has("merchant open request: merchant=91"));
+    press(d, *w, 360 + 46 + 20 + 100, 105 + 60 + 10, Button1);  // the first row's name
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 541, 120, 14) > 30; }))
+        << "Quantity: 1 / 20";
+    press(d, *w, 360 + 200 + 14, 615 - 78 + 11, Button1);  // "+"
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 566, 140, 12) > 30; })) << "Total";
+    keep("merchant_window.png");
+    press(d, *w, 360 + 120 + 45, 105 + 34 + 10, Button1);  // "Sell"
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return shop(s) && s.text_pixels(426, 165, 200, 14) > 20 && s.text_pixels(426, 209, 200, 14) == 0;
+    })) << "one row: the looted rations";
+    keep("merchant_sell.png");
+    press(d, *w, 360 + 560 - 17, 105 + 14, Button1);  // the close box
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !shop(s); })) << "closed";
+
     close_window(d, *w);
     EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
     XCloseDisplay(d);

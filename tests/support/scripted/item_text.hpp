@@ -17,7 +17,7 @@ inline constexpr std::uint16_t kItemMessageOpcode = 0x3397;
 
 /// Header fields the text carries besides the item's own.
 struct ItemHeader {
-    std::int64_t price = 0;               ///< header field 3: a merchant's unit price in copper
+    std::int64_t price = 0;                ///< header field 3: a merchant's unit price in copper
     std::optional<std::int32_t> in_stock;  ///< header field 4: a merchant's quantity (-1 unlimited)
 };
 

@@ -40,9 +40,7 @@ struct Corpse {
     std::map<std::uint16_t, net::InvItem> items;
 };
 
-std::uint16_t read_u16(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
+std::uint16_t read_u16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
 
 class LootFeature final : public ZoneFeature {
 public:
@@ -112,7 +110,8 @@ public:
             for (const std::uint32_t c : it->second.coins) response.u32(c);
             it->second.coins = {};
             zone.send(kLootResponseOpcode, response.take());
-            for (const auto& [slot, item] : it->second.items) zone.send(kItemMessageOpcode, item_message(kCorpseItem, item));
+            for (const auto& [slot, item] : it->second.items)
+                zone.send(kItemMessageOpcode, item_message(kCorpseItem, item));
         } else if (p.opcode == kLootItemOpcode) {
             const std::uint16_t slot = read_u16(b, 8);
             zone.send(kLootItemOpcode, b);  // the echo, status 0: taken
