@@ -9,8 +9,10 @@ find_package(CURL REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(glm REQUIRED)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle hogweed)
-# The Ogg Vorbis encoder writes the demo music and test fixtures (the client only decodes).
+# The Ogg Vorbis encoder writes the demo music and test fixtures; the client decodes music with
+# the reference decoder (vorbisfile), which survives damaged files.
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 
 # stb: Debian's libstb.so already holds the implementations.
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)

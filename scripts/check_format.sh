@@ -9,8 +9,17 @@ if [ "${1:-}" = --fix ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
+# Batches of files checked in parallel; clang-format names each file that differs.
+report=$(printf '%s\0' "${files[@]}" |
+  xargs -0 -n 40 -P "$(nproc)" clang-format --dry-run -Werror 2>&1 >/dev/null || true)
 bad=0
-for f in "${files[@]}"; do
-  if ! clang-format --dry-run -Werror "$f" >/dev/null 2>&1; then echo "not formatted: $f"; bad=1; fi
-done
+if [ -n "$report" ]; then
+  differ=$(printf '%s\n' "$report" | sed -nE 's/^(.+):[0-9]+:[0-9]+: error: code should be clang-formatted.*/\1/p' | sort -u)
+  if [ -n "$differ" ]; then
+    printf 'not formatted: %s\n' $differ
+  else
+    printf '%s\n' "$report" | head -n 20  # clang-format itself failed: say why
+  fi
+  bad=1
+fi
 exit "$bad"

@@ -13,21 +13,22 @@ rank() {
 }
 
 bad=0
-for dir in "${order[@]}"; do
-  [ -d "$src/$dir" ] || continue
-  own=$(rank "$dir")
-  while IFS= read -r hit; do
-    [ -n "$hit" ] || continue
-    target=$(printf '%s' "$hit" | sed -nE 's/^[^:]*:[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"([a-z_]+)\/.*/\1/p')
-    [ -n "$target" ] || continue
-    r=$(rank "$target")
-    [ "$r" -ge 0 ] || continue
-    if [ "$r" -gt "$own" ]; then
-      echo "upward include ($dir -> $target): ${hit#"$src"/}"
-      bad=1
-    fi
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+/' "$src/$dir" 2>/dev/null || true)
-done
+# One pass over every include of the tree: the folder of the including file and of the included
+# one, by their rank in the order.
+upward=$(cd "$src" && grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+/' -- */ 2>/dev/null |
+  awk -v order="${order[*]}" '
+    BEGIN { n = split(order, names, " "); for (i = 1; i <= n; i++) rank[names[i]] = i }
+    {
+      split($0, parts, ":"); file = parts[1]
+      dir = file; sub(/\/.*/, "", dir)
+      target = $0; sub(/^[^:]*:[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"/, "", target); sub(/\/.*/, "", target)
+      if (!(dir in rank) || !(target in rank)) next
+      if (rank[target] > rank[dir]) print "upward include (" dir " -> " target "): " $0
+    }' || true)
+if [ -n "$upward" ]; then
+  printf '%s\n' "$upward"
+  bad=1
+fi
 # Folders outside the order would escape the check.
 for d in "$src"/*/; do
   [ -d "$d" ] || continue

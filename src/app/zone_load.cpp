@@ -27,6 +27,15 @@ spdlog::logger& app_log() { return log::get("ov_client"); }
 
 constexpr std::uint16_t kDoorClickOpcode = 0x043b;
 
+// One warning for the issues of a list or a rebuild, however many: the issue itself, or their
+// count and the first (a hostile list of thousands of doors or objects writes one line).
+void warn_issues(std::string_view what, const std::vector<std::string>& issues) {
+    if (issues.size() == 1)
+        app_log().warn("{}", issues.front());
+    else if (issues.size() > 1)
+        app_log().warn("{} {} issues; the first: {}", issues.size(), what, issues.front());
+}
+
 }  // namespace
 
 bool State::load_zone(const std::string& short_name) {
@@ -66,7 +75,10 @@ bool State::load_zone(const std::string& short_name) {
     session.zone.loaded_name = *name;
     front_door.failure_progress.reset();
     zone.chars_dir = zone_folder / "chars";
-    if (renderers) renderers->crowd.clear_zone();
+    if (renderers) {
+        renderers->crowd.clear_zone();
+        renderers->avatar.unusable_models.clear();
+    }
     movement.pose_fixed = false;
     app_log().info("zone geometry swapped to '{}' ({} verts, {} tris)", *name, vertices, triangles);
 
@@ -100,7 +112,7 @@ void State::load_doors() {
     const fs::path dir = zone_cycle::door_model_dir(*zone.executable_folder, name);
     auto built = doors::DoorScene::load_with_global(dir, zone_cycle::global_door_dir(*zone.executable_folder),
                                                     session.zone_objects.doors);
-    for (const std::string& issue : built.issues) app_log().warn("{}", issue);
+    warn_issues("door", built.issues);
     if (!built.issues.empty())
         push_chat(fmt::format("{} door asset/motion issues; see client log.", built.issues.size()));
     if (gpu && renderers) {
@@ -121,6 +133,7 @@ void State::refresh_dynamic_collision() {
 void State::drop_zone_scenes() {
     zone.doors.reset();
     zone.objects.reset();
+    zone.object_models = {};
     zone.collision.reset();
     session.zone_objects.objects_dirty = false;
     if (renderers) {
@@ -146,8 +159,9 @@ void State::rebuild_ground_objects() {
     // Object models are looked for only under a zone that loaded (its name passed the name rule).
     world_objects::LoadResult built;
     if (!session.zone.loaded_name.empty())
-        built = world_objects::Scene::load(assets, session.zone.loaded_name, list.objects);
-    for (const std::string& issue : built.issues) app_log().warn("{}", issue);
+        built = world_objects::Scene::load(assets, session.zone.loaded_name, list.objects, &zone.object_models);
+    // Issues already reported in this zone are counted but not logged again.
+    warn_issues("ground-object", built.new_issues);
     app_log().info("world objects: {} received, {} vertices; {} asset issues", list.objects.size(),
                    built.scene ? built.scene->mesh.vertices.size() : 0, built.issues.size());
     if (gpu && renderers) {

@@ -1,74 +1,160 @@
 #include "audio/vorbis.hpp"
 
-#include <string>
+#include <vorbis/vorbisfile.h>
 
-// libstb already holds the decoder's implementation.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
 
 namespace ov::audio {
 namespace {
 
 std::string vorbis_error_text(int code) {
     switch (code) {
-        case VORBIS_outofmem:
-            return "out of memory";
-        case VORBIS_unexpected_eof:
-            return "unexpected end of file";
-        case VORBIS_invalid_setup:
-            return "invalid setup header";
-        case VORBIS_invalid_stream:
-            return "invalid stream";
-        case VORBIS_feature_not_supported:
+        case OV_EREAD:
+            return "read error";
+        case OV_ENOTVORBIS:
+            return "not an Ogg Vorbis stream";
+        case OV_EVERSION:
+            return "unsupported Vorbis version";
+        case OV_EBADHEADER:
+            return "invalid Vorbis header";
+        case OV_EFAULT:
+            return "decoder fault";
+        case OV_EIMPL:
             return "unsupported feature";
-        case VORBIS_too_many_channels:
-            return "too many channels";
-        case VORBIS_missing_capture_pattern:
-            return "not an Ogg stream";
-        case VORBIS_invalid_stream_structure_version:
-            return "unsupported Ogg version";
-        case VORBIS_invalid_first_page:
-            return "invalid first page";
-        case VORBIS_bad_packet_type:
-            return "bad packet type";
-        case VORBIS_incorrect_stream_serial_number:
-            return "incorrect stream serial number";
         default:
             return "vorbis error " + std::to_string(code);
     }
 }
 
+/// The file's bytes as the decoder's data source: read only, never seeked, so that opening reads
+/// the headers alone (a seekable open would scan the whole file for its chained streams).
+struct Reader {
+    const std::vector<std::uint8_t>* bytes = nullptr;
+    std::size_t at = 0;
+
+    static std::size_t read(void* ptr, std::size_t size, std::size_t count, void* self) {
+        auto* r = static_cast<Reader*>(self);
+        if (size == 0) return 0;
+        const std::size_t left = r->bytes->size() - r->at;
+        const std::size_t n = std::min(count, left / size);
+        if (n > 0) std::memcpy(ptr, r->bytes->data() + r->at, n * size);
+        r->at += n * size;
+        return n;
+    }
+};
+
+constexpr ov_callbacks kCallbacks{&Reader::read, nullptr, nullptr, nullptr};
+
+/// One open decoder over the bytes; closed with the object.
+class Decoder {
+public:
+    Decoder() = default;
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    ~Decoder() { close(); }
+
+    /// Opens from the first byte; the error code of the decoder on failure (nothing to close then).
+    int open(const std::vector<std::uint8_t>& bytes) {
+        close();
+        reader_ = Reader{&bytes, 0};
+        const int rc = ov_open_callbacks(&reader_, &file_, nullptr, 0, kCallbacks);
+        open_ = rc == 0;
+        return rc;
+    }
+    void close() {
+        if (open_) ov_clear(&file_);
+        open_ = false;
+    }
+    bool is_open() const { return open_; }
+    OggVorbis_File& file() { return file_; }
+
+private:
+    Reader reader_;
+    OggVorbis_File file_{};
+    bool open_ = false;
+};
+
+/// Packets that yield no sample, or holes, in a row before a read gives up for this call: a
+/// damaged stream must not hold the mixing thread.
+constexpr int kMaxEmptyReads = 64;
+
 class VorbisLoop final : public Source {
 public:
-    VorbisLoop(std::vector<std::uint8_t> bytes, stb_vorbis* decoder, std::uint16_t channels, std::uint32_t rate)
-        : bytes_(std::move(bytes)), decoder_(decoder), channels_(channels), rate_(rate) {}
-    ~VorbisLoop() override { stb_vorbis_close(decoder_); }
+    VorbisLoop(std::vector<std::uint8_t> bytes, std::uint16_t channels, std::uint32_t rate)
+        : bytes_(std::move(bytes)), channels_(channels), rate_(rate) {}
+
+    /// Opens the decoder; the error text when the stream cannot be decoded.
+    static Result<std::unique_ptr<VorbisLoop>> open(std::vector<std::uint8_t> bytes) {
+        auto loop = std::make_unique<VorbisLoop>(std::move(bytes), 1, 0);
+        if (const int rc = loop->decoder_.open(loop->bytes_); rc != 0) return fail(vorbis_error_text(rc));
+        const vorbis_info* info = ov_info(&loop->decoder_.file(), -1);
+        if (info == nullptr || info->channels < 1 || info->rate <= 0 ||
+            info->rate > static_cast<long>(std::numeric_limits<std::int32_t>::max()))
+            return fail("no channels or no sample rate");
+        loop->channels_ = static_cast<std::uint16_t>(info->channels >= 2 ? 2 : 1);
+        loop->rate_ = static_cast<std::uint32_t>(info->rate);
+        return loop;
+    }
 
     std::uint16_t channels() const override { return channels_; }
     std::uint32_t sample_rate() const override { return rate_; }
 
     std::size_t read(std::span<float> out) override {
-        const int frames_wanted = static_cast<int>(out.size() / channels_);
-        int done = 0;
-        while (!dead_ && done < frames_wanted) {
-            const int got = stb_vorbis_get_samples_float_interleaved(
-                decoder_, channels_, out.data() + static_cast<std::size_t>(done) * channels_,
-                (frames_wanted - done) * channels_);
-            if (got > 0) {
-                done += got;
-                since_start_ += got;
+        const std::size_t frames_wanted = out.size() / channels_;
+        std::size_t done = 0;
+        int empty = 0;
+        int restarts = 0;
+        while (!dead_ && done < frames_wanted && empty < kMaxEmptyReads) {
+            if (!decoder_.is_open()) {
+                // One new pass per call: a stream of a few samples must not reopen (and parse its
+                // headers) thousands of times while the mixer waits.
+                if (restarts++ > 0 || !restart()) break;
+            }
+            float** pcm = nullptr;
+            int section = 0;
+            const long want = static_cast<long>(std::min<std::size_t>(frames_wanted - done, 4096));
+            const long got = ov_read_float(&decoder_.file(), &pcm, static_cast<int>(want), &section);
+            if (got > 0 && pcm != nullptr) {
+                const vorbis_info* info = ov_info(&decoder_.file(), -1);
+                const int link_channels = info ? info->channels : 0;
+                if (link_channels < 1) {
+                    ++empty;
+                    continue;
+                }
+                const long n = std::min(got, want);
+                for (long i = 0; i < n; ++i) {
+                    float* frame = out.data() + (done + static_cast<std::size_t>(i)) * channels_;
+                    frame[0] = pcm[0][i];
+                    if (channels_ == 2) frame[1] = link_channels >= 2 ? pcm[1][i] : pcm[0][i];
+                }
+                done += static_cast<std::size_t>(n);
+                since_start_ += n;
+                empty = 0;
+                continue;
+            }
+            if (got < 0) {  // a hole or a damaged packet: skipped
+                ++empty;
                 continue;
             }
             // End of the stream: start again, unless a whole pass gave nothing.
-            if (since_start_ == 0 || !stb_vorbis_seek_start(decoder_)) dead_ = true;
+            if (since_start_ == 0) dead_ = true;
+            decoder_.close();
             since_start_ = 0;
         }
-        return static_cast<std::size_t>(done) * channels_;
+        return done * channels_;
     }
 
 private:
+    bool restart() {
+        if (decoder_.open(bytes_) != 0) dead_ = true;
+        return !dead_;
+    }
+
     std::vector<std::uint8_t> bytes_;  // the decoder reads from these
-    stb_vorbis* decoder_;
+    Decoder decoder_;
     std::uint16_t channels_;
     std::uint32_t rate_;
     long long since_start_ = 0;
@@ -78,18 +164,9 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<Source>> vorbis_looped(std::vector<std::uint8_t> bytes) {
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return fail("file too large");
-    int error = 0;
-    stb_vorbis* decoder = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
-    if (decoder == nullptr) return fail(vorbis_error_text(error));
-    const stb_vorbis_info info = stb_vorbis_get_info(decoder);
-    if (info.channels < 1 || info.sample_rate == 0) {
-        stb_vorbis_close(decoder);
-        return fail("no channels or no sample rate");
-    }
-    const auto channels = static_cast<std::uint16_t>(info.channels >= 2 ? 2 : 1);
-    return std::unique_ptr<Source>(std::make_unique<VorbisLoop>(std::move(bytes), decoder, channels,
-                                                                static_cast<std::uint32_t>(info.sample_rate)));
+    auto loop = VorbisLoop::open(std::move(bytes));
+    if (!loop) return fail(loop.error());
+    return std::unique_ptr<Source>(std::move(*loop));
 }
 
 }  // namespace ov::audio

@@ -42,6 +42,18 @@ bool covers(std::string_view rule, std::string_view target) {
     return target.size() == rule.size() || target.substr(rule.size(), 2) == "::";
 }
 
+void append_controls_escaped(std::string_view text, spdlog::memory_buf_t& dest);
+
+// The message of a log line, with control characters and bytes that are not UTF-8 escaped: every
+// value a line shows, server and file texts included, reaches the terminal as plain text.
+class EscapedMessage final : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
+        append_controls_escaped(std::string_view(msg.payload.data(), msg.payload.size()), dest);
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<EscapedMessage>(); }
+};
+
 struct Registry {
     std::mutex mutex;
     Filter filter;
@@ -52,8 +64,9 @@ struct Registry {
 
     void make_sink(spdlog::color_mode mode) {
         sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>(mode);
-        sink->set_formatter(std::make_unique<spdlog::pattern_formatter>("%Y-%m-%dT%H:%M:%S.%eZ %^%-5l%$ %n: %v",
-                                                                        spdlog::pattern_time_type::utc));
+        auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc);
+        formatter->add_flag<EscapedMessage>('*').set_pattern("%Y-%m-%dT%H:%M:%S.%eZ %^%-5l%$ %n: %*");
+        sink->set_formatter(std::move(formatter));
     }
 };
 
@@ -170,7 +183,41 @@ bool is_c1(std::string_view s, std::size_t i, std::size_t len) {
     return len == 2 && static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0;
 }
 
+/// Appends `text` with C0 controls other than tab, DEL, C1 controls and bytes that are not
+/// UTF-8 escaped (quotes and backslashes stay as they are).
+void append_controls_escaped(std::string_view text, spdlog::memory_buf_t& dest) {
+    const auto plain = [](unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; };
+    std::size_t run = 0;  // start of the bytes not yet written
+    char buf[16];
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (plain(c)) {
+            ++i;
+            continue;
+        }
+        const std::size_t len = sequence_length(text, i);
+        if (len > 1 && !is_c1(text, i, len)) {
+            i += len;
+            continue;
+        }
+        dest.append(text.data() + run, text.data() + i);
+        const int n = len == 0   ? std::snprintf(buf, sizeof buf, "\\x{%02x}", c)
+                      : len == 1 ? std::snprintf(buf, sizeof buf, "\\u{%x}", c)
+                                 : std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned char>(text[i + 1]));
+        dest.append(buf, buf + n);
+        i += len == 0 ? 1 : len;
+        run = i;
+    }
+    dest.append(text.data() + run, text.data() + text.size());
+}
+
 }  // namespace
+
+std::string line_text(std::string_view message) {
+    spdlog::memory_buf_t buf;
+    append_controls_escaped(message, buf);
+    return std::string(buf.data(), buf.size());
+}
 
 std::string quoted(std::string_view text) { return "\"" + escaped(text) + "\""; }
 

@@ -56,6 +56,12 @@ std::string quoted(std::string_view text);
 /// The same without the quotes, for a text that a log line shows bare.
 std::string escaped(std::string_view text);
 
+/// A message as the log's sink writes it: control characters other than tab (C0, DEL, C1) as
+/// \u{..} and bytes that are not UTF-8 as \x{..}, everything else unchanged. Every line goes
+/// through it, so a server's or a file's text in a message cannot drive the terminal or forge
+/// a line.
+std::string line_text(std::string_view message);
+
 /// Whether a text holds a control character (C0, DEL or C1).
 bool has_control(std::string_view text);
 

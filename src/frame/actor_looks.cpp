@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "game/appearance_key.hpp"
@@ -71,6 +72,14 @@ std::optional<std::string> resolve(std::string_view key, const std::function<boo
 bool FailedLooks::may_try(std::string_view key, float now) const {
     const auto it = retry_at_.find(key);
     return it == retry_at_.end() || !(now < it->second);
+}
+
+void FailedLooks::failed_for_zone(std::string_view key) {
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    if (auto it = retry_at_.find(key); it != retry_at_.end())
+        it->second = kNever;
+    else
+        retry_at_.emplace(std::string(key), kNever);
 }
 
 void FailedLooks::failed(std::string_view key, float now) {

@@ -76,14 +76,17 @@ std::optional<std::string> resolve(std::string_view key, const std::function<boo
 /// The key without its "$" tint block.
 std::string_view untinted(std::string_view key);
 
-/// Looks that failed to load in this zone and when each may be tried again. Zone loads forget
-/// them all.
+/// Looks that failed to load in this zone and when each may be tried again (never, for a look
+/// whose renderers failed). Zone loads forget them all.
 class FailedLooks {
 public:
     /// Whether `key` may be loaded at clock seconds `now`.
     bool may_try(std::string_view key, float now) const;
     /// Records a failure at `now`.
     void failed(std::string_view key, float now);
+    /// Records a failure that another try in this zone would repeat (the model loaded but its
+    /// renderers could not be built): not tried again until the zone changes.
+    void failed_for_zone(std::string_view key);
     void clear() { retry_at_.clear(); }
     std::size_t size() const { return retry_at_.size(); }
 

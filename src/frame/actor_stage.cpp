@@ -150,7 +150,7 @@ void ActorStage::load_looks(const Builder& b, const FrameInputs& in) {
         auto set = build_renderer_set(b, *look, glm::mat4(1.0f), std::nullopt);
         if (!set) {
             app_log().debug("race '{}' not available ({}): {}", key, log::quoted(path.string()), set.error());
-            failed.failed(key, in.now);
+            failed.failed_for_zone(key);
             continue;
         }
         races.insert_or_assign(key, CrowdRace{std::move(*look), std::move(*set)});

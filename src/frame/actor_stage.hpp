@@ -7,7 +7,8 @@
 // model per held item. Each frame, in this order (`ActorStage::run`):
 //
 //   1. looks needed by the zone's actors are loaded and their crowd races built (a look that
-//      fails waits kRetrySeconds before the next try);
+//      fails to load waits kRetrySeconds before the next try; one whose renderers fail is not
+//      tried again in the zone);
 //   2. server actions past their lifetime expire;
 //   3. every actor is grouped (frame/actor_groups.hpp);
 //   4. appearance sets and action renderers the groups newly need are built, within their caps;

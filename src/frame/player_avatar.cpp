@@ -126,14 +126,17 @@ void PlayerAvatar::set_player_model(const Build& b, const Identity& who) {
     if (!code) return;
     const std::uint8_t head = equipment[0] < 100 ? static_cast<std::uint8_t>(equipment[0]) : 0;
     const auto path = asset_path::character_outfit_path(b.chars_dir, b.zone_chars, *code, head, equipment[1]);
+    if (unusable_models.contains(path.string())) return;
     if (unreachable(path)) {
         app_log().warn("player race model '{}' not bundled at {}; keeping current avatar", *code,
                        log::quoted(path.string()));
+        unusable_models.insert(path.string());
         return;
     }
     auto loaded = skinned::SkinnedModel::load_gltf(path.string());
     if (!loaded) {
         app_log().warn("player race model '{}' load failed: {}", *code, loaded.error());
+        unusable_models.insert(path.string());
         return;
     }
     loaded->set_classic_face(who.face);

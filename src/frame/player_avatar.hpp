@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,9 @@ public:
     std::array<std::uint32_t, 9> equipment{};
     std::array<std::uint32_t, 9> tints{};
     std::array<Hand, 2> hands;
+    /// Model files of this zone that were missing or failed to load: an illusion or an equipment
+    /// change naming one again neither reloads nor logs it until the zone changes.
+    std::set<std::string, std::less<>> unusable_models;
 
     /// The start-up avatar from `file`: on success its metrics and clips, the world renderer in
     /// the first frame of "p01" seen through `camera`, and the preview renderer ("character

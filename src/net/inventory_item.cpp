@@ -140,6 +140,7 @@ std::optional<DecodedItem> decode_inventory_item(std::string_view text, unsigned
 std::vector<InvItem> parse_char_inventory(std::span<const std::uint8_t> payload) {
     std::vector<InvItem> items;
     std::size_t start = 0;
+    std::size_t malformed = 0, first_malformed_bytes = 0;
     while (start < payload.size()) {
         auto piece = payload.subspan(start);
         const auto nul = std::find(piece.begin(), piece.end(), std::uint8_t{0});
@@ -149,11 +150,19 @@ std::vector<InvItem> parse_char_inventory(std::span<const std::uint8_t> payload)
         const std::string text = utf8::lossy(piece);
         auto decoded = decode_inventory_item(text, 0, std::nullopt);
         if (!decoded || !decoded->rest.empty()) {
-            log::get("ov_client::net").warn("inventory: malformed serialized item ignored ({} bytes)", piece.size());
+            if (malformed++ == 0) first_malformed_bytes = piece.size();
             continue;
         }
         for (auto& item : decoded->items) items.push_back(std::move(item));
     }
+    // One line per message: a message of a million damaged pieces must not write a million lines.
+    if (malformed == 1)
+        log::get("ov_client::net")
+            .warn("inventory: malformed serialized item ignored ({} bytes)", first_malformed_bytes);
+    else if (malformed > 1)
+        log::get("ov_client::net")
+            .warn("inventory: {} malformed serialized items ignored (the first {} bytes)", malformed,
+                  first_malformed_bytes);
     return items;
 }
 

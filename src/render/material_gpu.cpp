@@ -86,7 +86,10 @@ gpu::TextureView material_texture(const gpu::Context& ctx, const fs::path& textu
                                   const zone::MaterialDef& material) {
     if (!material.texture) return upload_pixel(ctx, kWhitePixel);
     const fs::path path = texture_file(texture_dir, *material.texture);
-    if (auto image = load_rgba(path)) return upload_rgba(ctx, image->width, image->height, image->pixels);
+    auto own = load_rgba(path);
+    if (own) return upload_rgba(ctx, own->width, own->height, own->pixels);
+    // A file that is there but cannot be used (damaged, or larger than a texture may be) says why.
+    if (std::error_code ec; fs::exists(path, ec)) render_log().warn("texture {:?}: {}", path.string(), own.error());
     if (const auto pooled = pool_file(texture_dir, *material.texture))
         if (auto image = load_rgba(*pooled)) return upload_rgba(ctx, image->width, image->height, image->pixels);
     render_log().warn("texture {:?}: not found (zone dir or shared pool)", path.string());

@@ -49,6 +49,11 @@ struct SkinnedVertex {
 };
 
 static_assert(sizeof(SkinnedVertex) == 80, "skin vertices are uploaded as 80-byte records");
+
+/// The largest vertex or index buffer of one model: the buffer size every device allows.
+inline constexpr std::uint64_t kMaxModelBufferBytes = std::uint64_t{256} << 20;
+inline constexpr std::size_t kMaxModelVertices = kMaxModelBufferBytes / sizeof(SkinnedVertex);
+inline constexpr std::size_t kMaxModelIndices = kMaxModelBufferBytes / sizeof(std::uint32_t);
 static_assert(offsetof(SkinnedVertex, uv) == 24 && offsetof(SkinnedVertex, joints) == 32 &&
               offsetof(SkinnedVertex, weights) == 48 && offsetof(SkinnedVertex, tangent) == 64);
 

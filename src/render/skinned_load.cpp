@@ -88,7 +88,20 @@ const T* element(const std::optional<std::vector<T>>& list, std::size_t i) {
     return list && i < list->size() ? &(*list)[i] : nullptr;
 }
 
+std::string over_buffer(std::string_view what, std::size_t limit) {
+    return "Model has more than " + std::to_string(limit) + " " + std::string(what) + "; renderer limit is " +
+           std::to_string(kMaxModelBufferBytes) + " bytes";
+}
+
 Result<void> add_geometry(const gltf::Document& doc, SkinnedModel& model) {
+    // The renderer holds every vertex in one buffer: a model that cannot fit is refused from its
+    // accessors' counts, before anything is read.
+    std::uint64_t total = 0;
+    for (const gltf::Mesh& mesh : doc.meshes)
+        for (const gltf::Primitive& prim : mesh.primitives)
+            if (const auto it = prim.attributes.find("POSITION"); it != prim.attributes.end())
+                total += gltf::float_count(doc, it->second, 3, {gltf::kFloat}, false).value_or(0);
+    if (total > kMaxModelVertices) return fail(over_buffer("vertices", kMaxModelVertices));
     for (const gltf::Mesh& mesh : doc.meshes) {
         for (const gltf::Primitive& prim : mesh.primitives) {
             auto attribute = [&](const char* name) {
@@ -103,6 +116,8 @@ Result<void> add_geometry(const gltf::Document& doc, SkinnedModel& model) {
             const auto joints = gltf::read_joints(doc, attribute("JOINTS_0"));
             const auto weights = gltf::read_weights(doc, attribute("WEIGHTS_0"));
 
+            if (model.vertices.size() + positions->size() > kMaxModelVertices)
+                return fail(over_buffer("vertices", kMaxModelVertices));
             const auto base = static_cast<std::uint32_t>(model.vertices.size());
             for (std::size_t i = 0; i < positions->size(); ++i) {
                 SkinnedVertex v;
@@ -124,6 +139,8 @@ Result<void> add_geometry(const gltf::Document& doc, SkinnedModel& model) {
             const auto first = static_cast<std::uint32_t>(model.indices.size());
             // An unreadable index list counts as none, like an unreadable attribute.
             const auto indices = prim.indices >= 0 ? gltf::read_indices(doc, prim.indices) : std::nullopt;
+            const std::size_t added = indices ? indices->size() : positions->size();
+            if (model.indices.size() + added > kMaxModelIndices) return fail(over_buffer("indices", kMaxModelIndices));
             if (indices) {
                 for (std::uint32_t index : *indices) {
                     // A bad index would reach the GPU and read past the vertex buffer.
@@ -325,6 +342,7 @@ Result<SkinnedModel> SkinnedModel::load_gltf(const std::string& path) {
     model.name = std::filesystem::path(path).stem().string();
     if (auto r = add_materials(doc, model); !r) return fail(r.error());
     if (auto r = add_geometry(doc, model); !r) return fail(r.error());
+    if (doc.over_budget) return fail(gltf::over_budget_text());
     if (model.vertices.empty()) return fail("no skinned geometry");
     const bool zvf = std::any_of(model.materials.begin(), model.materials.end(),
                                  [](const zone::MaterialDef& m) { return m.zvf.has_value(); });
@@ -332,6 +350,7 @@ Result<SkinnedModel> SkinnedModel::load_gltf(const std::string& path) {
     if (auto r = add_nodes(doc, model); !r) return fail(r.error());
     if (auto r = add_skin(doc, model); !r) return fail(r.error());
     add_animations(doc, model);
+    if (doc.over_budget) return fail(gltf::over_budget_text());
     compute_bounds(model);
     return model;
 }

@@ -6,6 +6,7 @@
 #include "common/convert.hpp"
 #include "common/read_file.hpp"
 #include "platform/gpu_context.hpp"
+#include "world/gltf.hpp"
 #include "world/zvf_texture.hpp"
 
 namespace ov::sky {
@@ -110,10 +111,10 @@ struct Rgba {
     std::vector<std::uint8_t> pixels;
 };
 
-Result<Rgba> read_image(const fs::path& path, std::uint64_t max_bytes) {
+Result<Rgba> read_image(const fs::path& path, std::uint64_t max_bytes, const zvf_texture::Bounds& bounds) {
     auto bytes = read_file::bytes(path.string(), max_bytes, path.filename().string() + ": file too large");
     if (!bytes) return fail(bytes.error());
-    auto image = zvf_texture::decode(*bytes);
+    auto image = zvf_texture::decode(*bytes, bounds);
     if (!image) return fail(image.error());
     return Rgba{image->width, image->height, image->to_rgba8()};
 }
@@ -404,20 +405,28 @@ Sky::Sky(Sky&&) noexcept = default;
 Sky& Sky::operator=(Sky&&) noexcept = default;
 Sky::~Sky() = default;
 
-Result<Sky> Sky::load(const fs::path& dir, const gpu::Context& gpu, std::uint32_t scene_format,
+Result<Sky> Sky::load(const fs::path& folder, const gpu::Context& gpu, std::uint32_t scene_format,
                       std::uint32_t scene_samples, double now_seconds) {
-    auto catalog = Catalog::load(dir);
+    auto catalog = Catalog::load(folder);
     if (!catalog) return fail(catalog.error());
+    // The catalogue has checked that the folder resolves; its files are taken only from inside it.
+    std::error_code ec;
+    const fs::path dir = fs::canonical(folder, ec);
+    if (ec) return fail(ec.message());
+    for (const char* name : {"ColorMap-DefaultDay.dds", "stars.dds"})
+        if (!gltf::inside(dir, dir / name)) return fail(std::string(name) + ": outside the sky folder");
 
-    auto day = read_image(dir / "ColorMap-DefaultDay.dds", kMaxDayMapBytes);
+    constexpr std::string_view kDayMapSize = "original default day map must be 32x32";
+    auto day = read_image(dir / "ColorMap-DefaultDay.dds", kMaxDayMapBytes, zvf_texture::square(kMapSide, kDayMapSize));
     if (!day) return fail(day.error());
-    if (day->width != kMapSide || day->height != kMapSide) return fail("original default day map must be 32x32");
+    if (day->width != kMapSide || day->height != kMapSide) return fail(std::string(kDayMapSize));
     auto day_map = ColorMap::from_rgba(day->pixels);
     if (!day_map) return fail(day_map.error());
 
-    auto atlas = read_image(dir / "stars.dds", kMaxAtlasBytes);
+    constexpr std::string_view kAtlasSize = "original star atlas must be 128x128";
+    auto atlas = read_image(dir / "stars.dds", kMaxAtlasBytes, zvf_texture::square(kAtlasSide, kAtlasSize));
     if (!atlas) return fail(atlas.error());
-    if (atlas->width != kAtlasSide || atlas->height != kAtlasSide) return fail("original star atlas must be 128x128");
+    if (atlas->width != kAtlasSide || atlas->height != kAtlasSide) return fail(std::string(kAtlasSize));
 
     auto dome = DomeRenderer::with_encoding(gpu, kSkyFormat);
     if (!dome) return fail(dome.error());

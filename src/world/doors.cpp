@@ -319,14 +319,23 @@ LoadResult DoorScene::load_with_global(const fs::path& dir, const std::optional<
     LoadResult out;
     DoorScene scene;
     bool placed_any = false;
-    // One load per door name for this build; failures are not remembered, so the next door of
-    // that name tries again.
+    // One load per door name for this build, failures included: a list of thousands of doors
+    // naming one broken model loads it once.
     std::map<std::string, zone::ZoneMesh, std::less<>> models;
+    std::map<std::string, std::string, std::less<>> failed;
     const fs::path supplemental = dir / "supplemental";
 
-    for (const net::DoorInfo& info : doors) {
+    for (std::size_t k = 0; k < doors.size(); ++k) {
+        const net::DoorInfo& info = doors[k];
         const std::uint8_t t = info.open_type;
         if (kind_of(t) == Kind::Hidden) continue;
+        if (scene.instances.size() >= kMaxPlacedDoors || scene.mesh.vertices.size() >= kMaxDoorSceneVertices) {
+            out.issues.push_back(
+                fmt::format("door list too large: {} doors from door {} on not placed (at most {} "
+                            "doors, {} vertices)",
+                            doors.size() - k, info.door_id, kMaxPlacedDoors, kMaxDoorSceneVertices));
+            break;
+        }
         if (!std::isfinite(info.x) || !std::isfinite(info.y) || !std::isfinite(info.z) ||
             !std::isfinite(info.heading) || info.size == 0) {
             out.issues.push_back(fmt::format("door {} has invalid placement/size", info.door_id));
@@ -346,14 +355,24 @@ LoadResult DoorScene::load_with_global(const fs::path& dir, const std::optional<
             }
         }
 
+        if (const auto bad = failed.find(info.name); bad != failed.end()) {
+            out.issues.push_back(fmt::format("door {} {}: {}", info.door_id, info.name, bad->second));
+            continue;
+        }
         auto cached = models.find(info.name);
         if (cached == models.end()) {
             auto loaded = zone::ZoneMesh::load_gltf(path->string());
             if (!loaded) {
                 out.issues.push_back(fmt::format("door {} {}: {}", info.door_id, info.name, loaded.error()));
+                failed.emplace(info.name, loaded.error());
                 continue;
             }
             cached = models.emplace(info.name, std::move(*loaded)).first;
+        }
+        if (scene.mesh.vertices.size() + cached->second.vertices.size() > kMaxDoorSceneVertices) {
+            out.issues.push_back(fmt::format("door {} {}: the door scene would pass {} vertices", info.door_id,
+                                             info.name, kMaxDoorSceneVertices));
+            continue;
         }
 
         Instance d;

@@ -98,13 +98,20 @@ struct DoorHit {
 
 struct LoadResult;
 
+/// What one door list may cost: at most this many doors placed (door ids are one byte, so no zone
+/// has more) and this many vertices in the merged scene; the doors past either are left out with
+/// one issue.
+inline constexpr std::size_t kMaxPlacedDoors = 256;
+inline constexpr std::size_t kMaxDoorSceneVertices = std::size_t{1} << 20;
+
 struct DoorScene {
     zone::ZoneMesh mesh;              ///< every placed copy, merged in list order
     std::vector<Instance> instances;  ///< one per placed door, in list order
 
     /// Builds the scene from the door list. Models are "{name}.gltf" (name in ASCII lower case) in
     /// `dir`, then in its "supplemental" folder, then in `global` when given. The scene is absent
-    /// when no door was placed; the issues are listed in door order in any case.
+    /// when no door was placed; the issues are listed in door order in any case. A model that
+    /// fails to load is not tried again for the later doors of its name in the same list.
     static LoadResult load_with_global(const fs::path& dir, const std::optional<fs::path>& global,
                                        std::span<const net::DoorInfo> doors);
 

@@ -250,7 +250,12 @@ Result<Document> load(const std::string& path) {
     Document doc = convert(model);
     mark_empty_mesh_names(json_text(bytes, binary), doc.meshes);
     doc.base_dir = std::move(base);
+    doc.values_left = kMaxMadeUpValues;
     return doc;
+}
+
+std::string over_budget_text() {
+    return "accessors without buffer data give more than " + std::to_string(kMaxMadeUpValues) + " values in all";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -272,6 +277,21 @@ std::size_t component_size(int type) {
         default:
             return 0;
     }
+}
+
+/// Takes `count` elements of `components` values of the accessor from the document's read
+/// budget when the accessor's values are made up rather than read from its buffer (no buffer
+/// view, or sparse values over one); false (and the document marked) when they do not fit.
+/// Values read from a buffer are bounded by the buffer and the loaders' own limits.
+bool charge(const Document& doc, const Accessor& a, std::size_t count, std::size_t components) {
+    if (a.buffer_view >= 0 && a.sparse.count == 0) return true;
+    const std::uint64_t per = std::max<std::size_t>(components, 1);
+    if (count > doc.values_left / per) {
+        doc.over_budget = true;
+        return false;
+    }
+    doc.values_left -= count * per;
+    return true;
 }
 
 double fetch(const std::uint8_t* p, int type, bool normalized) {
@@ -456,18 +476,6 @@ void copy_floats(int type, const std::uint8_t* p, std::size_t stride, std::size_
     }
 }
 
-template <std::size_t N>
-std::optional<std::vector<std::array<float, N>>> read_array(const Document& doc, int accessor,
-                                                            std::initializer_list<int> types, bool need_normalized) {
-    const auto count = float_count(doc, accessor, N, types, need_normalized);
-    if (!count) return std::nullopt;
-    std::vector<std::array<float, N>> out(*count);
-    if (!read_floats(doc, accessor, N, types, need_normalized, reinterpret_cast<std::byte*>(out.data()),
-                     sizeof(std::array<float, N>), *count))
-        return std::nullopt;
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::size_t> float_count(const Document& doc, int accessor, int components,
@@ -483,8 +491,11 @@ std::optional<std::size_t> float_count(const Document& doc, int accessor, int co
     return a->count;
 }
 
-bool read_floats(const Document& doc, int accessor, int components, std::initializer_list<int> types,
-                 bool need_normalized_ints, std::byte* out, std::size_t out_stride, std::size_t max_elements) {
+namespace {
+
+/// `read_floats` without taking its values from the budget (the caller has).
+bool read_floats_unbilled(const Document& doc, int accessor, int components, std::initializer_list<int> types,
+                          bool need_normalized_ints, std::byte* out, std::size_t out_stride, std::size_t max_elements) {
     const Accessor* a = checked(doc, accessor, components, types, need_normalized_ints);
     if (!a) return false;
     const std::size_t n = static_cast<std::size_t>(components);
@@ -508,6 +519,27 @@ bool read_floats(const Document& doc, int accessor, int components, std::initial
     return true;
 }
 
+template <std::size_t N>
+std::optional<std::vector<std::array<float, N>>> read_array(const Document& doc, int accessor,
+                                                            std::initializer_list<int> types, bool need_normalized) {
+    const auto count = float_count(doc, accessor, N, types, need_normalized);
+    if (!count || !charge(doc, doc.accessors[static_cast<std::size_t>(accessor)], *count, N)) return std::nullopt;
+    std::vector<std::array<float, N>> out(*count);
+    if (!read_floats_unbilled(doc, accessor, N, types, need_normalized, reinterpret_cast<std::byte*>(out.data()),
+                              sizeof(std::array<float, N>), *count))
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+bool read_floats(const Document& doc, int accessor, int components, std::initializer_list<int> types,
+                 bool need_normalized_ints, std::byte* out, std::size_t out_stride, std::size_t max_elements) {
+    const Accessor* a = checked(doc, accessor, components, types, need_normalized_ints);
+    if (!a || !charge(doc, *a, std::min(a->count, max_elements), static_cast<std::size_t>(components))) return false;
+    return read_floats_unbilled(doc, accessor, components, types, need_normalized_ints, out, out_stride, max_elements);
+}
+
 std::optional<std::vector<std::array<float, 3>>> read_vec3(const Document& doc, int accessor) {
     return read_array<3>(doc, accessor, {kFloat}, false);
 }
@@ -521,15 +553,17 @@ std::optional<std::vector<std::array<float, 4>>> read_color(const Document& doc,
     if (doc.accessors[static_cast<std::size_t>(accessor)].components == 4)
         return read_array<4>(doc, accessor, {kFloat, kUnsignedByte, kUnsignedShort}, true);
     const auto count = float_count(doc, accessor, 3, {kFloat, kUnsignedByte, kUnsignedShort}, true);
-    if (!count) return std::nullopt;
+    if (!count || !charge(doc, doc.accessors[static_cast<std::size_t>(accessor)], *count, 4)) return std::nullopt;
     std::vector<std::array<float, 4>> out(*count, {0.0f, 0.0f, 0.0f, 1.0f});
-    if (!read_floats(doc, accessor, 3, {kFloat, kUnsignedByte, kUnsignedShort}, true,
-                     reinterpret_cast<std::byte*>(out.data()), sizeof(std::array<float, 4>), *count))
+    if (!read_floats_unbilled(doc, accessor, 3, {kFloat, kUnsignedByte, kUnsignedShort}, true,
+                              reinterpret_cast<std::byte*>(out.data()), sizeof(std::array<float, 4>), *count))
         return std::nullopt;
     return out;
 }
 
-std::optional<std::vector<std::uint32_t>> read_indices(const Document& doc, int accessor) {
+namespace {
+
+std::optional<std::vector<std::uint32_t>> read_indices_unbilled(const Document& doc, int accessor) {
     if (accessor < 0 || static_cast<std::size_t>(accessor) >= doc.accessors.size()) return std::nullopt;
     const Accessor& a = doc.accessors[static_cast<std::size_t>(accessor)];
     // Fast path for the common case: tightly packed, no sparse storage.
@@ -559,6 +593,15 @@ std::optional<std::vector<std::uint32_t>> read_indices(const Document& doc, int 
     return out;
 }
 
+}  // namespace
+
+std::optional<std::vector<std::uint32_t>> read_indices(const Document& doc, int accessor) {
+    if (accessor < 0 || static_cast<std::size_t>(accessor) >= doc.accessors.size()) return std::nullopt;
+    const Accessor& a = doc.accessors[static_cast<std::size_t>(accessor)];
+    if (a.components == 1 && !charge(doc, a, a.count, 1)) return std::nullopt;
+    return read_indices_unbilled(doc, accessor);
+}
+
 std::optional<std::vector<float>> read_scalars(const Document& doc, int accessor) {
     auto v = read_array<1>(doc, accessor, {kFloat, kByte, kUnsignedByte, kShort, kUnsignedShort, kUnsignedInt}, false);
     if (!v) return std::nullopt;
@@ -576,8 +619,8 @@ std::optional<FloatReader> float_reader(const Document& doc, int accessor, int c
                                         std::initializer_list<int> types, bool need_normalized_ints,
                                         std::vector<float>& storage) {
     const auto count = float_count(doc, accessor, components, types, need_normalized_ints);
-    if (!count) return std::nullopt;
     const Accessor& a = doc.accessors[static_cast<std::size_t>(accessor)];
+    if (!count || !charge(doc, a, *count, static_cast<std::size_t>(components))) return std::nullopt;
     const std::size_t n = static_cast<std::size_t>(components);
     const bool plain_type =
         a.component_type == kFloat || a.component_type == kUnsignedByte || a.component_type == kUnsignedShort;
@@ -589,8 +632,8 @@ std::optional<FloatReader> float_reader(const Document& doc, int accessor, int c
         return FloatReader{p, stride, a.count, a.component_type, components, a.normalized};
     }
     storage.resize(*count * n);
-    if (!read_floats(doc, accessor, components, types, need_normalized_ints,
-                     reinterpret_cast<std::byte*>(storage.data()), n * sizeof(float), *count))
+    if (!read_floats_unbilled(doc, accessor, components, types, need_normalized_ints,
+                              reinterpret_cast<std::byte*>(storage.data()), n * sizeof(float), *count))
         return std::nullopt;
     return FloatReader{
         reinterpret_cast<const std::uint8_t*>(storage.data()), n * sizeof(float), *count, kFloat, components, false};
@@ -602,6 +645,7 @@ std::optional<std::uint32_t> append_indices(const Document& doc, int accessor, s
     const Accessor& a = doc.accessors[static_cast<std::size_t>(accessor)];
     const std::size_t start = out.size();
     std::uint32_t largest = 0;
+    if (a.components == 1 && !charge(doc, a, a.count, 1)) return std::nullopt;
     if (a.components == 1 && a.sparse.count == 0 && a.buffer_view >= 0 &&
         (a.component_type == kUnsignedInt || a.component_type == kUnsignedShort || a.component_type == kUnsignedByte)) {
         const std::size_t csize = component_size(a.component_type);
@@ -635,7 +679,7 @@ std::optional<std::uint32_t> append_indices(const Document& doc, int accessor, s
                 copy(std::uint8_t{});
         }
     } else {
-        auto v = read_indices(doc, accessor);
+        auto v = read_indices_unbilled(doc, accessor);
         if (!v) return std::nullopt;
         out.insert(out.end(), v->begin(), v->end());
     }
@@ -672,7 +716,9 @@ std::optional<std::vector<std::array<float, 4>>> read_weights(const Document& do
 
 std::optional<std::vector<std::array<std::uint16_t, 4>>> read_joints(const Document& doc, int accessor) {
     if (accessor < 0 || static_cast<std::size_t>(accessor) >= doc.accessors.size()) return std::nullopt;
-    if (doc.accessors[static_cast<std::size_t>(accessor)].normalized) return std::nullopt;
+    const Accessor& a = doc.accessors[static_cast<std::size_t>(accessor)];
+    if (a.normalized || a.components != 4) return std::nullopt;
+    if (!charge(doc, a, a.count, 4)) return std::nullopt;
     // u8 and u16 values convert exactly through double.
     return group<4, std::uint16_t>(read_values(doc, accessor, 4, {kUnsignedByte, kUnsignedShort}, false));
 }

@@ -138,7 +138,21 @@ struct Document {
     std::vector<Skin> skins;
     int default_scene = -1;
     std::filesystem::path base_dir;  ///< canonical directory of the file
+
+    /// Values (elements x components) that reads of accessors without a buffer view, or with
+    /// sparse values, may still give, over all reads together. Such an accessor holds millions
+    /// of zeros in a few bytes, and one accessor can be used by any number of primitives or
+    /// animation channels: the budget keeps a small file from making the loaders allocate
+    /// gigabytes. A read that would pass it gives nothing and sets `over_budget`.
+    mutable std::uint64_t values_left = 0;
+    mutable bool over_budget = false;
 };
+
+/// A document's read budget for values that are not in its buffers.
+inline constexpr std::uint64_t kMaxMadeUpValues = std::uint64_t{1} << 22;
+
+/// The error text of a loader whose document ran out of its read budget.
+std::string over_budget_text();
 
 /// Reads a ".gltf" or ".glb" file (chosen by its first bytes) with its buffers. Error texts:
 /// "open gltf: {}", "resolve glTF directory {}: {}", "read {:?}: {}", "glb has no blob".

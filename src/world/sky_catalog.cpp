@@ -9,6 +9,7 @@
 #include "common/ascii.hpp"
 #include "common/float_text.hpp"
 #include "common/read_file.hpp"
+#include "world/gltf.hpp"
 #include "world/sky.hpp"
 #include "world/sky_catalog_internal.hpp"
 #include "world/zvf_texture.hpp"
@@ -26,6 +27,13 @@ constexpr std::uint64_t kMaxColorMapBytes = 1024 * 1024;
 // A track holds at most this many keys; later colour maps of a colour set are not read.
 constexpr int kMaxTrackKeys = 32;
 
+/// Whether a file the catalogue names lies inside the sky folder (`dir` canonical), symbolic
+/// links resolved: the folder's files never lead the program to read files elsewhere.
+Result<void> contained(const fs::path& dir, const fs::path& path) {
+    if (!gltf::inside(dir, path)) return fail(path.filename().string() + ": outside the sky folder");
+    return {};
+}
+
 Result<Json> read_json(const fs::path& path) {
     auto text = read_file::whole(path.string(), kMaxManifestBytes, path.filename().string() + ": file too large");
     if (!text) return fail(text.error());
@@ -36,10 +44,10 @@ Result<Json> read_json(const fs::path& path) {
 
 Result<Json> read_manifest(const fs::path& dir) {
     std::error_code ec;
-    const fs::path world = dir / "world-manifest.json";
-    const fs::file_status st = fs::status(world, ec);
-    if (st.type() != fs::file_type::not_found) return read_json(world);
-    return read_json(dir / "manifest.json");
+    fs::path file = dir / "world-manifest.json";
+    if (fs::status(file, ec).type() == fs::file_type::not_found) file = dir / "manifest.json";
+    if (auto ok = contained(dir, file); !ok) return fail(ok.error());
+    return read_json(file);
 }
 
 // An object's members in byte order of their keys (the order the catalogue's rules speak of).
@@ -75,8 +83,24 @@ Result<std::vector<fs::path>> fragment_files(const fs::path& dir) {
     return out;
 }
 
+// The zones of the manifest and of its fragments. Fragment zones are gathered here under their
+// lower-case keys instead of being inserted into the manifest's ordered object one by one (each
+// insertion a linear search there).
+struct Zones {
+    std::set<std::string> taken;        // every key so far, in lower case
+    std::map<std::string, Json> added;  // fragment zones by lower-case key
+
+    // Every zone with its key, in byte order of the keys.
+    std::vector<std::pair<const std::string*, const Json*>> sorted(const Json& manifest_zones) const {
+        auto out = sorted_members(manifest_zones);
+        for (const auto& [key, zone] : added) out.emplace_back(&key, &zone);
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        return out;
+    }
+};
+
 // Adds a fragment's zones to the manifest's, all or none.
-Result<void> merge_fragment(Json& root, const fs::path& path) {
+Result<void> merge_fragment(const Json& root, const fs::path& path, Zones& all) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(path, ec);
     if (ec) return fail(ec.message());
@@ -84,32 +108,47 @@ Result<void> merge_fragment(Json& root, const fs::path& path) {
     auto fragment = read_json(path);
     if (!fragment) return fail(fragment.error());
 
-    if (!root.is_object() || !root.contains("zones") || !root["zones"].is_object()) return fail("sky zones");
-    Json& zones = root["zones"];
-    if (!fragment->is_object() || !fragment->contains("zones") || !(*fragment)["zones"].is_object())
-        return fail("additional sky zones");
-    const Json& added = (*fragment)["zones"];
+    const auto zones = root.is_object() ? root.find("zones") : root.end();
+    if (!root.is_object() || zones == root.end() || !zones->is_object()) return fail("sky zones");
+    const auto added = fragment->is_object() ? fragment->find("zones") : fragment->end();
+    if (!fragment->is_object() || added == fragment->end() || !added->is_object()) return fail("additional sky zones");
 
-    std::set<std::string> taken;
-    for (auto it = zones.begin(); it != zones.end(); ++it) taken.insert(ascii::to_lower(it.key()));
-    const auto members = sorted_members(added);
-    for (const auto& [key, zone] : members) {
-        if (auto id = identifier(*key); !id) return fail(id.error());
-        if (!taken.insert(ascii::to_lower(*key)).second)
-            return fail(fmt::format("duplicate additional sky zone {}", *key));
-        if (!zone->is_object() || !zone->contains("fields") || !(*zone)["fields"].is_object())
-            return fail(fmt::format("invalid additional sky zone {}", *key));
+    // Validated in key order against every zone so far; kept only when all pass.
+    std::set<std::string> taken_here;
+    for (const auto& [key_ptr, zone_ptr] : sorted_members(*added)) {
+        const std::string& key = *key_ptr;
+        if (auto id = identifier(key); !id) return fail(id.error());
+        const std::string lower = ascii::to_lower(key);
+        if (all.taken.contains(lower) || !taken_here.insert(lower).second)
+            return fail(fmt::format("duplicate additional sky zone {}", key));
+        const Json& zone = *zone_ptr;
+        const auto fields = zone.is_object() ? zone.find("fields") : zone.end();
+        if (!zone.is_object() || fields == zone.end() || !fields->is_object())
+            return fail(fmt::format("invalid additional sky zone {}", key));
     }
-    Json copies = Json::object();
-    for (const auto& [key, zone] : members) copies[ascii::to_lower(*key)] = *zone;
-    for (auto it = copies.begin(); it != copies.end(); ++it) zones[it.key()] = std::move(it.value());
+    for (auto it = added->begin(); it != added->end(); ++it) {
+        std::string lower = ascii::to_lower(it.key());
+        all.taken.insert(lower);
+        all.added.insert_or_assign(std::move(lower), std::move(it.value()));
+    }
     return {};
 }
 
 // Builds tracks, reading every colour map once.
 class TrackBuilder {
 public:
-    TrackBuilder(const fs::path& dir, const Json& root) : dir_(dir), root_(root) {}
+    TrackBuilder(const fs::path& dir, const Json& root) : dir_(dir), root_(root) {
+        // The shipped names by lower-case name, indexed once: the first entry of a name counts.
+        if (const auto deps = root_.find("dependencies"); deps != root_.end() && deps->is_array()) {
+            for (const Json& dep : *deps) {
+                if (!dep.is_object()) continue;
+                const auto name = dep.find("name");
+                if (name == dep.end() || !name->is_string()) continue;
+                const std::string& text = name->get_ref<const std::string&>();
+                shipped_.emplace(ascii::to_lower(text), &text);
+            }
+        }
+    }
 
     Result<Track> build(const Json& pattern) {
         auto set_name = field(pattern, "colorset");
@@ -152,23 +191,13 @@ private:
         if (!file) return fail(file.error());
 
         // Only files the manifest ships are opened, under the name it writes.
-        const std::string wanted = "ColorMap-" + *file + ".dds";
-        const std::string* shipped = nullptr;
-        if (const auto deps = root_.find("dependencies"); deps != root_.end() && deps->is_array()) {
-            for (const Json& dep : *deps) {
-                if (!dep.is_object()) continue;
-                const auto name = dep.find("name");
-                if (name == dep.end() || !name->is_string()) continue;
-                if (ascii::iequals(name->get_ref<const std::string&>(), wanted)) {
-                    shipped = &name->get_ref<const std::string&>();
-                    break;
-                }
-            }
-        }
-        if (!shipped) return fail("unbundled sky colour map");
+        const auto found = shipped_.find(ascii::to_lower("ColorMap-" + *file + ".dds"));
+        if (found == shipped_.end()) return fail("unbundled sky colour map");
+        const std::string* shipped = found->second;
         if (shipped->find_first_of("/:\\") != std::string::npos) return fail("unsafe sky file");
 
         if (const auto it = loaded_.find(*shipped); it != loaded_.end()) return it->second;
+        if (auto ok = contained(dir_, dir_ / *shipped); !ok) return fail(ok.error());
         auto rgba = load_image_rgba(dir_ / *shipped, *shipped);
         if (!rgba) return fail(rgba.error());
         if (rgba->width != kMapSide || rgba->height != kMapSide) return fail(*shipped + ": expected 32x32");
@@ -186,13 +215,15 @@ private:
     static Result<Rgba> load_image_rgba(const fs::path& path, const std::string& name) {
         auto bytes = read_file::bytes(path.string(), kMaxColorMapBytes, name + ": file too large");
         if (!bytes) return fail(bytes.error());
-        auto image = zvf_texture::decode(*bytes);
+        // A larger image is refused from its header, before any pixel is decoded.
+        auto image = zvf_texture::decode(*bytes, zvf_texture::square(kMapSide, "expected 32x32"));
         if (!image) return fail(name + ": " + image.error());
         return Rgba{image->width, image->height, image->to_rgba8()};
     }
 
     const fs::path& dir_;
     const Json& root_;
+    std::map<std::string, const std::string*> shipped_;
     std::map<std::string, ColorMap> loaded_;
 };
 
@@ -274,25 +305,34 @@ Result<const Json*> section(const Json& root, std::string_view kind, std::string
     return fail(fmt::format("missing sky section {}", key));
 }
 
-Result<Catalog> Catalog::load(const fs::path& dir) {
+Result<Catalog> Catalog::load(const fs::path& folder) {
+    // Files are read only from inside the folder itself (as it resolves).
+    std::error_code ec;
+    const fs::path dir = fs::canonical(folder, ec);
+    if (ec) return fail(ec.message());
     auto manifest = read_manifest(dir);
     if (!manifest) return fail(manifest.error());
-    Json& root = *manifest;
+    const Json& root = *manifest;
 
     auto fragments = fragment_files(dir);
     if (!fragments) return fail(fragments.error());
+    Zones zones;
+    if (root.is_object())
+        if (const auto it = root.find("zones"); it != root.end() && it->is_object())
+            for (auto z = it->begin(); z != it->end(); ++z) zones.taken.insert(ascii::to_lower(z.key()));
     for (const fs::path& path : *fragments) {
         if (extension(path.filename().native()) != "json") continue;
-        if (auto merged = merge_fragment(root, path); !merged) return fail(merged.error());
+        if (auto merged = merge_fragment(root, path, zones); !merged) return fail(merged.error());
     }
 
-    if (!root.is_object() || !root.contains("dependencies") || !root["dependencies"].is_array())
-        return fail("sky dependencies");
-    if (!root.contains("zones") || !root["zones"].is_object()) return fail("sky zones");
+    const auto deps = root.is_object() ? root.find("dependencies") : root.end();
+    if (!root.is_object() || deps == root.end() || !deps->is_array()) return fail("sky dependencies");
+    const auto manifest_zones = root.find("zones");
+    if (manifest_zones == root.end() || !manifest_zones->is_object()) return fail("sky zones");
 
     Catalog catalog;
     TrackBuilder tracks(dir, root);
-    for (const auto& [key, zone] : sorted_members(root["zones"])) {
+    for (const auto& [key, zone] : zones.sorted(*manifest_zones)) {
         if (auto id = identifier(*key); !id) return fail(id.error());
         auto sky = zone_sky(root, *zone, tracks);
         if (!sky) return fail(sky.error());

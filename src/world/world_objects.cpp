@@ -72,7 +72,7 @@ std::optional<fs::path> model_path(const fs::path& assets, std::string_view zone
 }
 
 LoadResult Scene::load(const fs::path& assets, std::string_view zone,
-                       const std::unordered_map<std::uint32_t, net::ObjectInfo>& objects) {
+                       const std::unordered_map<std::uint32_t, net::ObjectInfo>& objects, ModelCache* shared) {
     std::vector<const net::ObjectInfo*> sorted;
     sorted.reserve(objects.size());
     for (const auto& [id, info] : objects) sorted.push_back(&info);
@@ -81,28 +81,43 @@ LoadResult Scene::load(const fs::path& assets, std::string_view zone,
     LoadResult out;
     Scene scene;
     bool placed_any = false;
-    // One load per model file for this build: names that resolve to the same file share it.
-    std::map<fs::path, zone::ZoneMesh> models;
+    // One load per model file: names that resolve to the same file share it. Without a shared
+    // cache the table lives for this build only.
+    ModelCache own;
+    ModelCache& cache = shared ? *shared : own;
+    // An issue, and whether it is new in the zone: `key` names what it is about (an object, a
+    // name, a file), so that each is reported once.
+    auto issue = [&](std::string key, std::string text) {
+        if (!shared || cache.reported.insert(std::move(key)).second) out.new_issues.push_back(text);
+        out.issues.push_back(std::move(text));
+    };
     for (const net::ObjectInfo* object : sorted) {
         const net::ObjectInfo& o = *object;
         if (o.id == 0 || !std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.z) ||
             !std::isfinite(o.heading)) {
-            out.issues.push_back(fmt::format("object {} invalid placement", o.id));
+            issue(fmt::format("id {}", o.id), fmt::format("object {} invalid placement", o.id));
             continue;
         }
-        const auto path = model_path(assets, zone, o.name);
+        auto known = cache.paths.find(o.name);
+        if (known == cache.paths.end()) known = cache.paths.emplace(o.name, model_path(assets, zone, o.name)).first;
+        const std::optional<fs::path>& path = known->second;
         if (!path) {
-            out.issues.push_back(fmt::format("object {} missing original model {}", o.id, o.name));
+            issue("name " + o.name, fmt::format("object {} missing original model {}", o.id, o.name));
             continue;
         }
-        auto cached = models.find(*path);
-        if (cached == models.end()) {
+        if (const auto bad = cache.failures.find(*path); bad != cache.failures.end()) {
+            issue("file " + path->string(), fmt::format("object {} {}: {}", o.id, o.name, bad->second));
+            continue;
+        }
+        auto cached = cache.models.find(*path);
+        if (cached == cache.models.end()) {
             auto loaded = zone::ZoneMesh::load_gltf(path->string());
             if (!loaded) {
-                out.issues.push_back(fmt::format("object {} {}: {}", o.id, o.name, loaded.error()));
+                cache.failures.emplace(*path, loaded.error());
+                issue("file " + path->string(), fmt::format("object {} {}: {}", o.id, o.name, loaded.error()));
                 continue;
             }
-            cached = models.emplace(*path, std::move(*loaded)).first;
+            cached = cache.models.emplace(*path, std::move(*loaded)).first;
         }
 
         zone::ZoneMesh copy = cached->second.clone();

@@ -426,6 +426,7 @@ Result<ZoneMesh> ZoneMesh::load_gltf(const std::string& path) {
             if (first_pass[i] != pass) continue;
             if (auto r = add_gltf_node(doc, list[i].node, to_array(list[i].world), tracks.value(), mesh, &bounds); !r)
                 return fail(r.error());
+            if (doc.over_budget) return fail(gltf::over_budget_text());
         }
 
     if (mesh.vertices.empty()) return fail("gltf produced no geometry");

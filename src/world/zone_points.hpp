@@ -38,6 +38,7 @@ inline constexpr std::uint64_t kMaxFileBytes = 16u << 20;
 struct Parsed {
     std::optional<Table> table;
     std::size_t skipped = 0;
+    std::string error;  ///< what is wrong when there is no table
 };
 Parsed parse(std::string_view text);
 

@@ -23,6 +23,7 @@ struct ZoneWorld {
     std::optional<zone::ZoneMesh> collision;      ///< doors and ground objects merged; none without any
     std::optional<doors::DoorScene> doors;        ///< the zone's doors, once the door list has placed one
     std::optional<world_objects::Scene> objects;  ///< the zone's ground objects, once one is placed
+    world_objects::ModelCache object_models;      ///< their models, paths and reported issues in this zone
     /// The zone's own character models ("chars" in the terrain's folder); none before a zone load.
     std::optional<std::filesystem::path> chars_dir;
     /// The executable's folder (the zone files are under its "assets"); none when its path is

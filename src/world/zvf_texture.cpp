@@ -1,6 +1,8 @@
 #include "world/zvf_texture.hpp"
 
+#include <fmt/format.h>
 #include <stb_image.h>
+#include <zlib.h>
 
 #include <array>
 #include <bit>
@@ -28,9 +30,92 @@ constexpr std::size_t kData = 128;
     if (!var##_word) return fail(var##_word.error()); \
     const std::uint32_t var = *var##_word
 
-Result<Image> general(std::span<const std::uint8_t> bytes) {
+/// Whether a `w` x `h` image fits the caller's bounds; the error names both.
+Result<void> within(const Bounds& bounds, std::uint64_t w, std::uint64_t h) {
+    const bool larger = w > bounds.max_side || h > bounds.max_side || w * h > bounds.max_pixels;
+    if (larger && !bounds.too_large.empty()) return fail(std::string(bounds.too_large));
+    if (w > bounds.max_side || h > bounds.max_side)
+        return fail(fmt::format("image {}x{} is larger than {}x{}", w, h, bounds.max_side, bounds.max_side));
+    if (w * h > bounds.max_pixels)
+        return fail(fmt::format("image {}x{} has more than {} pixels", w, h, bounds.max_pixels));
+    return {};
+}
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+/// For a PNG: whether its compressed image data expands to no more than the filtered rows of
+/// its size need (plus the interlaced passes' extra filter bytes). The image decoder grows its
+/// buffer for whatever the data expands to, so a small file could otherwise take gigabytes.
+/// Compressed data that is not valid or not whole is refused too. Other files, and PNGs without
+/// image data, pass: the decoder reports those.
+Result<void> png_expansion_bounded(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0) return {};
+    if (std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return {};
+    const std::uint64_t w = be32(bytes.data() + 16), h = be32(bytes.data() + 20);
+    const std::uint64_t depth = bytes[24], colour = bytes[25];
+    const std::uint64_t channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+    const std::uint64_t row = 1 + (w * channels * std::max<std::uint64_t>(depth, 1) + 7) / 8;
+    const std::uint64_t limit = h * row + 16 * h + 1024;
+
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return fail("PNG: inflate unavailable");
+    std::array<std::uint8_t, 1 << 16> sink;
+    std::uint64_t total = 0;
+    bool over = false, done = false, damaged = false, ended = false, any = false;
+    for (std::size_t at = 8; !over && !done && bytes.size() - at >= 12;) {
+        const std::uint64_t length = be32(bytes.data() + at);
+        const std::uint8_t* type = bytes.data() + at + 4;
+        // The decoder reserves a chunk's stated length before reading it.
+        if (length > bytes.size() - at - 12) {
+            inflateEnd(&z);
+            return fail("PNG chunk runs past the end of the file");
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            any = true;
+            z.next_in = const_cast<Bytef*>(bytes.data() + at + 8);
+            z.avail_in = static_cast<uInt>(length);
+            while (z.avail_in > 0 && !over && !done) {
+                z.next_out = sink.data();
+                z.avail_out = static_cast<uInt>(sink.size());
+                const int rc = inflate(&z, Z_NO_FLUSH);
+                total += sink.size() - z.avail_out;
+                over = total > limit;
+                // The image decoder's own inflater carries on over damaged data and may expand
+                // it without bound: such data is refused here.
+                damaged = rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END;
+                ended = rc == Z_STREAM_END;
+                if (rc != Z_OK && rc != Z_BUF_ERROR) done = true;
+                if (rc == Z_BUF_ERROR) break;
+            }
+        }
+        at += 12 + length;
+    }
+    inflateEnd(&z);
+    if (over) return fail(fmt::format("PNG data expands beyond its {}x{} pixels", w, h));
+    // Data cut short is refused as well: past its end the decoder's inflater reads zeros.
+    if (damaged || (any && !ended)) return fail("PNG data damaged");
+    return {};
+}
+
+Result<Image> general(std::span<const std::uint8_t> bytes, const Bounds& bounds) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("image too large");
     int w = 0, h = 0, n = 0;
+    // The size first: the whole image is decoded in one allocation. A PNG's own header is read
+    // here too, since the decoder refuses very large sizes with a misleading text.
+    if (bytes.size() >= 24 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0 &&
+        std::memcmp(bytes.data() + 12, "IHDR", 4) == 0)
+        if (auto ok = within(bounds, be32(bytes.data() + 16), be32(bytes.data() + 20)); !ok) return fail(ok.error());
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n)) {
+        const char* reason = stbi_failure_reason();
+        return fail(reason ? reason : "unknown image format");
+    }
+    if (auto ok = within(bounds, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)); !ok)
+        return fail(ok.error());
+    if (auto ok = png_expansion_bounded(bytes); !ok) return fail(ok.error());
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 0);
     if (!data) {
         const char* reason = stbi_failure_reason();
@@ -70,7 +155,7 @@ std::array<std::uint8_t, 3> expand565(std::uint16_t c) {
     return {std::uint8_t(r5 * 8 + r5 / 4), std::uint8_t(g6 * 4 + g6 / 16), std::uint8_t(b5 * 8 + b5 / 4)};
 }
 
-Result<Image> bc1(std::span<const std::uint8_t> bytes) {
+Result<Image> bc1(std::span<const std::uint8_t> bytes, const Bounds& bounds) {
     OV_DDS_WORD(header_size, 4);
     OV_DDS_WORD(pf_size, 76);
     OV_DDS_WORD(pf_flags, 80);
@@ -78,6 +163,7 @@ Result<Image> bc1(std::span<const std::uint8_t> bytes) {
     OV_DDS_WORD(height, 12);
     OV_DDS_WORD(width, 16);
     if (!dims_ok(width, height)) return fail("Invalid BC1 DDS dimensions");
+    if (auto ok = within(bounds, width, height); !ok) return fail(ok.error());
     OV_DDS_WORD(caps2, 112);
     OV_DDS_WORD(depth, 24);
     if (caps2 != 0 || depth > 1) return fail("Unsupported BC1 volume/cubemap");
@@ -141,7 +227,7 @@ Image masked_pixels(std::span<const std::uint8_t> bytes, std::uint32_t width, st
     return img;
 }
 
-Result<Image> rgb(std::span<const std::uint8_t> bytes) {
+Result<Image> rgb(std::span<const std::uint8_t> bytes, const Bounds& bounds) {
     OV_DDS_WORD(header_size, 4);
     OV_DDS_WORD(pf_size, 76);
     if (header_size != 124 || pf_size != 32) return fail("Invalid DDS header size");
@@ -150,6 +236,7 @@ Result<Image> rgb(std::span<const std::uint8_t> bytes) {
     OV_DDS_WORD(bit_count, 88);
     if (!dims_ok(width, height) || (bit_count != 24 && bit_count != 32))
         return fail("Unsupported DDS RGB dimensions/bit depth");
+    if (auto ok = within(bounds, width, height); !ok) return fail(ok.error());
     OV_DDS_WORD(caps2, 112);
     OV_DDS_WORD(depth, 24);
     if (caps2 != 0 || depth > 1) return fail("Unsupported DDS volume/cubemap");
@@ -177,7 +264,7 @@ Result<Image> rgb(std::span<const std::uint8_t> bytes) {
     return masked_pixels(bytes, width, height, pitch, bpp, {red, green, blue, alpha});
 }
 
-Result<Image> luminance(std::span<const std::uint8_t> bytes) {
+Result<Image> luminance(std::span<const std::uint8_t> bytes, const Bounds& bounds) {
     OV_DDS_WORD(header_size, 4);
     OV_DDS_WORD(pf_size, 76);
     OV_DDS_WORD(pf_flags, 80);
@@ -188,6 +275,7 @@ Result<Image> luminance(std::span<const std::uint8_t> bytes) {
     OV_DDS_WORD(bit_count, 88);
     if (!dims_ok(width, height) || (bit_count != 8 && bit_count != 16))
         return fail("Unsupported luminance DDS dimensions/bit depth");
+    if (auto ok = within(bounds, width, height); !ok) return fail(ok.error());
     OV_DDS_WORD(caps2, 112);
     OV_DDS_WORD(depth, 24);
     if (caps2 != 0 || depth > 1) return fail("Unsupported luminance DDS volume/cubemap");
@@ -243,15 +331,15 @@ std::vector<std::uint8_t> Image::to_rgba8() const {
     return out;
 }
 
-Result<Image> decode(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 4 || std::memcmp(bytes.data(), "DDS ", 4) != 0) return general(bytes);
+Result<Image> decode(std::span<const std::uint8_t> bytes, Bounds bounds) {
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "DDS ", 4) != 0) return general(bytes, bounds);
     if (bytes.size() < 84) return fail("Truncated PFS");
     auto pf_flags = pfs::u32_at(bytes, 80);
     if (!pf_flags) return fail(pf_flags.error());
-    if (*pf_flags & kPfLuminance) return luminance(bytes);
-    if (bytes.size() > 87 && std::memcmp(bytes.data() + 84, "DXT1", 4) == 0) return bc1(bytes);
-    if (!(*pf_flags & kPfRgb) || (*pf_flags & kPfFourCc)) return general(bytes);
-    return rgb(bytes);
+    if (*pf_flags & kPfLuminance) return luminance(bytes, bounds);
+    if (bytes.size() > 87 && std::memcmp(bytes.data() + 84, "DXT1", 4) == 0) return bc1(bytes, bounds);
+    if (!(*pf_flags & kPfRgb) || (*pf_flags & kPfFourCc)) return general(bytes, bounds);
+    return rgb(bytes, bounds);
 }
 
 }  // namespace ov::zvf_texture

@@ -1,6 +1,11 @@
 #include "common/log.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace ov::log {
 namespace {
@@ -71,6 +76,38 @@ TEST(LogText, OutsideTextIsQuotedWithControlsEscaped) {
                     "b"));
     EXPECT_TRUE(has_control("\xc2\x80"));
     EXPECT_FALSE(has_control("host.example:5998 é\xc2\xa0"));
+}
+
+TEST(LogText, TheSinkEscapesControlsInEveryLine) {
+    const struct {
+        std::string in;
+        const char* out;
+    } cases[] = {
+        {"plain \"q\" \\ tab\t é", "plain \"q\" \\ tab\t é"},
+        {"name \x1b]0;owned\x07 \x1b[2J", R"(name \u{1b}]0;owned\u{7} \u{1b}[2J)"},
+        {"two\nlines\r", R"(two\u{a}lines\u{d})"},
+        {std::string("nul\0", 4), R"(nul\u{0})"},
+        {"del\x7f c1\xc2\x9b nbsp\xc2\xa0 bad\xff", "del\\u{7f} c1\\u{9b} nbsp\xc2\xa0 bad\\x{ff}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(line_text(c.in), c.out) << c.in;
+
+    // Through the real sink: a server text with a terminal title sequence reaches stderr escaped.
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    char path[] = "/tmp/ov-log-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, 2);
+    get("ov_client::test").warn("profile name {}", "Bob\x1b]0;owned\x07");
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(fd);
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    EXPECT_NE(written.find(R"(profile name Bob\u{1b}]0;owned\u{7})"), std::string::npos) << written;
+    EXPECT_EQ(written.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

@@ -78,6 +78,12 @@ TEST(FailedLooks, AFailedLookWaitsBeforeItIsTriedAgain) {
     EXPECT_FALSE(failed.may_try("orc", 21.0f));
     failed.clear();
     EXPECT_TRUE(failed.may_try("orc", 21.0f));
+    // A look whose renderers failed waits for the next zone.
+    failed.failed("elf", 21.0f);
+    failed.failed_for_zone("elf");
+    EXPECT_FALSE(failed.may_try("elf", 21.0f + 1000.0f * kRetrySeconds));
+    failed.clear();
+    EXPECT_TRUE(failed.may_try("elf", 22.0f));
 }
 
 TEST(LoadLook, DemoCharactersLoadDressedWithTheirClipsAndMetrics) {

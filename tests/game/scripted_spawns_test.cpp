@@ -225,5 +225,60 @@ TEST(ScriptedWorld, RequestChecksDescribeWrongBytes) {
     EXPECT_FALSE(check(test::Role::Login, 0x0002, login::build_login_payload("alice", "secret", crypto::kBuiltInKey)));
 }
 
+// A zone feature of the scripted servers shapes the profile, adds to the zone entry, answers its
+// own requests and has their wrong bytes reported.
+TEST(ScriptedWorld, ZoneFeaturesShapeEntryAnswerAndCheck) {
+    struct Echo : test::ZoneFeature {
+        int ticks = 0;
+        void shape_profile(Bytes& profile, const test::ZoneContext&) const override { profile[20] = 9; }
+        void on_zone_entry(const test::ZoneContext& z) override {
+            z.send(0x547a, ByteWriter().u32(0).c_string("Hello.").take());
+        }
+        void answer(const test::ZoneContext& z, const net::AppPacket& p) override {
+            if (p.opcode == 0x1234) z.send(0x547a, ByteWriter().u32(0).c_string("Echo.").take());
+        }
+        std::optional<std::string> check(const test::ZoneContext&, const net::AppPacket& p) const override {
+            if (p.opcode == 0x1234 && p.payload.size() != 2) return std::string("not 2 bytes");
+            return std::nullopt;
+        }
+        void tick(const test::ZoneContext&, float) override { ++ticks; }
+    };
+    std::vector<std::unique_ptr<test::ZoneFeature>> extra;
+    extra.push_back(std::make_unique<Echo>());
+    Echo& echo = static_cast<Echo&>(*extra.back());
+    test::ScriptedServers servers({}, std::move(extra));
+    EXPECT_EQ(servers.profile()[20], 9);
+
+    ManualClock clock;
+    connect::Config c;
+    c.login_endpoint = servers.login_address();
+    c.account = "alice";
+    c.password = "hunter2";
+    c.auto_enter = true;
+    connect::Connection conn(c, clock);
+    std::vector<std::string> lines;
+    auto run_until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            for (Event& e : conn.step())
+                if (auto* line = e.get_if<Event::ChatLine>()) lines.push_back(line->text);
+            if (conn.phase == connect::Phase::Failed) break;
+            servers.pump(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(run_until([&] { return conn.phase == connect::Phase::InWorld && !lines.empty(); }));
+    EXPECT_EQ(lines.front(), "Hello.");
+    EXPECT_EQ(echo.ticks, 0);
+    servers.walk(0.1f);
+    EXPECT_EQ(echo.ticks, 1);
+
+    ASSERT_TRUE(conn.send_raw(0x1234, Bytes{1, 2}));
+    ASSERT_TRUE(run_until([&] { return lines.size() == 2; }));
+    EXPECT_EQ(lines.back(), "Echo.");
+    EXPECT_TRUE(servers.faults().empty());
+    EXPECT_EQ(servers.check(test::Role::Zone, net::AppPacket{0x1234, Bytes(3, 0)}), "not 2 bytes");
+}
+
 }  // namespace
 }  // namespace ov::entity

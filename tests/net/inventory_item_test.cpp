@@ -250,12 +250,25 @@ TEST(ParseCharInventory, MalformedPiecesAreSkippedWithAWarning) {
     test::LogCapture log("ov_client::net");
     auto items = parse_char_inventory(std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
     EXPECT_EQ(slots_of(items), (std::vector<std::uint32_t>{22, 24, 271}));
-    EXPECT_EQ(
-        log.lines(),
-        (std::vector<std::string>{
-            "warning: inventory: malformed serialized item ignored (" + std::to_string(bad.size()) + " bytes)",
-            "warning: inventory: malformed serialized item ignored (" + std::to_string(trailing.size()) + " bytes)",
-        }));
+    // One line for the message, however many pieces are damaged: their count and the first's size.
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"warning: inventory: 2 malformed serialized items ignored (the "
+                                                     "first " +
+                                                     std::to_string(bad.size()) + " bytes)"}));
+
+    const std::string one = bad + '\0' + good1;
+    test::LogCapture single("ov_client::net");
+    items = parse_char_inventory(std::span(reinterpret_cast<const std::uint8_t*>(one.data()), one.size()));
+    EXPECT_EQ(slots_of(items), (std::vector<std::uint32_t>{22}));
+    EXPECT_EQ(single.lines(), (std::vector<std::string>{"warning: inventory: malformed serialized item ignored (" +
+                                                        std::to_string(bad.size()) + " bytes)"}));
+
+    std::string flood;
+    for (int i = 0; i < 10000; ++i) flood += bad + '\0';
+    test::LogCapture many("ov_client::net");
+    items = parse_char_inventory(std::span(reinterpret_cast<const std::uint8_t*>(flood.data()), flood.size()));
+    EXPECT_TRUE(items.empty());
+    ASSERT_EQ(many.lines().size(), 1u);
+    EXPECT_NE(many.lines()[0].find("10000 malformed serialized items"), std::string::npos);
 }
 
 TEST(ParseCharInventory, OversizedPieceIsSkippedSilently) {

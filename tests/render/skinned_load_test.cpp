@@ -131,6 +131,38 @@ TEST(SkinnedLoad, AcceptsAtMost256Joints) {
     EXPECT_EQ(over.error(), "Model has 257 joints; renderer limit is 256");
 }
 
+TEST(SkinnedLoad, RefusesModelsPastTheRendererBufferOrTheReadBudget) {
+    // Accessors without a buffer view hold their elements in a few bytes of text.
+    const auto viewless = [](GltfBuilder& b, std::size_t count) {
+        b.doc["accessors"].push_back({{"componentType", 5126}, {"count", count}, {"type", "VEC3"}});
+        return static_cast<int>(b.doc["accessors"].size()) - 1;
+    };
+    test::TempDir dir;
+    {
+        GltfBuilder b = test::rig_builder();
+        const int huge = viewless(b, kMaxModelVertices + 1);
+        b.doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = huge;
+        auto m = load(b, dir, "big");
+        ASSERT_FALSE(m);
+        EXPECT_EQ(m.error(), "Model has more than 3355443 vertices; renderer limit is 268435456 bytes");
+    }
+    {
+        // Each use fits, the uses together pass the document's budget.
+        GltfBuilder b = test::rig_builder();
+        const int many = viewless(b, 300'000);
+        Json& primitives = b.doc["meshes"][0]["primitives"];
+        const Json first = primitives[0];
+        for (int i = 0; i < 6; ++i) {
+            primitives.push_back(first);
+            primitives.back()["attributes"] = {{"POSITION", many}, {"NORMAL", many}};
+            primitives.back().erase("indices");
+        }
+        auto m = load(b, dir, "reused");
+        ASSERT_FALSE(m);
+        EXPECT_EQ(m.error(), "accessors without buffer data give more than 4194304 values in all");
+    }
+}
+
 TEST(SkinnedLoad, RefusesMalformedFilesWithOneText) {
     struct Case {
         const char* name;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "common/json.hpp"
 #include "game/entity_records.hpp"
 #include "net/crypto.hpp"
 
@@ -75,7 +76,7 @@ const char* role_name(Role r) {
 
 }  // namespace
 
-ScriptedServers::ScriptedServers(Scenario scenario)
+ScriptedServers::ScriptedServers(Scenario scenario, std::vector<std::unique_ptr<ZoneFeature>> extra)
     : scenario_(std::move(scenario)),
       login_(scenario_.login_port),
       world_(scenario_.world_port),
@@ -88,6 +89,34 @@ ScriptedServers::ScriptedServers(Scenario scenario)
     emote_clock_.assign(walkers_.size(), 0.0f);
     next_emote_.assign(walkers_.size(), 0);
     current_zone_ = scenario_.zone_short;
+    json::Json document = json::Json::object();
+    if (!scenario_.document.empty()) {
+        auto parsed = json::parse(scenario_.document);
+        if (parsed.ok() && parsed->value.is_object())
+            document = std::move(parsed->value);
+        else
+            faults_.push_back("the scenario document is not a JSON object");
+    }
+    features_ = make_zone_features(document);
+    for (auto& f : extra) features_.push_back(std::move(f));
+}
+
+ScriptedServers::~ScriptedServers() = default;
+
+void ZoneContext::send(std::uint16_t opcode, const Bytes& payload) const { peer.send_app(opcode, payload); }
+
+const entity::Entity* ZoneContext::actor(std::uint32_t spawn_id) const {
+    for (const entity::Entity* e : here)
+        if (e->spawn_id == spawn_id) return e;
+    return nullptr;
+}
+
+ZoneContext ScriptedServers::zone_context() const {
+    // Sending is not a change of the scenario's state; `check` (const) never sends.
+    ZoneContext z{const_cast<LoopbackPeer&>(zone_), entered_, current_zone_, own_spawn(), {}};
+    for (std::size_t i = 0; i < walkers_.size(); ++i)
+        if (lives_here(i)) z.here.push_back(&walkers_[i]);
+    return z;
 }
 
 std::size_t ScriptedServers::pump(LoopbackPeer::Wait wait) {
@@ -212,6 +241,8 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                         for (const net::ObjectInfo& object : o->second)
                             peer.send_app(kGroundSpawnOpcode, ground_spawn(object));
                     open_doors_.clear();
+                    const ZoneContext z = zone_context();
+                    for (auto& f : features_) f->on_zone_entry(z);
                     peer.send_app(0x0587, {});
                     in_zone_ = true;
                     break;
@@ -249,6 +280,10 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     break;  // logout after the camp
                 default:
                     break;
+            }
+            if (!features_.empty()) {
+                const ZoneContext z = zone_context();
+                for (auto& f : features_) f->answer(z, p);
             }
             break;
     }
@@ -314,6 +349,10 @@ Bytes ScriptedServers::profile() const {
             b[13277] = static_cast<std::uint8_t>(id >> 8);
         }
     u32(14900, 100);  // breath
+    if (!features_.empty()) {
+        const ZoneContext z = zone_context();
+        for (const auto& f : features_) f->shape_profile(b, z);
+    }
     return b;
 }
 
@@ -409,6 +448,10 @@ Bytes ScriptedServers::position_update(const entity::Entity& a) {
 
 std::size_t ScriptedServers::walk(float seconds) {
     std::size_t sent = 0;
+    if (in_zone_ && seconds > 0.0f && !features_.empty()) {
+        const ZoneContext z = zone_context();
+        for (auto& f : features_) f->tick(z, seconds);
+    }
     for (std::size_t i = 0; i < walkers_.size(); ++i) {
         const ScriptedSpawn& script = scenario_.spawns[i];
         if (!lives_here(i) || !(seconds > 0.0f)) continue;
@@ -599,8 +642,13 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
             return fmt::format("spawn {} is not in {}", id, current_zone_);
         }
         default:
-            return std::nullopt;
+            break;
     }
+    if (features_.empty()) return std::nullopt;
+    const ZoneContext z = zone_context();
+    for (const auto& f : features_)
+        if (auto fault = f->check(z, p)) return fault;
+    return std::nullopt;
 }
 
 }  // namespace ov::test

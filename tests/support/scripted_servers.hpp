@@ -4,7 +4,9 @@
 // answers by the scenario: greeting, login reply and server list from the login server;
 // character list, zoning confirmation and zone hand-off from the world server; profile, new
 // zone, the scenario's spawns, zone entry, zone change approval and camp confirmation from the
-// zone server, with the time of day and the weather. Spawns with a path walk it when `walk` is
+// zone server, with the time of day and the weather. What the zone server does beyond that (a
+// merchant, a banker, the inventory ...) is one `ZoneFeature` each (support/scripted_feature.hpp),
+// reading its own keys of the scenario document. Spawns with a path walk it when `walk` is
 // called, each step sent as a position update; spawns with emotes play one now and then. Every
 // application request received is kept in order for assertions, and each one whose bytes are not
 // what the client should send is described in `faults`.
@@ -25,6 +27,7 @@
 #include "net/frames.hpp"
 #include "net/records.hpp"
 #include "support/loopback_peer.hpp"
+#include "support/scripted_feature.hpp"
 
 namespace ov::test {
 
@@ -83,6 +86,9 @@ struct Scenario {
     std::optional<std::uint32_t> player_hp{};                      ///< the player's hit points, at their maximum
     /// Ports to bind (0: any free port).
     std::uint16_t login_port = 0, world_port = 0, zone_port = 0;
+    /// The scenario document as JSON text (an object; empty: none): the zone features read their
+    /// own keys of it (the scripted_servers program passes its whole scenario file).
+    std::string document{};
 };
 
 enum class Role : std::uint8_t { Login, World, Zone };
@@ -95,7 +101,9 @@ struct Request {
 
 class ScriptedServers {
 public:
-    explicit ScriptedServers(Scenario scenario = {});
+    /// The features are those the scenario document asks for, then `extra` (tests add their own).
+    explicit ScriptedServers(Scenario scenario = {}, std::vector<std::unique_ptr<ZoneFeature>> extra = {});
+    ~ScriptedServers();
 
     std::string login_address() const { return login_.address(); }
     std::string world_address() const { return world_.address(); }
@@ -149,6 +157,8 @@ private:
     bool lives_here(std::size_t spawn) const;
     /// The spawn id of the character the client entered with, when the scenario lists it.
     std::optional<std::uint16_t> own_spawn() const;
+    /// What the features see of the zone server now.
+    ZoneContext zone_context() const;
 
     Scenario scenario_;
     LoopbackPeer login_, world_, zone_;
@@ -163,6 +173,7 @@ private:
     bool in_zone_ = false;                 ///< the zone entry was answered in the current zone session
     std::string current_zone_;             ///< the zone of the current or next zone session
     std::set<std::uint8_t> open_doors_;    ///< doors opened by a click
+    std::vector<std::unique_ptr<ZoneFeature>> features_;
 };
 
 }  // namespace ov::test

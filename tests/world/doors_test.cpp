@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/gltf_builder.hpp"
 #include "support/panel_model.hpp"
 #include "support/temp_dir.hpp"
 
@@ -95,6 +96,25 @@ TEST(DoorScene, ReportsBadDoorsAndLeavesThemOut) {
     ASSERT_EQ(r.scene->instances.size(), 2u);
     EXPECT_EQ(r.scene->instances[0].info.door_id, 8);
     EXPECT_EQ(r.scene->instances[1].info.door_id, 9);
+}
+
+TEST(DoorScene, AHugeListIsBoundedAndABrokenModelLoadsOnce) {
+    Folders f;
+    test::write_bytes(f.dir / "broken.gltf", "not a model");
+    // Ten thousand doors: a broken model named by thousands of them, then thousands of good ones.
+    std::vector<net::DoorInfo> list;
+    for (int i = 0; i < 5000; ++i) list.push_back(door(static_cast<std::uint8_t>(i), "broken"));
+    for (int i = 0; i < 5000; ++i) list.push_back(door(static_cast<std::uint8_t>(i), "panel"));
+    const auto r = f.load(list);
+    ASSERT_TRUE(r.scene);
+    EXPECT_EQ(r.scene->instances.size(), kMaxPlacedDoors);
+    EXPECT_LE(r.scene->mesh.vertices.size(), kMaxDoorSceneVertices);
+    // Every broken door is reported with the one load's error; one issue stands for the rest.
+    ASSERT_EQ(r.issues.size(), 5001u);
+    EXPECT_EQ(r.issues[0].rfind("door 0 broken: open gltf: ", 0), 0u) << r.issues[0];
+    EXPECT_EQ(r.issues[4999].substr(r.issues[4999].find(':')), r.issues[0].substr(r.issues[0].find(':')));
+    EXPECT_EQ(r.issues.back(),
+              "door list too large: 4744 doors from door 0 on not placed (at most 256 doors, 1048576 vertices)");
 }
 
 TEST(DoorScene, HiddenTypesAloneGiveNoSceneAndNoIssue) {

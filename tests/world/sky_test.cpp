@@ -183,6 +183,42 @@ TEST(SkyCatalog, RefusalsNameTheirCause) {
     }
 }
 
+TEST(SkyCatalog, FragmentsGatherTheirZonesAndEachCountsForTheNext) {
+    SkyDir d;
+    std::string zones;
+    for (int i = 0; i < 500; ++i)
+        zones += (i ? "," : "") + ("\"Z" + std::to_string(i) + "\": " + d.manifest["zones"]["zone1"].dump());
+    d.text("catalog.d/a.json", "{\"zones\": {" + zones + "}}");
+    auto c = d.load();
+    ASSERT_TRUE(c) << c.error();
+    EXPECT_EQ(c->zones.size(), 501u);
+    EXPECT_TRUE(c->zones.contains("z499"));
+    d.text("catalog.d/b.json", R"({"zones": {"z7": {"fields": {}}}})");
+    EXPECT_EQ(d.load().error(), "duplicate additional sky zone z7");
+}
+
+TEST(SkyCatalog, FilesAreTakenOnlyFromInsideTheSkyFolder) {
+    test::TempDir outside{"elsewhere"};
+    test::write_bytes(outside / "ColorMap-A.dds", "DDS garbage");
+    test::write_bytes(outside / "manifest.json", "{}");
+    {
+        SkyDir d;
+        fs::remove(d.dir / "ColorMap-A.dds");
+        fs::create_symlink(outside / "ColorMap-A.dds", d.dir / "ColorMap-A.dds");
+        EXPECT_EQ(d.load().error(), "ColorMap-A.dds: outside the sky folder");
+        // A link that stays inside is followed.
+        fs::remove(d.dir / "ColorMap-A.dds");
+        d.map("real-a.dds", 200, 0, 0);
+        fs::create_symlink(d.dir / "real-a.dds", d.dir / "ColorMap-A.dds");
+        EXPECT_TRUE(d.load());
+    }
+    {
+        SkyDir d;
+        fs::create_symlink(outside / "manifest.json", d.dir / "world-manifest.json");
+        EXPECT_EQ(d.load().error(), "world-manifest.json: outside the sky folder");
+    }
+}
+
 TEST(SkyCatalog, DependencyNamesAreMatchedWithoutCaseAndOpenedAsWritten) {
     SkyDir d;
     d.manifest["dependencies"] = {{{"name", "colormap-a.DDS"}}, {{"name", "ColorMap-B.dds"}}, 7, {{"name", 3}}};

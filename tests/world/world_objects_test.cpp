@@ -115,6 +115,39 @@ TEST(WorldObjects, SceneMergesInIdOrderAndReportsBadObjects) {
     EXPECT_FALSE(s.contains(7));
 }
 
+TEST(WorldObjects, RebuildsOfAZoneLookUpLoadAndReportEachThingOnce) {
+    test::TempDir root;
+    const auto& a = root.path();
+    test::write_panel_model(a / "objects" / "global", "crate");
+    test::write_bytes(a / "objects" / "global" / "broken.gltf", "not a model");
+    ModelCache cache;
+    std::vector<net::ObjectInfo> list;
+    for (std::uint32_t id = 1; id <= 300; ++id)
+        list.push_back(object(id, id % 3 == 0 ? "missing" : id % 3 == 1 ? "broken" : "crate", float(id), 0));
+    auto first = Scene::load(a, "town", by_id(list), &cache);
+    ASSERT_TRUE(first.scene);
+    EXPECT_EQ(first.scene->entries.size(), 100u);
+    EXPECT_EQ(first.issues.size(), 200u);
+    // The missing name and the broken file are new once each.
+    ASSERT_EQ(first.new_issues.size(), 2u);
+    EXPECT_EQ(first.new_issues[0].rfind("object 1 broken: ", 0), 0u) << first.new_issues[0];
+    EXPECT_EQ(first.new_issues[1], "object 3 missing original model missing");
+    EXPECT_EQ(cache.paths.size(), 3u);
+    EXPECT_EQ(cache.models.size(), 1u);
+    EXPECT_EQ(cache.failures.size(), 1u);
+
+    // One more object: the same scene plus it, and nothing new to report.
+    list.push_back(object(301, "crate", 301, 0));
+    list.push_back(object(302, "missing"));
+    auto second = Scene::load(a, "town", by_id(list), &cache);
+    ASSERT_TRUE(second.scene);
+    EXPECT_EQ(second.scene->entries.size(), 101u);
+    EXPECT_EQ(second.issues.size(), 201u);
+    EXPECT_TRUE(second.new_issues.empty());
+    // Without a shared cache every issue counts as new.
+    EXPECT_EQ(Scene::load(a, "town", by_id(list)).new_issues.size(), 201u);
+}
+
 TEST(WorldObjects, NothingPlacedGivesNoScene) {
     test::TempDir root;
     auto r = Scene::load(root.path(), "town", by_id({object(4, "missing")}));

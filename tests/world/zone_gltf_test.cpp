@@ -32,6 +32,25 @@ TEST(ZoneLoad, ChoosesTheLoaderByExtension) {
     }
 }
 
+TEST(ZoneLoad, AccessorsWithoutBufferDataAreBoundedAcrossTheWholeDocument) {
+    test::TempDir dir;
+    GltfBuilder b;
+    // Zeros without a buffer view: each use of the accessor fits, many uses together do not,
+    // whether by the primitives of one mesh or by many nodes showing it.
+    b.doc["accessors"].push_back({{"componentType", 5126}, {"count", 600'000}, {"type", "VEC3"}});
+    const int zeros = static_cast<int>(b.doc["accessors"].size()) - 1;
+    Json primitives = Json::array();
+    for (int i = 0; i < 2; ++i) primitives.push_back({{"attributes", {{"POSITION", zeros}, {"NORMAL", zeros}}}});
+    const int mesh = b.mesh_json({{"name", "zeros"}, {"primitives", primitives}});
+    std::vector<int> roots = {b.triangle_node("ref", "m0", 0, {0, 0, 0})};
+    for (int i = 0; i < 3; ++i) roots.push_back(b.node({{"mesh", mesh}}));
+    b.scene(roots);
+    auto loaded = load_built(b, dir);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "accessors without buffer data give more than " + std::to_string(gltf::kMaxMadeUpValues) +
+                                  " values in all");
+}
+
 TEST(ZoneLoad, PlacesNodesInTwoPassesRelativeToTheReferenceNode) {
     test::TempDir dir;
     GltfBuilder b;

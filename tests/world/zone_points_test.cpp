@@ -3,6 +3,7 @@
 #include "world/zone_points.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/gltf_builder.hpp"
 #include "support/log_capture.hpp"
@@ -58,20 +59,44 @@ TEST(ZonePoints, LoadFallsBackToTheBuiltInRoutes) {
         EXPECT_EQ(load_zone_points(dir.path()), built_in());
         EXPECT_EQ(log.lines(), std::vector<std::string>{kWarn});
     }
-    test::write_bytes(dir / "zone_points.json", R"({"a": [[1, 2, 3]]})");
+    // A file that is there but gives no routes says what is wrong with it.
+    const auto warning = [](const std::string& what) {
+        return "warning: zone_points.json " + what + " \u2014 using hardcoded core routes";
+    };
+    const struct {
+        std::string bytes;
+        std::string what;
+    } cases[] = {
+        {R"({"a": [[1, 2, 3]]})", "malformed (zone \"a\" entry 0 is malformed)"},
+        {R"({"a": 5})", "malformed (zone \"a\" is not a list)"},
+        {"[]", "malformed (not a JSON object)"},
+        {std::string(200, '[') + std::string(200, ']'), "malformed ("},
+        {"{\"a\": [", "malformed ("},
+    };
+    for (const auto& c : cases) {
+        test::write_bytes(dir / "zone_points.json", c.bytes);
+        test::LogCapture log("ov_client");
+        EXPECT_EQ(load_zone_points(dir.path()), built_in());
+        ASSERT_EQ(log.lines().size(), 1u) << c.bytes;
+        EXPECT_EQ(log.lines()[0].rfind(warning(c.what).substr(0, warning(c.what).find(" \u2014")), 0), 0u)
+            << log.lines()[0];
+    }
+    std::filesystem::remove(dir / "zone_points.json");
+    ASSERT_EQ(::mkfifo((dir / "zone_points.json").c_str(), 0600), 0);
     {
         test::LogCapture log("ov_client");
         EXPECT_EQ(load_zone_points(dir.path()), built_in());
-        EXPECT_EQ(log.lines(), std::vector<std::string>{kWarn});
+        EXPECT_EQ(log.lines(), std::vector<std::string>{warning("unreadable (not a regular file)")});
     }
+    std::filesystem::remove(dir / "zone_points.json");
     test::write_bytes(dir / "zone_points.json", "{}");
     {
         test::LogCapture log("ov_client");
         EXPECT_EQ(load_zone_points(dir.path()), built_in());
         const auto path = (dir / "zone_points.json").string();
-        EXPECT_EQ(log.lines(),
-                  (std::vector<std::string>{
-                      "info: zone_points: loaded 0 zones from \"" + path + "\" (skipped 0 invalid entries)", kWarn}));
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"info: zone_points: loaded 0 zones from \"" + path +
+                                                             "\" (skipped 0 invalid entries)",
+                                                         warning("holds no zones")}));
     }
     // A zone whose entries were all skipped is kept, empty, and no built-in route is added.
     test::write_bytes(dir / "zone_points.json", R"({"dunmere": [[1, 2, 3, 0]]})");

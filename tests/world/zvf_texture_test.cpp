@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <cstring>
 
@@ -178,6 +179,82 @@ TEST(ImageDecode, OtherFormatsGoToTheGeneralDecoder) {
     EXPECT_EQ(img->width, 2u);
     EXPECT_EQ(img->channels, 3u);
     EXPECT_EQ(img->to_rgba8(), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+}
+
+/// A PNG of a few dozen bytes whose header claims `w` x `h` pixels.
+std::vector<std::uint8_t> png_claiming(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> png;
+    const std::uint8_t one[] = {255, 0, 0, 255};
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(ctx);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &png, 1, 1, 4, one, 4);
+    for (int i = 0; i < 4; ++i) {
+        png[16 + std::size_t(i)] = std::uint8_t(w >> (24 - 8 * i));
+        png[20 + std::size_t(i)] = std::uint8_t(h >> (24 - 8 * i));
+    }
+    return png;  // the header's checksum no longer matches; the size is read before it matters
+}
+
+TEST(ImageDecode, ImagesLargerThanTheirUseAreRefusedFromTheHeader) {
+    // 40000 x 40000 would be 6.4 GB of pixels: refused before any is decoded.
+    auto huge = decode(png_claiming(40000, 40000));
+    ASSERT_FALSE(huge);
+    EXPECT_EQ(huge.error(), "image 40000x40000 has more than 16777216 pixels");
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        Bounds bounds;
+        std::string error;
+    } cases[] = {
+        {png_claiming(64, 64), square(32), "image 64x64 is larger than 32x32"},
+        {png_claiming(33, 1), square(32, "expected 32x32"), "expected 32x32"},
+        {png_claiming(5000, 2), Bounds{4096, UINT64_MAX, {}}, "image 5000x2 is larger than 4096x4096"},
+    };
+    for (const auto& c : cases) {
+        auto img = decode(c.bytes, c.bounds);
+        ASSERT_FALSE(img) << c.error;
+        EXPECT_EQ(img.error(), c.error);
+    }
+    // The DDS forms are held to the same bounds, after their own checks.
+    Dds big(64, 64, 0x4);
+    big.fourcc("DXT1");
+    big.bytes.resize(128 + 16 * 16 * 8);
+    EXPECT_TRUE(decode(big.bytes));
+    EXPECT_EQ(decode(big.bytes, square(32)).error(), "image 64x64 is larger than 32x32");
+}
+
+TEST(ImageDecode, APngWhoseDataExpandsPastItsSizeIsRefused) {
+    // An 8 x 8 grey image needs 8 x 9 bytes of rows; this one's data expands to a megabyte.
+    std::vector<std::uint8_t> png;
+    const std::uint8_t grey[64] = {};
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(ctx);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &png, 8, 8, 1, grey, 8);
+    ASSERT_TRUE(decode(png));
+    std::vector<std::uint8_t> rows(1 << 20, 0);
+    std::vector<std::uint8_t> deflated(compressBound(static_cast<uLong>(rows.size())));
+    uLongf deflated_size = static_cast<uLongf>(deflated.size());
+    ASSERT_EQ(compress2(deflated.data(), &deflated_size, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+    // Replace the image data chunk (after the 8-byte signature and the 25-byte header chunk).
+    std::vector<std::uint8_t> bomb(png.begin(), png.begin() + 33);
+    const auto be = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bomb.push_back(std::uint8_t(v >> (24 - 8 * i)));
+    };
+    be(static_cast<std::uint32_t>(deflated_size));
+    bomb.insert(bomb.end(), {'I', 'D', 'A', 'T'});
+    bomb.insert(bomb.end(), deflated.begin(), deflated.begin() + static_cast<std::ptrdiff_t>(deflated_size));
+    be(0);
+    be(0);
+    bomb.insert(bomb.end(), {'I', 'E', 'N', 'D'});
+    be(0);
+    auto img = decode(bomb);
+    ASSERT_FALSE(img);
+    EXPECT_EQ(img.error(), "PNG data expands beyond its 8x8 pixels");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "generator.hpp"
 
@@ -10,9 +11,21 @@ std::map<std::string, Generator>& generators() {
     static std::map<std::string, Generator> g;
     return g;
 }
+std::map<std::string, ScenarioPart>& scenario_parts() {
+    static std::map<std::string, ScenarioPart> p;
+    return p;
+}
 }  // namespace
 
 Register::Register(std::string name, Generator fn) { generators().emplace(std::move(name), std::move(fn)); }
+
+RegisterScenarioPart::RegisterScenarioPart(std::string name, ScenarioPart fn) {
+    scenario_parts().emplace(std::move(name), std::move(fn));
+}
+
+void add_scenario_parts(nlohmann::ordered_json& scenario) {
+    for (const auto& [name, add] : scenario_parts()) add(scenario);
+}
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
     std::error_code ec;

@@ -332,6 +332,7 @@ Result<void> write_scenario(const Context& ctx) {
                      {"empty_inventory", true},
                      {"player_hp", 100},
                      {"spawns", Json::array({bob, bob_away, warden, scout, brute, keeper})}};
+    add_scenario_parts(scenario);
     return write_file(ctx.assets / "demo_scenario.json", scenario.dump(1));
 }
 

@@ -20,6 +20,8 @@
 //    "looks": {"meadow": {"sky": 1, "time_type": 2, "fog": [180, 200, 230], "fog_near": 10,
 //                         "fog_far": 600, "clip_near": 1, "clip_far": 1000}},
 //    "time_of_day": [18, 30]}
+// Other keys belong to the zone features of tests/support/scripted (a merchant, the inventory ...):
+// each reads its own, documented in its file.
 // Spawns are listed when the client enters their zone (any zone without "zone"); those with a
 // path walk it round and round, a position update for each about every 0.1 s, and those with
 // emotes play the next one every "emote_every" seconds. A spawn needs "id" (1..65535) and
@@ -219,6 +221,7 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
         return false;
     }
     const ov::json::Json& j = parsed->value;
+    s.document = text.str();  // the zone features read their own keys
     auto text_of = [&](const char* key, std::string& out) {
         if (j.contains(key) && j[key].is_string()) out = j[key].get<std::string>();
     };

@@ -1,0 +1,20 @@
+// The zone features of the scripted servers, in the order they answer. Each factory returns
+// nothing when the scenario does not ask for its feature.
+#include <nlohmann/json.hpp>
+
+#include "support/scripted_feature.hpp"
+
+namespace ov::test {
+
+std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
+    using Factory = std::unique_ptr<ZoneFeature> (*)(const nlohmann::ordered_json&);
+    // One line per feature: {&make_merchant_feature}, ...
+    static constexpr Factory kFactories[] = {nullptr};
+    std::vector<std::unique_ptr<ZoneFeature>> out;
+    for (Factory make : kFactories)
+        if (make)
+            if (auto f = make(scenario)) out.push_back(std::move(f));
+    return out;
+}
+
+}  // namespace ov::test
