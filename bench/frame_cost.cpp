@@ -136,14 +136,15 @@ struct Bench {
     gpu::Texture2D picture;
 
     bool make() {
-        const std::string cmd = "'" + std::string(OV_DEMO_CONTENT_TOOL) + "' '" + assets.path().string() + "' > /dev/null";
+        const std::string cmd =
+            "'" + std::string(OV_DEMO_CONTENT_TOOL) + "' '" + assets.path().string() + "' > /dev/null";
         if (std::system(cmd.c_str()) != 0) return false;
         auto made = test::DemoScene::make(assets.path(), kW, kH);
         if (!made) return false;
         scene = std::move(*made);
         const gpu::Context& gpu = scene->gpu();
-        picture = gpu::create_texture_2d(gpu.device(),
-                                         {"picture", kW, kH, gpu.format, WGPUTextureUsage_RenderAttachment});
+        picture =
+            gpu::create_texture_2d(gpu.device(), {"picture", kW, kH, gpu.format, WGPUTextureUsage_RenderAttachment});
         return picture && floor.make(gpu, scene->zone(), scene->view_projection());
     }
 
@@ -185,7 +186,12 @@ void BM_InWorldFrameAgainstPlainLit(benchmark::State& state) {
     state.counters["floor_ms"] = median(floor);
     state.counters["ratio"] = median(frame) / median(floor);
 }
-BENCHMARK(BM_InWorldFrameAgainstPlainLit)->ArgName("actors")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_InWorldFrameAgainstPlainLit)
+    ->ArgName("actors")
+    ->Arg(0)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 }  // namespace
 

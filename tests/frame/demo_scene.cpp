@@ -78,8 +78,8 @@ Result<void> DemoScene::Parts::build() {
     r = std::make_unique<frame::Renderers>(std::move(*built));
     if (auto z = r->load_zone(*gpu, *mesh, zone_dir, camera); !z) return z;
     r->load_actors(*gpu, (assets / "chars" / "hum.gltf").string(), assets / "chars", camera, false);
-    const player_avatar::Build b{*gpu, r->sun, r->preview_sun, false, assets / "chars", std::nullopt,
-                                 assets / "weapons"};
+    const player_avatar::Build b{
+        *gpu, r->sun, r->preview_sun, false, assets / "chars", std::nullopt, assets / "weapons"};
     r->avatar.set_weapon(b, 0, 1);
     r->avatar.set_weapon(b, 1, 2);
 
@@ -130,8 +130,7 @@ void DemoScene::Parts::crowd() {
     }
 }
 
-Result<std::unique_ptr<DemoScene>> DemoScene::make(const fs::path& assets, std::uint32_t width,
-                                                   std::uint32_t height) {
+Result<std::unique_ptr<DemoScene>> DemoScene::make(const fs::path& assets, std::uint32_t width, std::uint32_t height) {
     std::unique_ptr<DemoScene> scene(new DemoScene);
     scene->p_ = std::make_unique<Parts>();
     scene->p_->assets = assets;
@@ -215,9 +214,9 @@ void DemoScene::record(Shot shot, bool actors, WGPUCommandEncoderImpl* encoder, 
 
 Result<std::vector<std::uint8_t>> DemoScene::picture(Shot shot, bool actors) {
     Parts& p = *p_;
-    gpu::Texture2D picture =
-        gpu::create_texture_2d(p.gpu->device(), {"picture", p.width, p.height, p.gpu->format,
-                                                 WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
+    gpu::Texture2D picture = gpu::create_texture_2d(
+        p.gpu->device(),
+        {"picture", p.width, p.height, p.gpu->format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
     if (!picture) return fail("picture texture not created");
     gpu::CommandEncoder encoder = gpu::create_encoder(p.gpu->device(), "frame");
     record(shot, actors, encoder.get(), picture.view.get());
