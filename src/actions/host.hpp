@@ -99,6 +99,8 @@ public:
     /// The options window's rows take a key; and its closing.
     virtual void options_input(const KeyEvent& /*key*/) {}
     virtual void close_options() = 0;
+    /// Uses a discipline by spell id, or refuses with a chat line.
+    virtual void use_discipline(std::uint32_t id) = 0;
 
     // ---- Operations of modules still to come (nothing until they land) -----------------
     /// A modal prompt (the quantity prompt) takes every key; true when one is open.
