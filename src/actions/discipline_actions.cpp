@@ -51,7 +51,8 @@ void use_discipline(actions::Parts& p, const Context& c, std::uint32_t id) {
 
 void place_discipline(actions::Parts& p, std::uint32_t id) {
     if (!learned(p.session, id)) return;
-    p.input.hot_drag = hotbar::Source{.slot = std::nullopt, .button = hotbar::Button{hotbar::ButtonKind::Discipline, id}};
+    p.input.hot_drag =
+        hotbar::Source{.slot = std::nullopt, .button = hotbar::Button{hotbar::ButtonKind::Discipline, id}};
     p.interface.open_window = kCombatAbilitiesWindow;
     p.session.chat.push(kPlaceHint);
 }

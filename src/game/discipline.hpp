@@ -24,8 +24,7 @@ namespace ov::discipline {
 inline constexpr std::size_t kLearned = 100;
 using Learned = std::array<std::uint32_t, kLearned>;
 
-inline constexpr const char* kUsage =
-    "Usage: /discipline <learned name or spell ID>; /combatabilities opens the list.";
+inline constexpr const char* kUsage = "Usage: /discipline <learned name or spell ID>; /combatabilities opens the list.";
 inline constexpr const char* kNotLearned = "That discipline is not in your server-supplied learned list.";
 inline constexpr const char* kAmbiguous = "More than one learned discipline matches; use the full name or spell ID.";
 inline constexpr const char* kNoMatch = "No learned discipline matches that name.";
@@ -50,8 +49,7 @@ std::optional<std::size_t> reuse_group(const db::Db* db, std::uint32_t id);
 
 /// Milliseconds until the discipline's group is ready at `now_ms` (0 when ready); none when it
 /// has no known group, so the client never holds it back.
-std::optional<std::uint64_t> remaining_ms(const Reuse& reuse, const db::Db* db, std::uint32_t id,
-                                          std::uint64_t now_ms);
+std::optional<std::uint64_t> remaining_ms(const Reuse& reuse, const db::Db* db, std::uint32_t id, std::uint64_t now_ms);
 
 /// Remaining milliseconds as whole seconds, rounded up (1001 ms is 2 s).
 constexpr std::uint64_t whole_seconds(std::uint64_t ms) { return ms / 1000 + (ms % 1000 != 0); }

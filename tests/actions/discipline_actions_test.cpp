@@ -63,8 +63,7 @@ TEST_F(DisciplineActions, SendsTheCastMessageInTheDisciplineSlot) {
     auto out = sent();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].opcode, 0x304b);
-    const Bytes expected{0x0a, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0xff, 0xff, 0xff, 0xff,
-                         0x42, 0x01, 0, 0, 0, 0, 0, 0};
+    const Bytes expected{0x0a, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0xff, 0xff, 0xff, 0xff, 0x42, 0x01, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(out[0].payload, expected);
     EXPECT_EQ(host.hooks, std::vector<std::string>{"cancel camp"});
     EXPECT_TRUE(session.chat.lines.empty());
