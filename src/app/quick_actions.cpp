@@ -50,6 +50,11 @@ void State::use_discipline(std::uint32_t id) {
         p, {.db = db.get(), .now_ms = clocks.milliseconds_since_start(), .placed = movement.pose_fixed}, id);
 }
 
+void State::place_discipline(std::uint32_t id) {
+    actions::Parts p = parts();
+    discipline_actions::place_discipline(p, id);
+}
+
 std::uint64_t State::spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const {
     return spell_actions::gem_remaining(session, db.get(), gem, spell, clocks.milliseconds_since_start());
 }
