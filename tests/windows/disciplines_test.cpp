@@ -35,7 +35,9 @@ protected:
         data.spells_by_id[4200] = {"Ironhide", 13, 0, {}};
         data.timings->reuse_groups[4100] = 3;
     }
-    screens::DisciplineState state(bool with_profile = true) { return {with_profile ? &p : nullptr, &data, reuse, now}; }
+    screens::DisciplineState state(bool with_profile = true) {
+        return {with_profile ? &p : nullptr, &data, reuse, now};
+    }
     std::optional<UiAction> draw(std::uint64_t page = 0, bool with_profile = true) {
         ui->begin(1280, 720);
         return screens::disciplines_window(*ui, {state(with_profile), page, 1280, 720});
