@@ -122,6 +122,8 @@ public:
     /// Asks the target for its shop; ends the open shop (the merchant key, Escape).
     virtual void open_merchant() = 0;
     virtual void close_merchant() = 0;
+    /// Uses a discipline by spell id, or refuses with a chat line.
+    virtual void use_discipline(std::uint32_t id) = 0;
 
     // ---- Operations of modules still to come (nothing until they land) -----------------
     /// A modal prompt (the quantity prompt) takes every key; true when one is open.

@@ -30,6 +30,7 @@
 #include "ui/window_codes.hpp"
 #include "ui/window_kit.hpp"
 #include "windows/character_sheet.hpp"
+#include "windows/disciplines.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/loot.hpp"
@@ -95,17 +96,13 @@ Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
     if (place >= hotbar::CharacterActions::kSlots)
         return placeholder(ui, f, "Combat button " + std::to_string(place - 99), 420, 170);
     // U+00B7 between the button and the page.
-    return placeholder(ui, f,
-                       "Assign hotbutton " + std::to_string(place % 10 + 1) + " \xC2\xB7 Page " +
-                           std::to_string(place / 10 + 1),
-                       570, 470);
+    return placeholder(
+        ui, f,
+        "Assign hotbutton " + std::to_string(place % 10 + 1) + " \xC2\xB7 Page " + std::to_string(place / 10 + 1), 570,
+        470);
 }
 Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Assign ability " + std::to_string(s.interface.ability_slot.value_or(0) + 1), 570, 452);
-}
-Drawn disciplines(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Combat Skills", 560, 434); }
-Drawn combat_abilities(State&, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Combat Abilities", 440, 150);
 }
 
 // Windows drawn from their Parts.
@@ -115,15 +112,14 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     const std::string& name = s.front_door.character;
     const std::string& zone = s.session.zone.display_name;
-    const screens::CharsheetView view{
-        .name = name.empty() ? std::string_view("Adventurer") : std::string_view(name),
-        .level = lc.level,
-        .class_name = entity::class_name(lc.class_id),
-        .race_name = entity::race_name(profile ? profile->race : 0),
-        .place = zone.empty() ? frame::kDefaultZoneLabel : std::string_view(zone),
-        .profile = profile ? &*profile : nullptr,
-        .w = f.w,
-        .h = f.h};
+    const screens::CharsheetView view{.name = name.empty() ? std::string_view("Adventurer") : std::string_view(name),
+                                      .level = lc.level,
+                                      .class_name = entity::class_name(lc.class_id),
+                                      .race_name = entity::race_name(profile ? profile->race : 0),
+                                      .place = zone.empty() ? frame::kDefaultZoneLabel : std::string_view(zone),
+                                      .profile = profile ? &*profile : nullptr,
+                                      .w = f.w,
+                                      .h = f.h};
     return screens::charsheet(ui, view);
 }
 Drawn merchant(State& s, ui::UiRenderer& ui, Surface f) {
@@ -139,6 +135,16 @@ Drawn loot(State& s, ui::UiRenderer& ui, Surface f) {
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
+}
+screens::DisciplineState discipline_state(const State& s) {
+    const auto& profile = s.session.character.profile;
+    return {profile ? &*profile : nullptr, s.db.get(), s.session.discipline_reuse, s.clocks.milliseconds_since_start()};
+}
+Drawn disciplines(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::disciplines_window(ui, {discipline_state(s), s.interface.disciplines_page, f.w, f.h});
+}
+Drawn combat_abilities(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::combat_abilities_window(ui, {discipline_state(s), s.character_actions(), f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(ui, {f.w, f.h}); }
