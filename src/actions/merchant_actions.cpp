@@ -51,8 +51,8 @@ void open_merchant(actions::Parts& p) {
 void close_merchant(actions::Parts& p) {
     const merchant::Closed closed = p.session.merchant.clear();
     if (auto& c = p.door.connection; closed.was_open && c)
-        c->send_raw(kCloseOpcode, net::build_shop_end(static_cast<std::uint16_t>(closed.merchant),
-                                                      p.session.player.spawn_id));
+        c->send_raw(kCloseOpcode,
+                    net::build_shop_end(static_cast<std::uint16_t>(closed.merchant), p.session.player.spawn_id));
     if (p.interface.open_window == window_code::kMerchant) p.interface.open_window = window_code::kNone;
 }
 

@@ -1,7 +1,8 @@
 #include "windows/merchant.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,15 +21,16 @@ constexpr float kW = 560, kH = 510;
 
 /// One line of either list.
 struct Row {
-    std::uint32_t key = 0;                 ///< the stock slot, or the carried item's slot
+    std::uint32_t key = 0;  ///< the stock slot, or the carried item's slot
     std::string name;
     std::uint32_t icon = 0;
     std::string detail;
-    const net::InvItem* item = nullptr;    ///< the item a right click shows, when there is one
+    const net::InvItem* item = nullptr;  ///< the item a right click shows, when there is one
 };
 
 std::string coin_text(std::uint64_t copper) {
-    return db::coin(static_cast<std::int64_t>(std::min<std::uint64_t>(copper, std::numeric_limits<std::int64_t>::max())));
+    return db::coin(
+        static_cast<std::int64_t>(std::min<std::uint64_t>(copper, std::numeric_limits<std::int64_t>::max())));
 }
 
 std::vector<Row> stock_rows(const MerchantView& v) {
@@ -47,8 +49,10 @@ std::vector<Row> stock_rows(const MerchantView& v) {
             r.name = "Unknown Item";
         }
         std::string stock = "unknown";
-        if (item && item->header4 && *item->header4 == -1) stock = "unlimited";
-        else if (item && item->header4 && *item->header4 >= 0) stock = std::to_string(*item->header4);
+        if (item && item->header4 && *item->header4 == -1)
+            stock = "unlimited";
+        else if (item && item->header4 && *item->header4 >= 0)
+            stock = std::to_string(*item->header4);
         r.detail = fmt::format("{} / each | stock: {}", db::coin(std::max<std::int64_t>(e.price, 0)), stock);
         r.item = item;
         rows.push_back(std::move(r));
@@ -61,8 +65,8 @@ std::vector<Row> sale_rows(const MerchantView& v) {
     for (const auto& [slot, item] : v.inventory) {
         const bool carried = (slot >= 22 && slot <= 29) || (slot >= 251 && slot <= 330);
         if (!carried || !item.droppable) continue;
-        rows.push_back({slot, item.name, item_icon_of(item, v.db),
-                        fmt::format("Carried: {}", merchant::sale_limit(item)), &item});
+        rows.push_back(
+            {slot, item.name, item_icon_of(item, v.db), fmt::format("Carried: {}", merchant::sale_limit(item)), &item});
     }
     return rows;
 }
@@ -82,8 +86,8 @@ std::optional<UiAction> merchant_window(ui::UiRenderer& ui, const MerchantView& 
     ui.text(kMuted, fmt::format("{} items - page {}/{}", rows.size(), page.shown + 1, page.pages), left + 230, top + 38,
             13);
     if (rows.empty())
-        ui.text(kMuted, s.selling ? "No tradable carried items." : "Waiting for merchant stock...", left + 20,
-                top + 70, 13);
+        ui.text(kMuted, s.selling ? "No tradable carried items." : "Waiting for merchant stock...", left + 20, top + 70,
+                13);
 
     std::optional<UiAction> picked;
     const std::size_t first = static_cast<std::size_t>(page.shown) * kRowsPerPage;
@@ -96,8 +100,10 @@ std::optional<UiAction> merchant_window(ui::UiRenderer& ui, const MerchantView& 
             picked = UiAction::SelectMerchantItem{r.key};
         ui.text(kMuted, r.detail, x + 46, y + 24, 10);
         if (ui.right_clicked_in(x, y, 251, 44)) {
-            if (r.item) picked = UiAction::InspectItem{Box<net::InvItem>(*r.item)};
-            else picked = UiAction::InspectItemNamed{r.name};
+            if (r.item)
+                picked = UiAction::InspectItem{Box<net::InvItem>(*r.item)};
+            else
+                picked = UiAction::InspectItemNamed{r.name};
         }
     }
 
@@ -118,7 +124,8 @@ std::optional<UiAction> merchant_window(ui::UiRenderer& ui, const MerchantView& 
         } else {
             const auto entry = std::find_if(s.offers.begin(), s.offers.end(),
                                             [&](const merchant::StockEntry& e) { return e.slot == *s.selection; });
-            const std::uint64_t unit = entry != s.offers.end() ? static_cast<std::uint64_t>(std::max<std::int64_t>(entry->price, 0)) : 0;
+            const std::uint64_t unit =
+                entry != s.offers.end() ? static_cast<std::uint64_t>(std::max<std::int64_t>(entry->price, 0)) : 0;
             const std::uint64_t total = unit * q;
             if (entry != s.offers.end() && entry->price <= std::numeric_limits<std::uint32_t>::max() &&
                 total <= std::numeric_limits<std::uint32_t>::max()) {

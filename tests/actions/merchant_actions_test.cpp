@@ -114,7 +114,7 @@ TEST_F(Shopping, BuyingTestsTheChoiceThenThePurseThenThePendingTransaction) {
         const char* said;  // nullptr: the buy goes out
     };
     const Case cases[] = {
-        {0, 0, 0, kSelectFirst},       // quantity 0, even when poor
+        {0, 0, 0, kSelectFirst},         // quantity 0, even when poor
         {0, 21, 1000000, kSelectFirst},  // above a stack
         {7, 1, 1000000, kSelectFirst},   // not stocked
         {1, 2, 1000000, kSelectFirst},   // a ring does not stack
@@ -148,12 +148,12 @@ TEST_F(Shopping, SellingRefusesWhatCannotBeSold) {
     connect();
     open_shop();
     auto p = parts();
-    give(22, true, 0, 5);   // five rations
-    give(23, true, 1);      // a bag ...
-    give(261, true);        // ... holding something (its first sub-slot)
-    give(24, false);        // NO DROP
-    give(2);                // worn
-    give(2000);             // in the bank
+    give(22, true, 0, 5);  // five rations
+    give(23, true, 1);     // a bag ...
+    give(261, true);       // ... holding something (its first sub-slot)
+    give(24, false);       // NO DROP
+    give(2);               // worn
+    give(2000);            // in the bank
     struct Case {
         std::uint32_t slot, quantity;
         const char* said;  // "" : nothing said

@@ -57,7 +57,8 @@ public:
                     if (slot > 79 || !item) continue;
                     Offer o{*item, json_u32(j, "price", 0), -1};
                     if (const auto n = j.find("in_stock"); n != j.end() && n->is_number_integer())
-                        o.in_stock = static_cast<std::int32_t>(std::clamp<std::int64_t>(n->get<std::int64_t>(), -1, 1000));
+                        o.in_stock =
+                            static_cast<std::int32_t>(std::clamp<std::int64_t>(n->get<std::int64_t>(), -1, 1000));
                     stock.insert_or_assign(slot, std::move(o));
                 }
         }
@@ -89,7 +90,8 @@ public:
             }
             case kBuyOpcode: {
                 if (b.size() != 24) return fmt::format("{} bytes, not 24", b.size());
-                if (read_u32(b, 0) != open_ || open_ == 0) return fmt::format("buys from {}, not the open merchant", read_u32(b, 0));
+                if (read_u32(b, 0) != open_ || open_ == 0)
+                    return fmt::format("buys from {}, not the open merchant", read_u32(b, 0));
                 if (auto wrong = player(4)) return wrong;
                 const auto offer = offer_of(read_u32(b, 8));
                 if (!offer) return fmt::format("slot {} is not stocked", read_u32(b, 8));
@@ -103,7 +105,8 @@ public:
             }
             case kSellOpcode: {
                 if (b.size() != 16) return fmt::format("{} bytes, not 16", b.size());
-                if (read_u32(b, 0) != open_ || open_ == 0) return fmt::format("sells to {}, not the open merchant", read_u32(b, 0));
+                if (read_u32(b, 0) != open_ || open_ == 0)
+                    return fmt::format("sells to {}, not the open merchant", read_u32(b, 0));
                 const std::uint32_t slot = read_u32(b, 4);
                 if (!((slot >= 22 && slot <= 29) || (slot >= 251 && slot <= 330)))
                     return fmt::format("slot {} is not carried", slot);
@@ -137,7 +140,8 @@ public:
             zone.send(kItemMessageOpcode, item_message(kReceivedItem, bought));
         } else if (p.opcode == kSellOpcode) {
             // Every carried thing fetches one silver apiece here.
-            zone.send(kSellOpcode, ByteWriter().u32(open_).u32(read_u32(b, 4)).u32(read_u32(b, 8)).u32(10 * read_u32(b, 8)).take());
+            zone.send(kSellOpcode,
+                      ByteWriter().u32(open_).u32(read_u32(b, 4)).u32(read_u32(b, 8)).u32(10 * read_u32(b, 8)).take());
         }
     }
 
