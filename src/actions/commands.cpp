@@ -13,6 +13,7 @@
 #include "actions/speech.hpp"
 #include "actions/spell_actions.hpp"
 #include "actions/targeting.hpp"
+#include "actions/trade_actions.hpp"
 #include "common/ascii.hpp"
 #include "common/decimal.hpp"
 #include "common/log.hpp"
@@ -241,8 +242,8 @@ void inspect(Command& cmd) {
 void pickup(Command&) { actions::not_built("click_nearest_object"); }
 void loot(Command& cmd) { loot_actions::loot_target(cmd.p); }
 void shop(Command& cmd) { cmd.p.host.open_merchant(); }
-void trade(Command&) { actions::not_built("trade_request"); }
-void trade_accept(Command&) { actions::not_built("trade_accept"); }
+void trade(Command& cmd) { trade_actions::trade_request(cmd.p); }
+void trade_accept(Command& cmd) { trade_actions::trade_accept(cmd.p); }
 void trade_cancel(Command& cmd) { cmd.p.host.trade_cancel(); }
 void track(Command&) { actions::not_built("request_tracking"); }
 void hotbutton(Command&) { actions::not_built("hotbutton (hotbar::from_command and the placing drag)"); }

@@ -122,6 +122,8 @@ public:
     /// Asks the target for its shop; ends the open shop (the merchant key, Escape).
     virtual void open_merchant() = 0;
     virtual void close_merchant() = 0;
+    /// Cancels the open trade (Escape); when the cancel could not be queued the trade stays.
+    virtual void trade_cancel() = 0;
     /// Uses a discipline by spell id, or refuses with a chat line.
     virtual void use_discipline(std::uint32_t id) = 0;
 
@@ -143,7 +145,6 @@ public:
     virtual bool escape_spell_choice() { return false; }
     /// Leaving an open window that holds a session (merchant, loot, trade) ends the session.
     virtual bool merchant_session_open() const { return false; }
-    virtual void trade_cancel() {}
     virtual void cast_gem(std::uint8_t /*gem*/) {}
     virtual void activate_hotbar(std::size_t /*slot*/) {}
 };

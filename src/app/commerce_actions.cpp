@@ -2,6 +2,7 @@
 // actions/.
 #include "actions/loot_actions.hpp"
 #include "actions/merchant_actions.hpp"
+#include "actions/trade_actions.hpp"
 #include "app/state.hpp"
 
 namespace ov::app {
@@ -39,6 +40,26 @@ void State::buy_item(std::uint32_t stock_slot, std::uint32_t quantity) {
 void State::sell_item(std::uint32_t slot, std::uint32_t quantity) {
     auto p = parts();
     merchant_actions::sell_item(p, slot, quantity, clocks.milliseconds_since_start());
+}
+
+void State::trade_request() {
+    auto p = parts();
+    trade_actions::trade_request(p);
+}
+
+void State::trade_accept() {
+    auto p = parts();
+    trade_actions::trade_accept(p);
+}
+
+void State::trade_cancel() {
+    auto p = parts();
+    trade_actions::trade_cancel(p);
+}
+
+void State::trade_offer_coin(std::size_t denomination, std::uint32_t amount) {
+    auto p = parts();
+    trade_actions::trade_offer_coin(p, denomination, amount);
 }
 
 }  // namespace ov::app

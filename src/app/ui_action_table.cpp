@@ -97,6 +97,7 @@ void close_window(State& s) {
             break;
         case code::kTrade:
             s.trade_cancel();
+            if (s.session.trade.partner) return;  // not queued: the trade and its window stay
             break;
         default:
             break;
@@ -175,7 +176,7 @@ void apply(State& s, const A::SetMerchantQuantity& a) {
 }
 void apply(State& s, const A::MerchantPage& a) { s.session.merchant.set_list_offset(a.page); }
 void apply(State& s, const A::MerchantMode& a) { s.session.merchant.set_mode(a.mode != 0); }
-void apply(State&, const A::OfferTradeCoins&) { not_built("trade_offer_coin"); }
+void apply(State& s, const A::OfferTradeCoins& a) { s.trade_offer_coin(a.denomination, a.amount); }
 void apply(State& s, const A::TradeShowInventory&) { s.interface.open_window = code::kInventory; }
 void apply(State& s, const A::BankShowInventory&) { s.interface.open_window = code::kInventory; }
 void apply(State&, const A::MoveBankCoins&) { not_built("bank_move"); }

@@ -36,6 +36,7 @@
 #include "windows/loot.hpp"
 #include "windows/merchant.hpp"
 #include "windows/placeholder.hpp"
+#include "windows/trade.hpp"
 
 namespace ov::app {
 namespace {
@@ -78,7 +79,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
 Drawn spellbook(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Spellbook", 600, 520); }
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
-Drawn trade(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Trade", 800, 400); }
 Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
 }
@@ -127,6 +127,15 @@ Drawn merchant(State& s, ui::UiRenderer& ui, Surface f) {
     const std::uint64_t copper = profile ? coins::total_copper(profile->coins) : 0;
     const auto& g = s.session;
     return screens::merchant_window(ui, {g.merchant, g.inventory.items, s.db.get(), copper, f.w, f.h});
+}
+Drawn trade(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& g = s.session;
+    const auto& profile = g.character.profile;
+    const entity::Entity* partner =
+        g.trade.partner ? g.actors.find(static_cast<std::uint16_t>(*g.trade.partner)) : nullptr;
+    return screens::trade_window_with_coins(
+        ui, {g.inventory.items, g.trade.offer, profile ? coins::by_code(profile->coins) : coins::ByCode{},
+             g.trade.own_coins, s.db.get(), partner && partner->npc, g.trade.session_open, f.w, f.h});
 }
 Drawn loot(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& l = s.session.loot;

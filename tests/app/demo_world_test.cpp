@@ -479,19 +479,47 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return shop(s) && s.text_pixels(426, 165, 200, 14) > 40; }))
         << client.stderr_text();
     EXPECT_TRUE(log_has("merchant open request: merchant=91"));
-    press(d, *w, 360 + 46 + 20 + 100, 105 + 60 + 10, Button1);  // the first row's name
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 541, 120, 14) > 30; }))
-        << "Quantity: 1 / 20";
-    press(d, *w, 360 + 200 + 14, 615 - 78 + 11, Button1);  // "+"
+    // A click that arrives while the window is still settling may be lost at a low frame rate:
+    // pressed again until what it does shows.
+    auto press_until = [&](int x, int y, auto shown) {
+        for (int tries = 0; tries < 5; ++tries) {
+            press(d, *w, x, y, Button1);
+            const auto until = std::chrono::steady_clock::now() + 15s;
+            while (std::chrono::steady_clock::now() < until && client.running()) {
+                if (auto s = screenshot(d, *w); s && s->width == 1280 && shown(*s)) {
+                    last = s;
+                    return true;
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+        return false;
+    };
+    // The quantity boxes' glyphs: "+" while below the limit, "-" above 1.
+    auto plus_box = [](const Screenshot& s) { return s.text_pixels(566, 540, 16, 16) > 3; };
+    auto minus_box = [](const Screenshot& s) { return s.text_pixels(531, 540, 16, 16) > 1; };
+    EXPECT_TRUE(press_until(360 + 46 + 20 + 100, 105 + 60 + 10, plus_box)) << "the first row chosen";
+    EXPECT_TRUE(press_until(360 + 200 + 14, 615 - 78 + 11, minus_box)) << "one more";
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 566, 140, 12) > 30; })) << "Total";
     keep("merchant_window.png");
-    press(d, *w, 360 + 120 + 45, 105 + 34 + 10, Button1);  // "Sell"
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+    EXPECT_TRUE(press_until(360 + 120 + 45, 105 + 34 + 10, [&](const Screenshot& s) {
         return shop(s) && s.text_pixels(426, 165, 200, 14) > 20 && s.text_pixels(426, 209, 200, 14) == 0;
-    })) << "one row: the looted rations";
+    })) << "the Sell tab, one row: the looted rations";
     keep("merchant_sell.png");
     press(d, *w, 360 + 560 - 17, 105 + 14, Button1);  // the close box
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !shop(s); })) << "closed";
+
+    // Pell, a player beside the merchant, offers a trade when targeted: the trade window opens
+    // with his staff, flasks and coins; Cancel ends it.
+    auto trade = [](const Screenshot& s) { return window_at(s, 240, 160, 800); };
+    press(d, *w, 500, 345, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return trade(s) && bright_pixels(s, 240 + 420 + 3, 160 + 54 + 3, 40, 40) > 100 &&
+               s.text_pixels(660, 349, 60, 12) > 10;
+    })) << client.stderr_text();
+    keep("trade_window.png");
+    press(d, *w, 240 + 660 + 60, 160 + 358 + 15, Button1);  // Cancel
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !trade(s); })) << "Cancel";
 
     close_window(d, *w);
     EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();

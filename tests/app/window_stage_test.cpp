@@ -352,7 +352,6 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         {A::CombineBag{22}, "combine_bag"},
         {A::CombineWorldContainer{}, "combine_world"},
         {A::CloseWorldContainer{}, "close_world_container"},
-        {A::OfferTradeCoins{3, 1}, "trade_offer_coin"},
         {A::MoveBankCoins{1, 3, 5}, "bank_move"},
         {A::ClickSlot{22}, "inventory_click"},
     };

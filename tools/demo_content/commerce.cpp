@@ -1,6 +1,6 @@
 // The demo's trade goods, served by the scripted zone server's loot, merchant, bank and trade
-// features: a corpse to loot beside the player and a merchant with stock. Spawn ids 90..109 are theirs. The items are
-// those of the demo game data (data_tables.cpp), with their icons.
+// features: a corpse to loot beside the player, a merchant with stock and a player who trades. Spawn ids 90..109 are
+// theirs. The items are those of the demo game data (data_tables.cpp), with their icons.
 #include <nlohmann/json.hpp>
 
 #include "generator.hpp"
@@ -53,6 +53,18 @@ const RegisterScenarioPart merchant("merchant", [](Json& scenario) {
           {"stock",
            Json::array({rations, flasks, offer(2, 1009, "Torch", 511, 2), offer(3, 1001, "Rusty Short Sword", 592, 120),
                         offer(4, 1010, "Iron Shield", 589, 1800), offer(5, 1008, "Bronze Ring", 502, 250000)})}}});
+});
+
+const RegisterScenarioPart trade("trade", [](Json& scenario) {
+    Json pell = courtyard_spawn(92, "Pell", false, 1, -6.0f, 126.0f);
+    pell["level"] = 6;
+    scenario["spawns"].push_back(pell);
+    Json flasks = item(1, 1007, "Water Flask", 529);
+    flasks["count"] = 4;
+    flasks["stack"] = 20;
+    scenario["traders"] = Json::array({{{"spawn", 92},
+                                        {"coins", {1, 3, 0, 0}},
+                                        {"items", Json::array({item(0, 1004, "Wooden Staff", 595), flasks})}}});
 });
 
 }  // namespace
