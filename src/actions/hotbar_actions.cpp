@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actions/chat_input.hpp"
+#include "actions/social_actions.hpp"
 #include "common/log.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
@@ -58,8 +59,9 @@ void activate_button(actions::Parts& p, const Context& c, const hotbar::Characte
             // An empty ability slot opens the ability picker once that window exists.
             return;
         case ButtonKind::Social:
+            return social_actions::run(p, record, button.value, c.now_s);
         case ButtonKind::Discipline:
-            // Socials and disciplines run through their own modules once they exist.
+            // Disciplines run through their own module once it exists.
             hotbar_log().debug("{} button {}: not available", hotbar::kind_name(button.kind), button.value);
             return;
     }
