@@ -63,8 +63,8 @@ void hotbutton(actions::Parts& p, std::string_view argument) {
     if (!social) return p.session.chat.push(social.error());
     hotbar::CharacterActions& record = hotbar_actions::character_record(p);
     record.sanitize();
-    const auto free = std::find_if(record.socials.begin(), record.socials.end(),
-                                   [](const hotbar::Social& s) { return s.empty(); });
+    const auto free =
+        std::find_if(record.socials.begin(), record.socials.end(), [](const hotbar::Social& s) { return s.empty(); });
     if (free == record.socials.end()) return p.session.chat.push(kSocialsFull);
     *free = std::move(*social);
     free->sanitize();

@@ -61,7 +61,9 @@ TEST(SocialCompile, RefusalsNameTheRule) {
         {"/" + std::string(128, 'a'), kBadLine},
         {"/say a\tb", kBadLine},
         {"/say a\x7f", kBadLine},
-        {"/say a\xc2\x85" "b", kBadLine},  // a C1 control (trimmed away at either end)
+        {"/say a\xc2\x85"
+         "b",
+         kBadLine},  // a C1 control (trimmed away at either end)
         // The server's names never choose the command.
         {"/%t hello", kCodeInWord},
         {"/s%Ty", kCodeInWord},
