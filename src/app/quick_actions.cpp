@@ -1,6 +1,7 @@
-// The application's quick actions: the spell gems and learning, forwarded to the spell actions
-// with the game data, the client clock and the player's movement of this frame; and the hot bar's
+// The application's quick actions: the spell gems, learning and disciplines, forwarded to their
+// actions with the game data, the client clock and the player's movement of this frame; and the hot bar's
 // pointer and keys, forwarded to the hot-bar actions with the sources the interface registered.
+#include "actions/discipline_actions.hpp"
 #include "actions/hotbar_actions.hpp"
 #include "actions/social_actions.hpp"
 #include "actions/spell_actions.hpp"
@@ -44,6 +45,17 @@ bool State::cancel_spell_learning() {
     return spell_actions::cancel_spell_learning(p);
 }
 
+void State::use_discipline(std::uint32_t id) {
+    actions::Parts p = parts();
+    discipline_actions::use_discipline(
+        p, {.db = db.get(), .now_ms = clocks.milliseconds_since_start(), .placed = movement.pose_fixed}, id);
+}
+
+void State::place_discipline(std::uint32_t id) {
+    actions::Parts p = parts();
+    discipline_actions::place_discipline(p, id);
+}
+
 std::uint64_t State::spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const {
     return spell_actions::gem_remaining(session, db.get(), gem, spell, clocks.milliseconds_since_start());
 }
@@ -61,6 +73,11 @@ void State::spell_learning(const StepFrame& f) {
 void State::activate_hotbar(std::size_t place) {
     actions::Parts p = parts();
     hotbar_actions::activate_hotbar(p, hotbar_context(*this), character_actions(), place);
+}
+
+void State::activate_button(const hotbar::Button& button) {
+    actions::Parts p = parts();
+    hotbar_actions::activate_button(p, hotbar_context(*this), character_actions(), button);
 }
 
 bool State::hotbar_pointer(bool pressed) {
