@@ -1,0 +1,103 @@
+// The reading windows: the book reader, the inspect window, the raid window and the guild roster,
+// drawn from their views: where each lies, what it shows and what its controls return.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/ui_probe.hpp"
+#include "ui/screens_widgets.hpp"
+#include "windows/book_reader.hpp"
+
+namespace {
+
+using namespace ov;
+namespace pal = screens::palette;
+using Click = std::optional<std::array<float, 2>>;
+
+class Readers : public test::UiTest {
+protected:
+    bool shows(const ui::Color& c, std::string_view text, float x, float y, float size) {
+        return test::holds_run(*ui, ui->fg_verts, [&] { ui->text(c, text, x, y, size); });
+    }
+    void frame(Click at, float w = 1280, float h = 720) {
+        ui->begin(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+        ui->pointer().left_click = at;
+    }
+};
+
+// ---- The book reader ----------------------------------------------------------------------------
+
+TEST_F(Readers, BookReaderSizeAndLinesPerPageFollowTheSurface) {
+    struct Case {
+        float w, h, width, height;
+        std::size_t per_page;
+    };
+    for (const Case c : {Case{1280, 720, 660, 580, 21}, Case{1280, 300, 660, 252, 5}, Case{400, 160, 368, 112, 1}}) {
+        const auto l = screens::BookLayout::on(c.w, c.h);
+        EXPECT_EQ((std::array{l.width, l.height}), (std::array{c.width, c.height})) << c.h;
+        EXPECT_EQ(l.lines_per_page, c.per_page) << c.h;
+    }
+    frame(std::nullopt);
+    screens::book_reader(*ui, {"Note", "", 0, 1280, 720});
+    ASSERT_EQ(ui->windows.size(), 1u);
+    const auto& r = ui->windows.back();
+    EXPECT_EQ((std::array{r.x, r.y, r.w, r.h}), (std::array{310.0f, 70.0f, 660.0f, 580.0f}));
+}
+
+TEST_F(Readers, BookLinesKeepEveryBlankLine) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {Case{"one\n\ntwo", {"one", "", "two"}}, Case{"one\n", {"one", ""}}, Case{"", {""}},
+                          Case{"  \nend", {"", "end"}}, Case{"\n\n", {"", "", ""}}})
+        EXPECT_EQ(screens::book_lines(*ui, c.text, 612), c.lines) << c.text;
+    // A paragraph wider than the page wraps onto lines of its own.
+    const auto wrapped = screens::book_lines(*ui, std::string(60, 'w') + " " + std::string(60, 'w'), 612);
+    EXPECT_GE(wrapped.size(), 2u);
+}
+
+TEST_F(Readers, BookReaderPagesAndCloses) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\n";  // 31 lines: two pages of 21
+    using Kind = screens::BookAnswer::Kind;
+    auto read = [&](std::uint64_t page, Click at) {
+        frame(at);
+        return screens::book_reader(*ui, {"The Lay of the Marsh", text, page, 1280, 720});
+    };
+    // The window at (310, 70), 660 x 580: the bar at y = 544 from its corner.
+    const float bar = 70 + 544 + 10;
+    EXPECT_EQ(read(0, std::array{310 + 230 + 40.0f, bar}), (screens::BookAnswer{Kind::ShowPage, 1})) << "Next";
+    EXPECT_EQ(read(0, std::array{310 + 20 + 40.0f, bar}), (screens::BookAnswer{})) << "no Previous on page 1";
+    read(0, std::nullopt);
+    EXPECT_TRUE(shows(pal::kCream, "line 0", 334, 155, 15));
+    EXPECT_TRUE(shows(pal::kCream, "line 20", 334, 155 + 21 * 20, 15));
+    EXPECT_TRUE(shows(pal::kMuted, "Page 1 / 2", 432, 70 + 550, 12));
+
+    // A stored page beyond the last shows the last, without Next.
+    EXPECT_EQ(read(9, std::array{310 + 230 + 40.0f, bar}), (screens::BookAnswer{})) << "no Next on the last page";
+    read(9, std::nullopt);
+    EXPECT_TRUE(shows(pal::kCream, "line 21", 334, 155, 15));
+    EXPECT_TRUE(shows(pal::kMuted, "Page 2 / 2", 432, 70 + 550, 12));
+    EXPECT_EQ(read(9, std::array{310 + 20 + 40.0f, bar}), (screens::BookAnswer{Kind::ShowPage, 0})) << "Previous";
+
+    EXPECT_EQ(read(0, std::array{310 + 660 - 60.0f, bar}), (screens::BookAnswer{Kind::Close})) << "Close";
+    EXPECT_EQ(read(0, std::array{310 + 660 - 17.0f, 70 + 14.0f}), (screens::BookAnswer{Kind::Close})) << "X";
+}
+
+TEST_F(Readers, BookTitleShowsTwoLinesAtMost) {
+    std::string title;
+    for (int i = 0; i < 40; ++i) title += "Chronicle ";
+    frame(std::nullopt);
+    screens::book_reader(*ui, {title, "text", 0, 1280, 720});
+    const auto lines = screens::wrap(*ui, title, 17, 620);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(shows(pal::kCream, lines[0], 330, 110, 17));
+    EXPECT_TRUE(shows(pal::kCream, lines[1], 330, 130, 17));
+    EXPECT_FALSE(shows(pal::kCream, lines[2], 330, 150, 17));
+}
+
+}  // namespace
