@@ -1,6 +1,6 @@
 // The reading windows in the real client in the demo world: the archivist hands Bob the lay
-// when hailed and the book reader shows it page by page. Each window's picture is kept as an
-// artefact.
+// when hailed and the book reader shows it page by page; the Inspect button shows what Bob, and
+// then Tamsin once targeted, wear. Each window's picture is kept as an artefact.
 // clang-format off
 #include <gtest/gtest.h>
 #include "demo_client.hpp"
@@ -11,13 +11,17 @@ namespace {
 
 using namespace test::x;
 
-TEST(ReadersWorld, TheArchivistsBookOpensInTheReaderAndPages) {
+// Where Tamsin stands on the screen at the start.
+constexpr int kTamsinX = 777, kTamsinY = 345;
+
+TEST(ReadersWorld, TheReadingWindowsOpenInTheDemoWorld) {
     DemoSession demo;
     ASSERT_TRUE(demo.start({"OV_LOG=info"}));
     // In the world with the HUD drawn: the zone label at the top right.
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
         << demo.client->stderr_text();
     demo.focus_window();
+    demo.keep("readers_world.png");
 
     // Archivist Quell stands at the left of the courtyard: a click targets her, H hails her, and
     // she hands over the lay, which opens in the reader (660 x 580 at (310, 70)).
@@ -42,6 +46,36 @@ TEST(ReadersWorld, TheArchivistsBookOpensInTheReaderAndPages) {
     // Escape closes the reader.
     demo.key(XK_Escape);
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !reader(s); })) << "Escape";
+
+    // The Inspect button with nothing targeted inspects Bob: the window (420 x 600 at (430, 60))
+    // opens at once and fills with his answer; his sword sits in Primary (column 1, row 3).
+    demo.key(XK_Escape);  // the target goes
+    auto inspect = [](const Screenshot& s) { return window_at(s, 430, 60, 420); };
+    auto filled = [](const Screenshot& s, int col, int row) {
+        return s.warm_pixels(444 + col * 115 + 4, 118 + row * 62 + 4, 40, 40) > 0 ||
+               s.text_pixels(444 + col * 115 + 4, 118 + row * 62 + 4, 40, 40) > 40;
+    };
+    demo.click(button_x(10), kButtonY);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return inspect(s) && filled(s, 1, 3); }))
+        << demo.client->stderr_text();
+    demo.keep("inspect_self.png");
+    demo.click(button_x(10), kButtonY);  // the same button closes it
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !inspect(s); })) << "Inspect button";
+
+    // Tamsin, targeted, wears eleven things; a click on her chest piece asks for its details.
+    demo.click(kTamsinX, kTamsinY);
+    ASSERT_TRUE(demo.wait_for_log("pointer target: id=131")) << demo.client->stderr_text();
+    demo.click(button_x(10), kButtonY);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return inspect(s) && filled(s, 0, 0) && filled(s, 1, 4); }))
+        << demo.client->stderr_text();
+    demo.keep("inspect_window.png");
+    demo.click(444 + 115 + 24, 118 + 4 * 62 + 24);
+    auto details = [](const Screenshot& s) { return window_at(s, 330, 80, 620); };
+    EXPECT_TRUE(demo.wait_for(details)) << "the chest piece's details";
+    demo.key(XK_Escape);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !details(s) && inspect(s); })) << "details closed";
+    demo.key(XK_Escape);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !inspect(s); })) << "Escape";
 
     EXPECT_EQ(demo.close(), 0) << demo.client->stderr_text();
     EXPECT_EQ(demo.servers->stderr_text().find("WRONG BYTES"), std::string::npos) << demo.servers->stderr_text();

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "net/records.hpp"
 #include "support/ui_probe.hpp"
 #include "ui/screens_widgets.hpp"
+#include "ui/ui_action.hpp"
 #include "windows/book_reader.hpp"
+#include "windows/inspect.hpp"
 
 namespace {
 
 using namespace ov;
 namespace pal = screens::palette;
+using screens::UiAction;
 using Click = std::optional<std::array<float, 2>>;
 
 class Readers : public test::UiTest {
@@ -98,6 +102,62 @@ TEST_F(Readers, BookTitleShowsTwoLinesAtMost) {
     EXPECT_TRUE(shows(pal::kCream, lines[0], 330, 110, 17));
     EXPECT_TRUE(shows(pal::kCream, lines[1], 330, 130, 17));
     EXPECT_FALSE(shows(pal::kCream, lines[2], 330, 150, 17));
+}
+
+// ---- The inspect window -------------------------------------------------------------------------
+
+TEST_F(Readers, InspectCellsShrinkWithTheSurface) {
+    struct Case {
+        float h, height, cell;
+    };
+    for (const Case c : {Case{720, 600, 48}, Case{400, 368, 218.0f / 6 - 14}, Case{1000, 600, 48}}) {
+        const auto l = screens::InspectLayout::on(c.h);
+        EXPECT_FLOAT_EQ(l.height, c.height) << c.h;
+        EXPECT_FLOAT_EQ(l.cell, c.cell) << c.h;
+    }
+    // At 1280 x 400 the grid still has six rows: Ammo (21) in the sixth, under its cell.
+    frame(std::nullopt, 1280, 400);
+    screens::inspect_window(*ui, {"Tamsin", {}, "", 1280, 400});
+    const float c = 218.0f / 6 - 14, top = 200 - 184;
+    const float ammo_x = 430 + 14 + (392 - c) / 3, ammo_y = top + 58 + 5 * (c + 14);
+    EXPECT_TRUE(test::has_panel(*ui, ammo_x, ammo_y, c, c));
+    EXPECT_TRUE(shows(pal::kMuted, "Ammo", ammo_x, ammo_y + c + 1, 9));
+}
+
+TEST_F(Readers, InspectSlotsAskForTheirItemByName) {
+    std::vector<net::InspectItem> slots(22);
+    slots[2] = {"Leather Cap", 560};  // Head
+    slots[13] = {"Rusty Sword", 12};  // Primary: an icon below 500 draws none
+    auto inspect = [&](Click at) {
+        frame(at);
+        return screens::inspect_window(*ui, {"Tamsin", slots, "Hello", 1280, 720});
+    };
+    // The window at (430, 60), 420 x 600; cells of 48 in columns 344 / 3 apart, rows 62 apart.
+    const float col = 344.0f / 3;
+    auto cell = [&](int i) { return std::array{444 + (i % 4) * col + 24, 118 + (i / 4) * 62.0f + 24}; };
+    EXPECT_EQ(inspect(cell(2)), (UiAction::InspectItemNamed{"Leather Cap"}));
+    EXPECT_EQ(inspect(cell(13)), (UiAction::InspectItemNamed{"Rusty Sword"}));
+    EXPECT_EQ(inspect(cell(3)), std::nullopt) << "an empty slot";
+    EXPECT_TRUE(ui->pointer().left_click) << "an empty slot leaves the click";
+    EXPECT_EQ(inspect(std::array{850 - 17.0f, 74.0f}), UiAction{UiAction::Close{}});
+
+    inspect(std::nullopt);
+    EXPECT_TRUE(shows(pal::kCream, "Inspecting: Tamsin", 444, 96, 13));
+    EXPECT_TRUE(shows(pal::kMuted, "Primary", 444 + col, 118 + 3 * 62 + 49, 9));
+    EXPECT_TRUE(test::has_panel(*ui, 444 + 2 * col, 118, 48, 48));
+}
+
+TEST_F(Readers, InspectMessageShowsOnlyTheLinesThatFit) {
+    // At 720 the panel runs from y 436 to 590 of the window: lines at 442 + 15 k while they end
+    // above 590, so nine.
+    std::string message;
+    for (int i = 0; i < 20; ++i) message += "line" + std::to_string(i) + "\n";
+    frame(std::nullopt);
+    screens::inspect_window(*ui, {"Bob", {}, message, 1280, 720});
+    EXPECT_TRUE(test::has_panel(*ui, 444, 60 + 436, 392, 154));
+    EXPECT_TRUE(shows(pal::kCream, "line0", 450, 60 + 442, 12));
+    EXPECT_TRUE(shows(pal::kCream, "line8", 450, 60 + 442 + 15 * 8, 12));
+    EXPECT_FALSE(shows(pal::kCream, "line9", 450, 60 + 442 + 15 * 9, 12));
 }
 
 }  // namespace
