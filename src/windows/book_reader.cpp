@@ -29,7 +29,8 @@ std::vector<std::string> book_lines(const ui::UiRenderer& ui, std::string_view t
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
         const std::string_view paragraph = text.substr(start, end == std::string_view::npos ? end : end - start);
-        std::vector<std::string> wrapped = paragraph.empty() ? std::vector<std::string>{} : wrap(ui, paragraph, kTextSize, width);
+        std::vector<std::string> wrapped =
+            paragraph.empty() ? std::vector<std::string>{} : wrap(ui, paragraph, kTextSize, width);
         if (wrapped.empty()) wrapped.emplace_back();  // a blank line stays a line
         for (auto& line : wrapped) lines.push_back(std::move(line));
         if (end == std::string_view::npos) break;
@@ -56,8 +57,8 @@ BookAnswer book_reader(ui::UiRenderer& ui, const BookReaderView& v) {
         ui.text(kCream, lines[first + k], box.x + 24, box.y + 85 + kLineStep * static_cast<float>(k), kTextSize);
 
     const float y = box.h - 36.0f;
-    const PagerLayout bar{.prev_x = 20, .next_x = 230, .y = y, .button_w = 85, .button_h = 25, .label_x = 122,
-                          .label_y = y + 6};
+    const PagerLayout bar{
+        .prev_x = 20, .next_x = 230, .y = y, .button_w = 85, .button_h = 25, .label_x = 122, .label_y = y + 6};
     if (const auto page = pager(ui, box, p, bar); page && answer.kind == Kind::None) answer = {Kind::ShowPage, *page};
     if (button(ui, "Close", false, box.x + box.w - 110, box.y + y, 90, 25) && answer.kind == Kind::None)
         answer = {Kind::Close, 0};

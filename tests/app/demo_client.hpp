@@ -145,20 +145,19 @@ public:
         if (!install.ok) return fail("the demo content was not generated");
         port = free_udp_port();
         if (!port) return fail("no free UDP port");
-        servers.emplace(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
-                        std::vector<std::string>{"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
+        servers.emplace(
+            binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
+            std::vector<std::string>{"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
         if (!servers->started()) return fail("the demo servers did not start");
         if (!x.ok()) return fail("no X server");
-        std::vector<std::string> all{"DISPLAY=" + x.display(),
-                                     "NO_UPDATE=1",
-                                     "AUTO_LOGIN=1",
-                                     "OV_USER=demo",
-                                     "OV_PASS=demo",
-                                     "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
+        std::vector<std::string> all{"DISPLAY=" + x.display(), "NO_UPDATE=1",
+                                     "AUTO_LOGIN=1",           "OV_USER=demo",
+                                     "OV_PASS=demo",           "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
                                      without_leak_check()};
         all.insert(all.end(), env.begin(), env.end());
-        client.emplace(install.client(), std::vector<std::string>{}, all,
-                       std::vector<std::string>{"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
+        client.emplace(
+            install.client(), std::vector<std::string>{}, all,
+            std::vector<std::string>{"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
         if (!client->started()) return fail("the client did not start");
         display = XOpenDisplay(x.display().c_str());
         if (!display) return fail("cannot open the display");

@@ -12,7 +12,7 @@ using Json = nlohmann::ordered_json;
 constexpr int kArchivist = 130;
 
 Json person(int id, const char* name, bool npc, int race, int gender, float x, float y) {
-    return {{"id", id},    {"name", name}, {"npc", npc}, {"race", race}, {"gender", gender}, {"level", npc ? 20 : 12},
+    return {{"id", id},    {"name", name}, {"npc", npc}, {"race", race}, {"gender", gender},  {"level", npc ? 20 : 12},
             {"size", 6.0}, {"x", x},       {"y", y},     {"z", 3.75},    {"zone", "dunmere2"}};
 }
 

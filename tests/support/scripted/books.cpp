@@ -71,7 +71,8 @@ public:
 
     void on_zone_entry(const ZoneContext& zone) override {
         for (const Book& b : books_)
-            if (b.slot && b.id) zone.send(kItemOpcode, ByteWriter().u32(kReceivedItem).c_string(book_item_text(b)).take());
+            if (b.slot && b.id)
+                zone.send(kItemOpcode, ByteWriter().u32(kReceivedItem).c_string(book_item_text(b)).take());
     }
 
     void answer(const ZoneContext& zone, const net::AppPacket& request) override {
@@ -91,8 +92,10 @@ public:
     std::optional<std::string> check(const ZoneContext&, const net::AppPacket& request) const override {
         if (request.opcode != kReadBookOpcode) return std::nullopt;
         const Bytes& p = request.payload;
-        if (p.size() < 3 || p[0] != 0xFF || p.back() != 0) return fmt::format("{} bytes, not 0xFF, type, file, NUL", p.size());
-        if (!requested(p)) return fmt::format("no book of type {} named '{}'", p[1], std::string(p.begin() + 2, p.end() - 1));
+        if (p.size() < 3 || p[0] != 0xFF || p.back() != 0)
+            return fmt::format("{} bytes, not 0xFF, type, file, NUL", p.size());
+        if (!requested(p))
+            return fmt::format("no book of type {} named '{}'", p[1], std::string(p.begin() + 2, p.end() - 1));
         return std::nullopt;
     }
 
