@@ -33,6 +33,7 @@
 #include "windows/help.hpp"
 #include "windows/inspect.hpp"
 #include "windows/placeholder.hpp"
+#include "windows/rosters.hpp"
 
 namespace ov::app {
 namespace {
@@ -83,10 +84,8 @@ Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
 }
 Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pet", 420, 420); }
 Drawn tracking(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Tracking", 700, 450); }
-Drawn guild(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Guild members", 720, 450); }
 Drawn actions(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Actions", 420, 355); }
 Drawn social_editor(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Edit Social", 600, 492); }
-Drawn raid(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Raid", 720, 450); }
 Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
     const std::uint64_t place = s.interface.hotbar_picker.value_or(0);
     if (place >= hotbar::CharacterActions::kSlots)
@@ -132,6 +131,12 @@ Drawn inspect(State& s, ui::UiRenderer& ui, Surface f) {
     const entity::Entity* actor = asked.target ? s.session.actors.find(*asked.target) : nullptr;
     const std::string name = actor ? entity::clean_name(actor->name) : std::string("Target");
     return screens::inspect_window(ui, {name, asked.equipment, asked.note, f.w, f.h});
+}
+Drawn guild(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::guild_roster_window(ui, {s.session.guild, f.w, f.h});
+}
+Drawn raid(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::raid_state_window(ui, {s.session.raid, f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(ui, {f.w, f.h}); }

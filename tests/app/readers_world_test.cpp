@@ -1,6 +1,7 @@
 // The reading windows in the real client in the demo world: the archivist hands Bob the lay
 // when hailed and the book reader shows it page by page; the Inspect button shows what Bob, and
-// then Tamsin once targeted, wear. Each window's picture is kept as an artefact.
+// then Tamsin once targeted, wear; the Raid and Guild buttons show the raid Tamsin leads and the
+// guild roster the demo servers sent. Each window's picture is kept as an artefact.
 // clang-format off
 #include <gtest/gtest.h>
 #include "demo_client.hpp"
@@ -13,6 +14,13 @@ using namespace test::x;
 
 // Where Tamsin stands on the screen at the start.
 constexpr int kTamsinX = 777, kTamsinY = 345;
+
+// Whether the table row drawn at y (its text's top) has the selection's highlight, a warm
+// brown (0.36, 0.32, 0.22), between its name and its level.
+bool selected_row(const Screenshot& s, int y) {
+    const Rgb p = s.at(470, y + 8);
+    return p.r > 130 && p.r < 200 && p.g > 120 && p.b < p.r - 15;
+}
 
 TEST(ReadersWorld, TheReadingWindowsOpenInTheDemoWorld) {
     DemoSession demo;
@@ -76,6 +84,43 @@ TEST(ReadersWorld, TheReadingWindowsOpenInTheDemoWorld) {
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !details(s) && inspect(s); })) << "details closed";
     demo.key(XK_Escape);
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !inspect(s); })) << "Escape";
+
+    // Raid: the members' table (720 x 450 at (280, 135)), 14 members on two pages; a click on
+    // Tamsin's row shows her note, the second tab the message of the day.
+    auto roster = [](const Screenshot& s) { return window_at(s, 280, 135, 720); };
+    demo.click(button_x(8), kButtonY);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return roster(s) && s.text_pixels(294, 247, 500, 230) > 800;
+    })) << "Raid";
+    demo.click(600, 250);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return selected_row(s, 247); })) << "Tamsin's row";
+    EXPECT_GT(demo.last->text_pixels(294, 502, 400, 14), 60) << "her note";
+    demo.keep("raid_window.png");
+    demo.click(560, 179);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) {
+        return s.text_pixels(294, 227, 500, 30) > 100 && s.text_pixels(294, 247, 500, 200) < 400;
+    })) << "Message of the day";
+    demo.keep("raid_motd.png");
+    demo.key(XK_Escape);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !roster(s); })) << "Escape";
+
+    // Guild: fifteen wardens on two pages; Tamsin's row selected shows her public note; Next
+    // shows the last three.
+    demo.click(button_x(7), kButtonY);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return roster(s) && s.text_pixels(312, 213, 400, 230) > 800;
+    })) << "Guild";
+    demo.click(600, 240);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return selected_row(s, 233); })) << "Tamsin's row";
+    EXPECT_GT(demo.last->text_pixels(294, 485, 300, 14), 60) << "her public note";
+    demo.keep("guild_window.png");
+    demo.click(949, 561);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) {
+        return s.text_pixels(312, 213, 300, 56) > 60 && s.text_pixels(312, 273, 300, 170) < 10;
+    })) << "Next";
+    demo.keep("guild_window_last_page.png");
+    demo.click(280 + 720 - 17, 135 + 14);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !roster(s); })) << "close box";
 
     EXPECT_EQ(demo.close(), 0) << demo.client->stderr_text();
     EXPECT_EQ(demo.servers->stderr_text().find("WRONG BYTES"), std::string::npos) << demo.servers->stderr_text();

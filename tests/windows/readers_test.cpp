@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "game/guild.hpp"
+#include "game/raid.hpp"
 #include "net/records.hpp"
 #include "support/ui_probe.hpp"
 #include "ui/screens_widgets.hpp"
 #include "ui/ui_action.hpp"
 #include "windows/book_reader.hpp"
 #include "windows/inspect.hpp"
+#include "windows/rosters.hpp"
 
 namespace {
 
@@ -158,6 +161,169 @@ TEST_F(Readers, InspectMessageShowsOnlyTheLinesThatFit) {
     EXPECT_TRUE(shows(pal::kCream, "line0", 450, 60 + 442, 12));
     EXPECT_TRUE(shows(pal::kCream, "line8", 450, 60 + 442 + 15 * 8, 12));
     EXPECT_FALSE(shows(pal::kCream, "line9", 450, 60 + 442 + 15 * 9, 12));
+}
+
+// ---- The raid window ----------------------------------------------------------------------------
+
+namespace raid_cases {
+
+raid::Member member(std::string name, std::uint32_t group, bool leads, std::uint8_t class_id) {
+    return {std::move(name), "", group, leads, class_id, 30};
+}
+
+}  // namespace raid_cases
+
+TEST_F(Readers, RaidSummaryAndRoles) {
+    raid::State r;
+    EXPECT_EQ(screens::raid_summary(r), "You are not in a raid.");
+    r.in_raid = true;
+    r.members = {raid_cases::member("Tamsin", 0, true, 1), raid_cases::member("Bob", 0, false, 1),
+                 raid_cases::member("Odo", 1, true, 2)};
+    EXPECT_EQ(screens::raid_summary(r), "3 / 72 members | Leader: awaiting server | Unlocked");
+    r.leader = "tamsin";
+    r.locked = true;
+    EXPECT_EQ(screens::raid_summary(r), "3 / 72 members | Leader: tamsin | Locked");
+    struct Case {
+        std::size_t member;
+        const char* role;
+    };
+    for (const Case c : {Case{0, "Raid + group leader"}, Case{1, "Member"}, Case{2, "Group leader"}})
+        EXPECT_EQ(screens::raid_role(r.members[c.member], r.leader), c.role) << c.member;
+    r.members[0].group_leader = false;
+    EXPECT_EQ(screens::raid_role(r.members[0], r.leader), "Raid leader");
+}
+
+TEST_F(Readers, RaidMembersTableCellsAndSelection) {
+    raid::State r;
+    auto draw = [&](Click at) {
+        frame(at);
+        return screens::raid_state_window(*ui, {r, 1280, 720});
+    };
+    // Not in a raid: the headings and an empty table of one page.
+    draw(std::nullopt);
+    EXPECT_TRUE(shows(pal::kMuted, "You are not in a raid.", 294, 201, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Group", 665, 223, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Page 1 / 1", 600, 555, 12));
+
+    // The window at (280, 135); rows from y 247, 20 apart.
+    r.in_raid = true;
+    r.leader = "Tamsin";
+    r.members = {raid_cases::member("Tamsin", 0, false, 0),
+                 raid_cases::member(std::string(40, 'W'), 0xFFFFFFFFu, false, 17)};
+    r.members[0].note = "Pulls on my mark.";
+    r.selection = "TAMSIN";
+    draw(std::nullopt);
+    EXPECT_TRUE(shows(pal::kCream, "Tamsin", 294, 247, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "1", 665, 247, 12)) << "group 0 reads 1";
+    EXPECT_TRUE(shows(pal::kCream, "Adventurer", 540, 247, 12)) << "class 0";
+    EXPECT_TRUE(shows(pal::kGold, "Raid leader", 780, 247, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Ungrouped", 665, 267, 12));
+    EXPECT_TRUE(shows(pal::kCream, "Adventurer", 540, 267, 12)) << "class 17";
+    EXPECT_TRUE(shows(pal::kCream, screens::fit_text(*ui, std::string(40, 'W'), 12, 196), 294, 267, 12));
+    EXPECT_NE(screens::fit_text(*ui, std::string(40, 'W'), 12, 196).find("\xE2\x80\xA6"), std::string::npos);
+    const auto highlight = test::quad_at(*ui, ui->base_verts, 292, 244, 696, 20);
+    ASSERT_TRUE(highlight);
+    EXPECT_TRUE(test::near(highlight->top, ui::Color{0.36f, 0.32f, 0.22f, 0.95f}));
+    EXPECT_TRUE(shows(pal::kCream, "Tamsin: Pulls on my mark.", 294, 502, 12));
+    EXPECT_EQ(draw(std::array{700.0f, 270.0f}), UiAction{UiAction::SelectRaidMember{std::string(40, 'W')}});
+
+    // A selection that left the list: no highlight, the hint.
+    r.selection = "Odo";
+    draw(std::nullopt);
+    EXPECT_FALSE(test::quad_at(*ui, ui->base_verts, 292, 244, 696, 20));
+    EXPECT_TRUE(shows(pal::kCream, "Select a member to read their note.", 294, 502, 12));
+}
+
+TEST_F(Readers, RaidTabsAndPages) {
+    raid::State r;
+    r.in_raid = true;
+    for (int i = 0; i < 30; ++i) r.members.push_back(raid_cases::member("Member" + std::to_string(i), 0, false, 1));
+    r.page = 2;
+    auto draw = [&](Click at) {
+        frame(at);
+        return screens::raid_state_window(*ui, {r, 1280, 720});
+    };
+    draw(std::nullopt);
+    EXPECT_TRUE(shows(pal::kCream, "Member24", 294, 247, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Page 3 / 3", 600, 555, 12));
+    EXPECT_EQ(draw(std::array{930.0f, 560.0f}), std::nullopt) << "no Next on the last page";
+    EXPECT_EQ(draw(std::array{320.0f, 560.0f}), UiAction{UiAction::RaidPage{1}});
+    EXPECT_EQ(draw(std::array{500.0f, 180.0f}), UiAction{UiAction::RaidTab{1}});
+
+    // The frame stores the tab and shows its first page: the message of the day's.
+    r.set_tab(1);
+    EXPECT_EQ(r.page, 0u);
+    draw(std::nullopt);
+    EXPECT_TRUE(shows(pal::kCream, "No raid message of the day received.", 294, 227, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Page 1 / 1", 600, 555, 12));
+}
+
+// ---- The guild roster ---------------------------------------------------------------------------
+
+namespace guild_cases {
+
+guild::State roster(int members, int online) {
+    guild::State g;
+    g.set_guild(7);
+    std::vector<net::GuildMember> list;
+    for (int i = 0; i < members; ++i)
+        list.push_back(
+            {"Member" + std::to_string(i), "", 20, 1, 0, 0, static_cast<std::uint16_t>(i < online ? 12 : 0)});
+    g.roster(std::move(list));
+    return g;
+}
+
+}  // namespace guild_cases
+
+TEST_F(Readers, GuildSummaryCountsAndRanks) {
+    guild::State g;
+    EXPECT_EQ(screens::guild_summary(g), "You are not in a guild.");
+    g.set_guild(7);
+    EXPECT_EQ(screens::guild_summary(g), "Waiting for the server's guild roster.");
+    EXPECT_EQ(screens::guild_summary(guild_cases::roster(25, 3)), "25 members \xE2\x80\x94 3 online");
+    struct Case {
+        std::uint32_t rank;
+        const char* text;
+    };
+    for (const Case c : {Case{0, "Member"}, Case{1, "Officer"}, Case{2, "Leader"}, Case{5, "Rank 5"}})
+        EXPECT_EQ(screens::guild_rank(c.rank), c.text);
+}
+
+TEST_F(Readers, GuildPagesMarksAndNotes) {
+    guild::State g = guild_cases::roster(25, 3);
+    g.members[24].rank = 5;
+    auto draw = [&](Click at) {
+        frame(at);
+        return screens::guild_roster_window(*ui, {g, 1280, 720});
+    };
+    // The window at (280, 135); rows from y 213, 20 apart. The first page: an online member's
+    // green mark, an offline one's muted mark.
+    draw(std::nullopt);
+    const auto mark = [&](float y) { return test::quad_at(*ui, ui->base_verts, 298, y + 2, 7, 7); };
+    ASSERT_TRUE(mark(213) && mark(273));
+    EXPECT_TRUE(test::near(mark(213)->top, ui::Color{0.45f, 0.9f, 0.55f, 1.0f}));
+    EXPECT_TRUE(test::near(mark(273)->top, pal::kMuted));
+    EXPECT_TRUE(shows(pal::kMuted, "Zone 12", 750, 213, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Offline", 750, 273, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Select a member to read their public note.", 294, 469, 12));
+    EXPECT_EQ(draw(std::array{700.0f, 235.0f}), UiAction{UiAction::SelectGuildMember{"Member1"}});
+
+    // A stored page beyond the last shows the third, with its one row.
+    g.page = 9;
+    g.select("member24");
+    draw(std::nullopt);
+    EXPECT_TRUE(shows(pal::kCream, "Member24", 312, 213, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Rank 5", 655, 213, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Page 3 / 3", 600, 555, 12));
+    EXPECT_TRUE(shows(pal::kGold, "Member24", 294, 467, 12));
+    EXPECT_TRUE(shows(pal::kCream, "Public note: (none)", 294, 485, 12));
+    EXPECT_EQ(draw(std::array{320.0f, 560.0f}), UiAction{UiAction::GuildPage{1}});
+
+    // The selected member left the roster: no highlight and the hint again.
+    g.members.pop_back();
+    draw(std::nullopt);
+    EXPECT_FALSE(test::quad_at(*ui, ui->base_verts, 292, 210, 696, 20));
+    EXPECT_TRUE(shows(pal::kMuted, "Select a member to read their public note.", 294, 469, 12));
 }
 
 }  // namespace

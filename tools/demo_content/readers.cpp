@@ -45,6 +45,77 @@ constexpr const char* kLay =
     "\n"
     "(Here the page is torn.)\n";
 
+// The raid: fourteen members in three groups and a few without one, Tamsin leading.
+Json raid() {
+    struct Member {
+        const char* name;
+        int group;  // -1: no group
+        int class_id, level;
+        bool leads;
+        const char* note;
+    };
+    constexpr Member kMembers[] = {{"Tamsin", 0, 2, 24, true, "Calls the pulls; follow her mark."},
+                                   {"Bob", 0, 1, 12, false, ""},
+                                   {"Odo", 0, 3, 22, false, "Off-tank for the bridge."},
+                                   {"Merriweather_Longbottom", 0, 6, 20, false, "Slows on the second wave."},
+                                   {"Ysolde", 1, 4, 23, true, ""},
+                                   {"Brannock", 1, 9, 21, false, "Pulls with Tamsin."},
+                                   {"Ceridwen", 1, 11, 19, false, ""},
+                                   {"Havel", 1, 5, 25, false, "Rezzes after the fight, not during."},
+                                   {"Isolde", 2, 12, 18, true, ""},
+                                   {"Jory", 2, 7, 17, false, ""},
+                                   {"Kestrel", 2, 8, 22, false, "Songs: speed, then mana."},
+                                   {"Linnet", -1, 10, 16, false, ""},
+                                   {"Morwen", -1, 13, 21, false, "Late; joins at the gate."},
+                                   {"Nim", -1, 14, 15, false, ""}};
+    Json members = Json::array();
+    for (const Member& m : kMembers) {
+        Json j = {{"name", m.name}, {"class", m.class_id}, {"level", m.level}, {"group_leader", m.leads}};
+        if (m.group >= 0) j["group"] = m.group;
+        if (*m.note) j["note"] = m.note;
+        members.push_back(j);
+    }
+    return {{"leader", "Tamsin"},
+            {"locked", true},
+            {"motd",
+             "Gather at the ferry gate at dusk. Bring reeds for the second bridge; the moss folk will "
+             "show us where the stones go. No pulling before Tamsin calls it."},
+            {"members", members}};
+}
+
+// The guild: fifteen wardens, four of them in the courtyard's zone now.
+Json guild() {
+    struct Member {
+        const char* name;
+        int level, class_id, rank, zone;
+        const char* note;
+    };
+    constexpr Member kMembers[] = {{"Hale", 30, 1, 2, 2, "Keeps the gate."},
+                                   {"Tamsin", 24, 2, 1, 2, "Ferry and bridges."},
+                                   {"Bob", 12, 1, 0, 2, ""},
+                                   {"Anwen", 27, 6, 1, 1, "The old zone's keeper."},
+                                   {"Odo", 22, 3, 0, 0, ""},
+                                   {"Ysolde", 23, 4, 0, 0, "Tracks the moss folk."},
+                                   {"Brannock", 21, 9, 0, 0, ""},
+                                   {"Ceridwen", 19, 11, 0, 0, "Apprentice to the archivist."},
+                                   {"Havel", 25, 5, 0, 0, ""},
+                                   {"Isolde", 18, 12, 0, 0, ""},
+                                   {"Jory", 17, 7, 0, 0, ""},
+                                   {"Kestrel", 22, 8, 3, 0, "Keeper of songs."},
+                                   {"Linnet", 16, 10, 0, 0, ""},
+                                   {"Morwen", 21, 13, 0, 0, ""},
+                                   {"Nim", 15, 14, 0, 0, ""}};
+    Json members = Json::array();
+    for (const Member& m : kMembers)
+        members.push_back({{"name", m.name},
+                           {"level", m.level},
+                           {"class", m.class_id},
+                           {"rank", m.rank},
+                           {"zone", m.zone},
+                           {"note", m.note}});
+    return {{"id", 7}, {"name", "Wardens of Dunmere"}, {"members", members}};
+}
+
 RegisterScenarioPart readers("readers", [](Json& s) {
     s["spawns"].push_back(person(kArchivist, "Archivist_Quell", true, 1, 1, -14.0f, 128.0f));
     s["spawns"].push_back(person(kTamsin, "Tamsin", false, 1, 1, 8.0f, 110.0f));
@@ -68,6 +139,8 @@ RegisterScenarioPart readers("readers", [](Json& s) {
                     {std::to_string(kBob),
                      {{"items", {{"13", item("Training Sword", 540)}, {"17", item("Patched Tunic", 561)}}},
                       {"message", "New to Dunmere."}}}};
+    s["raid"] = raid();
+    s["guild"] = guild();
     s["books"] = Json::array({{{"file", "DUNMERE_LAY"},
                                {"type", 1},
                                {"text", kLay},
