@@ -28,9 +28,10 @@ namespace ov::test::x {
 
 using namespace std::chrono_literals;
 
-// Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
-inline constexpr auto kStartTimeout = std::chrono::seconds(90);
-inline constexpr auto kExitTimeout = std::chrono::seconds(20);
+// Real processes and a real X server: these waits are wall-clock time-outs, not pacing, generous
+// enough for a sanitized client on two busy cores.
+inline constexpr auto kStartTimeout = std::chrono::seconds(180);
+inline constexpr auto kExitTimeout = std::chrono::seconds(60);
 
 // A loopback UDP port nothing listens on now, for the demo servers' login server.
 inline std::optional<std::uint16_t> free_udp_port() {
@@ -59,7 +60,7 @@ struct DemoInstall {
         if (ec) fs::copy_file(binary_dir() / "ov_client", client(), ec);
         if (ec) return;
         test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {(dir / "assets").string()});
-        ok = gen.wait(std::chrono::seconds(60)) == 0;
+        ok = gen.wait(std::chrono::seconds(180)) == 0;
     }
     fs::path client() const { return dir / "ov_client"; }
     std::string scenario() const { return (dir / "assets" / "demo_scenario.json").string(); }
