@@ -26,8 +26,10 @@ auto send_to(actions::Parts& p) {
 void trade_request(actions::Parts& p) {
     trade::State& t = p.session.trade;
     if (t.partner) {
-        if (t.session_open) p.interface.open_window = window_code::kTrade;
-        else p.session.chat.push(kWaiting);
+        if (t.session_open)
+            p.interface.open_window = window_code::kTrade;
+        else
+            p.session.chat.push(kWaiting);
         return;
     }
     const auto target = p.session.player.target;
@@ -61,8 +63,8 @@ void trade_offer_coin(actions::Parts& p, std::size_t denomination, std::uint32_t
     trade::State& t = p.session.trade;
     auto& profile = p.session.character.profile;
     if (!t.partner || p.interface.open_window != window_code::kTrade || !profile) return;
-    const auto plan = trade::plan_coin_offer(t.session_open, coins::by_code(profile->coins), t.own_coins,
-                                             denomination, amount);
+    const auto plan =
+        trade::plan_coin_offer(t.session_open, coins::by_code(profile->coins), t.own_coins, denomination, amount);
     if (!plan) return;
     auto& c = p.door.connection;
     if (!c || !c->send_raw(coins::kCoinMoveOpcode, plan->record)) return;

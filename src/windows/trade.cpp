@@ -1,7 +1,8 @@
 #include "windows/trade.hpp"
 
-#include <array>
 #include <fmt/format.h>
+
+#include <array>
 #include <string>
 
 #include "ui/window_kit.hpp"
@@ -61,8 +62,7 @@ std::optional<UiAction> trade_window_with_coins(ui::UiRenderer& ui, const TradeV
                 if (coin_button(ui, label, enabled, left + 192 + 48 * static_cast<float>(k), y, 44, 24))
                     return UiAction::OfferTradeCoins{d, amounts[k]};
             }
-            if (!v.npc)
-                ui.text(kCream, fmt::format("{}: {}", kRowLabel[r], v.partner.coins[d]), left + 420, y + 5, 12);
+            if (!v.npc) ui.text(kCream, fmt::format("{}: {}", kRowLabel[r], v.partner.coins[d]), left + 420, y + 5, 12);
         }
     }
 

@@ -23,7 +23,8 @@ protected:
     }
     std::optional<UiAction> draw(bool npc, bool started) {
         ui->begin(1280, 720);
-        return screens::trade_window_with_coins(*ui, {pack_items, partner, pack, offered, nullptr, npc, started, 1280, 720});
+        return screens::trade_window_with_coins(*ui,
+                                                {pack_items, partner, pack, offered, nullptr, npc, started, 1280, 720});
     }
     inventory::Items pack_items;
     trade::PartnerOffer partner;
@@ -76,7 +77,8 @@ TEST_F(TradeWindow, AnNpcHandInHasFourSlotsAndNoPartnerSide) {
     EXPECT_FALSE(test::has_panel(*ui, kX + 20, kY + 54 + 52, 46, 46)) << "no second row";
     EXPECT_FALSE(test::has_panel(*ui, kX + 420, kY + 54, 46, 46)) << "no partner cells";
     EXPECT_FALSE(shows(pal::kMuted, "THEIR COINS", kX + 420, kY + 166, 11));
-    EXPECT_TRUE(shows(pal::kMuted, "Cancel returns offered items and coins. Accept hands them in.", kX + 20, kY + 306, 11));
+    EXPECT_TRUE(
+        shows(pal::kMuted, "Cancel returns offered items and coins. Accept hands them in.", kX + 20, kY + 306, 11));
 }
 
 }  // namespace

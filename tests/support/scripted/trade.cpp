@@ -79,7 +79,8 @@ public:
                 if (b.size() != 20) return fmt::format("{} bytes, not 20", b.size());
                 if (read_u32(b, 4) != 3) return std::nullopt;  // not into a trade: the bank's
                 if (partner_ == 0) return std::string("coins into a trade that is not open");
-                if (read_u32(b, 0) != 1 || read_u32(b, 8) > 3 || read_u32(b, 12) != read_u32(b, 8) || read_u32(b, 16) == 0)
+                if (read_u32(b, 0) != 1 || read_u32(b, 8) > 3 || read_u32(b, 12) != read_u32(b, 8) ||
+                    read_u32(b, 16) == 0)
                     return std::string("not 1 -> 3 of one denomination (0..3) twice and an amount");
                 return std::nullopt;
             }
@@ -123,7 +124,8 @@ private:
         for (const net::InvItem& item : t.items) zone.send(kItemMessageOpcode, item_message(kPartnerItem, item));
         for (std::size_t code = 0; code < 4; ++code)
             if (const std::uint32_t amount = t.coins[3 - code]; amount > 0)
-                zone.send(kCoinsOpcode, ByteWriter().u32(own).u8(static_cast<std::uint8_t>(code)).zeros(3).u32(amount).take());
+                zone.send(kCoinsOpcode,
+                          ByteWriter().u32(own).u8(static_cast<std::uint8_t>(code)).zeros(3).u32(amount).take());
     }
 
     std::map<std::uint32_t, Trader> traders_;
