@@ -385,9 +385,10 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
         }
         return false;
     };
-    // The quantity boxes' glyphs: "+" while below the limit, "-" above 1.
-    auto plus_box = [](const Screenshot& s) { return s.text_pixels(566, 540, 16, 16) > 3; };
-    auto minus_box = [](const Screenshot& s) { return s.text_pixels(531, 540, 16, 16) > 1; };
+    // With a row chosen the "Max" box shows (beyond where the hint without one ends); the "-"
+    // box once the quantity is above 1.
+    auto plus_box = [](const Screenshot& s) { return s.text_pixels(600, 541, 30, 14) > 5; };
+    auto minus_box = [&](const Screenshot& s) { return plus_box(s) && s.text_pixels(531, 540, 16, 16) > 1; };
     EXPECT_TRUE(press_until(360 + 46 + 20 + 100, 105 + 60 + 10, plus_box)) << "the first row chosen";
     EXPECT_TRUE(press_until(360 + 200 + 14, 615 - 78 + 11, minus_box)) << "one more";
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 566, 140, 12) > 30; })) << "Total";

@@ -21,7 +21,7 @@ Json item(unsigned slot, unsigned id, const char* name, unsigned icon) {
 }
 
 const RegisterScenarioPart loot("loot", [](Json& scenario) {
-    Json corpse = courtyard_spawn(90, "a_moss_orc's_corpse", true, 54, -12.0f, 138.0f);
+    Json corpse = courtyard_spawn(90, "a_moss_orc's_corpse", true, 54, 10.0f, 140.0f);
     corpse["corpse"] = true;
     scenario["spawns"].push_back(corpse);
     Json rations = item(2, 1006, "Ration", 537);
