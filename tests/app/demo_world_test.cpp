@@ -362,10 +362,13 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     press(d, *w, 490 + 160 + 60, 210 + 258 + 15, Button1);  // Done
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !corpse(s); })) << "Done";
 
-    // The merchant ahead: a right click on him opens his shop with his stock. A ration chosen
+    // The merchant ahead, targeted: the shop command opens his shop with his stock. A ration chosen
     // and one more: its quantity and total. The Sell tab lists the rations just looted.
     auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
-    press(d, *w, 780, 345, Button3);
+    say("/target merchant");
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("target confirmed: id=91"); }))
+        << client.stderr_text();
+    say("/shop");
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return shop(s) && s.text_pixels(426, 165, 200, 14) > 40; }))
         << client.stderr_text();
     EXPECT_TRUE(log_has("merchant open request: merchant=91"));

@@ -40,7 +40,7 @@ Json offer(unsigned slot, unsigned id, const char* name, unsigned icon, unsigned
 }
 
 const RegisterScenarioPart merchant("merchant", [](Json& scenario) {
-    Json trader = courtyard_spawn(91, "Merchant_Tobin", true, 1, 6.0f, 126.0f);
+    Json trader = courtyard_spawn(91, "Merchant_Tobin", true, 1, -4.0f, 104.0f);
     trader["class"] = 41;
     scenario["spawns"].push_back(trader);
     Json rations = offer(0, 1006, "Ration", 537, 5);
