@@ -146,10 +146,10 @@ void apply(State& s, const A::RaidPage& a) { s.session.raid.set_page(a.page); }
 void apply(State& s, const A::RaidTab& a) { s.session.raid.set_tab(a.tab); }
 void apply(State&, const A::PetCommand&) { not_built("pet_action"); }
 void apply(State& s, const A::PetEffectsPage& a) { s.session.pet.page = a.page; }
-void apply(State&, const A::QuantityTyped&) {}    // the quantity prompt's own (app/overlays.cpp)
-void apply(State&, const A::QuantitySlider&) {}   // the quantity prompt's own
-void apply(State&, const A::QuantityAccept&) {}   // the quantity prompt's own
-void apply(State&, const A::QuantityCancel&) {}   // the quantity prompt's own
+void apply(State&, const A::QuantityTyped&) {}   // the quantity prompt's own (app/overlays.cpp)
+void apply(State&, const A::QuantitySlider&) {}  // the quantity prompt's own
+void apply(State&, const A::QuantityAccept&) {}  // the quantity prompt's own
+void apply(State&, const A::QuantityCancel&) {}  // the quantity prompt's own
 void apply(State&, const A::EditAbilitySlot&) { not_built("edit_ability"); }
 void apply(State&, const A::AssignAbility&) { not_built("assign_ability"); }
 void apply(State& s, const A::HotbarPage& a) { s.set_hotbar_page(a.page); }
@@ -168,9 +168,9 @@ void apply(State& s, const A::SocialsPage& a) {
     s.save_settings();
 }
 void apply(State& s, const A::SpellbookPage& a) { s.interface.spellbook_page = std::min(a.page, kLastSpellbookPage); }
-void apply(State&, const A::SpellbookSlotClick&) { not_built("spellbook_click"); }
-void apply(State&, const A::ArrangeSpell&) { not_built("arrange_spell"); }
-void apply(State&, const A::ScribeScroll&) { not_built("open_scroll"); }
+void apply(State& s, const A::SpellbookSlotClick& a) { s.spellbook_click(a.slot); }
+void apply(State& s, const A::ArrangeSpell& a) { s.arrange_spell(a.slot); }
+void apply(State& s, const A::ScribeScroll& a) { s.open_scroll(a.slot); }
 void apply(State& s, const A::AcceptTrade&) { accept_trade(s); }
 void apply(State&, const A::WithdrawPlatinum&) { not_built("bank_move"); }
 void apply(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }

@@ -32,6 +32,7 @@
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/placeholder.hpp"
+#include "windows/spellbook.hpp"
 
 namespace ov::app {
 namespace {
@@ -72,7 +73,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 
 // Windows still to come: their frame and title, as their layout will have them.
 Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
-Drawn spellbook(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Spellbook", 600, 520); }
 Drawn merchant(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Merchant", 560, 510); }
 Drawn loot(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Corpse", 300, 300); }
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
@@ -94,10 +94,10 @@ Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
     if (place >= hotbar::CharacterActions::kSlots)
         return placeholder(ui, f, "Combat button " + std::to_string(place - 99), 420, 170);
     // U+00B7 between the button and the page.
-    return placeholder(ui, f,
-                       "Assign hotbutton " + std::to_string(place % 10 + 1) + " \xC2\xB7 Page " +
-                           std::to_string(place / 10 + 1),
-                       570, 470);
+    return placeholder(
+        ui, f,
+        "Assign hotbutton " + std::to_string(place % 10 + 1) + " \xC2\xB7 Page " + std::to_string(place / 10 + 1), 570,
+        470);
 }
 Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Assign ability " + std::to_string(s.interface.ability_slot.value_or(0) + 1), 570, 452);
@@ -114,20 +114,32 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     const std::string& name = s.front_door.character;
     const std::string& zone = s.session.zone.display_name;
-    const screens::CharsheetView view{
-        .name = name.empty() ? std::string_view("Adventurer") : std::string_view(name),
-        .level = lc.level,
-        .class_name = entity::class_name(lc.class_id),
-        .race_name = entity::race_name(profile ? profile->race : 0),
-        .place = zone.empty() ? frame::kDefaultZoneLabel : std::string_view(zone),
-        .profile = profile ? &*profile : nullptr,
-        .w = f.w,
-        .h = f.h};
+    const screens::CharsheetView view{.name = name.empty() ? std::string_view("Adventurer") : std::string_view(name),
+                                      .level = lc.level,
+                                      .class_name = entity::class_name(lc.class_id),
+                                      .race_name = entity::race_name(profile ? profile->race : 0),
+                                      .place = zone.empty() ? frame::kDefaultZoneLabel : std::string_view(zone),
+                                      .profile = profile ? &*profile : nullptr,
+                                      .w = f.w,
+                                      .h = f.h};
     return screens::charsheet(ui, view);
 }
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
+}
+Drawn spellbook(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    const auto& learning = s.session.spell_requests.learning;
+    return screens::spellbook(ui, {.db = s.db.get(),
+                                   .profile = profile ? &*profile : nullptr,
+                                   .page = s.interface.spellbook_page,
+                                   .book = &s.session.spellbook,
+                                   .pick = s.session.spell_requests.pick,
+                                   .update_pending = s.session.spell_requests.update.has_value(),
+                                   .learning = learning ? &*learning : nullptr,
+                                   .w = f.w,
+                                   .h = f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(ui, {f.w, f.h}); }
@@ -221,9 +233,9 @@ void State::bag_window(ui::UiRenderer& ui, float w, float h) {
         inspect_item_details(item_details::Inspection::named(a->name));
     } else if (const auto* a = request->get<A::InspectItem>()) {
         inspect_item_details(item_details::Inspection::of_item(*a->item));
-    } else if (request->get<A::ScribeScroll>()) {
+    } else if (const auto* a = request->get<A::ScribeScroll>()) {
         bag.reset();
-        ui_log().debug("ui action: open_scroll not built");
+        open_scroll(a->slot);
     } else if (request->get<A::CombineBag>()) {
         ui_log().debug("ui action: combine_bag not built");
     } else if (request->get<A::ClickSlot>()) {
