@@ -364,9 +364,10 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
 }
 
 // The spell book in the demo world: Ctrl+B opens it and sits Bob down, a spell picked in the
-// book and an empty gem clicked memorise it (the gem bar shows it once the server agrees), and a
-// right click on a spell and on an empty slot moves it, with the bytes the servers check.
-TEST(DemoWorld, SpellBookMemorizesAndMovesASpell) {
+// book and an empty gem clicked memorise it (the gem bar shows it once the server agrees), a
+// right click on a spell and on an empty slot moves it, and Delete with its question removes it,
+// with the bytes the servers check.
+TEST(DemoWorld, SpellBookMemorizesMovesAndDeletesASpell) {
     DemoInstall install;
     ASSERT_TRUE(install.ok);
     const auto port = free_udp_port();
@@ -454,6 +455,20 @@ TEST(DemoWorld, SpellBookMemorizesAndMovesASpell) {
                !green(s, cell0_x + 64, cell0_y + 24);
     })) << client.stderr_text();
     keep("spellbook_moved.png");
+
+    // Selected again, Delete asks first (480 x 190 at (400, 265)); "Delete spell" removes it.
+    press(d, *w, cell0_x + 138 + 64, cell0_y + 82 + 38, Button3);
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("spellbook selection: slot=3 spell=200"); }))
+        << client.stderr_text();
+    tap(d, *w, XK_Delete);
+    ASSERT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 400, 265, 480); })) << "the question";
+    keep("spell_delete_question.png");
+    press(d, *w, 400 + 260 + 100, 265 + 143 + 14, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return log_has("spellbook operation requested: Delete(Selection { slot: 3, spell: 200 })") &&
+               log_has("spellbook delete reply: slot=3 success=true") && !window_at(s, 400, 265, 480) &&
+               !green(s, cell0_x + 138 + 64, cell0_y + 82 + 24);
+    })) << client.stderr_text();
 
     close_window(d, *w);
     EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
