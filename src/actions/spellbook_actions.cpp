@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "common/log.hpp"
+#include "game/discipline.hpp"
 #include "game/front_door.hpp"
 #include "game/inventory.hpp"
 #include "game/session.hpp"
@@ -47,7 +48,9 @@ void spellbook_click(actions::Parts& p, const spell_actions::Context& c, std::ui
         app_log().info("spellbook pick for a gem: slot={} spell={}", slot, held);
         return;
     }
-    if (!cursor->body154) {
+    if (discipline::is_tome(*cursor)) {
+        s.chat.push(spell_actions::kTomeNotScroll);
+    } else if (!cursor->body154) {
         s.chat.push(kNotAScroll);
     } else if (held != 0) {
         s.chat.push(kChooseEmptySlot);
@@ -63,11 +66,15 @@ void spellbook_click(actions::Parts& p, const spell_actions::Context& c, std::ui
 
 void open_scroll(actions::Parts& p, std::uint32_t slot) {
     game::Session& s = p.session;
+    const net::InvItem* item = s.inventory.find(slot);
+    if (item && discipline::is_tome(*item)) {
+        s.chat.push(spell_actions::kTomeNotScroll);
+        return;
+    }
     if (s.inventory.cursor) {
         s.chat.push(kPutDownFirst);
         return;
     }
-    const net::InvItem* item = s.inventory.find(slot);
     if (!item || !item->body154) return;
     p.host.inventory_click(slot);
     if (!s.inventory.cursor || !s.inventory.cursor->body154) return;

@@ -379,6 +379,10 @@ struct State final : actions::Host {
     bool cancel_spell_learning();
     /// Milliseconds until a gem may cast a spell (timer groups included).
     std::uint64_t spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const;
+    /// Uses a learned discipline, or refuses (actions/discipline_actions).
+    void use_discipline(std::uint32_t id) override;
+    /// Carries a learned discipline to a combat or hot-bar button (actions/discipline_actions).
+    void place_discipline(std::uint32_t id);
     /// Sends a cast message built by another action (an item's click effect); false when not.
     bool send_cast_request(ByteSpan payload);
     /// Sends the memorise-spell message (scribe 0, memorise 1, forget 2) as the pending update.

@@ -186,6 +186,16 @@ TEST_F(SpellbookActions, LeftClickPicksOrRefusesTheCursorItem) {
         {"occupied slot", [](SpellbookActions& t) { t.scroll_on_cursor(300); }, 3, sba::kChooseEmptySlot},
         {"already in the book", [](SpellbookActions& t) { t.scroll_on_cursor(300); }, 5, sba::kAlreadyInBook},
         {"a stack", [](SpellbookActions& t) { t.scroll_on_cursor(999, 2); }, 5, sba::kSeparateStack},
+        {"a combat skill tome",
+         [](SpellbookActions& t) {
+             t.scroll_on_cursor(999);
+             net::InvItem& tome = *t.session.inventory.cursor;
+             tome.name = "Tome of Fearless Strike";
+             tome.details = item_details::Details{};
+             tome.details->fields.resize(60);
+             tome.details->fields[56] = 20;
+         },
+         5, spell_actions::kTomeNotScroll},
         {"a request awaited", [](SpellbookActions& t) { t.session.spell_requests.update = spellbook::Update{}; }, 3,
          sba::kWaitingForReply},
     };

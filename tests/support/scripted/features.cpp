@@ -7,6 +7,7 @@
 namespace ov::test {
 
 std::unique_ptr<ZoneFeature> make_chat_commands_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_disciplines_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_spellbook_feature(const nlohmann::ordered_json& scenario);
 
 std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
@@ -14,6 +15,7 @@ std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ord
     // One line per feature: {&make_merchant_feature}, ...
     static constexpr Factory kFactories[] = {
         &make_chat_commands_feature,
+        &make_disciplines_feature,
         &make_spellbook_feature,
     };
     std::vector<std::unique_ptr<ZoneFeature>> out;
