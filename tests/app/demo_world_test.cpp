@@ -306,6 +306,15 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     press(d, *w, 405 + 470 - 17, 145 + 14, Button1);
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !help(s); })) << "close box";
 
+    // Options: its key (Alt+O) opens it on the Display tab over the dimmed world, and closes it.
+    auto options = [](const Screenshot& s) { return window_at(s, 300, 60, 680); };
+    chord(d, *w, XK_Alt_L, XK_o);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return options(s) && s.text_pixels(330, 150, 200, 460) > 800; }))
+        << "Alt+O";
+    keep("options_in_world.png");
+    chord(d, *w, XK_Alt_L, XK_o);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !options(s); })) << "Alt+O again";
+
     // The tooltip of the hot bar's first button, with no window open.
     XWarpPointer(d, 0, *w, 0, 0, 0, 0, 400, 680);
     XFlush(d);
