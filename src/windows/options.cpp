@@ -137,8 +137,9 @@ void bindings(ui::UiRenderer& ui, const OptionsView& v, const OptionsLayout& l, 
         if (v.rebinding == i) {
             ui.text(kWaiting, "press a key\xE2\x80\xA6", x + cw - 85, y, 13);
         } else {
+            // A chord from the settings file may be long: cut to the value's column.
             const std::string& bound = v.settings.keybinds.get(i);
-            ui.text(kGold, bound.empty() ? std::string_view("\xE2\x80\x94") : std::string_view(bound), x + cw - 85, y,
+            ui.text(kGold, bound.empty() ? std::string("\xE2\x80\x94") : fit_text(ui, bound, 13, 79), x + cw - 85, y,
                     13);
         }
         if (ui.clicked_in(x - 6, y - 3, cw, q - 2)) out.take(OptionsAction::select_row(i));

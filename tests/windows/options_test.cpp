@@ -150,6 +150,7 @@ TEST_F(OptionsWindow, RowsShowTheirValues) {
 
 TEST_F(OptionsWindow, BindingsShowTheirKeysAndTheOneWaiting) {
     settings.keybinds.hail = "";
+    settings.keybinds.consider = "Ctrl+Alt+Shift+NumpadEnter";  // too long for its column
     screens::OptionsView v = view(1920, 1080, 4);
     v.selected = 7;
     v.rebinding = 7;
@@ -160,6 +161,9 @@ TEST_F(OptionsWindow, BindingsShowTheirKeysAndTheOneWaiting) {
     EXPECT_TRUE(shows(pal::kGold, settings.keybinds.get(8), value_x, 352 + 8 * 22, 13));
     EXPECT_TRUE(shows(pal::kCream, "Hail", 964, 352 + 10 * 22, 13));
     EXPECT_FALSE(shows(pal::kGold, "H", value_x + 316, 352 + 10 * 22, 13)) << "an empty binding";
+    EXPECT_TRUE(shows(pal::kGold, screens::fit_text(*ui, settings.keybinds.consider, 13, 79), value_x + 316,
+                      352 + 11 * 22, 13));
+    EXPECT_LT(ui->measure(screens::fit_text(*ui, settings.keybinds.consider, 13, 79), 13), 80);
 }
 
 }  // namespace
