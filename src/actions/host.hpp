@@ -148,6 +148,8 @@ public:
     /// Leaving an open window that holds a session (merchant, loot, trade) ends the session.
     virtual bool merchant_session_open() const { return false; }
     virtual void cast_gem(std::uint8_t /*gem*/) {}
+    /// A left click on an item slot (picks up, puts down, swaps).
+    virtual void inventory_click(std::uint32_t /*slot*/) {}
     virtual void activate_hotbar(std::size_t /*slot*/) {}
 };
 
