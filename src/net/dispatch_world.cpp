@@ -162,7 +162,7 @@ Out spawn_list(Message& m) {
 }
 
 Out spell_gem_ack(Message& m) {
-    if (m.size() < 8) return std::nullopt;
+    if (m.size() < 16) return std::nullopt;
     return Event::SpellGemAck{m.at.u32(0), m.at.u32(4), m.at.u32(8)};
 }
 
