@@ -2,6 +2,7 @@
 // what another part does. Single-part operations are one-line forwards in state.hpp.
 #include "app/state.hpp"
 #include "common/log.hpp"
+#include "frame/camera_inputs.hpp"
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
 #include "game/db.hpp"
@@ -128,13 +129,21 @@ camera_placement::Input State::camera_input(const std::optional<std::string>& ow
         in.own = camera_placement::OwnActor{own->size, own->race, own->pose, std::nullopt};
         if (own_model_code) in.own->model_code = *own_model_code;
     }
-    // The head mount of the player model (sitting postures) joins with the player renderer; the
-    // observed actors with observer mode.
+    if (in.own && renderers && renderers->avatar.model)
+        in.head = camera_inputs::head_point(
+            *renderers->avatar.model, in.own->pose,
+            static_cast<float>(clocks.seconds_since_start() - player_pose.started),
+            camera_placement::Vec3{in.player[0], in.player[1] + in.origin_offset, in.player[2]}, in.heading,
+            camera_placement::actor_height(in.own->size, in.own->race));
     in.zone = &zone.terrain;
     in.collision = zone.collision_mesh();
     in.zone_clip_distance = session.zone.far_clip;
     in.wheel_notches = input.wheel_lines;
     in.observing = camera.spectate_target.has_value();
+    if (in.observing) {
+        in.observed = camera_inputs::observed(session.actors, actor_motion, *camera.spectate_target);
+        in.observer_target = camera_inputs::observer_target(session, actor_motion);
+    }
     in.fov_deg = settings.fov_deg;
     in.framing = settings.vantrel_framing;
     in.draw_distance = settings.draw_distance;
