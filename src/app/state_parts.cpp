@@ -175,9 +175,10 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     player.light_type = frame::player_light_type(lighting::inventory_light(carried), own ? own->light : 0);
     in.player = player;
     // The shadow volume follows the camera's subject: the observed actor while observing.
-    const auto& observed = camera.memory.observed_feet;
-    in.subject_feet = camera.spectate_target && observed ? *observed : *player.drawn_position;
-    in.subject_height = player.height;
+    const auto& memory = camera.memory;
+    const bool observed = camera.spectate_target && memory.observed_feet;
+    in.subject_feet = observed ? *memory.observed_feet : *player.drawn_position;
+    in.subject_height = observed ? memory.observed_height.value_or(player.height) : player.height;
 
     actors.clear();
     for (const auto& [id, e] : s.actors.actors) {
@@ -185,6 +186,8 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
         frame::ActorView a;
         a.spawn_id = id;
         a.position = camera_placement::world_from_stored({e.x, e.y, e.z});
+        if (const auto drawn = actor_motion.smoothed_positions.find(id); drawn != actor_motion.smoothed_positions.end())
+            a.drawn_position = camera_placement::world_from_stored(drawn->second);
         a.heading = e.heading;
         a.height = camera_placement::actor_height(e.size, e.race);
         a.race = e.race;

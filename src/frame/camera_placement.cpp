@@ -66,6 +66,7 @@ Subject observed_subject(const Input& in, float own_height, Memory& memory) {
         s.heading = smooth_heading(memory.observed_heading, a.heading, in.frame_seconds);
         memory.observed_heading = s.heading;
         memory.observed_feet = s.feet;
+        memory.observed_height = s.height;
     }
     if (in.observer_target) {
         const Actor& t = *in.observer_target;
