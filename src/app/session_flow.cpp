@@ -57,6 +57,9 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.actors = entity::World{};
     g.player.spawn_id = 0;
     g.player.target.reset();
+    g.observer.target.reset();
+    g.observer.target_name.reset();
+    camera.memory.clear_zone();
 
     g.animations.clear();
     g.casting.records.clear();
@@ -92,7 +95,7 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.character.endurance.reset();
     g.character.profile.reset();
     // The social editor and the running social, the item presses, the item details and the
-    // quantity prompt, and the observer's target join with their modules.
+    // quantity prompt join with their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 
