@@ -146,7 +146,7 @@ void State::draw_interface(ui::UiRenderer& r) {
                 retry_login();
                 break;
             case screens::ConnectChoice::BackToLogin:
-                door.abandon_to_login();
+                abandon_to_login();
                 break;
             case screens::ConnectChoice::None:
                 break;

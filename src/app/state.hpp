@@ -392,6 +392,8 @@ struct State final : actions::Host {
     void pick_server(std::size_t index);
     /// From the server list back to the login screen, when the connection lets go of it.
     void back_to_login();
+    /// The connecting overlay's Back to login, with the zone's sounds stopped.
+    void abandon_to_login();
     /// The connecting overlay's Retry.
     void retry_login();
     void handle_char_action(const screens::RosterAction& action);
