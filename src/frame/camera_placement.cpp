@@ -315,7 +315,7 @@ Placed place(const Input& in, Controls& controls, Memory& memory) {
 
     if (in_world) {
         memory.last_world_camera = WorldCamera{out.view_projection, out.eye};
-        out.listener = Listener{stored_from_world(out.eye), listener_heading};
+        out.listener = Listener{out.eye, listener_heading};
     } else {
         memory.last_world_camera.reset();
     }

@@ -116,8 +116,10 @@ struct Memory {
 
 enum class Kind : std::uint8_t { FrontDoor, FirstPerson, Cycle, Wheel, Observer };
 
+/// The audio listener: the eye in world axes (y up), the frame of the zone's ambience files and
+/// of the stereo placement, and the heading the view looks along (x toward z).
 struct Listener {
-    Vec3 position{};  ///< the eye in stored order
+    Vec3 position{};
     float heading = 0.0f;
 };
 
