@@ -94,6 +94,20 @@ frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSampl
     in.zone_chars = zone.chars_dir;
     in.queue = gpu ? gpu->queue() : nullptr;
     in.sun = renderers ? &renderers->sun : nullptr;
+    if (options.classic_swim && camera.first_person() && !p.observing && front_door.in_world()) {
+        frame::WaterMotion w;
+        w.active = movement.swimming.active;
+        const float body = player_origin_offset(), head = player_model_height() * 0.2f * 6.2f;
+        w.body = {p.position[0], p.position[1] + body, p.position[2]};
+        w.head = {p.position[0], p.position[1] + head, p.position[2]};
+        w.pitch = 0.22f - camera.look_pitch();
+        if (const entity::Entity* own = own_actor()) {
+            w.velocity = {own->dx, own->dy, own->dz};
+            w.speeds = {own->run_speed, own->walk_speed};
+        }
+        if (const auto& profile = session.character.profile) w.skill = profile->skills[profile::kSwimmingSkill];
+        in.water_motion = w;
+    }
     return in;
 }
 
