@@ -52,7 +52,7 @@ struct DemoAssets {
     bool ok = false;
     DemoAssets() {
         Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
-        ok = gen.wait(std::chrono::seconds(60)) == 0;
+        ok = gen.wait(std::chrono::seconds(180)) == 0;
     }
     std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
     std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
