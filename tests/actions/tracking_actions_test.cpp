@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "actions/commands.hpp"
 #include "actions/pet_actions.hpp"
 #include "actions_fixture.hpp"
 #include "game/db.hpp"
@@ -403,6 +404,37 @@ TEST_F(TrackingPet, TargetingThePetSendsNoCommand) {
     EXPECT_EQ(session.player.target, std::optional<std::uint16_t>(40));
     EXPECT_TRUE(sent(0x10a1).empty());
     EXPECT_TRUE(session.chat.lines.empty());
+}
+
+// ---- The command words --------------------------------------------------------------------
+
+TEST_F(TrackingPet, TheTrackAndPetWordsRunTheActions) {
+    connect();
+    add(40, "Fang", true, 8).owner_id = kOwn;
+    commands::Context placed{.placed = true};
+    auto run = [&](std::string_view line, const commands::Context& c) {
+        auto p = parts();
+        commands::send_chat(p, c, line);
+    };
+    run("/track", placed);
+    auto out = sent();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].opcode, 0x5d11);
+    EXPECT_EQ(interface.open_window, 16);
+
+    session.player.target = 21;
+    run("/pet  Back   Off", placed);
+    out = sent();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].opcode, 0x10a1);
+    EXPECT_EQ(out[0].payload, (Bytes{1, 0, 0, 0, 21, 0, 0, 0}));
+
+    run("/pet target", placed);
+    EXPECT_EQ(session.player.target, std::optional<std::uint16_t>(40));
+    EXPECT_TRUE(sent(0x10a1).empty());
+    run("/pet sit", commands::Context{});
+    EXPECT_EQ(chat_lines(), std::vector<std::string>{"No pet command sent: you must be alive and connected in world."});
+    EXPECT_TRUE(sent(0x10a1).empty());
 }
 
 }  // namespace
