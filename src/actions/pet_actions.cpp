@@ -19,7 +19,7 @@ constexpr std::string_view kNotQueued = "Pet command could not be queued.";
 
 /// Names by code; 0 and 15 name no command.
 constexpr std::array<std::string_view, 20> kNames{
-    "",      "BackOff", "Dismiss", "AsYouWere", "Health",  "Guard",  "GuardMe", "Attack", "Follow", "Sit",
+    "",      "BackOff", "Dismiss", "AsYouWere", "Health",   "Guard", "GuardMe", "Attack", "Follow", "Sit",
     "Stand", "Taunt",   "Hold",    "TauntOn",   "TauntOff", "",      "Leader",  "Feign",  "NoCast", "Focus"};
 
 // An attack needs somebody else to attack who is still alive.

@@ -106,10 +106,17 @@ TEST_F(TrackingPet, OptionsFollowTheClassRuleInForceAndInTheSettings) {
         tracking::Options wanted, kept;
     };
     const Case cases[] = {
-        {"another class keeps only the players filter", 1, {Sort::Distance, Players::Group, 0x3f},
+        {"another class keeps only the players filter",
+         1,
+         {Sort::Distance, Players::Group, 0x3f},
          {Sort::Normal, Players::Group, 0}},
-        {"the Ranger keeps all three", 4, {Sort::Distance, Players::Group, 0x3f}, {Sort::Distance, Players::Group, 0x3f}},
-        {"the Ranger's two unnamed bits are dropped", 4, {Sort::ReverseConsider, Players::Off, 0xff},
+        {"the Ranger keeps all three",
+         4,
+         {Sort::Distance, Players::Group, 0x3f},
+         {Sort::Distance, Players::Group, 0x3f}},
+        {"the Ranger's two unnamed bits are dropped",
+         4,
+         {Sort::ReverseConsider, Players::Off, 0xff},
          {Sort::ReverseConsider, Players::Off, 0x3f}},
     };
     for (const Case& c : cases) {

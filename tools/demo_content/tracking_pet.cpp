@@ -13,9 +13,8 @@ using Json = nlohmann::ordered_json;
 
 void add_tracking_and_pet(Json& scenario) {
     scenario["tracking"] = {{"class", 4}};
-    scenario["pet"] = {{"id", 110},   {"name", "Gnash"}, {"race", 54},
-                       {"level", 1},  {"size", 4.0},     {"offset", {6.0, -10.0}},
-                       {"buffs", {202, 204}}};
+    scenario["pet"] = {{"id", 110},   {"name", "Gnash"},        {"race", 54},         {"level", 1},
+                       {"size", 4.0}, {"offset", {6.0, -10.0}}, {"buffs", {202, 204}}};
     scenario["spawns"].push_back({{"id", 111},
                                   {"name", "a_moss_whelp"},
                                   {"npc", true},

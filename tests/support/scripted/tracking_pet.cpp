@@ -71,7 +71,8 @@ public:
 
     void shape_profile(Bytes& profile, const ZoneContext&) const override {
         if (!player_class || profile.size() < kProfileClass + 4) return;
-        for (std::size_t k = 0; k < 4; ++k) profile[kProfileClass + k] = static_cast<std::uint8_t>(*player_class >> (8 * k));
+        for (std::size_t k = 0; k < 4; ++k)
+            profile[kProfileClass + k] = static_cast<std::uint8_t>(*player_class >> (8 * k));
     }
 
     void on_zone_entry(const ZoneContext& zone) override {
