@@ -122,22 +122,6 @@ frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSampl
 
 void State::save_settings() { settings::save_with_presets(settings, camera.presets(), settings_path); }
 
-void State::set_tracking_options(const tracking::Options& options) {
-    auto& t = session.tracking;
-    t.apply_options(options, session.character.class_id(), session.actors);
-    // The settings keep what is in force, so another class saves no sort or colour filter.
-    settings.tracking_options = t.options;
-    if (auto saved = settings::try_save_with_presets(settings, camera.presets(), settings_path); !saved)
-        session.chat.push("Could not save tracking options: " + saved.error());
-    auto& logger = log::get("ov_client");
-    if (logger.should_log(spdlog::level::info)) {
-        const auto& profile = session.character.profile;
-        // Group members join the rows' player filter with the group state.
-        const auto rows = t.display_rows(session.actors, profile ? profile->level : 1, {});
-        logger.info("tracking options: {}; visible={}", tracking::to_string(t.options), rows.size());
-    }
-}
-
 std::optional<std::string> State::own_model_code() const {
     const entity::Entity* own = own_actor();
     return own ? entity::race_model(own->race, own->gender) : std::nullopt;
