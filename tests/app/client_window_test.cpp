@@ -229,24 +229,6 @@ TEST(ClientWindow, CreationShowsTheSampleDraft) {
     EXPECT_EQ(run.status, 0) << run.stderr_text;
 }
 
-// A left click at (x, y) of the window as the X server would deliver it: the pointer moves there,
-// then the button goes down and up.
-void click(Display* d, Window w, int x, int y) {
-    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
-    XEvent e{};
-    e.xbutton.window = w;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = Button1;
-    e.xbutton.same_screen = True;
-    e.type = ButtonPress;
-    XSendEvent(d, w, True, ButtonPressMask, &e);
-    e.type = ButtonRelease;
-    e.xbutton.state = Button1Mask;
-    XSendEvent(d, w, True, ButtonReleaseMask, &e);
-    XFlush(d);
-}
-
 // Whether roster row i (of the 1280 x 720 layout) has the selected row's warm fill.
 bool row_selected(const Screenshot& s, int i) {
     const Rgb p = s.at(400, 96 + 62 * i + 40);
