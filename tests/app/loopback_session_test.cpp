@@ -31,7 +31,8 @@ std::uint16_t u16_at(const Bytes& b, std::size_t at) { return static_cast<std::u
 
 class LoopbackSession : public ::testing::Test {
 protected:
-    explicit LoopbackSession(test::Scenario sc = scenario()) : servers(std::move(sc)) {}
+    LoopbackSession() : servers(scenario(std::string{})) {}
+    explicit LoopbackSession(test::Scenario sc) : servers(std::move(sc)) {}
     /// `document`: the scenario keys of the zone features (JSON text).
     explicit LoopbackSession(std::string document) : servers(scenario(std::move(document))) {}
 
@@ -58,8 +59,9 @@ protected:
         rat.actor.y = 30.0f;
         rat.path = {{40.0f, 30.0f, 0.0f}, {30.0f, 30.0f, 0.0f}};
         sc.spawns = {own, rat};
-        // The zone's answers to speech and the chat commands.
-        sc.document = R"({"chat_commands": {"hail_replies": {"a_rat01": "Squeak?"}, "standings": {"a_rat01": 8}}})";
+        // The zone's answers to speech and the chat commands, unless the test names its features.
+        if (sc.document.empty())
+            sc.document = R"({"chat_commands": {"hail_replies": {"a_rat01": "Squeak?"}, "standings": {"a_rat01": 8}}})";
         return sc;
     }
 
@@ -246,82 +248,85 @@ TEST_F(TrackingPetSession, TrackTheRatAndOrderThePet) {
     frames(4);
     EXPECT_EQ(zone_requests(0x10a1).size(), 1u);
 
-    TEST_F(LoopbackSession, TheZoneAnswersAConfirmedTargetAHailAndARoll) {
-        ASSERT_TRUE(run_until([&] { return s->movement.pose_fixed; })) << s->front_door.status_line;
-        auto said = [&](std::string_view line) {
-            const auto& lines = s->session.chat.lines;
-            return std::find(lines.begin(), lines.end(), line) != lines.end();
-        };
-        // Targeted by name: the server confirms the target and the client considers it at once.
-        s->send_chat("/target RAT");
-        ASSERT_TRUE(run_until([&] { return said("a rat glowers at you threateningly."); }, 100));
-        EXPECT_EQ(s->session.player.target, 9);
-        s->hail_target();
-        ASSERT_TRUE(run_until([&] { return said("a rat says, 'Squeak?'"); }, 100));
-        EXPECT_TRUE(said("You say, 'Hail, a rat'"));
-        s->send_chat("/random 20 1");
-        const std::string roll =
-            "**A Magic Die is rolled by Bob. It could have been 1 to 20, but this time it turned up a ";
-        ASSERT_TRUE(run_until([&] { return s->session.chat.lines.back().starts_with(roll); }, 100));
+    for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
+}
 
-        // The rest goes out with the bytes the servers check.
-        for (const char* line : {"/sit", "/stand", "/afk", "/rp", "/shout hello all", "/tell Carla psst", "/assist",
-                                 "/attack", "/attack off", "/con"})
-            s->send_chat(line);
-        frames(4);
-        EXPECT_EQ(zone_requests(0x7c32).size(), 4u);
-        EXPECT_EQ(zone_requests(0x5e55).size(), 2u);
-        EXPECT_EQ(zone_requests(0x65ca).size(), 2u);
-        for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
-    }
-
-    // The disciplines the zone server teaches: the learned list comes in the profile, a use by name
-    // reaches the server in the discipline slot with the target, and only the server's reuse
-    // message holds the group back.
-    class LoopbackDisciplines : public LoopbackSession {
-    protected:
-        LoopbackDisciplines() : LoopbackSession(with_disciplines()) {}
-        static test::Scenario with_disciplines() {
-            test::Scenario sc = scenario();
-            sc.document = R"({"disciplines": {"learned": [
-            {"id": 280, "group": 4, "seconds": 30, "says": "You strike without fear."}, {"id": 283}]}})";
-            return sc;
-        }
+TEST_F(LoopbackSession, TheZoneAnswersAConfirmedTargetAHailAndARoll) {
+    ASSERT_TRUE(run_until([&] { return s->movement.pose_fixed; })) << s->front_door.status_line;
+    auto said = [&](std::string_view line) {
+        const auto& lines = s->session.chat.lines;
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
+    // Targeted by name: the server confirms the target and the client considers it at once.
+    s->send_chat("/target RAT");
+    ASSERT_TRUE(run_until([&] { return said("a rat glowers at you threateningly."); }, 100));
+    EXPECT_EQ(s->session.player.target, 9);
+    s->hail_target();
+    ASSERT_TRUE(run_until([&] { return said("a rat says, 'Squeak?'"); }, 100));
+    EXPECT_TRUE(said("You say, 'Hail, a rat'"));
+    s->send_chat("/random 20 1");
+    const std::string roll =
+        "**A Magic Die is rolled by Bob. It could have been 1 to 20, but this time it turned up a ";
+    ASSERT_TRUE(run_until([&] { return s->session.chat.lines.back().starts_with(roll); }, 100));
 
-    TEST_F(LoopbackDisciplines, AUseByNameReachesTheServerWhoseTimerHoldsTheGroup) {
-        ASSERT_TRUE(run_until([&] { return s->movement.pose_fixed; })) << s->front_door.status_line;
-        ASSERT_TRUE(s->session.character.profile);
-        EXPECT_EQ(s->session.character.profile->disciplines[0], 280u);
-        EXPECT_EQ(s->session.character.profile->disciplines[1], 283u);
-        auto data = std::make_unique<db::Db>();
-        data->spells_by_id[280] = {"Fearless Strike", 1, 70, {}};
-        data->spells_by_id[283] = {"Battle Focus", 2, 70, {}};
-        data->timings.emplace();
-        data->timings->reuse_groups[280] = 4;
-        s->db = std::move(data);
-        s->session.player.target = 9;  // the rat
+    // The rest goes out with the bytes the servers check.
+    for (const char* line : {"/sit", "/stand", "/afk", "/rp", "/shout hello all", "/tell Carla psst", "/assist",
+                             "/attack", "/attack off", "/con"})
+        s->send_chat(line);
+    frames(4);
+    EXPECT_EQ(zone_requests(0x7c32).size(), 4u);
+    EXPECT_EQ(zone_requests(0x5e55).size(), 2u);
+    EXPECT_EQ(zone_requests(0x65ca).size(), 2u);
+    for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
+}
 
-        s->send_chat("/disc fearless");
-        ASSERT_TRUE(run_until([&] { return s->session.discipline_reuse.ready_ms[4] != 0; }));
-        const auto uses = zone_requests(0x304b);
-        ASSERT_EQ(uses.size(), 1u);
-        EXPECT_EQ(uses[0].packet.payload,
-                  (Bytes{10, 0, 0, 0, 0x18, 1, 0, 0, 0xff, 0xff, 0xff, 0xff, 9, 0, 0, 0, 0, 0, 0, 0}));
-        const auto& chat = s->session.chat.lines;
-        ASSERT_TRUE(
-            run_until([&] { return std::find(chat.begin(), chat.end(), "You strike without fear.") != chat.end(); }));
-
-        // The group runs on the server's 30 seconds; a discipline outside every group goes.
-        s->send_chat("/disc 280");
-        ASSERT_FALSE(chat.empty());
-        EXPECT_TRUE(chat.back().starts_with("That discipline's reuse timer has ")) << chat.back();
-        s->send_chat("/discipline battle");
-        frames(4);
-        ASSERT_EQ(zone_requests(0x304b).size(), 2u);
-        EXPECT_EQ(zone_requests(0x304b)[1].packet.payload[4], 283 - 256);
-        for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
+// The disciplines the zone server teaches: the learned list comes in the profile, a use by name
+// reaches the server in the discipline slot with the target, and only the server's reuse
+// message holds the group back.
+class LoopbackDisciplines : public LoopbackSession {
+protected:
+    LoopbackDisciplines() : LoopbackSession(with_disciplines()) {}
+    static test::Scenario with_disciplines() {
+        test::Scenario sc = scenario();
+        sc.document = R"({"disciplines": {"learned": [
+            {"id": 280, "group": 4, "seconds": 30, "says": "You strike without fear."}, {"id": 283}]}})";
+        return sc;
     }
+};
+
+TEST_F(LoopbackDisciplines, AUseByNameReachesTheServerWhoseTimerHoldsTheGroup) {
+    ASSERT_TRUE(run_until([&] { return s->movement.pose_fixed; })) << s->front_door.status_line;
+    ASSERT_TRUE(s->session.character.profile);
+    EXPECT_EQ(s->session.character.profile->disciplines[0], 280u);
+    EXPECT_EQ(s->session.character.profile->disciplines[1], 283u);
+    auto data = std::make_unique<db::Db>();
+    data->spells_by_id[280] = {"Fearless Strike", 1, 70, {}};
+    data->spells_by_id[283] = {"Battle Focus", 2, 70, {}};
+    data->timings.emplace();
+    data->timings->reuse_groups[280] = 4;
+    s->db = std::move(data);
+    s->session.player.target = 9;  // the rat
+
+    s->send_chat("/disc fearless");
+    ASSERT_TRUE(run_until([&] { return s->session.discipline_reuse.ready_ms[4] != 0; }));
+    const auto uses = zone_requests(0x304b);
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses[0].packet.payload,
+              (Bytes{10, 0, 0, 0, 0x18, 1, 0, 0, 0xff, 0xff, 0xff, 0xff, 9, 0, 0, 0, 0, 0, 0, 0}));
+    const auto& chat = s->session.chat.lines;
+    ASSERT_TRUE(
+        run_until([&] { return std::find(chat.begin(), chat.end(), "You strike without fear.") != chat.end(); }));
+
+    // The group runs on the server's 30 seconds; a discipline outside every group goes.
+    s->send_chat("/disc 280");
+    ASSERT_FALSE(chat.empty());
+    EXPECT_TRUE(chat.back().starts_with("That discipline's reuse timer has ")) << chat.back();
+    s->send_chat("/discipline battle");
+    frames(4);
+    ASSERT_EQ(zone_requests(0x304b).size(), 2u);
+    EXPECT_EQ(zone_requests(0x304b)[1].packet.payload[4], 283 - 256);
+    for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
+}
 
 }  // namespace
 }  // namespace ov
