@@ -33,6 +33,7 @@
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/placeholder.hpp"
+#include "windows/tracking.hpp"
 
 namespace ov::app {
 namespace {
@@ -85,7 +86,6 @@ Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pe
 Drawn inspect(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Inspect", 420, std::min(f.h - 32, 600.0f));
 }
-Drawn tracking(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Tracking", 700, 450); }
 Drawn guild(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Guild members", 720, 450); }
 Drawn actions(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Actions", 420, 355); }
 Drawn social_editor(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Edit Social", 600, 492); }
@@ -134,6 +134,12 @@ Drawn disciplines(State& s, ui::UiRenderer& ui, Surface f) {
 }
 Drawn combat_abilities(State& s, ui::UiRenderer& ui, Surface f) {
     return screens::combat_abilities_window(ui, {discipline_state(s), s.character_actions(), f.w, f.h});
+}
+Drawn tracking(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    const auto rows =
+        s.session.tracking.display_rows(s.session.actors, profile ? profile->level : 1, s.session.social.group_members);
+    return screens::tracking_window(ui, {s.session.tracking, rows, f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(ui, {f.w, f.h}); }
