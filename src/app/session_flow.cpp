@@ -90,8 +90,9 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.player.hp_max = -1;
     g.character.endurance.reset();
     g.character.profile.reset();
-    // The social editor and the running social, the item presses, the item details and the
-    // quantity prompt join with their modules.
+    g.social_runner.cancel();
+    // The social editor, the item presses, the item details and the quantity prompt, and the
+    // observer's target join with their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 

@@ -122,6 +122,10 @@ frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSampl
 
 void State::save_settings() { settings::save_with_presets(settings, camera.presets(), settings_path); }
 
+Result<void> State::try_save_settings() {
+    return settings::try_save_with_presets(settings, camera.presets(), settings_path);
+}
+
 std::optional<std::string> State::own_model_code() const {
     const entity::Entity* own = own_actor();
     return own ? entity::race_model(own->race, own->gender) : std::nullopt;

@@ -122,9 +122,10 @@ void State::check_world_container_range() {
 void State::world_presence(bool in_world) {
     auto& g = session;
     if (!in_world || g.player.dead) {
-        // Leaving the world. Closing an open world container (its close request), the item
-        // presses, the running social and the social editor join with the player actions.
+        // Leaving the world. Closing an open world container (its close request) and the item
+        // presses join with the player actions.
         hotbar_step(false);
+        social_step(false);
         g.combine.pending = false;
         if (!in_world) {
             g.world_container.clear();
@@ -134,8 +135,8 @@ void State::world_presence(bool in_world) {
         return;
     }
     hotbar_step(true);
-    // In world and alive: the inventory presses and the running social's next line join with
-    // their modules.
+    // In world and alive: the inventory presses join with their module.
+    social_step(true);
 }
 
 bool State::loading_block(bool in_world) {

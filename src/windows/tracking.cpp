@@ -21,51 +21,70 @@ constexpr ui::Color kHighlight{0.3f, 0.27f, 0.18f, 1.0f};
 
 std::string_view status_line(std::uint8_t status, bool any_row) {
     switch (status) {
-    case tracking::kStatusNone: return "Request a list from the server.";
-    case tracking::kStatusReceived:
-        return any_row ? "Server-provided entries and distance snapshot."
-                       : "No server entries match the current filters.";
-    case tracking::kStatusNotSent: return "Tracking requires a live, living character.";
-    default: return "No server list received. Tracking requires an eligible class.";
+        case tracking::kStatusNone:
+            return "Request a list from the server.";
+        case tracking::kStatusReceived:
+            return any_row ? "Server-provided entries and distance snapshot."
+                           : "No server entries match the current filters.";
+        case tracking::kStatusNotSent:
+            return "Tracking requires a live, living character.";
+        default:
+            return "No server list received. Tracking requires an eligible class.";
     }
 }
 
 std::string_view label(tracking::Players p) {
     switch (p) {
-    case tracking::Players::Off: return "Off";
-    case tracking::Players::On: return "On";
-    case tracking::Players::Group: return "Group";
+        case tracking::Players::Off:
+            return "Off";
+        case tracking::Players::On:
+            return "On";
+        case tracking::Players::Group:
+            return "Group";
     }
     return "On";
 }
 
 std::string_view label(tracking::Sort s) {
     switch (s) {
-    case tracking::Sort::Normal: return "Normal";
-    case tracking::Sort::Distance: return "Distance";
-    case tracking::Sort::Consider: return "Consider";
-    case tracking::Sort::ReverseDistance: return "Reverse distance";
-    case tracking::Sort::ReverseConsider: return "Reverse consider";
+        case tracking::Sort::Normal:
+            return "Normal";
+        case tracking::Sort::Distance:
+            return "Distance";
+        case tracking::Sort::Consider:
+            return "Consider";
+        case tracking::Sort::ReverseDistance:
+            return "Reverse distance";
+        case tracking::Sort::ReverseConsider:
+            return "Reverse consider";
     }
     return "Normal";
 }
 
 tracking::Players next(tracking::Players p) {
     switch (p) {
-    case tracking::Players::Off: return tracking::Players::On;
-    case tracking::Players::On: return tracking::Players::Group;
-    case tracking::Players::Group: return tracking::Players::Off;
+        case tracking::Players::Off:
+            return tracking::Players::On;
+        case tracking::Players::On:
+            return tracking::Players::Group;
+        case tracking::Players::Group:
+            return tracking::Players::Off;
     }
     return tracking::Players::On;
 }
 
 tracking::Sort next(tracking::Sort s) {
     switch (s) {
-    case tracking::Sort::Normal: return tracking::Sort::Distance;
-    case tracking::Sort::Distance: return tracking::Sort::Consider;
-    case tracking::Sort::Consider: return tracking::Sort::ReverseDistance;
-    case tracking::Sort::ReverseDistance: return tracking::Sort::ReverseConsider;
-    case tracking::Sort::ReverseConsider: return tracking::Sort::Normal;
+        case tracking::Sort::Normal:
+            return tracking::Sort::Distance;
+        case tracking::Sort::Distance:
+            return tracking::Sort::Consider;
+        case tracking::Sort::Consider:
+            return tracking::Sort::ReverseDistance;
+        case tracking::Sort::ReverseDistance:
+            return tracking::Sort::ReverseConsider;
+        case tracking::Sort::ReverseConsider:
+            return tracking::Sort::Normal;
     }
     return tracking::Sort::Normal;
 }
