@@ -126,6 +126,8 @@ public:
     virtual void close_merchant() = 0;
     /// Cancels the open trade (Escape); when the cancel could not be queued the trade stays.
     virtual void trade_cancel() = 0;
+    /// Whether a living banker stands within reach of the player.
+    virtual bool near_banker() const = 0;
     /// Uses a discipline by spell id, or refuses with a chat line.
     virtual void use_discipline(std::uint32_t id) = 0;
 

@@ -6,13 +6,14 @@
 
 #include "actions/inspect.hpp"
 #include "actions/loot_actions.hpp"
-#include "actions/not_built.hpp"
 #include "common/log.hpp"
 #include "game/entity_names.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
+#include "ui/interface_state.hpp"
+#include "ui/window_codes.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::targeting {
@@ -95,8 +96,13 @@ void interact_target(actions::Parts& p) {
     if (!e) return;
     if (e->corpse) return loot_actions::loot_target(p);
     if (!e->npc) return inspecting::request_inspection(p, e->spawn_id);
-    // Beside a banker the bank window (6) opens, else kBankerTooFar is said.
-    if (e->class_id == kBankerClass) return actions::not_built("near_banker");
+    if (e->class_id == kBankerClass) {
+        if (p.host.near_banker())
+            p.interface.open_window = window_code::kBank;
+        else
+            p.session.chat.push(kBankerTooFar);
+        return;
+    }
     if (e->class_id == kMerchantClass) return p.host.open_merchant();
     consider_target(p);
 }

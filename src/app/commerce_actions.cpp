@@ -1,5 +1,6 @@
 // The loot, merchant, bank and trade actions as the application calls them: forwards to
 // actions/.
+#include "actions/bank_actions.hpp"
 #include "actions/loot_actions.hpp"
 #include "actions/merchant_actions.hpp"
 #include "actions/trade_actions.hpp"
@@ -40,6 +41,11 @@ void State::buy_item(std::uint32_t stock_slot, std::uint32_t quantity) {
 void State::sell_item(std::uint32_t slot, std::uint32_t quantity) {
     auto p = parts();
     merchant_actions::sell_item(p, slot, quantity, clocks.milliseconds_since_start());
+}
+
+void State::bank_move(bool deposit, std::size_t denomination, std::uint32_t amount) {
+    auto p = parts();
+    bank_actions::bank_move(p, near_banker(), deposit, denomination, amount);
 }
 
 void State::trade_request() {

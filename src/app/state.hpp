@@ -518,11 +518,12 @@ struct State final : actions::Host {
     bool escape_spell_choice() override;
     void ask_delete_selected_spell() override;
     bool merchant_session_open() const override { return session.merchant.open; }
-    // ---- Loot, merchants and trade (app/commerce_actions.cpp, forwards to actions/) -----------
+    // ---- Loot, merchants, bank and trade (app/commerce_actions.cpp, forwards to actions/) -----------
     void open_merchant() override;
     void close_merchant() override;
     void buy_item(std::uint32_t stock_slot, std::uint32_t quantity);
     void sell_item(std::uint32_t slot, std::uint32_t quantity);
+    void bank_move(bool deposit, std::size_t denomination, std::uint32_t amount);
     void trade_request();
     void trade_accept();
     void trade_cancel() override;

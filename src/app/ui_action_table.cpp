@@ -162,7 +162,7 @@ void apply(State& s, const A::SpellbookSlotClick& a) { s.spellbook_click(a.slot)
 void apply(State& s, const A::ArrangeSpell& a) { s.arrange_spell(a.slot); }
 void apply(State& s, const A::ScribeScroll& a) { s.open_scroll(a.slot); }
 void apply(State& s, const A::AcceptTrade&) { accept_trade(s); }
-void apply(State&, const A::WithdrawPlatinum&) { not_built("bank_move"); }
+void apply(State&, const A::WithdrawPlatinum&) { not_built("withdraw_platinum"); }
 void apply(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }
 void apply(State&, const A::CombineBag&) { not_built("combine_bag"); }
 void apply(State&, const A::CombineWorldContainer&) { not_built("combine_world"); }
@@ -179,7 +179,7 @@ void apply(State& s, const A::MerchantMode& a) { s.session.merchant.set_mode(a.m
 void apply(State& s, const A::OfferTradeCoins& a) { s.trade_offer_coin(a.denomination, a.amount); }
 void apply(State& s, const A::TradeShowInventory&) { s.interface.open_window = code::kInventory; }
 void apply(State& s, const A::BankShowInventory&) { s.interface.open_window = code::kInventory; }
-void apply(State&, const A::MoveBankCoins&) { not_built("bank_move"); }
+void apply(State& s, const A::MoveBankCoins& a) { s.bank_move(a.direction == 1, a.denomination, a.amount); }
 void apply(State&, const A::ClickSlot&) { not_built("inventory_click"); }
 
 using Handler = void (*)(State&, const A&);

@@ -29,6 +29,7 @@
 #include "ui/ui_action.hpp"
 #include "ui/window_codes.hpp"
 #include "ui/window_kit.hpp"
+#include "windows/bank.hpp"
 #include "windows/character_sheet.hpp"
 #include "windows/disciplines.hpp"
 #include "windows/friends.hpp"
@@ -81,7 +82,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 
 // Windows still to come: their frame and title, as their layout will have them.
 Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
-Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
 Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
 }
@@ -133,6 +133,13 @@ Drawn trade(State& s, ui::UiRenderer& ui, Surface f) {
     return screens::trade_window_with_coins(
         ui, {g.inventory.items, g.trade.offer, profile ? coins::by_code(profile->coins) : coins::ByCode{},
              g.trade.own_coins, s.db.get(), partner && partner->npc, g.trade.session_open, f.w, f.h});
+}
+Drawn bank(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    const bool usable = profile && s.near_banker() && s.front_door.connected_in_world();
+    return screens::bank_window(
+        ui, {s.session.inventory.items, s.db.get(), profile ? coins::by_code(profile->coins) : coins::ByCode{},
+             profile ? coins::by_code(profile->bank_coins) : coins::ByCode{}, usable, f.w, f.h});
 }
 Drawn loot(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& l = s.session.loot;

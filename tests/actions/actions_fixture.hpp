@@ -101,6 +101,8 @@ struct RecordingHost final : actions::Host {
     void close_merchant() override { hooks.push_back("close merchant"); }
     void end_loot() override { hooks.push_back("end loot"); }
     void trade_cancel() override { hooks.push_back("trade cancel"); }
+    bool banker_near = false;
+    bool near_banker() const override { return banker_near; }
     /// What an inventory click does to the parts in a test (nothing by default).
     std::function<void(std::uint32_t)> on_inventory_click;
     std::vector<std::uint32_t> inventory_clicks;

@@ -12,6 +12,7 @@
 #include "actions/combat.hpp"
 #include "actions_fixture.hpp"
 #include "net/builders.hpp"
+#include "ui/window_codes.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov {
@@ -82,6 +83,16 @@ TEST_F(Targeting, ConsiderAndTheUseOfEachKindOfTarget) {
     session.player.target = 21;
     targeting::interact_target(p);
     EXPECT_EQ(host.hooks, std::vector<std::string>{"open merchant"});
+    EXPECT_TRUE(sent().empty());
+
+    add(22, "Banker_Ulla", true, {}).class_id = 40;  // a banker: his window only within reach
+    session.player.target = 22;
+    targeting::interact_target(p);
+    EXPECT_EQ(session.chat.lines.back(), targeting::kBankerTooFar);
+    EXPECT_EQ(interface.open_window, 0);
+    host.banker_near = true;
+    targeting::interact_target(p);
+    EXPECT_EQ(interface.open_window, window_code::kBank);
     EXPECT_TRUE(sent().empty());
 }
 

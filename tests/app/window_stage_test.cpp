@@ -348,11 +348,10 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         {A::AssignAbility{}, "assign_ability"},
         {A::EditSocial{1}, "edit_social"},
         {A::SaveSocial{}, "save_social"},
-        {A::WithdrawPlatinum{}, "bank_move"},
+        {A::WithdrawPlatinum{}, "withdraw_platinum"},
         {A::CombineBag{22}, "combine_bag"},
         {A::CombineWorldContainer{}, "combine_world"},
         {A::CloseWorldContainer{}, "close_world_container"},
-        {A::MoveBankCoins{1, 3, 5}, "bank_move"},
         {A::ClickSlot{22}, "inventory_click"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The demo's trade goods, served by the scripted zone server's loot, merchant, bank and trade
-// features: a corpse to loot beside the player, a merchant with stock and a player who trades. Spawn ids 90..109 are
-// theirs. The items are those of the demo game data (data_tables.cpp), with their icons.
+// features: a corpse to loot beside the player, a merchant with stock, a player who trades and a
+// banker with the player's savings. Spawn ids 90..109 are theirs. The items are those of the demo game data
+// (data_tables.cpp), with their icons.
 #include <nlohmann/json.hpp>
 
 #include "generator.hpp"
@@ -65,6 +66,30 @@ const RegisterScenarioPart trade("trade", [](Json& scenario) {
     scenario["traders"] = Json::array({{{"spawn", 92},
                                         {"coins", {1, 3, 0, 0}},
                                         {"items", Json::array({item(0, 1004, "Wooden Staff", 595), flasks})}}});
+});
+
+const RegisterScenarioPart bank("bank", [](Json& scenario) {
+    Json banker = courtyard_spawn(93, "Banker_Ulla", true, 1, 14.0f, 96.0f);
+    banker["class"] = 40;
+    scenario["spawns"].push_back(banker);
+    scenario["bank"] = {{"coins", {3, 40, 12, 250}}};
+});
+
+// What lies in the bank: named after the inventory's part so that it runs after it and adds to
+// its items.
+const RegisterScenarioPart bank_items("inventory_bank", [](Json& scenario) {
+    const auto inventory = scenario.find("inventory");
+    if (inventory == scenario.end() || !inventory->contains("items")) return;
+    Json satchel = item(2000, 1005, "Small Backpack", 565);
+    satchel["bag_slots"] = 4;
+    satchel["bag_size"] = 2;
+    satchel["size"] = 2;
+    satchel["contents"] = Json::array({{{"index", 0}, {"id", 1008}, {"name", "Bronze Ring"}, {"icon", 502}}});
+    Json rations = item(2003, 1006, "Ration", 537);
+    rations["count"] = 7;
+    rations["stack"] = 20;
+    for (Json& i : Json::array({satchel, rations, item(2009, 1010, "Iron Shield", 589)}))
+        (*inventory)["items"].push_back(std::move(i));
 });
 
 }  // namespace
