@@ -100,8 +100,6 @@ void State::commit_quantity_prompt() {
     commit_stack(std::move(taken));
 }
 
-void State::commit_stack(stack_quantity::Request /*request*/) { ui_log().debug("ui action: commit_stack not built"); }
-
 // ---- The options window -----------------------------------------------------------------------
 
 void State::options_overlay(ui::UiRenderer& ui, float w, float h) {

@@ -232,8 +232,6 @@ struct State final : actions::Host {
     void apply_quantity_request(const screens::UiAction& request);
     /// Takes the prompt out and commits it, when its amount is valid; else it stays open.
     void commit_quantity_prompt();
-    /// Moves the chosen part of the stack onto the cursor (the inventory actions).
-    void commit_stack(stack_quantity::Request request);
     /// Opens the Item Details view on a subject: transient input cancelled, the book reader
     /// closed, the subject replacing any other.
     void inspect_item_details(item_details::Inspection inspection);
@@ -378,6 +376,16 @@ struct State final : actions::Host {
     bool cancel_spell_learning();
     /// Milliseconds until a gem may cast a spell (timer groups included).
     std::uint64_t spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const;
+    // ---- Item moves (app/item_actions.cpp, forwards to actions/inventory_actions) -----------
+    /// A left click on an item slot: picks up, puts down, merges, swaps, or opens the quantity
+    /// prompt on a stack.
+    void inventory_click(std::uint32_t slot);
+    /// Moves the chosen part of the stack onto the cursor.
+    void commit_stack(stack_quantity::Request request);
+    /// When the cursor is empty, the next batch the server sent for it goes to the inventory.
+    void reveal_cursor_queue();
+    /// A living banker within 200 units of the player.
+    bool near_banker() const;
     // ---- Hot bar (app/quick_actions.cpp, forwards to actions/hotbar_actions) ----------------
     /// Runs place 0..107 of the current record (the hot-bar keys).
     void activate_hotbar(std::size_t place) override;

@@ -31,6 +31,7 @@
 #include "windows/character_sheet.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
+#include "windows/inventory.hpp"
 #include "windows/placeholder.hpp"
 
 namespace ov::app {
@@ -71,7 +72,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 }
 
 // Windows still to come: their frame and title, as their layout will have them.
-Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
 Drawn spellbook(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Spellbook", 600, 520); }
 Drawn merchant(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Merchant", 560, 510); }
 Drawn loot(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Corpse", 300, 300); }
@@ -124,6 +124,10 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
         .w = f.w,
         .h = f.h};
     return screens::charsheet(ui, view);
+}
+Drawn inventory(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    return screens::inventory(ui, {s.session.inventory.items, s.db.get(), profile ? &*profile : nullptr, f.w, f.h});
 }
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
@@ -199,9 +203,9 @@ void State::window_stage(ui::UiRenderer& ui) {
 void State::bag_window(ui::UiRenderer& ui, float w, float h) {
     auto& bag = interface.open_bag;
     if (!bag) return;
-    // A bag in the bank stays open only beside the banker, with the inventory or the bank open;
-    // the banker test comes with the bank actions, so until then such a bag closes.
-    if (bank_slot(*bag)) {
+    // A bag in the bank stays open only beside the banker, with the inventory or the bank open.
+    const std::uint8_t open = interface.open_window;
+    if (bank_slot(*bag) && (!near_banker() || (open != window_code::kInventory && open != window_code::kBank))) {
         bag.reset();
         return;
     }
@@ -226,8 +230,8 @@ void State::bag_window(ui::UiRenderer& ui, float w, float h) {
         ui_log().debug("ui action: open_scroll not built");
     } else if (request->get<A::CombineBag>()) {
         ui_log().debug("ui action: combine_bag not built");
-    } else if (request->get<A::ClickSlot>()) {
-        ui_log().debug("ui action: inventory_click not built");
+    } else if (const auto* a = request->get<A::ClickSlot>()) {
+        inventory_click(a->slot);
     }
 }
 
@@ -247,8 +251,8 @@ void State::world_container_window(ui::UiRenderer& ui, float w, float h) {
         ui_log().debug("ui action: combine_world not built");
     } else if (request->get<A::CloseWorldContainer>()) {
         ui_log().debug("ui action: close_world_container not built");
-    } else if (request->get<A::ClickSlot>()) {
-        ui_log().debug("ui action: inventory_click not built");
+    } else if (const auto* a = request->get<A::ClickSlot>()) {
+        inventory_click(a->slot);
     }
 }
 
