@@ -43,6 +43,10 @@ class Audio;
 namespace ov::chat_input {
 struct ChatInput;
 }
+namespace ov::tracking {
+struct Options;
+struct Notice;
+}  // namespace ov::tracking
 
 namespace ov::actions {
 
@@ -99,6 +103,20 @@ public:
     /// The options window's rows take a key; and its closing.
     virtual void options_input(const KeyEvent& /*key*/) {}
     virtual void close_options() = 0;
+    /// Asks the server to start or stop auto-attacking (refusals on the status line).
+    virtual void set_auto_attack(bool on) = 0;
+    /// Says a hail to the target; asks the server to consider the target.
+    virtual void hail_target() = 0;
+    virtual void consider_target() = 0;
+    /// F1..F6: the player or a group member, or their pet when already targeted.
+    virtual void target_party_slot(std::uint8_t slot) = 0;
+    /// The nearest visible NPC (`npc`) or other player in the last drawn view.
+    virtual void target_nearest_visible(bool npc) = 0;
+    /// Ends a running camp countdown (and stands the player up); nothing when none runs.
+    virtual void cancel_camp() = 0;
+    /// Makes tracking options the ones in force and saves them; one tracking notice as a chat line.
+    virtual void set_tracking_options(const tracking::Options& options) = 0;
+    virtual void tracking_notice(const tracking::Notice& notice) = 0;
 
     // ---- Operations of modules still to come (nothing until they land) -----------------
     /// A modal prompt (the quantity prompt) takes every key; true when one is open.
@@ -122,15 +140,8 @@ public:
     virtual void open_merchant() {}
     virtual void end_loot() {}
     virtual void trade_cancel() {}
-    virtual void set_auto_attack(bool /*on*/) {}
-    virtual void hail_target() {}
-    virtual void consider_target() {}
     virtual void cast_gem(std::uint8_t /*gem*/) {}
-    /// Ends a running camp countdown (and stands the player up); nothing when none runs.
-    virtual void cancel_camp() {}
     virtual void activate_hotbar(std::size_t /*slot*/) {}
-    virtual void target_party_slot(std::uint8_t /*slot*/) {}
-    virtual void target_nearest_visible(bool /*npc*/) {}
 };
 
 /// The parts every action may change, by reference, and the application behind them.

@@ -8,6 +8,7 @@
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "settings/pointer_input.hpp"
+#include "settings/settings.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/ui.hpp"
 
@@ -25,6 +26,13 @@ void clear_clicks(actions::Parts& p) { p.input.pointer.clear_clicks(); }
 bool is_slot(const hotbar::Source& s) { return s.slot.has_value(); }
 
 }  // namespace
+
+hotbar::CharacterActions& character_record(actions::Parts& p) {
+    const std::string key = hotbar::character_key(p.door.login_endpoint, p.door.account, p.door.character);
+    auto [it, added] = p.settings.character_actions.try_emplace(key);
+    if (added) it->second = hotbar::CharacterActions::defaults();
+    return it->second;
+}
 
 void activate_button(actions::Parts& p, const Context& c, const hotbar::CharacterActions& record,
                      const hotbar::Button& button) {

@@ -26,6 +26,9 @@ struct Context {
     bool mouse_looking = false;  ///< State::mouse_looking
 };
 
+/// The hot-bar record of the character being played, made with the defaults when it has none.
+hotbar::CharacterActions& character_record(actions::Parts& p);
+
 /// Runs one button when the player may act (in world, placed, alive, connected with no zone
 /// change pending, the options window closed); otherwise nothing, silently.
 void activate_button(actions::Parts& p, const Context& c, const hotbar::CharacterActions& record,

@@ -5,6 +5,7 @@
 
 #include "actions/chat_input.hpp"
 #include "actions/front_door_actions.hpp"
+#include "actions/hotbar_actions.hpp"
 #include "actions/targeting.hpp"
 #include "audio/audio.hpp"
 #include "common/log.hpp"
@@ -153,14 +154,6 @@ void character_select_key(Parts& p, const KeyEvent& key) {
 
 // ---- In world --------------------------------------------------------------------------------
 
-// The hot-bar record of the character being played, made with the defaults when it has none.
-hotbar::CharacterActions& character_record(Parts& p) {
-    const std::string key = hotbar::character_key(p.door.login_endpoint, p.door.account, p.door.character);
-    auto [it, added] = p.settings.character_actions.try_emplace(key);
-    if (added) it->second = hotbar::CharacterActions::defaults();
-    return it->second;
-}
-
 void toggle_run(Parts& p) {
     input::Keys& k = p.input.keys;
     k.run = !k.run;
@@ -215,7 +208,7 @@ void world_binding(Parts& p, keys::Code code, const std::string& chord) {
     }
     if (fixed_keys && (bits == 0 || bits == input::Modifiers::kShiftBit)) {
         if (const auto slot = digit_slot(code)) {
-            hotbar::CharacterActions& record = character_record(p);
+            hotbar::CharacterActions& record = hotbar_actions::character_record(p);
             if (bits == input::Modifiers::kShiftBit) {
                 record.page = *slot;
                 p.host.save_settings();

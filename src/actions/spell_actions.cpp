@@ -40,9 +40,7 @@ bool caster_class(std::uint32_t c) {
     }
 }
 
-bool casting_now(const game::Session& s) {
-    return s.casting.bar.has_value() || s.casting.records.contains(s.player.spawn_id);
-}
+bool casting_now(const game::Session& s) { return s.casting.player_casting(s.player.spawn_id); }
 
 const entity::Entity* own_actor(const game::Session& s) { return s.actors.find(s.player.spawn_id); }
 

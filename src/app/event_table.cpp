@@ -70,12 +70,11 @@ coins::PlatinumFirst* pocket(State& s) {
     return profile ? &profile->coins : nullptr;
 }
 
-// An actor that left or died: the pet and tracking forget it. (Its tracking notice needs the
-// tracking actions, which start tracking at all; until they exist nothing is tracked.)
+// An actor that left or died: the pet and tracking forget it; losing the tracked actor is said.
 entity::SpawnSteps actor_gone(State& s) {
     return [&s](std::uint16_t id) {
         s.session.pet.removed(id);
-        (void)s.session.tracking.removed(id);
+        if (const auto notice = s.session.tracking.removed(id)) s.tracking_notice(*notice);
     };
 }
 // An actor that died or changed owner stops being the player's pet.
@@ -127,8 +126,11 @@ void apply(State& s, const E::NewZone& e) { s.on_new_zone(e.short_name, e.long_n
 void apply(State& s, const E::ZoneEnvironment& e) { s.apply_sky_zone(zone_flow::apply(s.session.zone, e)); }
 void apply(State& s, const E::ZonePoints& e) { zone_flow::apply(s.session.zone, e); }
 void apply(State& s, const E::EnteredWorld& e) { front_door::on_entered_world(s.front_door, e); }
-// The consider request that follows joins with the player actions.
-void apply(State& s, const E::TargetConfirmed& e) { entity::apply(s.session.player, e); }
+// A confirmed target is considered at once.
+void apply(State& s, const E::TargetConfirmed& e) {
+    entity::apply(s.session.player, e);
+    s.consider_target();
+}
 void apply(State& s, const E::LogoutConfirmed&) { s.on_logout_confirmed(); }
 void apply(State& s, const E::ChannelMessage& e) {
     social::apply(s.session.social, s.session.chat, e, s.front_door.character);
@@ -230,8 +232,11 @@ void apply(State& s, const E::Illusion& e) {
     if (entity::apply(s.session.actors, s.session.player, e)) s.set_player_model(e.word68, e.bytes72[0], 0);
 }
 void apply(State& s, const E::GroundSpawn& e) { zone_objects::apply(s.session.zone_objects, e); }
-// Dropping a world container's pending open joins with the crafting state.
-void apply(State& s, const E::GroundSpawnRemoved& e) { zone_objects::apply(s.session.zone_objects, e); }
+// A removed object can no longer be opened: a pending open of it is dropped.
+void apply(State& s, const E::GroundSpawnRemoved& e) {
+    zone_objects::apply(s.session.zone_objects, e);
+    s.session.world_container.object_removed(e.object_id);
+}
 void apply(State& s, const E::MoneyUpdate& e) { character::apply(s.session.character, e); }
 void apply(State& s, const E::Raid& e) { raid::apply(s.session.raid, e); }
 void apply(State& s, const E::GuildRoster& e) { guild::apply(s.session.guild, e); }

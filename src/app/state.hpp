@@ -344,7 +344,7 @@ struct State final : actions::Host {
     /// The player's own actor in the table: by the own spawn id once placed, else by name.
     const entity::Entity* own_actor() const;
     /// One tracking notice as a chat line.
-    void tracking_notice(const tracking::Notice& notice);
+    void tracking_notice(const tracking::Notice& notice) override;
     /// Whether the chat line or the quantity prompt takes the keys (the social editor joins with
     /// its module).
     bool text_line_open() const { return chat_input.line.has_value() || interface.quantity_prompt.has_value(); }
@@ -366,7 +366,7 @@ struct State final : actions::Host {
     /// The current character's hot-bar record, a default one inserted when it has none.
     hotbar::CharacterActions& character_actions();
     /// Applies what the player clicked on the HUD.
-    void apply_hud(const frame::HudResults& results, hotbar::CharacterActions& actions);
+    void apply_hud(const frame::HudResults& results);
     // ---- Spell gems and learning (app/quick_actions.cpp, forwards to actions/spell_actions) --
     /// Casts the spell memorised in a gem, or refuses.
     void cast_gem(std::uint8_t gem) override;
@@ -400,7 +400,7 @@ struct State final : actions::Host {
     void remove_buff(const character::Buff& buff);
     /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
     /// option for everyone) and saves them at once; a failed save is reported in the chat log.
-    void set_tracking_options(const tracking::Options& options);
+    void set_tracking_options(const tracking::Options& options) override;
     /// What the camera stage reads of the other parts this frame; `own_model_code` is the own
     /// actor's model code (it must outlive the stage).
     camera_placement::Input camera_input(const std::optional<std::string>& own_model_code) const;
@@ -463,8 +463,18 @@ struct State final : actions::Host {
     void set_weapon(std::uint8_t hand, std::uint32_t model) override;
     void drop_player_model() override;
     bool preview_ready() const override;
-    /// The command interpreter's entry: speech and slash commands.
+    /// The command interpreter's entry: speech and slash commands (actions/commands).
     void send_chat(std::string line) override;
+    // ---- Targeting and combat (actions/targeting, actions/combat) --------------------------------
+    void set_auto_attack(bool on) override;
+    void hail_target() override;
+    void consider_target() override;
+    void target_party_slot(std::uint8_t slot) override;
+    void target_nearest_visible(bool npc) override;
+    /// The use of the target: loot, inspect, bank, shop, or consider.
+    void interact_target();
+    /// Clicks the nearest door within reach, or says that none is.
+    void click_nearest_door();
     void step_camera_mode() override;
     void reset_camera_pitch() override;
     /// A key in the open options window: the rows' navigation; a new camera distance moves the

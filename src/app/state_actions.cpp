@@ -3,12 +3,13 @@
 #include <utility>
 
 #include "actions/chat_input.hpp"
+#include "actions/combat.hpp"
+#include "actions/commands.hpp"
 #include "actions/front_door_actions.hpp"
 #include "actions/key_dispatch.hpp"
 #include "actions/options_input.hpp"
 #include "actions/targeting.hpp"
 #include "app/state.hpp"
-#include "common/ascii.hpp"
 #include "common/log.hpp"
 #include "frame/renderers.hpp"
 #include "net/connect.hpp"
@@ -22,6 +23,27 @@ namespace ov::app {
 namespace {
 
 spdlog::logger& app_log() { return log::get("ov_client"); }
+
+commands::Context command_context(const State& s) {
+    return {.now_s = s.seconds_since_start(),
+            .placed = s.movement.pose_fixed,
+            .moving = s.movement.moving,
+            .in_water = s.movement.in_water,
+            .mouse_looking = s.mouse_looking(),
+            .position = s.movement.position,
+            .heading = s.camera.player_heading,
+            .origin_offset = s.player_origin_offset()};
+}
+
+// What the nearest-target keys see: the last drawn world camera, none before one was drawn.
+std::optional<targeting::Sight> sight(const State& s) {
+    const auto& camera = s.camera.memory.last_world_camera;
+    if (!camera) return std::nullopt;
+    return targeting::Sight{.view_projection = camera->view_projection,
+                            .eye = camera->eye,
+                            .player = s.movement.ground.render_position(s.movement.position),
+                            .terrain = &s.zone.terrain};
+}
 
 }  // namespace
 
@@ -52,9 +74,45 @@ void State::enter_chat(std::string text) {
 }
 
 void State::send_chat(std::string line) {
-    // The command interpreter joins here; until then a line is only logged.
-    if (ascii::blank(line)) return;
-    app_log().debug("chat line: {}", line);
+    auto p = parts();
+    commands::send_chat(p, command_context(*this), line);
+}
+
+// ---- Targeting and combat ----------------------------------------------------------------------
+
+void State::set_auto_attack(bool on) {
+    auto p = parts();
+    combat::set_auto_attack(p, movement.pose_fixed, on);
+}
+
+void State::hail_target() {
+    auto p = parts();
+    targeting::hail_target(p);
+}
+
+void State::consider_target() {
+    auto p = parts();
+    targeting::consider_target(p);
+}
+
+void State::interact_target() {
+    auto p = parts();
+    targeting::interact_target(p);
+}
+
+void State::target_party_slot(std::uint8_t slot) {
+    auto p = parts();
+    targeting::target_party_slot(p, slot);
+}
+
+void State::target_nearest_visible(bool npc) {
+    auto p = parts();
+    targeting::target_nearest_visible(p, sight(*this), npc);
+}
+
+void State::click_nearest_door() {
+    auto p = parts();
+    targeting::click_nearest_door(p, movement.position);
 }
 
 // ---- Front door ------------------------------------------------------------------------------

@@ -145,10 +145,10 @@ void apply(State& s, const A::RaidPage& a) { s.session.raid.set_page(a.page); }
 void apply(State& s, const A::RaidTab& a) { s.session.raid.set_tab(a.tab); }
 void apply(State&, const A::PetCommand&) { not_built("pet_action"); }
 void apply(State& s, const A::PetEffectsPage& a) { s.session.pet.page = a.page; }
-void apply(State&, const A::QuantityTyped&) {}    // the quantity prompt's own (app/overlays.cpp)
-void apply(State&, const A::QuantitySlider&) {}   // the quantity prompt's own
-void apply(State&, const A::QuantityAccept&) {}   // the quantity prompt's own
-void apply(State&, const A::QuantityCancel&) {}   // the quantity prompt's own
+void apply(State&, const A::QuantityTyped&) {}   // the quantity prompt's own (app/overlays.cpp)
+void apply(State&, const A::QuantitySlider&) {}  // the quantity prompt's own
+void apply(State&, const A::QuantityAccept&) {}  // the quantity prompt's own
+void apply(State&, const A::QuantityCancel&) {}  // the quantity prompt's own
 void apply(State&, const A::EditAbilitySlot&) { not_built("edit_ability"); }
 void apply(State&, const A::AssignAbility&) { not_built("assign_ability"); }
 void apply(State& s, const A::HotbarPage& a) { s.set_hotbar_page(a.page); }

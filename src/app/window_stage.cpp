@@ -94,10 +94,10 @@ Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
     if (place >= hotbar::CharacterActions::kSlots)
         return placeholder(ui, f, "Combat button " + std::to_string(place - 99), 420, 170);
     // U+00B7 between the button and the page.
-    return placeholder(ui, f,
-                       "Assign hotbutton " + std::to_string(place % 10 + 1) + " \xC2\xB7 Page " +
-                           std::to_string(place / 10 + 1),
-                       570, 470);
+    return placeholder(
+        ui, f,
+        "Assign hotbutton " + std::to_string(place % 10 + 1) + " \xC2\xB7 Page " + std::to_string(place / 10 + 1), 570,
+        470);
 }
 Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Assign ability " + std::to_string(s.interface.ability_slot.value_or(0) + 1), 570, 452);
@@ -114,15 +114,14 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     const std::string& name = s.front_door.character;
     const std::string& zone = s.session.zone.display_name;
-    const screens::CharsheetView view{
-        .name = name.empty() ? std::string_view("Adventurer") : std::string_view(name),
-        .level = lc.level,
-        .class_name = entity::class_name(lc.class_id),
-        .race_name = entity::race_name(profile ? profile->race : 0),
-        .place = zone.empty() ? frame::kDefaultZoneLabel : std::string_view(zone),
-        .profile = profile ? &*profile : nullptr,
-        .w = f.w,
-        .h = f.h};
+    const screens::CharsheetView view{.name = name.empty() ? std::string_view("Adventurer") : std::string_view(name),
+                                      .level = lc.level,
+                                      .class_name = entity::class_name(lc.class_id),
+                                      .race_name = entity::race_name(profile ? profile->race : 0),
+                                      .place = zone.empty() ? frame::kDefaultZoneLabel : std::string_view(zone),
+                                      .profile = profile ? &*profile : nullptr,
+                                      .w = f.w,
+                                      .h = f.h};
     return screens::charsheet(ui, view);
 }
 Drawn inventory(State& s, ui::UiRenderer& ui, Surface f) {

@@ -78,8 +78,8 @@ void State::pick_actor_target(std::uint16_t spawn_id, bool interact) {
         .info("pointer target: id={} interact={} name={}", spawn_id, interact,
               e ? log::escaped(e->name) : std::string("?"));
     if (spawn_id != session.player.spawn_id) session.player.last_other_target = spawn_id;
-    // The interaction (talk, loot, trade) of a right click joins with the player actions.
     audio.click();
+    if (interact) interact_target();
 }
 
 }  // namespace ov::app

@@ -28,6 +28,8 @@ struct State {
     std::optional<Bar> bar;
     std::unordered_map<std::uint16_t, Record> records;  ///< by caster spawn id
 
+    /// Whether the player is casting: the cast bar shows or the player's own cast is recorded.
+    bool player_casting(std::uint16_t own_id) const { return bar.has_value() || records.contains(own_id); }
     /// Hides the cast bar and forgets the player's own cast record.
     void end_player_cast(std::uint16_t own_id) {
         bar.reset();

@@ -47,6 +47,10 @@ struct WorldState {
     /// then consumed, and an answer with the open flag opens the container at the clicked
     /// position. True for both an opened and a busy answer.
     bool reply(Station station, std::uint16_t own_id);
+    /// A ground object left the zone: a pending open of it (by drop id) is dropped.
+    void object_removed(std::uint32_t drop_id) {
+        if (pending_open && pending_open->drop_id == drop_id) pending_open.reset();
+    }
     /// The server emptied the container the player asked to close.
     void cleared();
     /// Forgets everything (zone change).

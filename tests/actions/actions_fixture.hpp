@@ -15,9 +15,12 @@
 #include "common/clock.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
+#include "game/tracking.hpp"
 #include "net/connect.hpp"
+#include "net/session.hpp"
 #include "settings/pointer_input.hpp"
 #include "settings/settings.hpp"
+#include "support/loopback_peer.hpp"
 #include "ui/interface_state.hpp"
 
 namespace ov::test {
@@ -38,7 +41,9 @@ struct RecordingHost final : actions::Host {
     std::vector<std::uint8_t> gems_cast;
     std::vector<keys::Code> options_keys;
     std::vector<std::string> hooks;  ///< later modules' operations, by name
-    bool prompt_open = false;        ///< a quantity prompt takes every key
+    std::vector<tracking::Options> tracking_options;
+    std::vector<tracking::Notice> notices;
+    bool prompt_open = false;  ///< a quantity prompt takes every key
     std::vector<actions::KeyEvent> prompt_keys;
     std::pair<std::uint32_t, std::uint32_t> size{1280, 720};
 
@@ -77,6 +82,12 @@ struct RecordingHost final : actions::Host {
     void set_auto_attack(bool on) override { hooks.push_back(on ? "attack on" : "attack off"); }
     void target_party_slot(std::uint8_t slot) override { hooks.push_back("party " + std::to_string(slot)); }
     void target_nearest_visible(bool npc) override { hooks.push_back(npc ? "nearest npc" : "nearest player"); }
+    void hail_target() override { hooks.push_back("hail"); }
+    void consider_target() override { hooks.push_back("consider"); }
+    void cancel_camp() override { hooks.push_back("cancel camp"); }
+    void set_tracking_options(const tracking::Options& options) override { tracking_options.push_back(options); }
+    void tracking_notice(const tracking::Notice& notice) override { notices.push_back(notice); }
+    void open_merchant() override { hooks.push_back("open merchant"); }
     void end_loot() override { hooks.push_back("end loot"); }
     void trade_cancel() override { hooks.push_back("trade cancel"); }
 };
@@ -109,6 +120,31 @@ struct ActionsFixture : ::testing::Test {
         door.connection->phase = kind;
         return *door.connection;
     }
+};
+
+/// The same parts with a connection in world whose session talks to a loopback zone peer.
+struct PeerActionsFixture : ActionsFixture {
+    LoopbackPeer peer;
+
+    /// An in-world connection whose session talks to the peer.
+    connect::Connection& connect() {
+        connect::Connection& c = connect_in(connect::Phase::InWorld);
+        auto s = net::Session::connect(peer.address(), 0x01020304, clock);
+        EXPECT_TRUE(s) << s.error();
+        c.session.emplace(std::move(s).value());
+        EXPECT_TRUE(peer.accept());
+        poll_when_readable(*c.session);
+        return c;
+    }
+    /// The application messages the client sent since the last call (sequenced ones too), in
+    /// order.
+    std::vector<net::AppPacket> sent() {
+        std::vector<net::AppPacket> out;
+        for (const ClientDatagram& d : peer.collect(*door.connection->session))
+            if (d.app && d.app->opcode != LoopbackPeer::kMarkerOpcode) out.push_back(*d.app);
+        return out;
+    }
+    std::vector<std::string> chat_lines() const { return {session.chat.lines.begin(), session.chat.lines.end()}; }
 };
 
 }  // namespace ov::test

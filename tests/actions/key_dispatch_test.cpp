@@ -161,7 +161,7 @@ TEST_F(KeyDispatch, BindingsComeBeforeFixedKeysAndWindowTogglesPlayTheirSounds) 
     EXPECT_EQ(host.pitch_resets, 1);
     press("F3");
     press("Backquote");
-    EXPECT_EQ(host.hooks, (std::vector<std::string>{"party 2", "nearest npc"}));
+    EXPECT_EQ(host.hooks, (std::vector<std::string>{"consider", "party 2", "nearest npc"}));
 }
 
 TEST_F(KeyDispatch, TheReplyKeyNeedsATellAndYieldsToAClearTargetBindingOfR) {

@@ -4,7 +4,6 @@
 // prompt, the Item Details view and the book reader follow their rules; and the pointer belongs
 // to the interface wherever it drew something.
 #include <gtest/gtest.h>
-
 #include <spdlog/spdlog.h>
 
 #include <functional>
@@ -72,14 +71,36 @@ TEST_F(GameWindows, EveryCodeOpensItsWindowAndItsCloseBoxClosesIt) {
         bool close_box = true;
     };
     const Case cases[] = {
-        {0, std::nullopt},          {1, centred(600, 600)},  {2, centred(600, 520)},  {3, centred(560, 510)},
-        {4, centred(440, 380)},     {5, centred(300, 300)},  {6, centred(760, 400)},  {7, centred(800, 400)},
-        {8, centred(320, 360)},     {9, std::nullopt},       {10, centred(260, 300), false},
-        {11, centred(620, 560)},    {12, centred(420, 420)}, {13, centred(600, 600)}, {14, std::nullopt},
-        {15, centred(420, 600)},    {16, centred(700, 450)}, {17, centred(720, 450)}, {18, centred(420, 355)},
-        {19, centred(600, 492)},    {20, std::nullopt},      {21, centred(470, 430)}, {22, centred(720, 450)},
-        {23, std::nullopt},         {24, centred(570, 470)}, {25, centred(570, 452)}, {26, centred(560, 434)},
-        {27, centred(440, 150)},    {28, std::nullopt},      {255, std::nullopt},
+        {0, std::nullopt},
+        {1, centred(600, 600)},
+        {2, centred(600, 520)},
+        {3, centred(560, 510)},
+        {4, centred(440, 380)},
+        {5, centred(300, 300)},
+        {6, centred(760, 400)},
+        {7, centred(800, 400)},
+        {8, centred(320, 360)},
+        {9, std::nullopt},
+        {10, centred(260, 300), false},
+        {11, centred(620, 560)},
+        {12, centred(420, 420)},
+        {13, centred(600, 600)},
+        {14, std::nullopt},
+        {15, centred(420, 600)},
+        {16, centred(700, 450)},
+        {17, centred(720, 450)},
+        {18, centred(420, 355)},
+        {19, centred(600, 492)},
+        {20, std::nullopt},
+        {21, centred(470, 430)},
+        {22, centred(720, 450)},
+        {23, std::nullopt},
+        {24, centred(570, 470)},
+        {25, centred(570, 452)},
+        {26, centred(560, 434)},
+        {27, centred(440, 150)},
+        {28, std::nullopt},
+        {255, std::nullopt},
     };
     for (const Case& c : cases) {
         s.interface.open_window = c.code;
@@ -139,8 +160,11 @@ TEST_F(GameWindows, RequestsThatOpenAnotherWindow) {
         A request;
         std::uint8_t opens;
     };
-    const Case cases[] = {{A::ShowActionsTab{2}, 18}, {A::OpenCombatAbilities{}, 27}, {A::OpenDisciplines{}, 26},
-                          {A::TradeShowInventory{}, 1}, {A::BankShowInventory{}, 1}};
+    const Case cases[] = {{A::ShowActionsTab{2}, 18},
+                          {A::OpenCombatAbilities{}, 27},
+                          {A::OpenDisciplines{}, 26},
+                          {A::TradeShowInventory{}, 1},
+                          {A::BankShowInventory{}, 1}};
     for (const Case& c : cases) {
         s.interface.open_window = 21;
         s.apply_ui_action(c.request);
@@ -337,16 +361,26 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         const char* entry;
     };
     const Case cases[] = {
-        {A::UseDiscipline{1}, "use_discipline"},  {A::RefreshTracking{}, "request_tracking"},
-        {A::StartTracking{}, "start_tracking"},   {A::PetCommand{2}, "pet_action"},
-        {A::EditAbilitySlot{1}, "edit_ability"},  {A::AssignAbility{}, "assign_ability"},
-        {A::EditSocial{1}, "edit_social"},        {A::SaveSocial{}, "save_social"},
-        {A::SpellbookSlotClick{1}, "spellbook_click"}, {A::ArrangeSpell{1}, "arrange_spell"},
-        {A::ScribeScroll{22}, "open_scroll"},     {A::WithdrawPlatinum{}, "bank_move"},
-        {A::CombineBag{22}, "combine_bag"},       {A::CombineWorldContainer{}, "combine_world"},
-        {A::CloseWorldContainer{}, "close_world_container"}, {A::LootItem{1}, "loot_item"},
-        {A::BuyItem{1, 2}, "buy_item"},           {A::SellItem{22, 1}, "sell_item"},
-        {A::OfferTradeCoins{3, 1}, "trade_offer_coin"}, {A::MoveBankCoins{1, 3, 5}, "bank_move"},
+        {A::UseDiscipline{1}, "use_discipline"},
+        {A::RefreshTracking{}, "request_tracking"},
+        {A::StartTracking{}, "start_tracking"},
+        {A::PetCommand{2}, "pet_action"},
+        {A::EditAbilitySlot{1}, "edit_ability"},
+        {A::AssignAbility{}, "assign_ability"},
+        {A::EditSocial{1}, "edit_social"},
+        {A::SaveSocial{}, "save_social"},
+        {A::SpellbookSlotClick{1}, "spellbook_click"},
+        {A::ArrangeSpell{1}, "arrange_spell"},
+        {A::ScribeScroll{22}, "open_scroll"},
+        {A::WithdrawPlatinum{}, "bank_move"},
+        {A::CombineBag{22}, "combine_bag"},
+        {A::CombineWorldContainer{}, "combine_world"},
+        {A::CloseWorldContainer{}, "close_world_container"},
+        {A::LootItem{1}, "loot_item"},
+        {A::BuyItem{1, 2}, "buy_item"},
+        {A::SellItem{22, 1}, "sell_item"},
+        {A::OfferTradeCoins{3, 1}, "trade_offer_coin"},
+        {A::MoveBankCoins{1, 3, 5}, "bank_move"},
     };
     for (const Case& c : cases) {
         s.apply_ui_action(c.request);
@@ -454,8 +488,9 @@ TEST_F(GameWindows, FrameRateLineUnlessHiddenOrOff) {
     s.environment.fps = 59.6f;
     auto fps_drawn = [&] {
         frame();
-        return test::holds_run(ui(), ui().fg_verts,
-                               [&] { ui().text({0.55f, 0.85f, 0.55f, 1.0f}, "60 fps", 1160, 60, 13); });
+        return test::holds_run(ui(), ui().fg_verts, [&] {
+            ui().text({0.55f, 0.85f, 0.55f, 1.0f}, "60 fps", 1160, 60, 13);
+        });
     };
     EXPECT_TRUE(fps_drawn());
     s.interface.hidden = true;
@@ -541,4 +576,31 @@ TEST_F(GameWindows, HotButtonTooltipOverTheHotBar) {
     EXPECT_TRUE(ui().hot_source_at(400, 680).has_value());
     EXPECT_TRUE(test::has_panel(ui(), 400, 632, 342, 38));
 }
+
+TEST_F(GameWindows, CursorItemLiesAboveEveryWindowWithItsCount) {
+    net::InvItem arrows;
+    arrows.item_id = 8005;
+    arrows.icon = 530;
+    arrows.stackable = true;
+    arrows.count = 5;
+    s.session.inventory.cursor = arrows;
+    ui().textures.emplace("item:1", nullptr);  // the sheet, without a GPU
+    s.interface.open_window = 21;
+    s.input.pointer.position = {500, 300};
+    frame();
+    // After the help window's layer, a layer of its own: the icon 32 wide, 16 up and left of the
+    // pointer, and the count 7 right of and 9 below it.
+    ASSERT_EQ(ui().windows.size(), 1u);
+    EXPECT_GT(ui().layer_count(), ui().windows[0].layer);
+    const auto icon = test::quad_at(ui(), ui().textured["item:1"], 484, 284, 32, 32);
+    EXPECT_TRUE(icon.has_value());
+    EXPECT_TRUE(test::holds_run(ui(), ui().fg_verts, [&] { ui().text({1, 1, 1, 1}, "5", 507, 309, 12); }));
+
+    // No icon known: nothing at all.
+    arrows.icon = 0;
+    s.session.inventory.cursor = arrows;
+    frame();
+    EXPECT_FALSE(test::holds_run(ui(), ui().fg_verts, [&] { ui().text({1, 1, 1, 1}, "5", 507, 309, 12); }));
+}
+
 }  // namespace
