@@ -1,9 +1,12 @@
-// Start-up and frame costs of the client on its demo content, under a private X server:
-//  - ProcessStartToFirstFrame: from spawning ov_client to its clear colour showing in the window
-//    (wall clock, including process start, zone load, GPU device and surface creation);
+// Start-up and frame costs of the client on its demo content, under a private X server, each
+// against its floor in turns in one run (the ratio holds for one machine load):
+//  - StartAgainstBareDevice: from spawning ov_client to its front door's colour showing in the
+//    window (wall clock: process start, zone load, GPU device and surface, renderers, the first
+//    frame), against this program started with --bare-first-frame: a window, a GPU device and
+//    surface, and one presented frame cleared to the same colour;
 //  - LoginFrameAgainstClearOnly: one frame of the login screen (the whole frame: scene, composite
 //    and interface) against a frame that only clears the picture, both presented without waiting
-//    for vertical sync, in turns in one run.
+//    for vertical sync.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +53,7 @@ Env& env() {
     return e;
 }
 
-std::optional<Window> client_window(Display* d) {
+std::optional<Window> window_of_class(Display* d, const std::string& name) {
     Window root, parent, *children = nullptr;
     unsigned n = 0;
     std::optional<Window> found;
@@ -58,7 +61,7 @@ std::optional<Window> client_window(Display* d) {
     for (unsigned i = 0; i < n && !found; ++i) {
         XClassHint hint{};
         if (XGetClassHint(d, children[i], &hint)) {
-            if (hint.res_class && std::string(hint.res_class) == "ov_client") found = children[i];
+            if (hint.res_class && std::string(hint.res_class) == name) found = children[i];
             XFree(hint.res_name);
             XFree(hint.res_class);
         }
@@ -81,26 +84,78 @@ bool shows_clear_colour(Display* d, Window w) {
     return r >= 3 && r <= 5 && g == r && b >= 5 && b <= 7;
 }
 
-void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+// The front door's clear colour as it shows through the default grading: (4, 4, 6) sRGB bytes.
+constexpr WGPUColor kFrontDoorShown{4.0 / 255 / 12.92, 4.0 / 255 / 12.92, 6.0 / 255 / 12.92, 1.0};
+
+double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+/// Seconds from spawning `program` to its window, of class `window_class`, showing the front
+/// door's colour; none when it never does within a minute.
+std::optional<double> start_to_first_frame(Display* d, const fs::path& program, const std::vector<std::string>& args,
+                                           const std::string& window_class) {
+    const auto start = std::chrono::steady_clock::now();
+    ov::test::Process p(program, args, {"NO_UPDATE=1"});
+    while (p.running() && std::chrono::steady_clock::now() - start < 60s) {
+        const auto w = window_of_class(d, window_class);
+        if (w && shows_clear_colour(d, *w))
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::this_thread::sleep_for(1ms);
+    }
+    return std::nullopt;
+}
+
+void BM_StartAgainstBareDevice(benchmark::State& state) {
     Env& e = env();
     if (!e.ok) return state.SkipWithError("no X server or demo content");
     Display* d = XOpenDisplay(e.x.display().c_str());
+    if (!d) return state.SkipWithError("no display");
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const std::string self_class = self.filename().string();
+    std::vector<double> client, bare;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        ov::test::Process client(build_dir() / "ov_client", {e.zone()}, {"NO_UPDATE=1"});
-        bool seen = false;
-        while (!seen && client.running() && std::chrono::steady_clock::now() - start < 60s) {
-            auto w = client_window(d);
-            seen = w && shows_clear_colour(d, *w);
-            if (!seen) std::this_thread::sleep_for(1ms);
+        const auto c = start_to_first_frame(d, build_dir() / "ov_client", {e.zone()}, "ov_client");
+        const auto b = start_to_first_frame(d, self, {"--bare-first-frame"}, self_class);
+        if (!c || !b) {
+            XCloseDisplay(d);
+            return state.SkipWithError("no first frame");
         }
-        auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!seen) return state.SkipWithError("no frame");
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        client.push_back(*c * 1e3);
+        bare.push_back(*b * 1e3);
+        state.SetIterationTime(*c);
     }
     XCloseDisplay(d);
+    state.counters["client_ms"] = median(client);
+    state.counters["bare_ms"] = median(bare);
+    state.counters["ratio"] = median(client) / median(bare);
 }
-BENCHMARK(BM_ProcessStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartAgainstBareDevice)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+/// The floor of the start-up: a window, a device and surface, one presented frame of the front
+/// door's colour; then the window stays until the benchmark ends the process.
+int bare_first_frame() {
+    auto loop = ov::platform::EventLoop::create();
+    if (!loop) return 1;
+    auto window = (*loop)->create_window({"bench", 1280, 720, 800, 480});
+    if (!window) return 1;
+    auto xlib = (*window)->xlib();
+    if (!xlib) return 1;
+    auto gpu = ov::gpu::Context::for_window(*xlib, {1280, 720, true, 1});
+    if (!gpu) return 1;
+    auto image = gpu->acquire();
+    if (image.error) return 1;
+    auto encoder = ov::gpu::create_encoder(gpu->device(), "clear only");
+    const auto color = ov::gpu::color_attachment(image.view.get(), kFrontDoorShown);
+    auto pass = ov::gpu::begin_render_pass(encoder.get(), "clear only", {&color, 1});
+    wgpuRenderPassEncoderEnd(pass.get());
+    ov::gpu::submit(gpu->queue(), encoder);
+    gpu->present();
+    std::this_thread::sleep_for(60s);
+    return 0;
+}
 
 /// The login screen's frame and its floor, a frame that only clears the picture, on one window
 /// and one device, in turns: the ratio of the two holds for one run on one machine load.
@@ -119,7 +174,7 @@ void BM_LoginFrameAgainstClearOnly(benchmark::State& state) {
         auto image = gpu.acquire();
         if (image.error) return false;
         auto encoder = ov::gpu::create_encoder(gpu.device(), "clear only");
-        const auto color = ov::gpu::color_attachment(image.view.get(), WGPUColor{0.006, 0.006, 0.008, 1.0});
+        const auto color = ov::gpu::color_attachment(image.view.get(), kFrontDoorShown);
         auto pass = ov::gpu::begin_render_pass(encoder.get(), "clear only", {&color, 1});
         wgpuRenderPassEncoderEnd(pass.get());
         ov::gpu::submit(gpu.queue(), encoder);
@@ -138,10 +193,6 @@ void BM_LoginFrameAgainstClearOnly(benchmark::State& state) {
         login.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         clear.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
     const double login_us = median(login), clear_us = median(clear);
     state.counters["login_us"] = login_us;
     state.counters["clear_only_us"] = clear_us;
@@ -151,4 +202,11 @@ BENCHMARK(BM_LoginFrameAgainstClearOnly)->Unit(benchmark::kMicrosecond)->MinTime
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--bare-first-frame") return bare_first_frame();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -71,6 +71,8 @@ void EventHandler::on_window_event(const platform::WindowEventKind& kind, platfo
                 if (s.connection_present()) s.logout();
                 loop.exit();
             } else if constexpr (std::is_same_v<T, platform::Focus>) {
+                // Key events reach the client only while it holds the keyboard focus.
+                log::get("ov_client::window").debug("keyboard focus {}", e.gained ? "gained" : "lost");
                 if (!e.gained) {
                     s.input.focus_lost();
                     s.cancel_input();

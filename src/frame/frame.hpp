@@ -110,7 +110,10 @@ struct FrameContext {
     // GPU stage: valid from the acquisition to the submission
     WGPUCommandEncoderImpl* encoder = nullptr;
     WGPUTextureViewImpl* target = nullptr;  ///< the swap-chain image's view
-    PassLog passes;                         ///< what the GPU stage recorded
+    /// The world pass only cleared the scene and was left to post-processing, which either
+    /// works out the picture of that one colour itself or records the clear first.
+    bool scene_clear_pending = false;
+    PassLog passes;  ///< what the GPU stage recorded
 };
 
 /// Starts the frame's context with the time step, the clock since start and the window size.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
+#include <utility>
 
 #include "frame/actors.hpp"
 #include "frame/renderers.hpp"
@@ -69,27 +70,39 @@ void shadow_pass(FrameContext& f, const Renderers& r, bool shadows_setting) {
     f.passes.add("sun shadow pass");
 }
 
-void world_pass(FrameContext& f, Renderers& r, const sky::Sky* sky) {
-    if (!f.encoder) return;
+namespace {
+
+// The world pass's attachments and clear, begun on the frame's encoder.
+gpu::RenderPassEncoder begin_world_pass(FrameContext& f, const Renderers& r) {
     const ClearColor c = world_clear_color(f);
     const render::SceneAttachments a = r.post.world_attachments(WGPUColor{c[0], c[1], c[2], c[3]});
-    gpu::RenderPassEncoder pass = gpu::begin_render_pass(f.encoder, "world pass", {&a.color, 1}, &a.depth);
-    if (f.in_world) {
-        if (sky) sky->draw(pass.get());
-        for (const auto* w : {&r.zone, &r.doors, &r.objects})
-            if (*w) (*w)->draw_opaque(pass.get());
-        r.blobs.draw(pass.get());
-        for_each_drawn_actor(f, r, [&](const render::SkinnedRenderer& s) { s.draw_opaque(pass.get()); });
-        // One queue for every translucent draw: static meshes first, then the actors, in the
-        // order above; the sort is stable by depth only.
-        std::vector<render::TransparentDraw>& queue = r.transparent;
-        queue.clear();
-        for (const auto* w : {&r.zone, &r.doors, &r.objects})
-            if (*w) (*w)->queue_transparent(queue);
-        for_each_drawn_actor(f, r, [&](const render::SkinnedRenderer& s) { s.queue_transparent(queue); });
-        render::draw_transparency(queue, pass.get());
-        queue.clear();
+    return gpu::begin_render_pass(f.encoder, "world pass", {&a.color, 1}, &a.depth);
+}
+
+}  // namespace
+
+void world_pass(FrameContext& f, Renderers& r, const sky::Sky* sky) {
+    if (!f.encoder) return;
+    if (!f.in_world) {
+        // Nothing is drawn: the pass would only clear, and post-processing may not need it.
+        f.scene_clear_pending = true;
+        return;
     }
+    gpu::RenderPassEncoder pass = begin_world_pass(f, r);
+    if (sky) sky->draw(pass.get());
+    for (const auto* w : {&r.zone, &r.doors, &r.objects})
+        if (*w) (*w)->draw_opaque(pass.get());
+    r.blobs.draw(pass.get());
+    for_each_drawn_actor(f, r, [&](const render::SkinnedRenderer& s) { s.draw_opaque(pass.get()); });
+    // One queue for every translucent draw: static meshes first, then the actors, in the
+    // order above; the sort is stable by depth only.
+    std::vector<render::TransparentDraw>& queue = r.transparent;
+    queue.clear();
+    for (const auto* w : {&r.zone, &r.doors, &r.objects})
+        if (*w) (*w)->queue_transparent(queue);
+    for_each_drawn_actor(f, r, [&](const render::SkinnedRenderer& s) { s.queue_transparent(queue); });
+    render::draw_transparency(queue, pass.get());
+    queue.clear();
     wgpuRenderPassEncoderEnd(pass.get());
     f.passes.add("world pass");
 }
@@ -99,6 +112,21 @@ void post_processing(FrameContext& f, Renderers& r, WGPUQueue queue, const PostS
     r.post.set_ssao(queue, glm::make_mat4(f.view_projection.data()), glm::vec3(f.eye[0], f.eye[1], f.eye[2]),
                     f.in_world && s.ssao, kSsaoRadius, kSsaoIntensity);
     r.post.set_params(queue, post_params(s));
+    if (std::exchange(f.scene_clear_pending, false)) {
+        const ClearColor c = world_clear_color(f);
+        // A scene of one colour: the composite of it is that colour graded, the same everywhere,
+        // so the picture is cleared to it without the scene's clear and the full-screen passes.
+        if (const auto picture = r.post.uniform_picture(queue, WGPUColor{c[0], c[1], c[2], c[3]})) {
+            const WGPURenderPassColorAttachment color = gpu::color_attachment(f.target, *picture);
+            gpu::RenderPassEncoder pass = gpu::begin_render_pass(f.encoder, "postfx composite", {&color, 1});
+            wgpuRenderPassEncoderEnd(pass.get());
+            f.passes.add("postfx composite");
+            return;
+        }
+        gpu::RenderPassEncoder pass = begin_world_pass(f, r);
+        wgpuRenderPassEncoderEnd(pass.get());
+        f.passes.add("world pass");
+    }
     const post::RunPlan plan = r.post.run(f.encoder, f.target);
     for (std::uint32_t i = 0; i < plan.passes(); ++i) f.passes.add("postfx pass");
     f.passes.add("postfx composite");

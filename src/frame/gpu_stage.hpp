@@ -5,7 +5,8 @@
 // the frame's pass log.
 //
 //   phase            recorded before the interface
-//   login .. select  "world pass" (clear only), "postfx pass" x0-4, "postfx composite"
+//   login .. select  "postfx composite": the picture cleared to the front door's colour as the
+//                    composite grades it (else the clear-only "world pass" and the passes)
 //   in world         [sky], "sun shadow pass" (shadows on), "world pass", "postfx pass" x0-4,
 //                    "postfx composite"
 //   + "char preview pass" with the inventory open or in character select, once the preview
@@ -68,13 +69,16 @@ void sky_pass(FrameContext& f, sky::Sky* sky, WGPUDevice device);
 /// and the static meshes drawn depth-only (terrain, doors, objects).
 void shadow_pass(FrameContext& f, const Renderers& r, bool shadows_setting);
 
-/// 7.4 The "world pass", always: colour cleared to `world_clear_color`, depth to 1; in world the
-/// sky's image (when `sky` is given, as for the sky pass), the terrain, doors and objects, the
-/// blobs, then every renderer's translucent draws sorted far to near into one queue.
+/// 7.4 The "world pass": colour cleared to `world_clear_color`, depth to 1; in world the sky's
+/// image (when `sky` is given, as for the sky pass), the terrain, doors and objects, the blobs,
+/// then every renderer's translucent draws sorted far to near into one queue. Outside the world
+/// nothing is drawn: the clear is left to post-processing (`FrameContext::scene_clear_pending`).
 void world_pass(FrameContext& f, Renderers& r, const sky::Sky* sky);
 
 /// 7.5 Post-processing, always: occlusion (in world with the setting on) and grading set for
-/// this frame, then the scene colour into the swap-chain image.
+/// this frame, then the scene colour into the swap-chain image. A scene the world pass left
+/// cleared to one colour becomes a picture cleared to that colour as the composite grades it,
+/// when `post::PostFx::uniform_picture` can work it out; else the clear is recorded first.
 void post_processing(FrameContext& f, Renderers& r, WGPUQueue queue, const PostSettings& s);
 
 /// What the character preview's pass reads of the interface.

@@ -40,8 +40,12 @@ void Renderers::load_actors(const gpu::Context& gpu, const std::optional<std::st
         preview_target = std::move(*target);
     else
         log::get("ov_client").error("{}", target.error());
+}
+
+void Renderers::load_startup_crowd(const gpu::Context& gpu, const std::filesystem::path& chars_dir) {
     const actor_stage::Builder crowd_builder{gpu, sun, render::scene_target(gpu), zvf_source_shaders};
-    crowd.races = actor_stage::load_crowd_races(crowd_builder, chars_dir, view_proj);
+    for (auto& [code, race] : actor_stage::load_crowd_races(crowd_builder, chars_dir, glm::mat4(1.0f)))
+        crowd.races.insert_or_assign(code, std::move(race));
 }
 
 Result<void> Renderers::load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,

@@ -77,10 +77,14 @@ struct Renderers {
                               const std::filesystem::path& texture_dir);
 
     /// The start-up actors: the player's model from `player_file` (when given) with its world and
-    /// preview renderers, the preview's target, and the start-up crowd looks of `chars_dir`. A
-    /// model or target that cannot be made is logged and left out.
+    /// preview renderers, and the preview's target. A model or target that cannot be made is
+    /// logged and left out. Other actors' looks load when an actor first needs them.
     void load_actors(const gpu::Context& gpu, const std::optional<std::string>& player_file,
                      const std::filesystem::path& chars_dir, const glm::mat4& view_proj, bool zvf_source_shaders);
+
+    /// The test crowd's looks of `chars_dir` (actor_stage::load_crowd_races), loaded at once:
+    /// only the test crowd start option asks for them.
+    void load_startup_crowd(const gpu::Context& gpu, const std::filesystem::path& chars_dir);
 
     /// The window's new size: the scene, depth, multisample and post-processing targets.
     void resize(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height) { post.resize(gpu, width, height); }

@@ -21,6 +21,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
+#include <optional>
 
 #include "common/result.hpp"
 #include "platform/gpu_context.hpp"
@@ -95,6 +96,10 @@ PostUniform post_uniform(const Params& p, const Sizes& sizes, std::array<float, 
 SsaoUniform ssao_uniform(const glm::mat4& view_proj, const glm::vec3& camera, float radius, float intensity,
                          const Sizes& sizes);
 
+/// The linear colour a picture of `format` is cleared to so that it holds exactly `bytes` (one
+/// pixel as stored): 8-bit RGBA or BGRA, sRGB-encoded or not. None for any other format.
+std::optional<WGPUColor> clear_for_bytes(WGPUTextureFormat format, const std::array<std::uint8_t, 4>& bytes);
+
 /// The passes `run` records, in order; the composite always comes last.
 struct RunPlan {
     bool ssao = false;
@@ -133,6 +138,15 @@ public:
     /// Records the occlusion and bloom passes that are on, then the composite into `output`.
     RunPlan run(WGPUCommandEncoder encoder, WGPUTextureView output) const;
 
+    /// The picture `run` would make of a scene cleared to `clear` (linear light) with nothing
+    /// drawn, when it is the same everywhere and can be had without the full-screen passes: the
+    /// occlusion off, and the scene's luma clearly below the bloom threshold (the bright pass then
+    /// gives zero everywhere, so the bloom adds nothing). The composite pipeline itself grades
+    /// that one colour into a single pixel, read back once per change of colour or parameters
+    /// (a wait on the device), so the picture holds exactly the composite's bytes. The colour to
+    /// clear the picture to, or none (then `run` makes the picture).
+    std::optional<WGPUColor> uniform_picture(WGPUQueue queue, const WGPUColor& clear);
+
     /// The world pass's attachments: colour cleared to `clear` (multisampled and resolving into
     /// the scene colour when the sample count is above 1), depth cleared to 1.
     render::SceneAttachments world_attachments(const WGPUColor& clear) const;
@@ -154,7 +168,15 @@ private:
     PostFx() = default;
     void write_uniforms(WGPUQueue queue);
 
+    /// What the last uniform picture was worked out from, and the clear colour it gave.
+    struct UniformPicture {
+        std::array<float, 3> scene{};
+        PostUniform uniform;
+        WGPUColor picture{};
+    };
+
     std::unique_ptr<PostGpu> gpu_;
+    std::optional<UniformPicture> uniform_picture_;
     std::uint32_t width_ = 1, height_ = 1;
     float scale_ = 1.0f;
     std::uint32_t sample_count_ = 1;

@@ -1,7 +1,11 @@
 #include "render/postfx_shader.hpp"
 
+#include <spdlog/fmt/fmt.h>
+
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace ov::post {
 
@@ -82,12 +86,17 @@ fn fs_bright(in: VsOut) -> @location(0) vec4<f32> {
 @fragment
 fn fs_blur(in: VsOut) -> @location(0) vec4<f32> {
     var w = array<f32, 5>(0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
-    let step = u.dir * u.texel;
-    var sum = textureSampleLevel(t0, samp, in.uv, 0.0).rgb * w[0];
+    // The source has the target's size (texel is one of its texels) and the taps lie whole texels
+    // apart along the direction, (1, 0) or (0, 1): each falls on a texel's centre, where the
+    // filter gives that texel, or the edge texel past the border. Read as such.
+    let last = vec2<i32>(textureDimensions(t0)) - vec2<i32>(1);
+    let at = vec2<i32>(in.clip.xy);
+    let step = vec2<i32>(u.dir);
+    var sum = textureLoad(t0, at, 0).rgb * w[0];
     for (var k = 1; k < 5; k = k + 1) {
-        let o = step * f32(k);
-        sum = sum + (textureSampleLevel(t0, samp, in.uv + o, 0.0).rgb +
-                     textureSampleLevel(t0, samp, in.uv - o, 0.0).rgb) * w[k];
+        let o = step * k;
+        sum = sum + (textureLoad(t0, clamp(at + o, vec2<i32>(0), last), 0).rgb +
+                     textureLoad(t0, clamp(at - o, vec2<i32>(0), last), 0).rgb) * w[k];
     }
     return vec4<f32>(sum, 1.0);
 }
@@ -119,7 +128,9 @@ fn fs_composite(in: VsOut) -> @location(0) vec4<f32> {
 }
 )");
 
-constexpr auto kSsaoShader = join(kFullScreenVs, R"(
+// The occlusion shader up to its kernel: one call of `tap` per kernel direction is appended,
+// with that direction's constants written in (see `ssao_shader_wgsl`).
+constexpr auto kSsaoHead = join(kFullScreenVs, R"(
 struct Cam {
     view_proj: mat4x4<f32>,
     inv_view_proj: mat4x4<f32>,
@@ -146,6 +157,32 @@ fn hash(h: vec2<f32>) -> f32 {
     return fract(sin(dot(h, vec2<f32>(12.9898, 78.233))) * 43758.5453);
 }
 
+// One kernel sample: k.xyz the direction in the pixel's tangent frame, k.w its length as a part
+// of the radius. What it adds to the occlusion: nothing when the sample falls behind the eye or
+// off the screen, or when the depth there is not nearer.
+fn tap(p: vec3<f32>, t: vec3<f32>, b: vec3<f32>, n: vec3<f32>, k: vec4<f32>) -> f32 {
+    let radius = cam.params.x;
+    let bias = cam.params.z;
+    let eye = cam.pos.xyz;
+    let sp = p + (t * k.x + b * k.y + n * k.z) * radius * k.w;
+    let clip = cam.view_proj * vec4<f32>(sp, 1.0);
+    if (clip.w <= 0.0) {
+        return 0.0;
+    }
+    let ndc = clip.xyz / clip.w;
+    let suv = vec2<f32>(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+    if (suv.x < 0.0 || suv.x > 1.0 || suv.y < 0.0 || suv.y > 1.0) {
+        return 0.0;
+    }
+    let g = world_at(suv, depth_at(suv));
+    let ds = length(sp - eye);
+    let dg = length(g - eye);
+    if (dg < ds - bias) {
+        return smoothstep(0.0, 1.0, radius / max(abs(ds - dg), 0.001));
+    }
+    return 0.0;
+}
+
 @fragment
 fn fs(in: VsOut) -> @location(0) vec4<f32> {
     let d = depth_at(in.uv);
@@ -155,9 +192,7 @@ fn fs(in: VsOut) -> @location(0) vec4<f32> {
     if (d >= 0.99999) {
         return vec4<f32>(1.0);
     }
-    let radius = cam.params.x;
     let intensity = cam.params.y;
-    let bias = cam.params.z;
     let eye = cam.pos.xyz;
     // The kernel is fixed in world units: it fades out with distance so far pixels do not darken,
     // and beyond the fade the result is 1 whatever the samples find.
@@ -176,38 +211,43 @@ fn fs(in: VsOut) -> @location(0) vec4<f32> {
     let b = cross(n, t);
 
     var occlusion = 0.0;
-    for (var i = 0; i < 12; i = i + 1) {
-        let fi = f32(i);
-        let angle = fi * 2.39996;                 // the golden angle
-        let k = (fi + 0.5) / 12.0;
-        let s = sqrt(1.0 - k * k) * sqrt(k);
-        let dir = vec3<f32>(cos(angle) * s, sin(angle) * s, 0.4 + 0.6 * k);
-        let sp = p + (t * dir.x + b * dir.y + n * dir.z) * radius * (0.2 + 0.8 * k);
-        let clip = cam.view_proj * vec4<f32>(sp, 1.0);
-        if (clip.w <= 0.0) {
-            continue;
-        }
-        let ndc = clip.xyz / clip.w;
-        let suv = vec2<f32>(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
-        if (suv.x < 0.0 || suv.x > 1.0 || suv.y < 0.0 || suv.y > 1.0) {
-            continue;
-        }
-        let g = world_at(suv, depth_at(suv));
-        let ds = length(sp - eye);
-        let dg = length(g - eye);
-        if (dg < ds - bias) {
-            occlusion = occlusion + smoothstep(0.0, 1.0, radius / max(abs(ds - dg), 0.001));
-        }
-    }
+)");
+
+constexpr char kSsaoTail[] = R"(
     var ao = 1.0 - (occlusion / 12.0) * intensity;
     ao = mix(1.0, ao, fade);
     return vec4<f32>(clamp(ao, 0.0, 1.0));
 }
-)");
+)";
 
 }  // namespace
 
 std::string_view postfx_shader_wgsl() { return {kPostShader.data(), kPostShader.size() - 1}; }
-std::string_view ssao_shader_wgsl() { return {kSsaoShader.data(), kSsaoShader.size() - 1}; }
+std::array<std::array<float, 4>, kSsaoSamples> ssao_kernel() {
+    std::array<std::array<float, 4>, kSsaoSamples> out{};
+    for (std::size_t i = 0; i < kSsaoSamples; ++i) {
+        const float fi = static_cast<float>(i);
+        const float angle = fi * 2.39996f;  // the golden angle
+        const float k = (fi + 0.5f) / static_cast<float>(kSsaoSamples);
+        const float s = std::sqrt(1.0f - k * k) * std::sqrt(k);
+        out[i] = {std::cos(angle) * s, std::sin(angle) * s, 0.4f + 0.6f * k, 0.2f + 0.8f * k};
+    }
+    return out;
+}
+
+std::string_view ssao_shader_wgsl() {
+    // The samples' directions are the same for every pixel: written in as constants, one call
+    // each, instead of being worked out again per pixel.
+    static const std::string text = [] {
+        std::string s(kSsaoHead.data(), kSsaoHead.size() - 1);
+        for (const auto& k : ssao_kernel())
+            s += fmt::format(
+                "    occlusion = occlusion + tap(p, t, b, n, vec4<f32>({:.9g}f, {:.9g}f, {:.9g}f, {:.9g}f));\n", k[0],
+                k[1], k[2], k[3]);
+        s += kSsaoTail;
+        return s;
+    }();
+    return text;
+}
 
 }  // namespace ov::post

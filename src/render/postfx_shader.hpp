@@ -2,6 +2,8 @@
 // screen-space ambient occlusion.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace ov::post {
@@ -10,6 +12,15 @@ namespace ov::post {
 /// colour, 1 the sampler, 2 the bloom (composite), 3 the post uniform, 4 the occlusion
 /// (composite).
 std::string_view postfx_shader_wgsl();
+
+/// Samples of the occlusion kernel per pixel.
+inline constexpr std::size_t kSsaoSamples = 12;
+
+/// The occlusion kernel: for sample i, its direction in the pixel's tangent frame (x, y) and
+/// along the normal (z), from the golden-angle spiral, and its length as a part of the radius
+/// (w): with angle = i x 2.39996, k = (i + 0.5) / 12 and s = sqrt(1 - k^2) x sqrt(k), the
+/// sample is (cos(angle) s, sin(angle) s, 0.4 + 0.6 k, 0.2 + 0.8 k).
+std::array<std::array<float, 4>, kSsaoSamples> ssao_kernel();
 
 /// Entry points "vs" and "fs". Group 0: binding 0 the single-sample scene depth (bound as an
 /// unfilterable float texture, which every back end can load from), 1 the occlusion uniform.

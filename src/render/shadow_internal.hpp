@@ -2,7 +2,10 @@
 // pulls in the GPU header.
 #pragma once
 
+#include <memory>
+
 #include "platform/gpu_context.hpp"
+#include "render/pipeline_cache.hpp"
 #include "render/shadow.hpp"
 
 namespace ov::shadow {
@@ -14,6 +17,8 @@ struct SunGpu {
     gpu::Texture2D shadow_map;           ///< "sun shadow map", Depth32Float
     gpu::Sampler compare_sampler;        ///< "sun shadow cmp"
     gpu::Buffer point_lights;            ///< "original zone point lights"
+    /// The renderers' pipelines, built against the layouts above.
+    std::shared_ptr<render::PipelineCache> pipelines = std::make_shared<render::PipelineCache>();
 };
 
 }  // namespace ov::shadow

@@ -56,8 +56,8 @@ struct PipelineSpec {
     WGPUPipelineLayout layout;
     WGPUShaderModule module;
     const char* vertex_entry;
-    const char* fragment_entry;
-    const WGPUBlendState* blend;  ///< null: depth only
+    const char* fragment_entry;   ///< null: no fragment stage
+    const WGPUBlendState* blend;  ///< null: no colour target
     bool depth_write;
     std::int32_t depth_bias;
     float depth_bias_slope;
@@ -72,7 +72,7 @@ gpu::RenderPipeline make_pipeline(WGPUDevice device, const PipelineSpec& s) {
     color.writeMask = WGPUColorWriteMask_All;
     WGPUFragmentState frag{};
     frag.module = s.module;
-    frag.entryPoint = gpu::sv(s.fragment_entry);
+    frag.entryPoint = gpu::sv(s.fragment_entry ? s.fragment_entry : "");
     frag.targetCount = s.blend ? 1 : 0;
     frag.targets = s.blend ? &color : nullptr;
     WGPUDepthStencilState depth{};
@@ -96,7 +96,7 @@ gpu::RenderPipeline make_pipeline(WGPUDevice device, const PipelineSpec& s) {
     pd.depthStencil = &depth;
     pd.multisample.count = s.blend ? s.target.sample_count : 1;
     pd.multisample.mask = 0xFFFFFFFFu;
-    pd.fragment = &frag;
+    pd.fragment = s.fragment_entry ? &frag : nullptr;
     return gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
 }
 
@@ -127,21 +127,98 @@ std::vector<SkinDraw> build_skin_draws(const skinned::SkinnedModel& model) {
 
 }  // namespace
 
-struct SkinnedGpu {
-    gpu::Buffer camera;
+/// What every skinned renderer of one sun and target draws with.
+struct SkinPipelines {
     gpu::BindGroupLayout camera_layout;
-    gpu::BindGroup camera_group;
     gpu::BindGroupLayout material_layout;
+    gpu::BindGroupLayout skin_layout;
     gpu::Sampler sampler;
+    gpu::ShaderModule shader, shadow_shader;
+    gpu::PipelineLayout pipeline_layout, shadow_pipeline_layout, depth_pipeline_layout;
+    gpu::RenderPipeline opaque, transparent;
+    gpu::RenderPipeline shadow;        ///< casters whose shadow shader may discard
+    gpu::RenderPipeline shadow_depth;  ///< every other caster: no fragment stage
+
+    static Result<std::shared_ptr<const SkinPipelines>> create(const gpu::Context& ctx, const shadow::SunGpu& sun,
+                                                               const SkinTarget& target);
+};
+
+Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Context& ctx, const shadow::SunGpu& sun,
+                                                                   const SkinTarget& target) {
+    WGPUDevice device = ctx.device();
+    auto p = std::make_shared<SkinPipelines>();
+    // 1, 2. The camera, material and skin layouts and the sampler.
+    const WGPUBindGroupLayoutEntry camera_entry = uniform_entry(0);
+    p->camera_layout = gpu::create_bind_group_layout(device, "skin camera bgl", std::span(&camera_entry, 1));
+    WGPUBindGroupLayoutEntry material_entries[6]{
+        texture_entry(0), {}, uniform_entry(2), texture_entry(3), texture_entry(4), uniform_entry(5)};
+    material_entries[1].binding = 1;
+    material_entries[1].visibility = WGPUShaderStage_Fragment;
+    material_entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
+    p->material_layout = gpu::create_bind_group_layout(device, "skin material bgl", material_entries);
+    p->sampler =
+        gpu::create_linear_sampler(device, "skin sampler", WGPUAddressMode_Repeat, WGPUMipmapFilterMode_Linear);
+    WGPUBindGroupLayoutEntry skin_entries[2]{uniform_entry(0), {}};
+    skin_entries[1].binding = 1;
+    skin_entries[1].visibility = WGPUShaderStage_Vertex;
+    skin_entries[1].buffer.type = WGPUBufferBindingType_ReadOnlyStorage;
+    p->skin_layout = gpu::create_bind_group_layout(device, "skin bgl", skin_entries);
+
+    // 6, 7. The lit pipelines.
+    const std::string shader_text = skin_shader_wgsl();
+    p->shader = gpu::create_shader_module(device, "skin shader", shader_text);
+    const WGPUBindGroupLayout groups[4]{p->camera_layout.get(), p->material_layout.get(), p->skin_layout.get(),
+                                        sun.sample_layout.get()};
+    p->pipeline_layout = gpu::create_pipeline_layout(device, "skin pl", groups);
+    const WGPUBlendState replace{{WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero},
+                                 {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
+    const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
+                               {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha}};
+    p->opaque = make_pipeline(device, {"skin pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main", "fs_main",
+                                       &replace, true, 0, 0.0f, target});
+    p->transparent = make_pipeline(device, {"skin transparent pipeline", p->pipeline_layout.get(), p->shader.get(),
+                                            "vs_main", "fs_main", &blend, false, 0, 0.0f, target});
+
+    // 9. The sun shadow pipelines: textured for casters that may discard, depth-only for the rest.
+    p->shadow_shader = gpu::create_shader_module(device, "skin shadow shader", skin_shadow_shader_wgsl());
+    const WGPUBindGroupLayout shadow_groups[3]{sun.light_layout.get(), p->skin_layout.get(), p->material_layout.get()};
+    p->shadow_pipeline_layout = gpu::create_pipeline_layout(device, "skin shadow pl", shadow_groups);
+    p->shadow = make_pipeline(device, {"skin shadow pipeline",
+                                       p->shadow_pipeline_layout.get(),
+                                       p->shadow_shader.get(),
+                                       "vs",
+                                       "fs",
+                                       nullptr,
+                                       true,
+                                       2,
+                                       2.0f,
+                                       {0, 1}});
+    const WGPUBindGroupLayout depth_groups[2]{sun.light_layout.get(), p->skin_layout.get()};
+    p->depth_pipeline_layout = gpu::create_pipeline_layout(device, "skin shadow depth pl", depth_groups);
+    p->shadow_depth = make_pipeline(device, {"skin shadow depth pipeline",
+                                             p->depth_pipeline_layout.get(),
+                                             p->shadow_shader.get(),
+                                             "vs",
+                                             nullptr,
+                                             nullptr,
+                                             true,
+                                             2,
+                                             2.0f,
+                                             {0, 1}});
+    if (!p->opaque || !p->transparent || !p->shadow || !p->shadow_depth)
+        return fail("skinned renderer: pipelines could not be created");
+    return std::shared_ptr<const SkinPipelines>(std::move(p));
+}
+
+struct SkinnedGpu {
+    std::shared_ptr<const SkinPipelines> pipelines;
+    gpu::Buffer camera;
+    gpu::BindGroup camera_group;
     std::vector<gpu::Buffer> factors;
     std::vector<std::vector<gpu::BindGroup>> materials;  ///< one group per texture frame
     gpu::Buffer palette;
     gpu::Buffer lights;
-    gpu::BindGroupLayout skin_layout;
     gpu::BindGroup skin_group;
-    gpu::ShaderModule shader, shadow_shader;
-    gpu::PipelineLayout pipeline_layout, shadow_pipeline_layout;
-    gpu::RenderPipeline opaque, transparent, shadow;
     gpu::Buffer vertices, indices, instances;
     gpu::BindGroup sun_light_group, sun_sample_group;
 };
@@ -157,9 +234,19 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
                                                 const SkinnedSetup& setup, const shadow::Sun& sun) {
     WGPUDevice device = ctx.device();
     const shadow::SunGpu& sun_gpu = sun.gpu();
+    // The shared pipelines first: built once per sun and target.
+    std::shared_ptr<const SkinPipelines>& shared =
+        sun_gpu.pipelines->skin[{setup.target.format, setup.target.sample_count}];
+    if (!shared) {
+        auto built = SkinPipelines::create(ctx, sun_gpu, setup.target);
+        if (!built) return fail(built.error());
+        shared = std::move(*built);
+    }
+    const SkinPipelines& pl = *shared;
     SkinnedRenderer r;
     r.gpu_ = std::make_unique<SkinnedGpu>();
     SkinnedGpu& g = *r.gpu_;
+    g.pipelines = shared;
     r.view_proj_ = setup.camera;
     r.point_lights_ = sun.point_lights();
     r.environment_ = sun.environment();
@@ -170,20 +257,9 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     const CameraUniform camera = CameraUniform::initial(setup.camera);
     g.camera = gpu::create_buffer_with(device, "skin camera", WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst,
                                        std::span<const CameraUniform>(&camera, 1));
-    const WGPUBindGroupLayoutEntry camera_entry = uniform_entry(0);
-    g.camera_layout = gpu::create_bind_group_layout(device, "skin camera bgl", std::span(&camera_entry, 1));
     const WGPUBindGroupEntry camera_bind = gpu::whole_buffer_entry(0, g.camera.get());
     g.camera_group =
-        gpu::create_bind_group(device, "skin camera bg", g.camera_layout.get(), std::span(&camera_bind, 1));
-
-    // 2. Material layout and sampler.
-    WGPUBindGroupLayoutEntry material_entries[6]{
-        texture_entry(0), {}, uniform_entry(2), texture_entry(3), texture_entry(4), uniform_entry(5)};
-    material_entries[1].binding = 1;
-    material_entries[1].visibility = WGPUShaderStage_Fragment;
-    material_entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
-    g.material_layout = gpu::create_bind_group_layout(device, "skin material bgl", material_entries);
-    g.sampler = gpu::create_linear_sampler(device, "skin sampler", WGPUAddressMode_Repeat, WGPUMipmapFilterMode_Linear);
+        gpu::create_bind_group(device, "skin camera bg", pl.camera_layout.get(), std::span(&camera_bind, 1));
 
     // 3. Materials, with the armour textures of the worn equipment.
     std::vector<zone::MaterialDef> materials;
@@ -204,12 +280,13 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
         const MaterialUniform factor = skin_material_uniform(m, drop);
         g.factors.push_back(gpu::create_buffer_with(device, "skin material factor", WGPUBufferUsage_Uniform,
                                                     std::span<const MaterialUniform>(&factor, 1)));
-        g.materials.push_back(material_bind_groups(ctx, model.base_dir, m, g.material_layout.get(), g.sampler.get(),
+        g.materials.push_back(material_bind_groups(ctx, model.base_dir, m, pl.material_layout.get(), pl.sampler.get(),
                                                    g.factors.back().get(), ZvfMaps{setup.zvf_source_shaders}));
         MaterialState state;
         state.animation = m.texture_animation;
         state.frame_count = g.materials.back().size();
         state.translucent = m.translucent;
+        state.shadow_masked = shadow_may_discard(factor, true);
         r.materials_.push_back(std::move(state));
     }
 
@@ -227,29 +304,9 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
         gpu::create_buffer_with(device, "actor selected lights", WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst,
                                 std::span<const ActorLights>(all_lights));
     r.lights_.assign(1, first);
-    WGPUBindGroupLayoutEntry skin_entries[2]{uniform_entry(0), {}};
-    skin_entries[1].binding = 1;
-    skin_entries[1].visibility = WGPUShaderStage_Vertex;
-    skin_entries[1].buffer.type = WGPUBufferBindingType_ReadOnlyStorage;
-    g.skin_layout = gpu::create_bind_group_layout(device, "skin bgl", skin_entries);
     const WGPUBindGroupEntry skin_bind[2]{gpu::whole_buffer_entry(0, g.palette.get()),
                                           gpu::whole_buffer_entry(1, g.lights.get())};
-    g.skin_group = gpu::create_bind_group(device, "skin bg", g.skin_layout.get(), skin_bind);
-
-    // 6, 7. The lit pipelines.
-    const std::string shader_text = skin_shader_wgsl();
-    g.shader = gpu::create_shader_module(device, "skin shader", shader_text);
-    const WGPUBindGroupLayout groups[4]{g.camera_layout.get(), g.material_layout.get(), g.skin_layout.get(),
-                                        sun_gpu.sample_layout.get()};
-    g.pipeline_layout = gpu::create_pipeline_layout(device, "skin pl", groups);
-    const WGPUBlendState replace{{WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero},
-                                 {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
-    const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
-                               {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha}};
-    g.opaque = make_pipeline(device, {"skin pipeline", g.pipeline_layout.get(), g.shader.get(), "vs_main", "fs_main",
-                                      &replace, true, 0, 0.0f, setup.target});
-    g.transparent = make_pipeline(device, {"skin transparent pipeline", g.pipeline_layout.get(), g.shader.get(),
-                                           "vs_main", "fs_main", &blend, false, 0, 0.0f, setup.target});
+    g.skin_group = gpu::create_bind_group(device, "skin bg", pl.skin_layout.get(), skin_bind);
 
     // 8. Geometry and instances.
     g.vertices = gpu::create_buffer_with(device, "skin verts", WGPUBufferUsage_Vertex,
@@ -261,22 +318,6 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     initial[0] = setup.model;
     g.instances = gpu::create_buffer_with(device, "instance models", WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst,
                                           std::span<const Mat4>(initial));
-
-    // 9. The sun shadow pipeline.
-    g.shadow_shader = gpu::create_shader_module(device, "skin shadow shader", skin_shadow_shader_wgsl());
-    const WGPUBindGroupLayout shadow_groups[3]{sun_gpu.light_layout.get(), g.skin_layout.get(),
-                                               g.material_layout.get()};
-    g.shadow_pipeline_layout = gpu::create_pipeline_layout(device, "skin shadow pl", shadow_groups);
-    g.shadow = make_pipeline(device, {"skin shadow pipeline",
-                                      g.shadow_pipeline_layout.get(),
-                                      g.shadow_shader.get(),
-                                      "vs",
-                                      "fs",
-                                      nullptr,
-                                      true,
-                                      2,
-                                      2.0f,
-                                      {0, 1}});
 
     // 10. The sun's groups.
     const WGPUBindGroupEntry sun_light = gpu::whole_buffer_entry(0, sun_gpu.uniform.get());
@@ -297,8 +338,7 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
     r.instances_.assign(1, setup.model);
     r.instance_count_ = 1;
 
-    if (!g.opaque || !g.transparent || !g.shadow || !g.vertices || !g.indices || !g.instances || !g.palette ||
-        !g.lights)
+    if (!g.vertices || !g.indices || !g.instances || !g.palette || !g.lights)
         return fail("skinned renderer: GPU objects could not be created");
     return r;
 }
@@ -406,7 +446,7 @@ std::vector<PlannedDraw> SkinnedRenderer::opaque_plan() const {
 
 void SkinnedRenderer::bind_common(WGPURenderPassEncoderImpl* pass, bool transparent) const {
     const SkinnedGpu& g = *gpu_;
-    wgpuRenderPassEncoderSetPipeline(pass, transparent ? g.transparent.get() : g.opaque.get());
+    wgpuRenderPassEncoderSetPipeline(pass, transparent ? g.pipelines->transparent.get() : g.pipelines->opaque.get());
     wgpuRenderPassEncoderSetBindGroup(pass, 0, g.camera_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 2, g.skin_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 3, g.sun_sample_group.get(), 0, nullptr);
@@ -436,17 +476,27 @@ void SkinnedRenderer::draw_opaque(WGPURenderPassEncoderImpl* pass) const {
 void SkinnedRenderer::draw_shadow(WGPURenderPassEncoderImpl* pass) const {
     if (instance_count_ == 0) return;
     const SkinnedGpu& g = *gpu_;
-    wgpuRenderPassEncoderSetPipeline(pass, g.shadow.get());
-    wgpuRenderPassEncoderSetBindGroup(pass, 0, g.sun_light_group.get(), 0, nullptr);
-    wgpuRenderPassEncoderSetBindGroup(pass, 1, g.skin_group.get(), 0, nullptr);
+    // The map keeps the nearest depth whatever the order: the depth-only casters go first.
+    auto casts = [&](const SkinDraw& d) { return d.index_count != 0 && !materials_[material_of(d)].translucent; };
     wgpuRenderPassEncoderSetVertexBuffer(pass, 0, g.vertices.get(), 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderSetVertexBuffer(pass, 1, g.instances.get(), 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderSetIndexBuffer(pass, g.indices.get(), WGPUIndexFormat_Uint32, 0, WGPU_WHOLE_SIZE);
-    for (const SkinDraw& d : draws_) {
-        const std::size_t m = material_of(d);
-        if (d.index_count == 0 || materials_[m].translucent) continue;
-        wgpuRenderPassEncoderSetBindGroup(pass, 2, g.materials[m][materials_[m].frame].get(), 0, nullptr);
-        wgpuRenderPassEncoderDrawIndexed(pass, d.index_count, instance_count_, d.index_start, 0, 0);
+    for (const bool masked : {false, true}) {
+        bool bound = false;
+        for (const SkinDraw& d : draws_) {
+            const std::size_t m = material_of(d);
+            if (!casts(d) || materials_[m].shadow_masked != masked) continue;
+            if (!bound) {
+                wgpuRenderPassEncoderSetPipeline(pass,
+                                                 masked ? g.pipelines->shadow.get() : g.pipelines->shadow_depth.get());
+                wgpuRenderPassEncoderSetBindGroup(pass, 0, g.sun_light_group.get(), 0, nullptr);
+                wgpuRenderPassEncoderSetBindGroup(pass, 1, g.skin_group.get(), 0, nullptr);
+                bound = true;
+            }
+            if (masked)
+                wgpuRenderPassEncoderSetBindGroup(pass, 2, g.materials[m][materials_[m].frame].get(), 0, nullptr);
+            wgpuRenderPassEncoderDrawIndexed(pass, d.index_count, instance_count_, d.index_start, 0, 0);
+        }
     }
 }
 

@@ -161,6 +161,7 @@ private:
         std::size_t frame = 0;
         std::size_t frame_count = 1;
         bool translucent = false;
+        bool shadow_masked = false;  ///< its shadow shader may discard: drawn into the shadow map textured
     };
 
     std::unique_ptr<SkinnedGpu> gpu_;

@@ -73,6 +73,13 @@ MaterialUniform MaterialUniform::from(const zone::MaterialDef& m) {
     return u;
 }
 
+bool shadow_may_discard(const MaterialUniform& m, bool back_face_test) {
+    // alpha = texture alpha (0..1) x base alpha; the shader discards when alpha < cutoff.
+    if (m.params[2] > 0.0f || m.base_color[3] < 0.0f) return true;
+    // The flags hold 1 (unlit) + 2 (drop back faces).
+    return back_face_test && m.params[3] >= kMaterialDropBackFaces;
+}
+
 bool ActorBounds::visible(const glm::mat4& m) const {
     std::array<glm::vec4, 8> c;
     for (int k = 0; k < 8; ++k) {

@@ -73,6 +73,12 @@ struct MaterialUniform {
 };
 static_assert(sizeof(MaterialUniform) == 32);
 
+/// Whether a shadow shader's fragment stage can discard a fragment of this material: its alpha
+/// test can fail (a cutoff above zero, or a negative base alpha under a cutoff of zero), or the
+/// shader drops back faces (`back_face_test`, the skin shadow shader) and the material asks for
+/// it. Casters for which it cannot are drawn depth-only: the same depths, without a texture read.
+bool shadow_may_discard(const MaterialUniform& material, bool back_face_test);
+
 /// An axis-aligned box (world units).
 struct ActorBounds {
     glm::vec3 min{0.0f};

@@ -33,8 +33,8 @@ struct PipelineSpec {
     WGPUPipelineLayout layout;
     WGPUShaderModule module;
     const char* vertex_entry;
-    const char* fragment_entry;  ///< null: depth only
-    const WGPUBlendState* blend;
+    const char* fragment_entry;   ///< null: no fragment stage
+    const WGPUBlendState* blend;  ///< null: no colour target
     bool depth_write;
     std::int32_t depth_bias;
     float depth_bias_slope;
@@ -73,26 +73,93 @@ gpu::RenderPipeline make_pipeline(WGPUDevice device, const PipelineSpec& s) {
     pd.depthStencil = &depth;
     pd.multisample.count = s.sample_count;
     pd.multisample.mask = 0xFFFFFFFFu;
-    pd.fragment = &frag;
+    pd.fragment = s.fragment_entry ? &frag : nullptr;
     return gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
 }
 
 }  // namespace
 
-struct WorldGpu {
-    gpu::Buffer camera;
+/// What every world renderer of one sun and sample count draws with.
+struct WorldPipelines {
     gpu::BindGroupLayout camera_layout;
-    gpu::BindGroup camera_group;
     gpu::BindGroupLayout material_layout;
+    gpu::BindGroupLayout lights_layout;
     gpu::Sampler sampler;
+    gpu::ShaderModule shader, shadow_shader;
+    gpu::PipelineLayout pipeline_layout, shadow_pipeline_layout, depth_pipeline_layout;
+    gpu::RenderPipeline opaque, transparent;
+    gpu::RenderPipeline shadow;        ///< casters whose alpha test may discard
+    gpu::RenderPipeline shadow_depth;  ///< every other caster: no fragment stage
+
+    static Result<std::shared_ptr<const WorldPipelines>> create(const gpu::Context& ctx, const shadow::SunGpu& sun);
+};
+
+Result<std::shared_ptr<const WorldPipelines>> WorldPipelines::create(const gpu::Context& ctx,
+                                                                     const shadow::SunGpu& sun) {
+    WGPUDevice device = ctx.device();
+    auto p = std::make_shared<WorldPipelines>();
+    WGPUBindGroupLayoutEntry camera_entry{};
+    camera_entry.binding = 0;
+    camera_entry.visibility = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
+    camera_entry.buffer.type = WGPUBufferBindingType_Uniform;
+    p->camera_layout = gpu::create_bind_group_layout(device, "camera bgl", std::span(&camera_entry, 1));
+
+    WGPUBindGroupLayoutEntry material_entries[3]{};
+    material_entries[0].binding = 0;
+    material_entries[0].visibility = WGPUShaderStage_Fragment;
+    material_entries[0].texture.sampleType = WGPUTextureSampleType_Float;
+    material_entries[0].texture.viewDimension = WGPUTextureViewDimension_2D;
+    material_entries[1].binding = 1;
+    material_entries[1].visibility = WGPUShaderStage_Fragment;
+    material_entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
+    material_entries[2].binding = 2;
+    material_entries[2].visibility = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
+    material_entries[2].buffer.type = WGPUBufferBindingType_Uniform;
+    p->material_layout = gpu::create_bind_group_layout(device, "material bgl", material_entries);
+    p->sampler =
+        gpu::create_linear_sampler(device, "repeat-linear", WGPUAddressMode_Repeat, WGPUMipmapFilterMode_Linear);
+
+    WGPUBindGroupLayoutEntry lights_entry{};
+    lights_entry.binding = 0;
+    lights_entry.visibility = WGPUShaderStage_Vertex;
+    lights_entry.buffer.type = WGPUBufferBindingType_ReadOnlyStorage;
+    p->lights_layout = gpu::create_bind_group_layout(device, "world selected lights", std::span(&lights_entry, 1));
+
+    p->shader = gpu::create_shader_module(device, "world shader", world_shader_wgsl());
+    const WGPUBindGroupLayout world_groups[4]{p->camera_layout.get(), p->material_layout.get(), sun.sample_layout.get(),
+                                              p->lights_layout.get()};
+    p->pipeline_layout = gpu::create_pipeline_layout(device, "world pl", world_groups);
+    const WGPUBlendState replace{{WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero},
+                                 {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
+    const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
+                               {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha}};
+    p->opaque = make_pipeline(device, {"world opaque pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main",
+                                       "fs_main", &replace, true, 0, 0.0f, ctx.sample_count});
+    p->transparent = make_pipeline(device, {"world transparent pipeline", p->pipeline_layout.get(), p->shader.get(),
+                                            "vs_main", "fs_main", &blend, false, 0, 0.0f, ctx.sample_count});
+
+    p->shadow_shader = gpu::create_shader_module(device, "world shadow shader", world_shadow_shader_wgsl());
+    const WGPUBindGroupLayout shadow_groups[2]{sun.light_layout.get(), p->material_layout.get()};
+    p->shadow_pipeline_layout = gpu::create_pipeline_layout(device, "world shadow pl", shadow_groups);
+    p->shadow = make_pipeline(device, {"world shadow pipeline", p->shadow_pipeline_layout.get(), p->shadow_shader.get(),
+                                       "vs", "fs", nullptr, true, 2, 2.0f, 1});
+    const WGPUBindGroupLayout depth_groups[1]{sun.light_layout.get()};
+    p->depth_pipeline_layout = gpu::create_pipeline_layout(device, "world shadow depth pl", depth_groups);
+    p->shadow_depth = make_pipeline(device, {"world shadow depth pipeline", p->depth_pipeline_layout.get(),
+                                             p->shadow_shader.get(), "vs", nullptr, nullptr, true, 2, 2.0f, 1});
+    if (!p->opaque || !p->transparent || !p->shadow || !p->shadow_depth)
+        return fail("world renderer: pipelines could not be created");
+    return std::shared_ptr<const WorldPipelines>(std::move(p));
+}
+
+struct WorldGpu {
+    std::shared_ptr<const WorldPipelines> pipelines;
+    gpu::Buffer camera;
+    gpu::BindGroup camera_group;
     std::vector<gpu::Buffer> factors;                    ///< one "material factor" per material
     std::vector<std::vector<gpu::BindGroup>> materials;  ///< one group per texture frame
-    gpu::BindGroupLayout lights_layout;
     gpu::Buffer lights;
     gpu::BindGroup lights_group;
-    gpu::ShaderModule shader, shadow_shader;
-    gpu::PipelineLayout pipeline_layout, shadow_pipeline_layout;
-    gpu::RenderPipeline opaque, transparent, shadow;
     gpu::Buffer vertices;
     gpu::Buffer indices;
     gpu::BindGroup sun_light_group, sun_sample_group;
@@ -107,9 +174,18 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
                                             const shadow::Sun& sun) {
     WGPUDevice device = ctx.device();
     const shadow::SunGpu& sun_gpu = sun.gpu();
+    // The shared pipelines first: built once per sun and sample count.
+    std::shared_ptr<const WorldPipelines>& shared = sun_gpu.pipelines->world[ctx.sample_count];
+    if (!shared) {
+        auto built = WorldPipelines::create(ctx, sun_gpu);
+        if (!built) return fail(built.error());
+        shared = std::move(*built);
+    }
+    const WorldPipelines& pl = *shared;
     WorldRenderer r;
     r.gpu_ = std::make_unique<WorldGpu>();
     WorldGpu& g = *r.gpu_;
+    g.pipelines = shared;
     r.view_proj_ = view_proj;
     r.point_lights_ = sun.point_lights();
     r.vertex_count_ = mesh.vertices.size();
@@ -119,30 +195,10 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
     const CameraUniform camera = CameraUniform::initial(view_proj);
     g.camera = gpu::create_buffer_with(device, "camera", WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst,
                                        std::span<const CameraUniform>(&camera, 1));
-    WGPUBindGroupLayoutEntry camera_entry{};
-    camera_entry.binding = 0;
-    camera_entry.visibility = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
-    camera_entry.buffer.type = WGPUBufferBindingType_Uniform;
-    g.camera_layout = gpu::create_bind_group_layout(device, "camera bgl", std::span(&camera_entry, 1));
     const WGPUBindGroupEntry camera_bind = gpu::whole_buffer_entry(0, g.camera.get());
-    g.camera_group = gpu::create_bind_group(device, "camera bg", g.camera_layout.get(), std::span(&camera_bind, 1));
+    g.camera_group = gpu::create_bind_group(device, "camera bg", pl.camera_layout.get(), std::span(&camera_bind, 1));
 
     // Materials.
-    WGPUBindGroupLayoutEntry material_entries[3]{};
-    material_entries[0].binding = 0;
-    material_entries[0].visibility = WGPUShaderStage_Fragment;
-    material_entries[0].texture.sampleType = WGPUTextureSampleType_Float;
-    material_entries[0].texture.viewDimension = WGPUTextureViewDimension_2D;
-    material_entries[1].binding = 1;
-    material_entries[1].visibility = WGPUShaderStage_Fragment;
-    material_entries[1].sampler.type = WGPUSamplerBindingType_Filtering;
-    material_entries[2].binding = 2;
-    material_entries[2].visibility = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
-    material_entries[2].buffer.type = WGPUBufferBindingType_Uniform;
-    g.material_layout = gpu::create_bind_group_layout(device, "material bgl", material_entries);
-    g.sampler =
-        gpu::create_linear_sampler(device, "repeat-linear", WGPUAddressMode_Repeat, WGPUMipmapFilterMode_Linear);
-
     std::vector<zone::MaterialDef> fallback;
     std::span<const zone::MaterialDef> materials = mesh.materials;
     if (materials.empty()) {
@@ -155,12 +211,13 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
         const MaterialUniform factor = MaterialUniform::from(m);
         g.factors.push_back(gpu::create_buffer_with(device, "material factor", WGPUBufferUsage_Uniform,
                                                     std::span<const MaterialUniform>(&factor, 1)));
-        g.materials.push_back(material_bind_groups(ctx, texture_dir, m, g.material_layout.get(), g.sampler.get(),
+        g.materials.push_back(material_bind_groups(ctx, texture_dir, m, pl.material_layout.get(), pl.sampler.get(),
                                                    g.factors.back().get()));
         MaterialState state;
         state.animation = m.texture_animation;
         state.frame_count = g.materials.back().size();
         state.translucent = m.translucent;
+        state.shadow_masked = shadow_may_discard(factor, false);
         r.materials_.push_back(std::move(state));
     }
 
@@ -176,31 +233,12 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
         const glm::vec3& c = r.light_centres_[i];
         r.selected_[i] = lighting::select_three(*r.point_lights_, {c.x, c.y, c.z});
     }
-    WGPUBindGroupLayoutEntry lights_entry{};
-    lights_entry.binding = 0;
-    lights_entry.visibility = WGPUShaderStage_Vertex;
-    lights_entry.buffer.type = WGPUBufferBindingType_ReadOnlyStorage;
-    g.lights_layout = gpu::create_bind_group_layout(device, "world selected lights", std::span(&lights_entry, 1));
     g.lights =
         gpu::create_buffer_with(device, "world selected lights", WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst,
                                 std::span<const lighting::SelectedLights>(r.selected_));
     const WGPUBindGroupEntry lights_bind = gpu::whole_buffer_entry(0, g.lights.get());
     g.lights_group =
-        gpu::create_bind_group(device, "world selected lights", g.lights_layout.get(), std::span(&lights_bind, 1));
-
-    // Pipelines.
-    g.shader = gpu::create_shader_module(device, "world shader", world_shader_wgsl());
-    const WGPUBindGroupLayout world_groups[4]{g.camera_layout.get(), g.material_layout.get(),
-                                              sun_gpu.sample_layout.get(), g.lights_layout.get()};
-    g.pipeline_layout = gpu::create_pipeline_layout(device, "world pl", world_groups);
-    const WGPUBlendState replace{{WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero},
-                                 {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
-    const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
-                               {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha}};
-    g.opaque = make_pipeline(device, {"world opaque pipeline", g.pipeline_layout.get(), g.shader.get(), "vs_main",
-                                      "fs_main", &replace, true, 0, 0.0f, ctx.sample_count});
-    g.transparent = make_pipeline(device, {"world transparent pipeline", g.pipeline_layout.get(), g.shader.get(),
-                                           "vs_main", "fs_main", &blend, false, 0, 0.0f, ctx.sample_count});
+        gpu::create_bind_group(device, "world selected lights", pl.lights_layout.get(), std::span(&lights_bind, 1));
 
     // Geometry.
     g.vertices = gpu::create_buffer_with(device, "zone verts", WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst,
@@ -209,12 +247,6 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
                                         std::span<const std::uint32_t>(mesh.indices));
 
     // Sun shadow.
-    g.shadow_shader = gpu::create_shader_module(device, "world shadow shader", world_shadow_shader_wgsl());
-    const WGPUBindGroupLayout shadow_groups[2]{sun_gpu.light_layout.get(), g.material_layout.get()};
-    g.shadow_pipeline_layout = gpu::create_pipeline_layout(device, "world shadow pl", shadow_groups);
-    g.shadow = make_pipeline(device, {"world shadow pipeline", g.shadow_pipeline_layout.get(), g.shadow_shader.get(),
-                                      "vs", "fs", nullptr, true, 2, 2.0f, 1});
-
     const WGPUBindGroupEntry sun_light = gpu::whole_buffer_entry(0, sun_gpu.uniform.get());
     g.sun_light_group =
         gpu::create_bind_group(device, "sun light bg", sun_gpu.light_layout.get(), std::span(&sun_light, 1));
@@ -227,8 +259,7 @@ Result<WorldRenderer> WorldRenderer::create(const gpu::Context& ctx, const zone:
     sun_sample[3] = gpu::whole_buffer_entry(3, sun_gpu.point_lights.get());
     g.sun_sample_group = gpu::create_bind_group(device, "sun sample bg", sun_gpu.sample_layout.get(), sun_sample);
 
-    if (!g.opaque || !g.transparent || !g.shadow || !g.vertices || !g.indices || !g.lights)
-        return fail("world renderer: GPU objects could not be created");
+    if (!g.vertices || !g.indices || !g.lights) return fail("world renderer: GPU objects could not be created");
     return r;
 }
 
@@ -313,7 +344,7 @@ bool WorldRenderer::set_geometry(WGPUQueueImpl* queue, const zone::ZoneMesh& mes
 
 void WorldRenderer::draw_opaque(WGPURenderPassEncoderImpl* pass) const {
     const WorldGpu& g = *gpu_;
-    wgpuRenderPassEncoderSetPipeline(pass, g.opaque.get());
+    wgpuRenderPassEncoderSetPipeline(pass, g.pipelines->opaque.get());
     wgpuRenderPassEncoderSetBindGroup(pass, 0, g.camera_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 2, g.sun_sample_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 3, g.lights_group.get(), 0, nullptr);
@@ -331,17 +362,28 @@ void WorldRenderer::draw_opaque(WGPURenderPassEncoderImpl* pass) const {
 
 void WorldRenderer::draw_shadow(WGPURenderPassEncoderImpl* pass) const {
     const WorldGpu& g = *gpu_;
-    wgpuRenderPassEncoderSetPipeline(pass, g.shadow.get());
-    wgpuRenderPassEncoderSetBindGroup(pass, 0, g.sun_light_group.get(), 0, nullptr);
+    // Casters outside the view still cast: no frustum test. The map keeps the nearest depth
+    // whatever the order, so the depth-only casters go first and the alpha-tested ones after.
+    auto casts = [&](const DrawCall& d) {
+        return d.index_count != 0 && region_visible(d) && !materials_[material_of(d)].translucent;
+    };
     wgpuRenderPassEncoderSetVertexBuffer(pass, 0, g.vertices.get(), 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderSetIndexBuffer(pass, g.indices.get(), WGPUIndexFormat_Uint32, 0, WGPU_WHOLE_SIZE);
-    for (const DrawCall& d : draws_) {
-        // Casters outside the view still cast: no frustum test.
-        if (d.index_count == 0 || !region_visible(d)) continue;
-        const std::size_t m = material_of(d);
-        if (materials_[m].translucent) continue;
-        wgpuRenderPassEncoderSetBindGroup(pass, 1, g.materials[m][materials_[m].frame].get(), 0, nullptr);
-        wgpuRenderPassEncoderDrawIndexed(pass, d.index_count, 1, d.index_start, 0, 0);
+    for (const bool masked : {false, true}) {
+        bool bound = false;
+        for (const DrawCall& d : draws_) {
+            const std::size_t m = material_of(d);
+            if (!casts(d) || materials_[m].shadow_masked != masked) continue;
+            if (!bound) {
+                wgpuRenderPassEncoderSetPipeline(pass,
+                                                 masked ? g.pipelines->shadow.get() : g.pipelines->shadow_depth.get());
+                wgpuRenderPassEncoderSetBindGroup(pass, 0, g.sun_light_group.get(), 0, nullptr);
+                bound = true;
+            }
+            if (masked)
+                wgpuRenderPassEncoderSetBindGroup(pass, 1, g.materials[m][materials_[m].frame].get(), 0, nullptr);
+            wgpuRenderPassEncoderDrawIndexed(pass, d.index_count, 1, d.index_start, 0, 0);
+        }
     }
 }
 
@@ -360,7 +402,7 @@ void WorldRenderer::draw_transparent_entry(WGPURenderPassEncoderImpl* pass, std:
     const DrawCall& d = draws_[draw];
     if (d.index_count == 0) return;
     const std::size_t m = material_of(d);
-    wgpuRenderPassEncoderSetPipeline(pass, g.transparent.get());
+    wgpuRenderPassEncoderSetPipeline(pass, g.pipelines->transparent.get());
     wgpuRenderPassEncoderSetBindGroup(pass, 0, g.camera_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 2, g.sun_sample_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 3, g.lights_group.get(), 0, nullptr);

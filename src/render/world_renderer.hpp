@@ -113,6 +113,7 @@ private:
         std::size_t frame = 0;
         std::size_t frame_count = 1;  ///< bind groups built for it
         bool translucent = false;
+        bool shadow_masked = false;  ///< its alpha test may discard: drawn into the shadow map textured
     };
 
     std::unique_ptr<WorldGpu> gpu_;

@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 
 using namespace test::x;
 
-// Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
-constexpr auto kStartTimeout = 60s;
-constexpr auto kExitTimeout = 20s;
+// Real processes and a real X server: these waits are wall-clock time-outs, not pacing, generous
+// enough for a sanitized client on two busy cores.
+constexpr auto kStartTimeout = 180s;
+constexpr auto kExitTimeout = 60s;
 
 // The front door's clear colour, linear (0.006, 0.006, 0.008), through the default grading
 // (exposure, filmic curve, contrast) into the sRGB picture: (4, 4, 6). Sky blue or black are not.
@@ -226,24 +227,6 @@ TEST(ClientWindow, CreationShowsTheSampleDraft) {
     // The draft's model in the preview, 225.6 x 282 at (527.2, 132).
     EXPECT_GT(s.warm_pixels(527, 132, 226, 282), 200) << "preview";
     EXPECT_EQ(run.status, 0) << run.stderr_text;
-}
-
-// A left click at (x, y) of the window as the X server would deliver it: the pointer moves there,
-// then the button goes down and up.
-void click(Display* d, Window w, int x, int y) {
-    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
-    XEvent e{};
-    e.xbutton.window = w;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = Button1;
-    e.xbutton.same_screen = True;
-    e.type = ButtonPress;
-    XSendEvent(d, w, True, ButtonPressMask, &e);
-    e.type = ButtonRelease;
-    e.xbutton.state = Button1Mask;
-    XSendEvent(d, w, True, ButtonReleaseMask, &e);
-    XFlush(d);
 }
 
 // Whether roster row i (of the 1280 x 720 layout) has the selected row's warm fill.
@@ -640,10 +623,16 @@ TEST(ClientWindow, TheActorsTheServerSendsAreDrawnAndWalk) {
     ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
     EXPECT_TRUE(shot->write_png(binary_dir() / "artefacts" / "actors_screen.png"));
     EXPECT_GT(npc_plate_pixels(*shot, kX, kY, kW, kH), 40) << "the NPCs' name plates";
-    // A second later the walker stands elsewhere.
-    const auto until = std::chrono::steady_clock::now() + 1s;
-    while (std::chrono::steady_clock::now() < until) step();
-    later = screenshot(d, *w);
+    // Later the walker stands elsewhere (it walks 8 units a second by the servers' clock).
+    auto moved = [&](const Screenshot& s) {
+        return s.width == 1280 && s.height == 720 && changed_pixels(*shot, s, kX, kY, kW, kH) > 200;
+    };
+    deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running()) {
+        step();
+        later = screenshot(d, *w);
+        if (later && moved(*later)) break;
+    }
     ASSERT_TRUE(later.has_value());
     ASSERT_TRUE(later->width == 1280 && later->height == 720);
     EXPECT_GT(changed_pixels(*shot, *later, kX, kY, kW, kH), 200) << "a walking NPC moves";

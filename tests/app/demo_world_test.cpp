@@ -25,9 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test::x;
 
-// Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
-constexpr auto kStartTimeout = 90s;
-constexpr auto kExitTimeout = 20s;
+// Real processes and a real X server: these waits are wall-clock time-outs, not pacing, generous
+// enough for a sanitized client on two busy cores.
+constexpr auto kStartTimeout = 180s;
+constexpr auto kExitTimeout = 60s;
 
 // A loopback UDP port nothing listens on now, for the demo servers' login server.
 std::optional<std::uint16_t> free_udp_port() {
@@ -56,7 +57,7 @@ struct DemoInstall {
         if (ec) fs::copy_file(binary_dir() / "ov_client", client(), ec);
         if (ec) return;
         test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {(dir / "assets").string()});
-        ok = gen.wait(60s) == 0;
+        ok = gen.wait(180s) == 0;
     }
     fs::path client() const { return dir / "ov_client"; }
     std::string scenario() const { return (dir / "assets" / "demo_scenario.json").string(); }
@@ -94,20 +95,19 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
     ASSERT_NE(d, nullptr);
     std::optional<Window> w;
     std::optional<Screenshot> shot;
+    // The zone drawn with its label, and in the chat the weather's sentence with a line after it:
+    // the warden's first emote comes some seconds in (every 7 s by the servers' clock).
     auto drawn = [](const Screenshot& s) {
         const WorldArea a = world_area(s);
-        return a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60;
+        return a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60 &&
+               s.text_pixels(20, 474, 300, 12) > 40 && s.text_pixels(20, 489, 300, 12) > 40;
     };
-    // Long enough for the warden's first emote (every 7 s).
-    const auto settle = std::chrono::steady_clock::now() + 8s;
     deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (std::chrono::steady_clock::now() < deadline && client.running()) {
         if (!w) w = find_window(d, "ov_client");
         if (w) {
             shot = screenshot(d, *w);
-            if (shot && shot->width == 1280 && shot->height == 720 && drawn(*shot) &&
-                std::chrono::steady_clock::now() > settle)
-                break;
+            if (shot && shot->width == 1280 && shot->height == 720 && drawn(*shot)) break;
         }
         std::this_thread::sleep_for(100ms);
     }

@@ -19,9 +19,10 @@ using namespace ov;
 using namespace ov::test::x;
 using namespace std::chrono_literals;
 
-// Real processes, a real X server and real sockets: wall-clock time-outs, not pacing.
-constexpr auto kStepTimeout = 60s;
-constexpr auto kExitTimeout = 20s;
+// Real processes, a real X server and real sockets: wall-clock time-outs, not pacing, generous
+// enough for a sanitized client on two busy cores.
+constexpr auto kStepTimeout = 180s;
+constexpr auto kExitTimeout = 60s;
 
 struct Session {
     DemoAssets assets;
@@ -33,11 +34,12 @@ struct Session {
 
     Session() {
         if (!assets.ok || !x.ok()) return;
-        client.emplace(binary_dir() / "ov_client", std::vector<std::string>{assets.zone(), assets.model()},
-                       std::vector<std::string>{"DISPLAY=" + x.display(), "NO_UPDATE=1",
-                                                "LOGIN_ADDR=" + servers.login_address(), without_leak_check()},
-                       std::vector<std::string>{"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "OV_CHAR", "AUTO_LOGIN",
-                                                "WORLD_ADDR", "ZONE_HOST", "SERVER_MATCH"});
+        client.emplace(
+            binary_dir() / "ov_client", std::vector<std::string>{assets.zone(), assets.model()},
+            std::vector<std::string>{"DISPLAY=" + x.display(), "NO_UPDATE=1", "LOGIN_ADDR=" + servers.login_address(),
+                                     "OV_LOG=info,ov_client::window=debug", without_leak_check()},
+            std::vector<std::string>{"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "OV_CHAR", "AUTO_LOGIN", "WORLD_ADDR",
+                                     "ZONE_HOST", "SERVER_MATCH"});
         d = XOpenDisplay(x.display().c_str());
     }
     ~Session() {
@@ -70,7 +72,18 @@ struct Session {
             if (r.role == role && r.packet.opcode == opcode) return true;
         return false;
     }
-    // Frames drawn after the state changed, before the picture is taken.
+    // Gives the window the keyboard and waits until the client says it holds it: the window
+    // library takes the focus a while after the X server gives it, and drops keys until then.
+    bool focused() {
+        focus(d, *w);
+        return until([&](const Screenshot&) {
+                   const std::string log = client->stderr_text();
+                   const auto last = log.rfind("keyboard focus ");
+                   return last != std::string::npos && log.compare(last, 21, "keyboard focus gained") == 0;
+               })
+            .has_value();
+    }
+    // Frames drawn after the state changed, before a picture is kept (nothing is checked on it).
     void settle() {
         for (int i = 0; i < 10; ++i) {
             servers.pump(std::chrono::milliseconds(20));
@@ -92,11 +105,7 @@ TEST(FrontDoorWindow, TypedLoginServerAndCharacterChoiceEnterTheWorld) {
     ASSERT_TRUE(login) << s.client->stderr_text();
     EXPECT_EQ(login->text_pixels(500, 376, 280, 20), 0);
 
-    // The window library takes the focus a moment after the X server gives it.
-    focus(s.d, *s.w);
-    s.settle();
-    s.settle();
-    s.settle();
+    ASSERT_TRUE(s.focused()) << s.client->stderr_text();
     type(s.d, *s.w, "tester");
     tap(s.d, *s.w, XK_Tab);
     type(s.d, *s.w, "pw42");
@@ -136,9 +145,10 @@ TEST(FrontDoorWindow, TypedLoginServerAndCharacterChoiceEnterTheWorld) {
     // which keeps the selection for the next character list.
     tap(s.d, *s.w, XK_Down);
     tap(s.d, *s.w, XK_Escape);
-    auto again_servers = s.until([&](const Screenshot&) { return s.times_logged("server list: 2 server(s)") == 2; });
+    auto again_servers = s.until([&](const Screenshot& p) {
+        return s.times_logged("server list: 2 server(s)") == 2 && p.text_pixels(450, 196, 300, 30) > 40;
+    });
     ASSERT_TRUE(again_servers) << s.client->stderr_text();
-    s.settle();
     tap(s.d, *s.w, XK_Down);
     tap(s.d, *s.w, XK_Return);
     auto again_characters =
@@ -172,10 +182,7 @@ TEST(FrontDoorWindow, EnterWithoutAnAccountWalksOfflineWhereTheChatLineTakesTypi
 
     auto login = s.until([](const Screenshot& p) { return p.text_pixels(459, 348, 80, 18) > 40; });
     ASSERT_TRUE(login) << s.client->stderr_text();
-    focus(s.d, *s.w);
-    s.settle();
-    s.settle();
-    s.settle();
+    ASSERT_TRUE(s.focused()) << s.client->stderr_text();
     tap(s.d, *s.w, XK_Return);
     // The HUD's player panel names the phase under it.
     auto world = s.until([](const Screenshot& p) { return p.text_pixels(14, 14, 288, 160) > 200; });

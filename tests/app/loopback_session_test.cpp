@@ -5,6 +5,7 @@
 // select.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -53,6 +54,8 @@ protected:
         rat.actor.y = 30.0f;
         rat.path = {{40.0f, 30.0f, 0.0f}, {30.0f, 30.0f, 0.0f}};
         sc.spawns = {own, rat};
+        // The zone's answers to speech and the chat commands.
+        sc.document = R"({"chat_commands": {"hail_replies": {"a_rat01": "Squeak?"}, "standings": {"a_rat01": 8}}})";
         return sc;
     }
 
@@ -165,6 +168,35 @@ TEST_F(LoopbackSession, LoginToTheWorldWalkZoneChangeAndCamp) {
     EXPECT_EQ(s->front_door.character_names, (std::vector<std::string>{"Bob", "Carla"}));
 
     // Every request on the way had the bytes the servers check.
+    for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
+}
+
+TEST_F(LoopbackSession, TheZoneAnswersAConfirmedTargetAHailAndARoll) {
+    ASSERT_TRUE(run_until([&] { return s->movement.pose_fixed; })) << s->front_door.status_line;
+    auto said = [&](std::string_view line) {
+        const auto& lines = s->session.chat.lines;
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    // Targeted by name: the server confirms the target and the client considers it at once.
+    s->send_chat("/target RAT");
+    ASSERT_TRUE(run_until([&] { return said("a rat glowers at you threateningly."); }, 100));
+    EXPECT_EQ(s->session.player.target, 9);
+    s->hail_target();
+    ASSERT_TRUE(run_until([&] { return said("a rat says, 'Squeak?'"); }, 100));
+    EXPECT_TRUE(said("You say, 'Hail, a rat'"));
+    s->send_chat("/random 20 1");
+    const std::string roll =
+        "**A Magic Die is rolled by Bob. It could have been 1 to 20, but this time it turned up a ";
+    ASSERT_TRUE(run_until([&] { return s->session.chat.lines.back().starts_with(roll); }, 100));
+
+    // The rest goes out with the bytes the servers check.
+    for (const char* line : {"/sit", "/stand", "/afk", "/rp", "/shout hello all", "/tell Carla psst", "/assist",
+                             "/attack", "/attack off", "/con"})
+        s->send_chat(line);
+    frames(4);
+    EXPECT_EQ(zone_requests(0x7c32).size(), 4u);
+    EXPECT_EQ(zone_requests(0x5e55).size(), 2u);
+    EXPECT_EQ(zone_requests(0x65ca).size(), 2u);
     for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
 }
 

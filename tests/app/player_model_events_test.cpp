@@ -29,7 +29,7 @@ fs::path binary_dir() {
 TEST(PlayerModelEvents, IllusionAnimationAndWornWeaponReachTheAvatar) {
     test::TempDir assets("ov-avatar-events");
     test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {assets.path().string()});
-    ASSERT_EQ(gen.wait(std::chrono::seconds(60)), 0);
+    ASSERT_EQ(gen.wait(std::chrono::seconds(180)), 0);
 
     const auto result = test::run_isolated([&]() -> std::string {
         app::State s;
@@ -71,7 +71,7 @@ TEST(PlayerModelEvents, IllusionAnimationAndWornWeaponReachTheAvatar) {
 TEST(PlayerModelEvents, ThePlacedOwnActorGivesABodilessAvatarItsRace) {
     test::TempDir assets("ov-avatar-placed");
     test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {assets.path().string()});
-    ASSERT_EQ(gen.wait(std::chrono::seconds(60)), 0);
+    ASSERT_EQ(gen.wait(std::chrono::seconds(180)), 0);
 
     const auto result = test::run_isolated([&]() -> std::string {
         app::State s;

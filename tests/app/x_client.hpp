@@ -52,7 +52,7 @@ struct DemoAssets {
     bool ok = false;
     DemoAssets() {
         Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
-        ok = gen.wait(std::chrono::seconds(60)) == 0;
+        ok = gen.wait(std::chrono::seconds(180)) == 0;
     }
     std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
     std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
@@ -166,20 +166,24 @@ inline void focus(Display* d, Window w) {
     XFlush(d);
 }
 
-// One press and release of a key, as the X server would deliver them to the focused window.
+// One press and release of a key, as the X server would deliver them to the focused window. Each
+// event has a time of its own, 10 ms after the one before: a window library takes a release and a
+// press of the same key at (nearly) the same time for the keyboard's auto-repeat.
 inline void tap(Display* d, Window w, KeySym sym, bool shift = false) {
+    static Time now = 1000;
     XKeyEvent e{};
     e.display = d;
     e.window = w;
     e.root = DefaultRootWindow(d);
     e.subwindow = 0;
-    e.time = CurrentTime;
+    e.time = now += 10;
     e.same_screen = True;
     e.keycode = XKeysymToKeycode(d, sym);
     e.state = shift ? ShiftMask : 0;
     e.type = KeyPress;
     XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
     e.type = KeyRelease;
+    e.time = now += 10;
     XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
     XFlush(d);
 }
@@ -206,7 +210,26 @@ inline WorldArea world_area(const Screenshot& s) {
     return a;
 }
 
-// Types lower-case letters, digits and blanks (their key symbols are their own codes).
+// A left click at (x, y) of the window as the X server would deliver it: the pointer moves there,
+// then the button goes down and up.
+inline void click(Display* d, Window w, int x, int y) {
+    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
+    XEvent e{};
+    e.xbutton.window = w;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    e.type = ButtonPress;
+    XSendEvent(d, w, True, ButtonPressMask, &e);
+    e.type = ButtonRelease;
+    e.xbutton.state = Button1Mask;
+    XSendEvent(d, w, True, ButtonReleaseMask, &e);
+    XFlush(d);
+}
+
+// Types lower-case letters, digits, blanks and the unshifted punctuation of the keyboard, such as
+// "/" and "," (their key symbols are their own codes).
 inline void type(Display* d, Window w, std::string_view text) {
     for (char c : text) tap(d, w, static_cast<KeySym>(c));
 }

@@ -182,7 +182,7 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
             return "preview artefact not written";
 
         std::string failures;
-        if (r.crowd.races.size() != 3) failures += "hum at start-up, elf and orc on demand\n";
+        if (r.crowd.races.size() != 3) failures += "hum, elf and orc on demand\n";
         int drawn = 0;
         r.crowd.for_each_drawn(
             [&](const render::SkinnedRenderer& s) { drawn += static_cast<int>(s.instance_count()); });

@@ -77,11 +77,10 @@ TEST(RenderPasses, EachPhaseRecordsItsPassesInOrderAndClearsToItsColour) {
         return a;
     };
     const std::vector<Expect> cases{
-        // The front door: the dark clear colour graded by default, and passed through.
-        {{"login", false, true, defaults, {0.9f, 0.9f, 0.9f}},
-         with(with({"world pass"}, bloom), {"postfx composite"}),
-         {4, 4, 6}},
-        {{"login, postfx off", false, true, plain, {}}, {"world pass", "postfx composite"}, {18, 18, 22}},
+        // The front door: the dark clear colour graded by default, and passed through, the
+        // picture cleared to it at once.
+        {{"login", false, true, defaults, {0.9f, 0.9f, 0.9f}}, {"postfx composite"}, {4, 4, 6}},
+        {{"login, postfx off", false, true, plain, {}}, {"postfx composite"}, {18, 18, 22}},
         // In world: the shadow pass, occlusion first among the post passes.
         {{"world", true, true, defaults, {0.36f, 0.56f, 0.84f}},
          with(with({"sun shadow pass", "world pass", "postfx pass"}, bloom), {"postfx composite"}),
@@ -106,6 +105,57 @@ TEST(RenderPasses, EachPhaseRecordsItsPassesInOrderAndClearsToItsColour) {
                     if (std::abs(got->middle[i] - e.middle[i]) > 1)
                         failures += std::string(e.c.name) + ": pixel " + std::to_string(got->middle[0]) + "," +
                                     std::to_string(got->middle[1]) + "," + std::to_string(got->middle[2]) + "\n";
+        }
+        if (gpu->events().uncaptured_errors) failures += "device errors: " + gpu->events().last_error + "\n";
+        return failures;
+    });
+    EXPECT_TRUE(result.passed) << result.report;
+}
+
+// The front door's picture is the composite of its one clear colour worked out without the
+// passes: it must equal, byte for byte, what the world pass's clear and the full post-processing
+// make of it, for every grading setting the options offer.
+TEST(RenderPasses, TheFrontDoorPictureEqualsTheCompositeOfItsClearColour) {
+    constexpr std::uint32_t w = 4, h = 4;
+    const auto result = test::run_isolated([&]() -> std::string {
+        auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
+        if (!gpu) return gpu.error();
+        auto r = Renderers::create(*gpu, w, h, 1.0f, glm::mat4(1.0f));
+        if (!r) return r.error();
+        const WGPUTextureUsage use = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc;
+        gpu::Texture2D shortcut = gpu::create_texture_2d(gpu->device(), {"shortcut", w, h, gpu->format, use});
+        gpu::Texture2D full = gpu::create_texture_2d(gpu->device(), {"full", w, h, gpu->format, use});
+        std::vector<PostSettings> settings;
+        for (int sat = 0; sat <= 200; ++sat) settings.push_back({true, true, 55.0f, static_cast<float>(sat)});
+        settings.push_back({true, true, 150.0f, 100.0f});
+        settings.push_back({true, true, 0.0f, 100.0f});
+        settings.push_back({false, true, 55.0f, 108.0f});
+        std::string failures;
+        for (const PostSettings& s : settings) {
+            FrameContext f = begin_frame({0.016f, 0.016f}, 1.0, w, h, false);
+            gpu::CommandEncoder encoder = gpu::create_encoder(gpu->device(), "frame");
+            f.encoder = encoder.get();
+            f.target = shortcut.view.get();
+            world_pass(f, *r, nullptr);
+            post_processing(f, *r, gpu->queue(), s);
+            if (f.passes.labels().size() != 1) failures += "the front door recorded more than its picture\n";
+            // The same frame the long way: the scene cleared, then every pass of post-processing.
+            const ClearColor c = world_clear_color(f);
+            const render::SceneAttachments a = r->post.world_attachments(WGPUColor{c[0], c[1], c[2], c[3]});
+            gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder.get(), "world pass", {&a.color, 1}, &a.depth);
+            wgpuRenderPassEncoderEnd(pass.get());
+            pass.reset();
+            r->post.run(encoder.get(), full.view.get());
+            gpu::submit(gpu->queue(), encoder);
+            auto got = test::read_rgba8(*gpu, shortcut.texture.get(), w, h);
+            auto want = test::read_rgba8(*gpu, full.texture.get(), w, h);
+            if (!got || !want) return "read back failed";
+            if (*got != *want)
+                failures += "saturation " + std::to_string(s.saturation) + ", bloom " + std::to_string(s.bloom) +
+                            (s.postfx ? "" : ", postfx off") + ": " + std::to_string((*got)[0]) + "," +
+                            std::to_string((*got)[1]) + "," + std::to_string((*got)[2]) + " instead of " +
+                            std::to_string((*want)[0]) + "," + std::to_string((*want)[1]) + "," +
+                            std::to_string((*want)[2]) + "\n";
         }
         if (gpu->events().uncaptured_errors) failures += "device errors: " + gpu->events().last_error + "\n";
         return failures;

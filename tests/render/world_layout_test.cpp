@@ -109,6 +109,35 @@ TEST(WorldUniforms, MaterialParamsFollowTheMaterial) {
     }
 }
 
+// A caster is drawn depth-only only when its shadow shader could never discard one of its
+// fragments.
+TEST(MaterialUniformTest, ShadowCastersMayDiscardOnlyWithAFailingAlphaTestOrDroppedBackFaces) {
+    struct Case {
+        const char* name;
+        std::array<float, 4> base;
+        std::array<float, 4> params;
+        bool back_face_test;
+        bool may_discard;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"opaque", {1, 1, 1, 1}, {0, 0, 0, 0}, true, false},
+        {"masked", {1, 1, 1, 1}, {0, 0, 0.5f, 0}, false, true},
+        {"negative cutoff", {1, 1, 1, 1}, {0, 0, -0.5f, 0}, false, false},
+        {"cutoff not a number", {1, 1, 1, 1}, {0, 0, nan, 0}, false, false},
+        {"negative base alpha", {1, 1, 1, -0.5f}, {0, 0, 0, 0}, false, true},
+        {"unlit", {1, 1, 1, 1}, {0, 0, 0, 1}, true, false},
+        {"back faces dropped, skin", {1, 1, 1, 1}, {0, 0, 0, 3}, true, true},
+        {"back faces dropped, world", {1, 1, 1, 1}, {0, 0, 0, 2}, false, false},
+    };
+    for (const Case& c : cases) {
+        MaterialUniform u;
+        u.base_color = c.base;
+        u.params = c.params;
+        EXPECT_EQ(shadow_may_discard(u, c.back_face_test), c.may_discard) << c.name;
+    }
+}
+
 TEST(ActorBoundsTest, CullsOnlyBoxesWhollyOutsideOnePlane) {
     const glm::mat4 proj = glm::perspectiveRH_ZO(glm::radians(90.0f), 1.0f, 1.0f, 100.0f);
     const glm::mat4 vp = proj * glm::lookAtRH(glm::vec3(0), glm::vec3(0, 0, -1), glm::vec3(0, 1, 0));

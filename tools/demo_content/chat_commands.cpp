@@ -1,0 +1,23 @@
+// The demo's share of speech and the chat commands: who answers a hail, how the people of the
+// courtyard regard the player when considered, and the first roll of the dice (the scripted
+// zone server's "chat_commands" feature, tests/support/scripted/chat_commands.cpp).
+#include <nlohmann/json.hpp>
+
+#include "generator.hpp"
+
+namespace ov::demo {
+namespace {
+
+const RegisterScenarioPart part("chat_commands", [](nlohmann::ordered_json& scenario) {
+    scenario["chat_commands"] = {
+        {"hail_replies",
+         {{"Warden_Hale", "Well met, traveller. The door on the west wall opens if you ask it nicely."},
+          {"Scout_Ilsa", "Can't stop, I'm on my round. Try /random if you feel lucky."},
+          {"a_moss_orc", "Grrrm. Go away, small one."},
+          {"Keeper_Anwen", "Welcome to the old hall. Rest a while: /sit, then /stand when you are ready."}}},
+        {"standings", {{"Warden_Hale", 2}, {"Scout_Ilsa", 4}, {"a_moss_orc", 8}, {"Keeper_Anwen", 3}}},
+        {"seed", 7}};
+});
+
+}  // namespace
+}  // namespace ov::demo
