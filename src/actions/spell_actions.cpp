@@ -109,6 +109,13 @@ void cast_gem(actions::Parts& p, const Context& c, std::uint64_t gem) {
     app_log().info("spell gem cast requested: slot={} spell={} pending_ms={}", gem, spell, spell_ready::kRequestHoldMs);
 }
 
+bool send_cast_request(actions::Parts& p, const Bytes& payload) {
+    if (!p.door.in_world() || p.session.player.dead || !p.door.connected_in_world()) return false;
+    if (!p.door.connection->send_raw(kCastOpcode, payload)) return false;
+    p.host.cancel_camp();
+    return true;
+}
+
 void send_spell_update(actions::Parts& p, std::uint32_t slot, std::uint32_t spell, std::uint32_t action,
                        std::uint64_t now_ms) {
     if (!p.door.connection) return;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "actions/host.hpp"
+#include "common/bytes.hpp"
 
 namespace ov::db {
 struct Db;
@@ -42,6 +43,11 @@ std::uint64_t gem_remaining(const game::Session& session, const db::Db* db, std:
 /// Casts the spell memorised in `gem` at the target (or the player), or refuses: silently while
 /// it cannot be asked at all, with a chat line for an empty or unready gem.
 void cast_gem(actions::Parts& p, const Context& c, std::uint64_t gem);
+
+/// Sends a cast message built by another caller (an item's click effect) while the player is in
+/// world and alive and the connection in world; once queued a camp count-down ends. Whether it
+/// was queued.
+bool send_cast_request(actions::Parts& p, const Bytes& payload);
 
 /// Sends the memorise-spell message (slot, spell, action) when connected; once it is queued it
 /// is the one request awaiting the server and the chat log says so.

@@ -149,12 +149,6 @@ void State::hot_button_overlay(ui::UiRenderer& ui, float w, float h) {
 
 // ---- Item Details -------------------------------------------------------------------------------
 
-void State::inspect_item_details(item_details::Inspection inspection) {
-    cancel_input();
-    session.books.view.reset();
-    interface.item_inspection = std::move(inspection);
-}
-
 void State::item_details_overlay(ui::UiRenderer& ui, float w, float h) {
     auto& inspection = interface.item_inspection;
     if (!inspection) return;

@@ -386,6 +386,27 @@ struct State final : actions::Host {
     void reveal_cursor_queue();
     /// A living banker within 200 units of the player.
     bool near_banker() const;
+    // ---- Item presses and use (app/item_actions.cpp, forwards to actions/item_use_actions) ---
+    /// The item source under the pointer that the presses may use.
+    std::optional<item_use::Source> inventory_source_at_pointer();
+    /// A left button going down: Alt over a filled cell inspects its item; true when it did.
+    bool alt_inspect_item();
+    /// A button going down over a source starts its press; true when one started.
+    bool start_item_press(bool left);
+    /// Poll the right (use, inspect) and left (move, hot-bar drag) presses; `released`: the
+    /// button was let go.
+    void tick_item_press(bool released);
+    void tick_item_left_press(bool released);
+    /// Uses the item at a slot when it is still that item (bag, book, scroll, click effect).
+    void activate_inventory_item(std::uint32_t slot, std::uint32_t item) override;
+    /// Sends a cast message built elsewhere (an item's click effect); whether it was queued.
+    bool send_cast_request(const Bytes& payload);
+    // ---- Combines and world containers (app/item_actions.cpp, actions/container_actions) -----
+    /// Combines in the bag open at `slot`; in the open world container.
+    void combine_bag(std::uint32_t slot);
+    void combine_world();
+    /// Asks the server to close the open world container (once).
+    void close_world_container();
     // ---- Hot bar (app/quick_actions.cpp, forwards to actions/hotbar_actions) ----------------
     /// Runs place 0..107 of the current record (the hot-bar keys).
     void activate_hotbar(std::size_t place) override;

@@ -169,13 +169,13 @@ void apply(State& s, const A::SocialsPage& a) {
 void apply(State& s, const A::SpellbookPage& a) { s.interface.spellbook_page = std::min(a.page, kLastSpellbookPage); }
 void apply(State&, const A::SpellbookSlotClick&) { not_built("spellbook_click"); }
 void apply(State&, const A::ArrangeSpell&) { not_built("arrange_spell"); }
-void apply(State&, const A::ScribeScroll&) { not_built("open_scroll"); }
+void apply(State& s, const A::ScribeScroll& a) { s.open_scroll(a.slot); }
 void apply(State& s, const A::AcceptTrade&) { accept_trade(s); }
 void apply(State&, const A::WithdrawPlatinum&) { not_built("bank_move"); }
 void apply(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }
-void apply(State&, const A::CombineBag&) { not_built("combine_bag"); }
-void apply(State&, const A::CombineWorldContainer&) { not_built("combine_world"); }
-void apply(State&, const A::CloseWorldContainer&) { not_built("close_world_container"); }
+void apply(State& s, const A::CombineBag& a) { s.combine_bag(a.slot); }
+void apply(State& s, const A::CombineWorldContainer&) { s.combine_world(); }
+void apply(State& s, const A::CloseWorldContainer&) { s.close_world_container(); }
 void apply(State&, const A::LootItem&) { not_built("loot_item"); }
 void apply(State&, const A::BuyItem&) { not_built("buy_item"); }
 void apply(State&, const A::SellItem&) { not_built("sell_item"); }

@@ -29,6 +29,7 @@
 #include "ui/window_codes.hpp"
 #include "ui/window_kit.hpp"
 #include "windows/character_sheet.hpp"
+#include "windows/containers.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/inventory.hpp"
@@ -213,9 +214,8 @@ void State::bag_window(ui::UiRenderer& ui, float w, float h) {
         bag.reset();
         return;
     }
-    // The bag window comes with the bag windows' issue; until then its frame and name.
-    const float rows = static_cast<float>(std::max<std::uint8_t>(1, (item->bag_slots + 3) / 4));
-    const auto request = screens::placeholder_window(ui, {item->name, 300, rows * 66 + 60, w, h});
+    const auto request =
+        screens::inventory_bag_state(ui, {*item, session.inventory.items, db.get(), session.combine.pending, w, h});
     if (!request) return;
     using A = UiAction;
     if (request->get<A::Close>()) {
@@ -224,11 +224,11 @@ void State::bag_window(ui::UiRenderer& ui, float w, float h) {
         inspect_item_details(item_details::Inspection::named(a->name));
     } else if (const auto* a = request->get<A::InspectItem>()) {
         inspect_item_details(item_details::Inspection::of_item(*a->item));
-    } else if (request->get<A::ScribeScroll>()) {
+    } else if (const auto* a = request->get<A::ScribeScroll>()) {
         bag.reset();
-        ui_log().debug("ui action: open_scroll not built");
-    } else if (request->get<A::CombineBag>()) {
-        ui_log().debug("ui action: combine_bag not built");
+        open_scroll(a->slot);
+    } else if (const auto* a = request->get<A::CombineBag>()) {
+        combine_bag(a->slot);
     } else if (const auto* a = request->get<A::ClickSlot>()) {
         inventory_click(a->slot);
     }
@@ -237,19 +237,17 @@ void State::bag_window(ui::UiRenderer& ui, float w, float h) {
 void State::world_container_window(ui::UiRenderer& ui, float w, float h) {
     const auto& station = session.world_container.open;
     if (!station) return;
-    // The container window comes with the world containers' issue; until then its frame and name.
-    const screens::WindowBox box{std::max(w - 310, 0.0f), std::max((h - 302) / 2, 0.0f), 300, 302};
-    screens::window(ui, station->name.empty() ? "World container" : station->name, box.x, box.y, box.w, box.h);
-    std::optional<UiAction> request;
-    if (screens::close_box(ui, box)) request = UiAction::CloseWorldContainer{};
+    const auto request =
+        screens::world_container_window(ui, {*station, session.inventory.items, db.get(), session.combine.pending,
+                                             session.world_container.close_requested, w, h});
     if (!request) return;
     using A = UiAction;
     if (const auto* a = request->get<A::InspectItem>()) {
         inspect_item_details(item_details::Inspection::of_item(*a->item));
     } else if (request->get<A::CombineWorldContainer>()) {
-        ui_log().debug("ui action: combine_world not built");
+        combine_world();
     } else if (request->get<A::CloseWorldContainer>()) {
-        ui_log().debug("ui action: close_world_container not built");
+        close_world_container();
     } else if (const auto* a = request->get<A::ClickSlot>()) {
         inventory_click(a->slot);
     }

@@ -78,6 +78,10 @@ struct RecordingHost final : actions::Host {
         return prompt_open;
     }
     void activate_hotbar(std::size_t slot) override { hotbar_activations.push_back(slot); }
+    void activate_inventory_item(std::uint32_t slot, std::uint32_t item) override {
+        hooks.push_back("use " + std::to_string(slot) + " " + std::to_string(item));
+    }
+    void open_scroll(std::uint32_t slot) override { hooks.push_back("open scroll " + std::to_string(slot)); }
     void cast_gem(std::uint8_t gem) override { gems_cast.push_back(gem); }
     void set_auto_attack(bool on) override { hooks.push_back(on ? "attack on" : "attack off"); }
     void target_party_slot(std::uint8_t slot) override { hooks.push_back("party " + std::to_string(slot)); }

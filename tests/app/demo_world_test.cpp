@@ -391,7 +391,22 @@ void control_key(Display* d, Window w, bool down) {
     XFlush(d);
 }
 
-TEST(DemoWorld, InventoryMovesReachTheServersAndComeBack) {
+// A mouse button goes down or up at (x, y) of the window.
+void button_event(Display* d, Window w, int x, int y, unsigned button, bool down) {
+    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
+    XEvent e{};
+    e.xbutton.window = w;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = button;
+    e.xbutton.same_screen = True;
+    e.type = down ? ButtonPress : ButtonRelease;
+    e.xbutton.state = down ? 0 : (button == Button1 ? Button1Mask : Button3Mask);
+    XSendEvent(d, w, True, down ? ButtonPressMask : ButtonReleaseMask, &e);
+    XFlush(d);
+}
+
+TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
     DemoInstall install;
     ASSERT_TRUE(install.ok);
     const auto port = free_udp_port();
@@ -446,13 +461,15 @@ TEST(DemoWorld, InventoryMovesReachTheServersAndComeBack) {
     };
 
     // In world, the inventory key opens the window with what the demo servers sent: the rations
-    // (22), the backpack (23), the flasks (24), the staff (25), and 26..29 empty.
+    // (22), the backpack (23), the flasks (24), the staff (25), the journal (26), the wand (27),
+    // and 28, 29 empty.
     ASSERT_TRUE(wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
         << client.stderr_text();
     focus(d, *w);
     tap(d, *w, XK_i);
     const bool shown = wait_for([&](const Screenshot& s) {
-        return inventory(s) && filled(s, 0) && filled(s, 1) && filled(s, 2) && filled(s, 3) && !filled(s, 4);
+        return inventory(s) && filled(s, 0) && filled(s, 1) && filled(s, 2) && filled(s, 3) && filled(s, 4) &&
+               filled(s, 5) && !filled(s, 6);
     });
     keep("inventory_window.png");
     ASSERT_TRUE(shown) << client.stderr_text();
@@ -478,13 +495,13 @@ TEST(DemoWorld, InventoryMovesReachTheServersAndComeBack) {
     })) << "the five on the cursor, fifteen left";
     keep("item_on_cursor.png");
 
-    // Put down on the empty slot 26: 30 -> 26, 5; the servers answer with the stack in 26.
-    press(d, *w, general(4) + 20, kGeneralY + 20, Button1);
-    EXPECT_TRUE(servers_got("0x420f (12 B) 1e 00 00 00 1a 00 00 00 05 00 00 00")) << servers.stdout_text();
+    // Put down on the empty slot 28: 30 -> 28, 5; the servers answer with the stack in 28.
+    press(d, *w, general(6) + 20, kGeneralY + 20, Button1);
+    EXPECT_TRUE(servers_got("0x420f (12 B) 1e 00 00 00 1c 00 00 00 05 00 00 00")) << servers.stdout_text();
     XWarpPointer(d, 0, *w, 0, 0, 0, 0, 820, 600);
     XFlush(d);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return filled(s, 4) && icon_pixels(s, 806, 586, 28, 28) < 50; }))
-        << "the rations in slot 26, the cursor empty";
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return filled(s, 6) && icon_pixels(s, 806, 586, 28, 28) < 50; }))
+        << "the rations in slot 28, the cursor empty";
     keep("item_moved.png");
 
     // Control takes one flask (24 -> 30, 1); put back on the stack it merges (30 -> 24, 1).
@@ -495,6 +512,24 @@ TEST(DemoWorld, InventoryMovesReachTheServersAndComeBack) {
     control_key(d, *w, false);
     press(d, *w, general(2) + 20, kGeneralY + 20, Button1);
     EXPECT_TRUE(servers_got("0x420f (12 B) 1e 00 00 00 18 00 00 00 01 00 00 00")) << servers.stdout_text();
+
+    // A right click uses an item: the wand (27) casts Spark (201) at Bob (10) from slot 27; the
+    // journal (26) is asked for by its file name.
+    press(d, *w, general(5) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(servers_got("0x304b (20 B) 0a 00 00 00 c9 00 00 00 1b 00 00 00 0a 00 00 00 00 00 00 00"))
+        << servers.stdout_text();
+    press(d, *w, general(4) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(servers_got("0x1496 (18 B) ff 01 77 61 72 64 65 6e 73 5f 6a 6f 75 72 6e 61 6c 00"))
+        << servers.stdout_text();
+    // The backpack (23) opens its bag window, 300 wide and centred.
+    press(d, *w, general(1) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 490, 297, 300); })) << "bag window";
+    keep("bag_window.png");
+    // Held half a second, the right button inspects the staff (25): the Item Details view.
+    button_event(d, *w, general(3) + 20, kGeneralY + 20, Button3, true);
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 330, 80, 620); })) << "item details";
+    button_event(d, *w, general(3) + 20, kGeneralY + 20, Button3, false);
+    keep("item_details.png");
 
     close_window(d, *w);
     EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();

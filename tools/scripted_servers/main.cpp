@@ -367,7 +367,7 @@ int main(int argc, char** argv) {
                 std::printf("%-5s <- 0x%04x (%zu B)", roles[static_cast<int>(r.role)], r.packet.opcode,
                             r.packet.payload.size());
                 // The short requests of the zone (moves, clicks, targets) byte by byte.
-                if (r.role == ov::test::Role::Zone && r.packet.payload.size() <= 16)
+                if (r.role == ov::test::Role::Zone && r.packet.payload.size() <= 24)
                     for (const std::uint8_t b : r.packet.payload) std::printf(" %02x", b);
                 std::printf("\n");
             }

@@ -11,7 +11,10 @@
 //                                                            stack: the largest stack, 1 = none)
 //                 "size": 1, "no_drop": false,
 //                 "bag_slots": 4, "bag_size": 2,            (a container: its slots, largest item)
-//                 "contents": [ {"index": 0, ...item...} ]} ] (a container's items by sub-slot)
+//                 "contents": [ {"index": 0, ...item...} ],  (a container's items by sub-slot)
+//                 "book": "file",                           (a book: its text's file name)
+//                 "click": 12} ]                            (a click effect: its spell, usable
+//                                                            anywhere, at any level)
 //   }
 // An item the document gets wrong (no id, a slot beyond 4009 ...) is left out.
 #include <fmt/format.h>
@@ -71,6 +74,19 @@ std::optional<net::InvItem> item_of(const Json& j, std::uint32_t slot) {
     i.bag_slots = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(j, "bag_slots", 0), 10));
     i.bag_size = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(j, "bag_size", 0), 255));
     i.item_class = i.bag_slots > 0 ? 1 : 0;
+    if (const auto book = j.find("book"); book != j.end() && book->is_string()) {
+        i.item_class = 2;
+        i.book = book::Reference{book->get<std::string>(), 1};
+    }
+    if (const std::uint32_t click = u32_of(j, "click", 0); click != 0) {
+        item_details::Details d;
+        d.fields.assign(137, std::nullopt);
+        d.fields[134] = click;
+        d.fields[135] = 1;  // usable anywhere
+        d.fields[136] = 0;  // at any level
+        d.fields[55] = 0;   // without charges
+        i.details = std::move(d);
+    }
     const auto no_drop = j.find("no_drop");
     i.droppable = !(no_drop != j.end() && no_drop->is_boolean() && no_drop->get<bool>());
     return i;
@@ -217,6 +233,12 @@ private:
         body[98] = std::to_string(i.bag_size);
         body[131] = std::to_string(i.stack_size);
         body[133] = i.stackable ? "1" : "0";
+        if (i.book) {
+            body[101] = std::to_string(i.book->type);
+            body[102] = i.book->file;
+        }
+        if (i.details)
+            for (const std::size_t f : {55u, 134u, 135u, 136u}) body[f] = std::to_string(i.details->get(f).value_or(0));
 
         std::string out = depth > 0 ? quote(depth) : "";
         for (const std::string& f : header) out += f + "|";
