@@ -59,9 +59,11 @@ void activate_button(actions::Parts& p, const Context& c, const hotbar::Characte
             if (const auto command = record.ability_command(button.value)) p.host.send_chat(std::string(*command));
             // An empty ability slot opens the ability picker once that window exists.
             return;
-        case ButtonKind::Social:
         case ButtonKind::Discipline:
-            // Socials and disciplines run through their own modules once they exist.
+            if (button.value <= UINT32_MAX) p.host.use_discipline(static_cast<std::uint32_t>(button.value));
+            return;
+        case ButtonKind::Social:
+            // Socials run through their own module once it exists.
             hotbar_log().debug("{} button {}: not available", hotbar::kind_name(button.kind), button.value);
             return;
     }

@@ -376,6 +376,10 @@ struct State final : actions::Host {
     bool cancel_spell_learning();
     /// Milliseconds until a gem may cast a spell (timer groups included).
     std::uint64_t spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const;
+    /// Uses a learned discipline, or refuses (actions/discipline_actions).
+    void use_discipline(std::uint32_t id) override;
+    /// Carries a learned discipline to a combat or hot-bar button (actions/discipline_actions).
+    void place_discipline(std::uint32_t id);
     // ---- Item moves (app/item_actions.cpp, forwards to actions/inventory_actions) -----------
     /// A left click on an item slot: picks up, puts down, merges, swaps, or opens the quantity
     /// prompt on a stack.

@@ -30,6 +30,7 @@
 #include "ui/window_kit.hpp"
 #include "windows/character_sheet.hpp"
 #include "windows/containers.hpp"
+#include "windows/disciplines.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/inventory.hpp"
@@ -103,10 +104,6 @@ Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
 Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Assign ability " + std::to_string(s.interface.ability_slot.value_or(0) + 1), 570, 452);
 }
-Drawn disciplines(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Combat Skills", 560, 434); }
-Drawn combat_abilities(State&, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Combat Abilities", 440, 150);
-}
 
 // Windows drawn from their Parts.
 Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
@@ -132,6 +129,16 @@ Drawn inventory(State& s, ui::UiRenderer& ui, Surface f) {
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
+}
+screens::DisciplineState discipline_state(const State& s) {
+    const auto& profile = s.session.character.profile;
+    return {profile ? &*profile : nullptr, s.db.get(), s.session.discipline_reuse, s.clocks.milliseconds_since_start()};
+}
+Drawn disciplines(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::disciplines_window(ui, {discipline_state(s), s.interface.disciplines_page, f.w, f.h});
+}
+Drawn combat_abilities(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::combat_abilities_window(ui, {discipline_state(s), s.character_actions(), f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(ui, {f.w, f.h}); }
