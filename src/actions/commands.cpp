@@ -8,7 +8,9 @@
 
 #include "actions/combat.hpp"
 #include "actions/hotbar_actions.hpp"
+#include "actions/inspect.hpp"
 #include "actions/not_built.hpp"
+#include "actions/social_actions.hpp"
 #include "actions/speech.hpp"
 #include "actions/spell_actions.hpp"
 #include "actions/targeting.hpp"
@@ -19,6 +21,7 @@
 #include "game/entity_names.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
+#include "game/social_macro.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
 #include "settings/settings.hpp"
@@ -71,13 +74,6 @@ std::vector<std::string_view> pieces(std::string_view text) {
         out.push_back(text.substr(0, n));
         text.remove_prefix(n);
     }
-}
-
-// The ability command's argument: a number 1..10 gives ability slot 0..9.
-std::optional<std::uint64_t> ability_index(std::string_view argument) {
-    const auto n = parse_decimal<std::uint64_t>(ascii::trim(argument));
-    if (!n || *n < 1 || *n > hotbar::CharacterActions::kAbilities) return std::nullopt;
-    return *n - 1;
 }
 
 hotbar_actions::Context hotbar_context(const Context& c) {
@@ -231,8 +227,9 @@ void assist(Command& cmd) {
 
 void open_door(Command& cmd) { targeting::click_nearest_door(cmd.p, cmd.c.position); }
 void inspect(Command& cmd) {
-    if (!cmd.p.session.player.target) return say_line(cmd, "You must target someone to inspect them.");
-    actions::not_built("request_inspection");
+    const auto target = cmd.p.session.player.target;
+    if (!target) return say_line(cmd, "You must target someone to inspect them.");
+    inspecting::request_inspection(cmd.p, *target);
 }
 
 // ---- Other modules' actions ---------------------------------------------------------------------
@@ -244,7 +241,7 @@ void trade(Command&) { actions::not_built("trade_request"); }
 void trade_accept(Command&) { actions::not_built("trade_accept"); }
 void trade_cancel(Command& cmd) { cmd.p.host.trade_cancel(); }
 void track(Command&) { actions::not_built("request_tracking"); }
-void hotbutton(Command&) { actions::not_built("hotbutton (hotbar::from_command and the placing drag)"); }
+void hotbutton(Command& cmd) { social_actions::hotbutton(cmd.p, cmd.argument); }
 
 void cast(Command& cmd) {
     const auto n = parse_decimal<std::uint64_t>(cmd.argument);
@@ -391,7 +388,7 @@ void do_hot_button(Command& cmd) {
 }
 
 void do_ability(Command& cmd) {
-    const auto slot = ability_index(cmd.argument);
+    const auto slot = hotbar::ability_index(cmd.argument);
     if (!slot) return say_line(cmd, "Usage: /doability 1-6 (Abilities) or 7-10 (Combat)");
     const hotbar::CharacterActions& record = hotbar_actions::character_record(cmd.p);
     if (!record.ability_command(*slot))
@@ -413,10 +410,7 @@ void do_social(Command& cmd) {
     hotbar_actions::activate_button(cmd.p, hotbar_context(cmd.c), record, {hotbar::ButtonKind::Social, *index});
 }
 
-void stop_social(Command& cmd) {
-    actions::not_built("social runner cancel");
-    say_line(cmd, "Social cancelled.");
-}
+void stop_social(Command& cmd) { social_actions::stop(cmd.p); }
 
 void pause(Command& cmd) { say_line(cmd, "Use /pause inside a social."); }
 

@@ -72,6 +72,8 @@ public:
     virtual void apply_fullscreen() = 0;
     /// Saves the live settings; a failure is logged.
     virtual void save_settings() = 0;
+    /// Saves the live settings; a failure is the caller's to report.
+    virtual Result<void> try_save_settings() = 0;
     /// The window's inner size in pixels.
     virtual std::pair<std::uint32_t, std::uint32_t> window_size() const = 0;
 

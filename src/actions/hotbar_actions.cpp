@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actions/chat_input.hpp"
+#include "actions/social_actions.hpp"
 #include "common/log.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
@@ -63,9 +64,7 @@ void activate_button(actions::Parts& p, const Context& c, const hotbar::Characte
             if (button.value <= UINT32_MAX) p.host.use_discipline(static_cast<std::uint32_t>(button.value));
             return;
         case ButtonKind::Social:
-            // Socials run through their own module once it exists.
-            hotbar_log().debug("{} button {}: not available", hotbar::kind_name(button.kind), button.value);
-            return;
+            return social_actions::run(p, record, button.value, c.now_s);
     }
 }
 

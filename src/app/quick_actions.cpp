@@ -3,6 +3,7 @@
 // pointer and keys, forwarded to the hot-bar actions with the sources the interface registered.
 #include "actions/discipline_actions.hpp"
 #include "actions/hotbar_actions.hpp"
+#include "actions/social_actions.hpp"
 #include "actions/spell_actions.hpp"
 #include "app/state.hpp"
 #include "common/log.hpp"
@@ -99,6 +100,15 @@ void State::hotbar_step(bool in_world_alive) {
     }
     actions::Parts p = parts();
     hotbar_actions::promote_drag(p, seconds_since_start());
+}
+
+void State::social_step(bool in_world_alive) {
+    if (!in_world_alive) {
+        session.social_runner.cancel();
+        return;
+    }
+    actions::Parts p = parts();
+    social_actions::tick(p, seconds_since_start());
 }
 
 void State::breath_meter(const frame::FrameContext& f, const frame::EnvironmentInputs& env) {

@@ -93,10 +93,10 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.player.hp_max = -1;
     g.character.endurance.reset();
     g.character.profile.reset();
+    g.social_runner.cancel();
     interface.item_inspection.reset();
     interface.quantity_prompt.reset();
-    // The social editor and the running social, and the observer's target join with their
-    // modules.
+    // The social editor and the observer's target join with their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 

@@ -421,6 +421,9 @@ struct State final : actions::Host {
     /// The frame step's share: a press held or moved far enough becomes a drag; out of the world
     /// or dead, the press and the drag are dropped.
     void hotbar_step(bool in_world_alive);
+    /// The frame step's share of socials: the running social's next line said; out of the world
+    /// or dead, the social stops and its editor closes.
+    void social_step(bool in_world_alive);
     /// Asks the server to remove a buff record of the player (nothing without a connection).
     void remove_buff(const character::Buff& buff);
     /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
@@ -479,6 +482,7 @@ struct State final : actions::Host {
     void apply_fullscreen() override;
     /// Saves the live settings with the camera's presets; a failure is logged.
     void save_settings() override;
+    Result<void> try_save_settings() override;
     std::pair<std::uint32_t, std::uint32_t> window_size() const override { return size; }
     void clear_zone_runtime(std::string_view reason) override;
     Result<std::unique_ptr<connect::Connection>> open_connection(const connect::Config& config) override;
@@ -498,6 +502,8 @@ struct State final : actions::Host {
     void target_nearest_visible(bool npc) override;
     /// The use of the target: loot, inspect, bank, shop, or consider.
     void interact_target();
+    /// Asks what a player wears and opens the inspect window to wait for it (actions/inspect).
+    void request_inspection(std::uint16_t spawn_id);
     /// Clicks the nearest door within reach, or says that none is.
     void click_nearest_door();
     void step_camera_mode() override;

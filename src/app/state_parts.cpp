@@ -107,6 +107,10 @@ frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSampl
 
 void State::save_settings() { settings::save_with_presets(settings, camera.presets(), settings_path); }
 
+Result<void> State::try_save_settings() {
+    return settings::try_save_with_presets(settings, camera.presets(), settings_path);
+}
+
 void State::set_tracking_options(const tracking::Options& options) {
     auto& t = session.tracking;
     t.apply_options(options, session.character.class_id(), session.actors);

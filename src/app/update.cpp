@@ -124,8 +124,9 @@ void State::world_presence(bool in_world) {
     auto& g = session;
     if (!in_world || g.player.dead) {
         // Leaving the world: the open world container is asked to close (while the connection
-        // still allows it); the running social and the social editor join with their modules.
+        // still allows it), the item presses and the running social end.
         hotbar_step(false);
+        social_step(false);
         close_world_container();
         interface.item_press.reset();
         interface.item_left_press.reset();
@@ -140,7 +141,7 @@ void State::world_presence(bool in_world) {
     hotbar_step(true);
     tick_item_press(false);
     tick_item_left_press(false);
-    // In world and alive: the running social's next line joins with its module.
+    social_step(true);
 }
 
 bool State::loading_block(bool in_world) {

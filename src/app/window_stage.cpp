@@ -33,8 +33,10 @@
 #include "windows/disciplines.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
+#include "windows/inspect.hpp"
 #include "windows/inventory.hpp"
 #include "windows/placeholder.hpp"
+#include "windows/rosters.hpp"
 
 namespace ov::app {
 namespace {
@@ -83,14 +85,9 @@ Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
 }
 Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pet", 420, 420); }
-Drawn inspect(State&, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Inspect", 420, std::min(f.h - 32, 600.0f));
-}
 Drawn tracking(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Tracking", 700, 450); }
-Drawn guild(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Guild members", 720, 450); }
 Drawn actions(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Actions", 420, 355); }
 Drawn social_editor(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Edit Social", 600, 492); }
-Drawn raid(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Raid", 720, 450); }
 Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
     const std::uint64_t place = s.interface.hotbar_picker.value_or(0);
     if (place >= hotbar::CharacterActions::kSlots)
@@ -129,6 +126,19 @@ Drawn inventory(State& s, ui::UiRenderer& ui, Surface f) {
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
+}
+Drawn inspect(State& s, ui::UiRenderer& ui, Surface f) {
+    // The player asked about, by the name the actor table gives them.
+    const auto& asked = s.session.inspection;
+    const entity::Entity* actor = asked.target ? s.session.actors.find(*asked.target) : nullptr;
+    const std::string name = actor ? entity::clean_name(actor->name) : std::string("Target");
+    return screens::inspect_window(ui, {name, asked.equipment, asked.note, f.w, f.h});
+}
+Drawn guild(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::guild_roster_window(ui, {s.session.guild, f.w, f.h});
+}
+Drawn raid(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::raid_state_window(ui, {s.session.raid, f.w, f.h});
 }
 screens::DisciplineState discipline_state(const State& s) {
     const auto& profile = s.session.character.profile;

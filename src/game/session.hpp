@@ -21,6 +21,7 @@
 #include "game/pet.hpp"
 #include "game/raid.hpp"
 #include "game/social.hpp"
+#include "game/social_macro.hpp"
 #include "game/spell_ready.hpp"
 #include "game/spellbook.hpp"
 #include "game/tracking.hpp"
@@ -54,6 +55,7 @@ struct Session {
     crafting::Combine combine;             ///< a manual combine waiting for its answer
     book::Reader books;                    ///< the open book or note and the requested title
     social::State social;                  ///< last tell sender, group, pending invitation and offer
+    hotbar::Runner social_runner;          ///< the running social's remaining lines
     inspection::State inspection;          ///< the inspect target and its last answer
     zone_flow::State zone;                 ///< the zone's names, environment, zone points, weather
     camp::Countdown camp;                  ///< the running camp countdown and its destination

@@ -10,29 +10,23 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kKindNames{"Action", "Spell", "Social", "Ability", "Item", "Discipline"};
 
-struct AbilityRow {
-    std::uint32_t skill;
-    std::string_view name;
-    std::string_view command;
-};
-
 // The ability table: the server skill id of each ability and its caption.
-constexpr std::array<AbilityRow, 16> kAbilityTable{{{8, "Backstab", "/backstab"},
-                                                    {10, "Bash", "/bash"},
-                                                    {16, "Disarm", "/disarm"},
-                                                    {21, "Dragon Punch", "/dragonpunch"},
-                                                    {23, "Eagle Strike", "/eaglestrike"},
-                                                    {25, "Feign Death", "/feign"},
-                                                    {26, "Flying Kick", "/flyingkick"},
-                                                    {27, "Forage", "/forage"},
-                                                    {29, "Hide", "/hide"},
-                                                    {30, "Kick", "/kick"},
-                                                    {32, "Mend", "/mend"},
-                                                    {38, "Round Kick", "/roundkick"},
-                                                    {40, "Sense Heading", "/sense"},
-                                                    {42, "Sneak", "/sneak"},
-                                                    {52, "Tiger Claw", "/tigerclaw"},
-                                                    {73, "Taunt", "/taunt"}}};
+constexpr std::array<Ability, 16> kAbilityTable{{{8, "Backstab", "/backstab"},
+                                                 {10, "Bash", "/bash"},
+                                                 {16, "Disarm", "/disarm"},
+                                                 {21, "Dragon Punch", "/dragonpunch"},
+                                                 {23, "Eagle Strike", "/eaglestrike"},
+                                                 {25, "Feign Death", "/feign"},
+                                                 {26, "Flying Kick", "/flyingkick"},
+                                                 {27, "Forage", "/forage"},
+                                                 {29, "Hide", "/hide"},
+                                                 {30, "Kick", "/kick"},
+                                                 {32, "Mend", "/mend"},
+                                                 {38, "Round Kick", "/roundkick"},
+                                                 {40, "Sense Heading", "/sense"},
+                                                 {42, "Sneak", "/sneak"},
+                                                 {52, "Tiger Claw", "/tigerclaw"},
+                                                 {73, "Taunt", "/taunt"}}};
 
 // The captions of the action table's 18 rows; the default record puts the first eight on the
 // hot bar.
@@ -58,10 +52,15 @@ std::optional<ButtonKind> kind_of(std::string_view name) {
 
 bool valid_discipline(std::uint64_t id) { return id != 0 && id != 65535 && id != 4294967295u; }
 
-bool known_ability(std::uint32_t skill_id) {
-    return std::any_of(kAbilityTable.begin(), kAbilityTable.end(),
-                       [&](const AbilityRow& r) { return r.skill == skill_id; });
+std::span<const Ability> ability_table() { return kAbilityTable; }
+
+const Ability* skill(std::uint32_t skill_id) {
+    for (const Ability& r : kAbilityTable)
+        if (r.skill == skill_id) return &r;
+    return nullptr;
 }
+
+bool known_ability(std::uint32_t skill_id) { return skill(skill_id) != nullptr; }
 
 bool Button::valid() const {
     switch (kind) {
@@ -127,10 +126,8 @@ std::string CharacterActions::label(const Button& button) const {
             if (v >= socials.size()) return {};
             return socials[v].name.empty() ? "Social " + std::to_string(v + 1) : socials[v].name;
         case ButtonKind::Ability:
-            if (v < kAbilities && abilities[v]) {
-                for (const AbilityRow& r : kAbilityTable)
-                    if (r.skill == *abilities[v]) return std::string(r.name);
-            }
+            if (v < kAbilities && abilities[v])
+                if (const Ability* row = skill(*abilities[v])) return std::string(row->name);
             return "Ability " + std::to_string(v + 1);
         case ButtonKind::Item:
             return "Item slot " + std::to_string(v);
@@ -161,9 +158,14 @@ std::optional<std::string_view> action_command(std::uint64_t index) {
 
 std::optional<std::string_view> CharacterActions::ability_command(std::uint64_t slot) const {
     if (slot >= kAbilities || !abilities[slot]) return std::nullopt;
-    for (const AbilityRow& r : kAbilityTable)
-        if (r.skill == *abilities[slot]) return r.command;
+    if (const Ability* row = skill(*abilities[slot])) return row->command;
     return std::nullopt;
+}
+
+bool CharacterActions::assign_ability(std::uint64_t slot, std::optional<std::uint32_t> skill_id) {
+    if (slot >= kAbilities || (skill_id && !skill(*skill_id))) return false;
+    abilities[slot] = skill_id;
+    return true;
 }
 
 std::optional<Button> CharacterActions::at(std::uint64_t place) const {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,9 @@ struct CharacterActions {
     bool swap(std::uint64_t a, std::uint64_t b);
     /// The command of the ability in slot 0..9; none for an empty slot or an unknown skill.
     std::optional<std::string_view> ability_command(std::uint64_t slot) const;
+    /// Puts a skill of the ability table into ability slot 0..9, or empties it (none); false,
+    /// changing nothing, for a slot above 9 or a skill the table lacks.
+    bool assign_ability(std::uint64_t slot, std::optional<std::uint32_t> skill_id);
 
     /// Repairs the record in place: pages at most 9; exactly 100 slots, a button out of its
     /// kind's range emptied; exactly 120 socials, each cleaned; ability slots naming a skill
@@ -103,6 +107,18 @@ struct CharacterActions {
 
 /// The command an action button runs (18 rows); none beyond the table.
 std::optional<std::string_view> action_command(std::uint64_t index);
+
+/// One row of the ability table: the server's skill id, its caption and its command.
+struct Ability {
+    std::uint32_t skill;
+    std::string_view name;
+    std::string_view command;
+};
+
+/// The sixteen abilities a slot may hold, in their table order.
+std::span<const Ability> ability_table();
+/// The ability-table row of a skill id; none for any other id.
+const Ability* skill(std::uint32_t skill_id);
 
 /// The key of one login's record in the settings: the login endpoint, the account and the
 /// character name, each with ASCII letters lower-cased, as a compact JSON array of three strings.

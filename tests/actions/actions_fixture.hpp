@@ -52,6 +52,13 @@ struct RecordingHost final : actions::Host {
     void sync_mouse_capture() override { ++captures; }
     void apply_fullscreen() override { ++fullscreen_applies; }
     void save_settings() override { ++saves; }
+    /// What try_save_settings answers: none saves, a text fails with it.
+    std::optional<std::string> save_error;
+    Result<void> try_save_settings() override {
+        ++saves;
+        if (save_error) return fail(*save_error);
+        return {};
+    }
     std::pair<std::uint32_t, std::uint32_t> window_size() const override { return size; }
     void clear_zone_runtime(std::string_view reason) override { zone_clears.emplace_back(reason); }
     Result<std::unique_ptr<connect::Connection>> open_connection(const connect::Config& config) override {

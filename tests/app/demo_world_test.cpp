@@ -6,13 +6,8 @@
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
 // clang-format off
 #include <gtest/gtest.h>
-#include "x_client.hpp"
+#include "demo_client.hpp"
 // clang-format on
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <thread>
 
@@ -24,44 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace test::x;
-
-// Real processes and a real X server: these waits are wall-clock time-outs, not pacing, generous
-// enough for a sanitized client on two busy cores.
-constexpr auto kStartTimeout = 180s;
-constexpr auto kExitTimeout = 60s;
-
-// A loopback UDP port nothing listens on now, for the demo servers' login server.
-std::optional<std::uint16_t> free_udp_port() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return std::nullopt;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    std::optional<std::uint16_t> port;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
-// The client finds its assets beside its executable: a folder with a link to (or else a copy of)
-// the built client and the demo content in its "assets".
-struct DemoInstall {
-    test::TempDir dir{"demo_world"};
-    bool ok = false;
-    DemoInstall() {
-        std::error_code ec;
-        fs::create_hard_link(binary_dir() / "ov_client", client(), ec);
-        if (ec) fs::copy_file(binary_dir() / "ov_client", client(), ec);
-        if (ec) return;
-        test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {(dir / "assets").string()});
-        ok = gen.wait(180s) == 0;
-    }
-    fs::path client() const { return dir / "ov_client"; }
-    std::string scenario() const { return (dir / "assets" / "demo_scenario.json").string(); }
-};
 
 TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
     DemoInstall install;
@@ -134,69 +91,6 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
 
 // ---- The game windows in the demo world ---------------------------------------------------------
 
-// A pointer event at (x, y) of the window as the X server would deliver it: the pointer moves
-// there, then the button goes down and up (buttons 4 and 5 are the wheel's steps).
-void press(Display* d, Window w, int x, int y, unsigned button) {
-    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
-    XEvent e{};
-    e.xbutton.window = w;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = button;
-    e.xbutton.same_screen = True;
-    e.type = ButtonPress;
-    XSendEvent(d, w, True, ButtonPressMask, &e);
-    e.type = ButtonRelease;
-    e.xbutton.state = button == Button1 ? Button1Mask : 0;
-    XSendEvent(d, w, True, ButtonReleaseMask, &e);
-    XFlush(d);
-}
-
-// A key with a modifier held: the modifier goes down, the key is tapped, the modifier comes up.
-void chord(Display* d, Window w, KeySym modifier, KeySym key) {
-    XKeyEvent e{};
-    e.display = d;
-    e.window = w;
-    e.root = DefaultRootWindow(d);
-    e.time = CurrentTime;
-    e.same_screen = True;
-    e.keycode = XKeysymToKeycode(d, modifier);
-    e.type = KeyPress;
-    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
-    XFlush(d);
-    tap(d, w, key);
-    e.keycode = XKeysymToKeycode(d, modifier);
-    e.type = KeyRelease;
-    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
-    XFlush(d);
-}
-
-// Whether a gold line runs along row y from x for w pixels: the rule under a window's title
-// band, or a tooltip's edge (nothing in the world draws such a line). Interface colours reach the
-// picture sRGB-encoded: the rule's (0.82, 0.66, 0.30) is about (232, 210, 148).
-bool gold_line(const Screenshot& s, int x, int y, int w) {
-    int gold = 0, n = 0;
-    for (int i = x + 12; i < x + w - 12; i += 4, ++n) {
-        const Rgb p = s.at(i, y);
-        gold += p.r > 210 && p.g > 185 && p.g < 235 && p.b > 120 && p.b < 175 && p.r > p.g;
-    }
-    return gold * 10 > n * 9;
-}
-
-// Whether a window of width w stands at (x, y): its gold rule 29 pixels below its top.
-bool window_at(const Screenshot& s, int x, int y, int w) { return gold_line(s, x, y + 29, w); }
-
-// Pixels of the frame-rate line's green in a rectangle.
-int green_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const Rgb p = s.at(x, y);
-            n += p.g > 215 && p.r < p.g - 25 && p.b < p.g - 25;
-        }
-    return n;
-}
-
 // Pixels of an NPC name plate's colour, (1, 0.55, 0.45) encoded (255, 196, 179), in the band of
 // the screen where the demo's people stand.
 int plate_pixels(const Screenshot& s) {
@@ -208,10 +102,6 @@ int plate_pixels(const Screenshot& s) {
         }
     return n;
 }
-
-// The button bar's buttons at 1280 x 720: 58 x 22 from (270 + 62 k, 628).
-constexpr int kButtonY = 639;
-int button_x(int k) { return 270 + 62 * k + 29; }
 
 TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     DemoInstall install;
@@ -479,15 +369,15 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
     };
 
     // In world, the inventory key opens the window with what the demo servers sent: the rations
-    // (22), the backpack (23), the flasks (24), the staff (25), the journal (26), the wand (27),
-    // and 28, 29 empty.
+    // (22), the backpack (23), the flasks (24), the staff (25), the wand (27), the book of the
+    // demo's readers (29), and 26, 28 empty.
     ASSERT_TRUE(wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
         << client.stderr_text();
     focus(d, *w);
     tap(d, *w, XK_i);
     const bool shown = wait_for([&](const Screenshot& s) {
-        return inventory(s) && filled(s, 0) && filled(s, 1) && filled(s, 2) && filled(s, 3) && filled(s, 4) &&
-               filled(s, 5) && !filled(s, 6);
+        return inventory(s) && filled(s, 0) && filled(s, 1) && filled(s, 2) && filled(s, 3) && !filled(s, 4) &&
+               filled(s, 5) && !filled(s, 6) && filled(s, 7);
     });
     keep("inventory_window.png");
     ASSERT_TRUE(shown) << client.stderr_text();
@@ -531,13 +421,9 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
     press(d, *w, general(2) + 20, kGeneralY + 20, Button1);
     EXPECT_TRUE(servers_got("0x420f (12 B) 1e 00 00 00 18 00 00 00 01 00 00 00")) << servers.stdout_text();
 
-    // A right click uses an item: the wand (27) casts Spark (201) at Bob (10) from slot 27; the
-    // journal (26) is asked for by its file name.
+    // A right click uses an item: the wand (27) casts Spark (201) at Bob (10) from slot 27.
     press(d, *w, general(5) + 20, kGeneralY + 20, Button3);
     EXPECT_TRUE(servers_got("0x304b (20 B) 0a 00 00 00 c9 00 00 00 1b 00 00 00 0a 00 00 00 00 00 00 00"))
-        << servers.stdout_text();
-    press(d, *w, general(4) + 20, kGeneralY + 20, Button3);
-    EXPECT_TRUE(servers_got("0x1496 (18 B) ff 01 77 61 72 64 65 6e 73 5f 6a 6f 75 72 6e 61 6c 00"))
         << servers.stdout_text();
     // The backpack (23) opens its bag window, 300 wide and centred.
     press(d, *w, general(1) + 20, kGeneralY + 20, Button3);
@@ -548,6 +434,11 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
     EXPECT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 330, 80, 620); })) << "item details";
     button_event(d, *w, general(3) + 20, kGeneralY + 20, Button3, false);
     keep("item_details.png");
+    // Escape closes the details; the book (29) is then asked for by its file name.
+    tap(d, *w, XK_Escape);
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return !window_at(s, 330, 80, 620); })) << "details closed";
+    press(d, *w, general(7) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(servers_got("0x1496 (14 B) ff 01 44 55 4e 4d 45 52 45 5f 4c 41 59 00")) << servers.stdout_text();
 
     close_window(d, *w);
     EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();

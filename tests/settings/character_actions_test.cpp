@@ -184,6 +184,27 @@ TEST(CharacterActions, StoringAndSwappingKeepEveryKindInItsPlaces) {
     EXPECT_FALSE(r.swap(20, 108));
 }
 
+TEST(CharacterActions, AbilitySlotsHoldOnlyTheTablesSkills) {
+    auto r = CharacterActions::defaults();
+    EXPECT_TRUE(r.assign_ability(0, 30u));
+    EXPECT_EQ(r.ability_command(0), "/kick");
+    EXPECT_EQ(r.label({ButtonKind::Ability, 0}), "Kick");
+    EXPECT_TRUE(r.assign_ability(9, 73u));
+    EXPECT_EQ(r.ability_command(9), "/taunt");
+    EXPECT_FALSE(r.assign_ability(10, 30u)) << "slots are 0..9";
+    EXPECT_FALSE(r.assign_ability(1, 9u)) << "skill 9 is no ability";
+    EXPECT_EQ(r.abilities[1], std::nullopt);
+    EXPECT_TRUE(r.assign_ability(0, std::nullopt)) << "emptying, also an empty slot";
+    EXPECT_TRUE(r.assign_ability(0, std::nullopt));
+    EXPECT_EQ(r.ability_command(0), std::nullopt);
+
+    ASSERT_EQ(ability_table().size(), 16u);
+    EXPECT_EQ(ability_table().front().name, "Backstab");
+    ASSERT_NE(skill(52), nullptr);
+    EXPECT_EQ(skill(52)->command, "/tigerclaw");
+    EXPECT_EQ(skill(9), nullptr);
+}
+
 TEST(CharacterActions, KeyIsTheLowerCasedLoginAsACompactJsonArray) {
     EXPECT_EQ(character_key("Login.Example:5998", "Bob", "BRANNOC"), R"(["login.example:5998","bob","brannoc"])");
     EXPECT_EQ(character_key("h", "a\"b", "\xc3\x89mile"), "[\"h\",\"a\\\"b\",\"\xc3\x89mile\"]")

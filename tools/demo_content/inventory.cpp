@@ -1,6 +1,6 @@
 // The demo player's belongings, served by the scripted zone server's inventory feature: worn
-// clothes and arms, two stacks to split, a backpack with a few things in it, a journal to read, a
-// wand whose effect casts Spark, and a purse whose silver carries over into gold when it is
+// clothes and arms, two stacks to split, a backpack with a few things in it, a wand whose
+// effect casts Spark, and a purse whose silver carries over into gold when it is
 // shown. The items are those of the demo game data (data_tables.cpp), with their icons.
 #include <nlohmann/json.hpp>
 
@@ -31,8 +31,6 @@ const RegisterScenarioPart part("inventory", [](Json& scenario) {
                      item(2, true, 1011, "Cracked Lantern", 512)});
     Json staff = item(25, false, 1004, "Wooden Staff", 595);
     staff["size"] = 3;
-    Json journal = item(26, false, 1051, "Warden's Journal", 643);
-    journal["book"] = "wardens_journal";
     Json wand = item(27, false, 1052, "Ember Wand", 576);
     wand["click"] = 201;
     scenario["inventory"] = {
@@ -41,7 +39,7 @@ const RegisterScenarioPart part("inventory", [](Json& scenario) {
          Json::array({item(2, false, 1002, "Cloth Cap", 639), item(17, false, 1003, "Leather Tunic", 624),
                       item(13, false, 1001, "Rusty Short Sword", 592), item(14, false, 1010, "Iron Shield", 589),
                       item(15, false, 1008, "Bronze Ring", 502), stack(item(22, false, 1006, "Ration", 537), 20, 20),
-                      backpack, stack(item(24, false, 1007, "Water Flask", 529), 12, 20), staff, journal, wand})},
+                      backpack, stack(item(24, false, 1007, "Water Flask", 529), 12, 20), staff, wand})},
     };
 });
 
