@@ -252,6 +252,9 @@ void State::close_options() {
     }
     apply_render_scale();
     audio.set_levels(settings.master_vol, settings.music_vol, settings.sfx_vol, settings.ambient_vol);
+    app_log().info("options closed: settings saved and applied (render scale {}%, volumes {}/{}/{}/{})",
+                   settings.render_scale, settings.master_vol, settings.music_vol, settings.sfx_vol,
+                   settings.ambient_vol);
     audio.close();
     sync_mouse_capture();
 }

@@ -214,6 +214,15 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     tap(d, *w, XK_Escape);
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !disciplines(s); })) << "Escape";
 
+    // Options: its key (Alt+O) opens it on the Display tab over the dimmed world, and closes it.
+    auto options = [](const Screenshot& s) { return window_at(s, 300, 60, 680); };
+    chord(d, *w, XK_Alt_L, XK_o);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return options(s) && s.text_pixels(330, 150, 200, 460) > 800; }))
+        << "Alt+O";
+    keep("options_in_world.png");
+    chord(d, *w, XK_Alt_L, XK_o);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !options(s); })) << "Alt+O again";
+
     // The tooltip of the hot bar's first button, with no window open.
     XWarpPointer(d, 0, *w, 0, 0, 0, 0, 400, 680);
     XFlush(d);
