@@ -69,11 +69,6 @@ void State::activate_inventory_item(std::uint32_t slot, std::uint32_t item) {
     item_use_actions::activate_inventory_item(p, use_context(*this), slot, item);
 }
 
-bool State::send_cast_request(const Bytes& payload) {
-    actions::Parts p = parts();
-    return spell_actions::send_cast_request(p, payload);
-}
-
 void State::combine_bag(std::uint32_t slot) {
     actions::Parts p = parts();
     container_actions::combine_bag(p, {db.get(), item_context(*this).position}, slot);

@@ -181,10 +181,8 @@ void State::spell_delete_overlay(ui::UiRenderer& ui, float w, float h) {
             break;
         case screens::DeleteChoice::Delete: {
             const auto& profile = session.character.profile;
-            if (profile && book.deletion(profile->spell_book)) {
-                // Sent as the spell book's operation, which clears the selection and closes the
-                // question once queued.
-                ui_log().debug("ui action: send_book_operation not built");
+            if (const auto operation = profile ? book.deletion(profile->spell_book) : std::nullopt) {
+                send_book_operation(*operation);
             } else {
                 book.selection.reset();
                 book.confirm_delete = false;

@@ -56,6 +56,7 @@
 #include "actions/host.hpp"
 #include "app/run_options.hpp"
 #include "audio/audio.hpp"
+#include "common/bytes.hpp"
 #include "common/environment.hpp"
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
@@ -383,7 +384,7 @@ struct State final : actions::Host {
     // ---- Item moves (app/item_actions.cpp, forwards to actions/inventory_actions) -----------
     /// A left click on an item slot: picks up, puts down, merges, swaps, or opens the quantity
     /// prompt on a stack.
-    void inventory_click(std::uint32_t slot);
+    void inventory_click(std::uint32_t slot) override;
     /// Moves the chosen part of the stack onto the cursor.
     void commit_stack(stack_quantity::Request request);
     /// When the cursor is empty, the next batch the server sent for it goes to the inventory.
@@ -403,14 +404,27 @@ struct State final : actions::Host {
     void tick_item_left_press(bool released);
     /// Uses the item at a slot when it is still that item (bag, book, scroll, click effect).
     void activate_inventory_item(std::uint32_t slot, std::uint32_t item) override;
-    /// Sends a cast message built elsewhere (an item's click effect); whether it was queued.
-    bool send_cast_request(const Bytes& payload);
     // ---- Combines and world containers (app/item_actions.cpp, actions/container_actions) -----
     /// Combines in the bag open at `slot`; in the open world container.
     void combine_bag(std::uint32_t slot);
     void combine_world();
     /// Asks the server to close the open world container (once).
     void close_world_container();
+    /// Sends a cast message built by another action (an item's click effect); false when not.
+    bool send_cast_request(ByteSpan payload);
+    /// Sends the memorise-spell message (scribe 0, memorise 1, forget 2) as the pending update.
+    void send_spell_update(std::uint32_t slot, std::uint32_t spell, std::uint32_t action);
+    /// The spell's name, "Spell {id}" without the tables.
+    std::string spell_name(std::uint32_t spell) const;
+    // ---- The spell book (app/quick_actions.cpp, forwards to actions/spellbook_actions) -------
+    /// A left click on a book slot: scribes the cursor's scroll or picks the spell for a gem.
+    void spellbook_click(std::uint64_t slot);
+    /// Picks up the scroll in an inventory slot and opens the book to scribe it.
+    void open_scroll(std::uint32_t slot);
+    /// A right click on a book slot: selects, swaps or moves.
+    void arrange_spell(std::uint64_t slot);
+    /// Sends a swap or delete of the book and keeps it pending.
+    void send_book_operation(const spellbook::Operation& operation);
     // ---- Hot bar (app/quick_actions.cpp, forwards to actions/hotbar_actions) ----------------
     /// Runs place 0..107 of the current record (the hot-bar keys).
     void activate_hotbar(std::size_t place) override;

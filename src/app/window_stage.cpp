@@ -37,6 +37,7 @@
 #include "windows/inventory.hpp"
 #include "windows/placeholder.hpp"
 #include "windows/rosters.hpp"
+#include "windows/spellbook.hpp"
 
 namespace ov::app {
 namespace {
@@ -76,7 +77,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 }
 
 // Windows still to come: their frame and title, as their layout will have them.
-Drawn spellbook(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Spellbook", 600, 520); }
 Drawn merchant(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Merchant", 560, 510); }
 Drawn loot(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Corpse", 300, 300); }
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
@@ -126,6 +126,19 @@ Drawn inventory(State& s, ui::UiRenderer& ui, Surface f) {
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
+}
+Drawn spellbook(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    const auto& learning = s.session.spell_requests.learning;
+    return screens::spellbook(ui, {.db = s.db.get(),
+                                   .profile = profile ? &*profile : nullptr,
+                                   .page = s.interface.spellbook_page,
+                                   .book = &s.session.spellbook,
+                                   .pick = s.session.spell_requests.pick,
+                                   .update_pending = s.session.spell_requests.update.has_value(),
+                                   .learning = learning ? &*learning : nullptr,
+                                   .w = f.w,
+                                   .h = f.h});
 }
 Drawn inspect(State& s, ui::UiRenderer& ui, Surface f) {
     // The player asked about, by the name the actor table gives them.

@@ -369,8 +369,6 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         {A::AssignAbility{}, "assign_ability"},
         {A::EditSocial{1}, "edit_social"},
         {A::SaveSocial{}, "save_social"},
-        {A::SpellbookSlotClick{1}, "spellbook_click"},
-        {A::ArrangeSpell{1}, "arrange_spell"},
         {A::WithdrawPlatinum{}, "bank_move"},
         {A::LootItem{1}, "loot_item"},
         {A::BuyItem{1, 2}, "buy_item"},
