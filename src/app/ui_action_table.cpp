@@ -121,10 +121,10 @@ void apply(State& s, const A::DisciplinesPage& a) { s.interface.disciplines_page
 void apply(State& s, const A::UseDiscipline& a) { s.use_discipline(a.spell); }
 void apply(State& s, const A::OpenDisciplines&) { s.interface.open_window = code::kDisciplines; }
 void apply(State& s, const A::PlaceDiscipline& a) { s.place_discipline(a.spell); }
-void apply(State&, const A::RefreshTracking&) { not_built("request_tracking"); }
+void apply(State& s, const A::RefreshTracking&) { s.request_tracking(); }
 void apply(State& s, const A::SelectTracked& a) { s.session.tracking.select(a.spawn_id, s.session.actors); }
 void apply(State& s, const A::TrackingPage& a) { s.session.tracking.page = a.page; }
-void apply(State&, const A::StartTracking&) { not_built("start_tracking"); }
+void apply(State& s, const A::StartTracking&) { s.start_tracking(); }
 void apply(State& s, const A::SetTrackingOptions& a) { s.set_tracking_options(a.options); }
 void apply(State& s, const A::StopTracking&) { stop_tracking(s); }
 void apply(State& s, const A::SelectGuildMember& a) { s.session.guild.select(a.name); }
