@@ -42,6 +42,8 @@ void State::clear_zone_runtime(std::string_view reason) {
     input.cancel();
     movement.ground.clear();
     interface.options_drag_row.reset();
+    interface.item_press.reset();
+    interface.item_left_press.reset();
     sync_mouse_capture();
     chat_input.line.reset();
 
@@ -91,8 +93,9 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.character.endurance.reset();
     g.character.profile.reset();
     g.social_runner.cancel();
-    // The social editor, the item presses, the item details and the quantity prompt, and the
-    // observer's target join with their modules.
+    interface.item_inspection.reset();
+    interface.quantity_prompt.reset();
+    // The social editor and the observer's target join with their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 

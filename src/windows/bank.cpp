@@ -31,12 +31,12 @@ std::optional<UiAction> bank_window(ui::UiRenderer& ui, const BankView& v) {
     std::optional<UiAction> asked;
     for (std::uint32_t i = 0; i < kSlots; ++i) {
         const std::uint32_t slot = kFirstSlot + i;
-        const float x = left + 181 + kStep * static_cast<float>(i % 8), y = top + 52 + kStep * static_cast<float>(i / 8);
+        const float x = left + 181 + kStep * static_cast<float>(i % 8),
+                    y = top + 52 + kStep * static_cast<float>(i / 8);
         const auto it = v.inventory.find(slot);
         const net::InvItem* item = it != v.inventory.end() ? &it->second : nullptr;
         const SlotPress press = item_slot(ui, x, y, kSlot, slot, item, item ? item_icon_of(*item, v.db) : 0);
-        if (item && item->stackable && item->count > 0)
-            ui.text(kCream, std::to_string(item->count), x + 3, y + 33, 11);
+        if (item && item->stackable && item->count > 0) ui.text(kCream, std::to_string(item->count), x + 3, y + 33, 11);
         // A click is taken even away from a banker; only beside one does it move the item.
         if (press.left && v.usable) asked = UiAction::ClickSlot{slot};
         if (press.right) {

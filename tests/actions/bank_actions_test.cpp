@@ -26,8 +26,8 @@ struct Banking : test::PeerActionsFixture {
     void SetUp() override {
         door.phase = front_door::Phase::InWorld;
         session.character.profile.emplace();
-        session.character.profile->coins = {7, 5, 0, 0};         // platinum first: 7 platinum, 5 gold
-        session.character.profile->bank_coins = {0, 2, 9, 0};    // 2 gold, 9 silver
+        session.character.profile->coins = {7, 5, 0, 0};       // platinum first: 7 platinum, 5 gold
+        session.character.profile->bank_coins = {0, 2, 9, 0};  // 2 gold, 9 silver
     }
     const std::string& status() const { return door.status_line; }
 };

@@ -333,6 +333,29 @@ TEST_F(GameWindows, OpenBagRulesAndTheBagWindow) {
     frame();
     EXPECT_FALSE(s.interface.open_bag);
     EXPECT_TRUE(windows().empty());
+
+    // Beside a living banker a bank bag opens, and stays open while the inventory or the bank is.
+    entity::Entity banker;
+    banker.spawn_id = 40;
+    banker.npc = true;
+    banker.class_id = 40;
+    s.session.actors.actors[40] = banker;
+    s.interface.open_window = 6;
+    s.apply_ui_action(A::OpenBag{2001});
+    EXPECT_EQ(s.interface.open_bag, std::optional<std::uint32_t>(2001));
+    frame();
+    EXPECT_EQ(s.interface.open_bag, std::optional<std::uint32_t>(2001)) << "with the bank";
+    s.interface.open_window = 1;
+    frame();
+    EXPECT_EQ(s.interface.open_bag, std::optional<std::uint32_t>(2001)) << "with the inventory";
+    s.interface.open_window = 4;
+    frame();
+    EXPECT_FALSE(s.interface.open_bag) << "with another window";
+    s.interface.open_window = 1;
+    s.apply_ui_action(A::OpenBag{2001});
+    s.session.actors.actors[40].dead = true;
+    frame();
+    EXPECT_FALSE(s.interface.open_bag) << "the banker died";
 }
 
 TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
@@ -343,16 +366,9 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         const char* entry;
     };
     const Case cases[] = {
-        {A::PetCommand{2}, "pet_action"},
-        {A::EditAbilitySlot{1}, "edit_ability"},
-        {A::AssignAbility{}, "assign_ability"},
-        {A::EditSocial{1}, "edit_social"},
-        {A::SaveSocial{}, "save_social"},
-        {A::WithdrawPlatinum{}, "withdraw_platinum"},
-        {A::CombineBag{22}, "combine_bag"},
-        {A::CombineWorldContainer{}, "combine_world"},
-        {A::CloseWorldContainer{}, "close_world_container"},
-        {A::ClickSlot{22}, "inventory_click"},
+        {A::PetCommand{2}, "pet_action"},       {A::EditAbilitySlot{1}, "edit_ability"},
+        {A::AssignAbility{}, "assign_ability"}, {A::EditSocial{1}, "edit_social"},
+        {A::SaveSocial{}, "save_social"},       {A::WithdrawPlatinum{}, "withdraw_platinum"},
     };
     for (const Case& c : cases) {
         s.apply_ui_action(c.request);

@@ -22,7 +22,7 @@ protected:
         put(2000, 1001, false, 0);
         items[2000].item_class = 1;  // a bag with four slots
         items[2000].bag_slots = 4;
-        put(2009, 1002, true, 1);  // a stack of one
+        put(2009, 1002, true, 1);   // a stack of one
         put(2015, 1003, false, 3);  // charges, not a stack
     }
     void put(std::uint32_t slot, std::uint32_t id, bool stackable, std::int32_t count) {
@@ -54,8 +54,9 @@ protected:
 
 TEST_F(BankWindow, BesideABankerTheButtonsThatFitMoveCoinsAndSlotsTakeClicks) {
     EXPECT_EQ(draw(true), std::nullopt);
-    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts, [&] { ui->text_centered(pal::kGold, "All", coin(true, 0, 3)[0], coin(true, 0, 3)[1] - 7, 14); }))
-        << "an enabled button's gold label";
+    EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts, [&] {
+        ui->text_centered(pal::kGold, "All", coin(true, 0, 3)[0], coin(true, 0, 3)[1] - 7, 14);
+    })) << "an enabled button's gold label";
     EXPECT_TRUE(shows(pal::kCream, "Platinum: 12 / 0", kX + 22, kY + 186 + 6, 12));
     EXPECT_TRUE(shows(pal::kCream, "Copper: 4 / 0", kX + 22, kY + 186 + 34 * 3 + 6, 12));
     EXPECT_TRUE(shows(pal::kMuted, screens::kBankUsableNotice, kX + 22, kY + 328, 11));

@@ -57,7 +57,8 @@ public:
         const std::uint32_t held = bank_[3 - code];
         if (amount == 0 || amount > kMaxCount) return fmt::format("an amount of {}", amount);
         if (from == kBank && amount > held) return fmt::format("{} coins out of a bank holding {}", amount, held);
-        if (from == kPack && held > kMaxCount - amount) return fmt::format("{} more coins than the bank may hold", amount);
+        if (from == kPack && held > kMaxCount - amount)
+            return fmt::format("{} more coins than the bank may hold", amount);
         return std::nullopt;
     }
 
