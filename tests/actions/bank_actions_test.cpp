@@ -69,7 +69,7 @@ TEST_F(Banking, WithoutAProfileOrAConnectionNothingMoves) {
     auto p = parts();
     bank_move(p, true, true, kGold, 1);
     EXPECT_EQ(status(), kNotConnected) << "no connection";
-    connect_in(connect::Phase::CharacterSelect);
+    connect_in(connect::Phase::WorldCharSelect);
     door.status_line.clear();
     bank_move(p, true, true, kGold, 1);
     EXPECT_EQ(status(), kNotConnected) << "not in world";

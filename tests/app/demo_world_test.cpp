@@ -294,6 +294,9 @@ int bright_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
     return n;
 }
 
+// Where the demo's banker stands on the screen from the player's place.
+constexpr std::array kBankerAt{162, 340};
+
 TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     DemoInstall install;
     ASSERT_TRUE(install.ok);
@@ -372,7 +375,7 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !corpse(s); })) << "Done";
 
     // The merchant ahead, targeted: the shop command opens his shop with his stock. A ration chosen
-    // and one more: its quantity and total. The Sell tab lists the rations just looted.
+    // and one more: its quantity and total. The Sell tab lists what the player carries.
     auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
     say("/target merchant");
     ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("target confirmed: id=91"); }))
@@ -383,14 +386,14 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     EXPECT_TRUE(log_has("merchant open request: merchant=91"));
     // A click that arrives while the window is still settling may be lost at a low frame rate:
     // pressed again until what it does shows.
-    auto press_until = [&](int x, int y, auto shown) {
+    auto press_until = [&](int x, int y, auto shown, unsigned button = Button1) {
         for (int tries = 0; tries < 5; ++tries) {
-            press(d, *w, x, y, Button1);
+            press(d, *w, x, y, button);
             const auto until = std::chrono::steady_clock::now() + 15s;
             while (std::chrono::steady_clock::now() < until && client.running()) {
-                if (auto s = screenshot(d, *w); s && s->width == 1280 && shown(*s)) {
+                if (auto s = screenshot(d, *w); s && s->width == 1280) {
                     last = s;
-                    return true;
+                    if (shown(*s)) return true;
                 }
                 std::this_thread::sleep_for(50ms);
             }
@@ -405,9 +408,10 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     EXPECT_TRUE(press_until(360 + 200 + 14, 615 - 78 + 11, minus_box)) << "one more";
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 566, 140, 12) > 30; })) << "Total";
     keep("merchant_window.png");
+    // The stock fills one column; the nine things the player carries two.
     EXPECT_TRUE(press_until(360 + 120 + 45, 105 + 34 + 10, [&](const Screenshot& s) {
-        return shop(s) && s.text_pixels(426, 165, 200, 14) > 20 && s.text_pixels(426, 209, 200, 14) == 0;
-    })) << "the Sell tab, one row: the looted rations";
+        return shop(s) && s.text_pixels(691, 168, 200, 14) > 20;
+    })) << "the Sell tab";
     keep("merchant_sell.png");
     press(d, *w, 360 + 560 - 17, 105 + 14, Button1);  // the close box
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !shop(s); })) << "closed";
@@ -423,6 +427,37 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     keep("trade_window.png");
     press(d, *w, 240 + 660 + 60, 160 + 358 + 15, Button1);  // Cancel
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !trade(s); })) << "Cancel";
+    keep("bank_scene.png");
+
+    // The banker at the left: a right click on him opens the bank window (760 x 400 at
+    // (260, 160)) with the bank's items and coins; one platinum deposited moves a coin.
+    auto bank = [](const Screenshot& s) { return window_at(s, 260, 160, 760); };
+    auto bank_slot = [](int i) { return std::array{260 + 181 + 50 * (i % 8), 160 + 52 + 50 * (i / 8)}; };
+    EXPECT_TRUE(press_until(
+        kBankerAt[0], kBankerAt[1],
+        [&](const Screenshot& s) {
+            return bank(s) && bright_pixels(s, bank_slot(0)[0] + 3, bank_slot(0)[1] + 3, 42, 42) > 100 &&
+                   s.text_pixels(282, 192, 150, 14) > 30;
+        },
+        Button3))
+        << client.stderr_text();
+    keep("bank_window.png");
+    // The platinum row's label ("Platinum: 12 / 3") changes once the coin has moved.
+    auto platinum_label = [](const Screenshot& s) {
+        std::uint64_t sum = 0;
+        for (int y = 160 + 186; y < 160 + 186 + 26; ++y)
+            for (int x = 260 + 22; x < 260 + 22 + 216; ++x)
+                if (s.at(x, y).r > 150) sum += static_cast<std::uint64_t>(x * 131 + y);
+        return sum;
+    };
+    const std::uint64_t before = platinum_label(*last);
+    EXPECT_TRUE(press_until(260 + 250 + 25, 160 + 186 + 13, [&](const Screenshot& s) {
+        return log_has("bank coin move: deposit=true denomination=3 amount=1 pocket=11 bank=4") &&
+               platinum_label(s) != before;
+    })) << client.stderr_text();
+    keep("bank_deposit.png");
+    press(d, *w, 260 + 620 + 60, 160 + 358 + 15, Button1);  // Close
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !bank(s); })) << "Close";
 
     close_window(d, *w);
     EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
