@@ -71,6 +71,7 @@ const RegisterScenarioPart trade("trade", [](Json& scenario) {
 const RegisterScenarioPart bank("bank", [](Json& scenario) {
     Json banker = courtyard_spawn(93, "Banker_Ulla", true, 1, -24.0f, 118.0f);
     banker["class"] = 40;
+    banker["gender"] = 1;
     scenario["spawns"].push_back(banker);
     scenario["bank"] = {{"coins", {3, 40, 12, 250}}};
 });
