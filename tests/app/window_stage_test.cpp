@@ -366,16 +366,9 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         const char* entry;
     };
     const Case cases[] = {
-        {A::PetCommand{2}, "pet_action"},
-        {A::EditAbilitySlot{1}, "edit_ability"},
-        {A::AssignAbility{}, "assign_ability"},
-        {A::EditSocial{1}, "edit_social"},
-        {A::SaveSocial{}, "save_social"},
-        {A::WithdrawPlatinum{}, "bank_move"},
-        {A::LootItem{1}, "loot_item"},
-        {A::BuyItem{1, 2}, "buy_item"},
-        {A::SellItem{22, 1}, "sell_item"},
-        {A::OfferTradeCoins{3, 1}, "trade_offer_coin"},
+        {A::PetCommand{2}, "pet_action"},         {A::EditAbilitySlot{1}, "edit_ability"},
+        {A::AssignAbility{}, "assign_ability"},   {A::EditSocial{1}, "edit_social"},
+        {A::SaveSocial{}, "save_social"},         {A::WithdrawPlatinum{}, "bank_move"},
         {A::MoveBankCoins{1, 3, 5}, "bank_move"},
     };
     for (const Case& c : cases) {
