@@ -156,6 +156,7 @@ void EventHandler::left_release() {
         return;
     }
     s.interface.options_drag_row.reset();
+    if (auto& prompt = s.interface.quantity_prompt) prompt->slider_held = false;
     const Press p = in.left_press;
     in.left_press.over_world = false;
     if (p.over_world && p.distance < kClickSlop && s.world_pointer_available())

@@ -63,6 +63,11 @@ void State::activate_hotbar(std::size_t place) {
     hotbar_actions::activate_hotbar(p, hotbar_context(*this), character_actions(), place);
 }
 
+void State::activate_button(const hotbar::Button& button) {
+    actions::Parts p = parts();
+    hotbar_actions::activate_button(p, hotbar_context(*this), character_actions(), button);
+}
+
 bool State::hotbar_pointer(bool pressed) {
     if (!interface.renderer) return false;
     actions::Parts p = parts();

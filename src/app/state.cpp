@@ -130,7 +130,16 @@ void State::interface_stage(frame::FrameContext& f) {
     ui::UiRenderer& r = *interface.renderer;
     r.begin(size.first, size.second, input.pointer);
     draw_interface(r);
-    if (phase() == Phase::InWorld && !connecting_overlay_shown()) world_layer(r, f);
+    if (phase() == Phase::InWorld && !connecting_overlay_shown()) {
+        if (interface.hidden) {
+            // Hidden: no plates, no picking; a click made meanwhile is not kept for later.
+            input.world_click = WorldClick{};
+        } else {
+            world_layer(r, f);
+            window_stage(r);
+        }
+    }
+    overlays(r);
     if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");
     // A click lives for one presented frame, taken or not.
     input.pointer.clear_clicks();

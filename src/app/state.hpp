@@ -104,7 +104,8 @@ struct ActorView;
 }  // namespace ov::frame
 namespace ov::screens {
 struct RosterAction;
-}
+struct UiAction;
+}  // namespace ov::screens
 namespace ov::player_avatar {
 struct Build;
 }
@@ -206,6 +207,40 @@ struct State final : actions::Host {
     /// The in-world layer's view into the scene: the world click picked (applied when no window
     /// is open), then the name plates. After the HUD's radar, before its target frame.
     void world_layer(ui::UiRenderer& ui, const frame::FrameContext& f);
+
+    // ---- Game windows (app/window_stage.cpp, app/ui_action_table.cpp, app/overlays.cpp) ------
+    /// The one window of the open-window code with its request applied, the open bag and the
+    /// world container with theirs, then the item on the cursor. In world, interface shown.
+    void window_stage(ui::UiRenderer& ui);
+    void bag_window(ui::UiRenderer& ui, float w, float h);
+    void world_container_window(ui::UiRenderer& ui, float w, float h);
+    void cursor_item(ui::UiRenderer& ui);
+    /// Applies what the open window asked for, through the table indexed by the request's tag.
+    void apply_ui_action(const screens::UiAction& action);
+    /// The prompts and overlays over the phase's layer, in every phase, in their order.
+    void overlays(ui::UiRenderer& ui);
+    void quantity_prompt_overlay(ui::UiRenderer& ui, float w, float h);
+    void options_overlay(ui::UiRenderer& ui, float w, float h);
+    void hot_button_overlay(ui::UiRenderer& ui, float w, float h);
+    void item_details_overlay(ui::UiRenderer& ui, float w, float h);
+    void spell_delete_overlay(ui::UiRenderer& ui, float w, float h);
+    void book_reader_overlay(ui::UiRenderer& ui, float w, float h);
+    /// The quantity prompt still applies: cursor empty, its window open, its stack unchanged,
+    /// the player alive and in world.
+    bool quantity_prompt_valid() const;
+    /// What the quantity dialog asked for (tags 24..27).
+    void apply_quantity_request(const screens::UiAction& request);
+    /// Takes the prompt out and commits it, when its amount is valid; else it stays open.
+    void commit_quantity_prompt();
+    /// Moves the chosen part of the stack onto the cursor (the inventory actions).
+    void commit_stack(stack_quantity::Request request);
+    /// Opens the Item Details view on a subject: transient input cancelled, the book reader
+    /// closed, the subject replacing any other.
+    void inspect_item_details(item_details::Inspection inspection);
+    /// The current character's hot-bar page (at most 9), saved.
+    void set_hotbar_page(std::uint64_t page);
+    /// Runs one button of the current character's record.
+    void activate_button(const hotbar::Button& button);
     /// Applies a click on an actor: the target selection (which a connection must accept), the
     /// log line, the most recent other target and the click sound.
     void pick_actor_target(std::uint16_t spawn_id, bool interact);
@@ -312,9 +347,9 @@ struct State final : actions::Host {
     const entity::Entity* own_actor() const;
     /// One tracking notice as a chat line.
     void tracking_notice(const tracking::Notice& notice) override;
-    /// Whether the chat line is open (the social editor and the quantity prompt join with their
-    /// modules).
-    bool text_line_open() const { return chat_input.line.has_value(); }
+    /// Whether the chat line or the quantity prompt takes the keys (the social editor joins with
+    /// its module).
+    bool text_line_open() const { return chat_input.line.has_value() || interface.quantity_prompt.has_value(); }
 
     // ---- Forwards to the parts ---------------------------------------------------------------
     Phase phase() const { return front_door.phase; }
@@ -333,7 +368,7 @@ struct State final : actions::Host {
     /// The current character's hot-bar record, a default one inserted when it has none.
     hotbar::CharacterActions& character_actions();
     /// Applies what the player clicked on the HUD.
-    void apply_hud(const frame::HudResults& results, hotbar::CharacterActions& actions);
+    void apply_hud(const frame::HudResults& results);
     // ---- Spell gems and learning (app/quick_actions.cpp, forwards to actions/spell_actions) --
     /// Casts the spell memorised in a gem, or refuses.
     void cast_gem(std::uint8_t gem) override;
@@ -445,6 +480,7 @@ struct State final : actions::Host {
     /// presentation mode, fullscreen, the windowed size (unless the monitor is too small), the
     /// render scale and the sound levels, and plays the closing sound.
     void close_options() override;
+    bool prompt_takes_key(const actions::KeyEvent& key) override;
     bool key_blocking_view_open() const override;
     bool escape_overlay() override;
     bool escape_spell_choice() override;

@@ -174,8 +174,9 @@ void State::cancel_input() {
     session.spellbook.confirm_delete = false;
     session.spellbook.selection.reset();
     session.spell_requests.pick.reset();
-    // The quantity slider and the item presses join with their modules; the hot-bar press and
-    // drag go with the pointer input.
+    if (auto& prompt = interface.quantity_prompt) prompt->slider_held = false;
+    // The item presses join with their module; the hot-bar press and drag go with the pointer
+    // input.
     movement.ground.clear();
     input.keys.clear();
     input.cancel();
@@ -247,20 +248,45 @@ void State::close_options() {
     sync_mouse_capture();
 }
 
+bool State::prompt_takes_key(const actions::KeyEvent& key) {
+    auto& prompt = interface.quantity_prompt;
+    if (!prompt) return false;
+    if (!key.pressed) return true;
+    if (key.code == keys::kEnter || key.code == keys::kNumpadEnter) {
+        commit_quantity_prompt();
+        return true;
+    }
+    const std::optional<keys::Code> code =
+        key.code == keys::kUnidentified ? std::nullopt : std::optional<keys::Code>(key.code);
+    prompt->input(code, key.text ? std::optional<std::string_view>(*key.text) : std::nullopt, input.modifier_bits);
+    return true;
+}
+
 bool State::key_blocking_view_open() const {
-    // The item inspection view joins with its window.
-    return session.spellbook.confirm_delete || session.books.view.has_value();
+    return session.spellbook.confirm_delete || session.books.view.has_value() || interface.item_inspection.has_value();
 }
 
 bool State::escape_overlay() {
-    // The quantity prompt comes first, and the item presses, inspection, world container, bag
-    // and social editor take their places around the hot-bar press as their modules land.
+    // The item presses, the world container and the social editor take their places in this
+    // order as their modules land.
+    if (interface.quantity_prompt) {
+        interface.quantity_prompt.reset();
+        return true;
+    }
     if (session.spellbook.confirm_delete) {
         session.spellbook.confirm_delete = false;
         return true;
     }
     if (session.books.view) {
         session.books.view.reset();
+        return true;
+    }
+    if (interface.item_inspection) {
+        interface.item_inspection.reset();
+        return true;
+    }
+    if (interface.open_bag) {
+        interface.open_bag.reset();
         return true;
     }
     if (input.hot_press || input.hot_drag) {

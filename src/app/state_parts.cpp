@@ -9,6 +9,7 @@
 #include "platform/gpu_context.hpp"
 #include "platform/window.hpp"
 #include "settings/pointer_capture.hpp"
+#include "ui/ui.hpp"
 #include "world/light_sources.hpp"
 #include "world/zone_mesh.hpp"
 
@@ -21,8 +22,8 @@ constexpr std::uint32_t kLastWornSlot = 21;
 }  // namespace
 
 bool State::text_entry_active() const {
-    // The social editor and the quantity prompt join when they exist.
-    return chat_input.line.has_value() || front_door.text_entry_active();
+    // The social editor joins when it exists.
+    return text_line_open() || front_door.text_entry_active();
 }
 
 void State::apply_render_scale() {
@@ -30,12 +31,20 @@ void State::apply_render_scale() {
 }
 
 bool State::world_pointer_available() const {
-    // The interface's own hit test joins when the HUD exists.
-    return front_door.in_world() && !interface.blocks_world() && front_door.connection_settled();
+    // The options window, the quantity prompt and the chat line take the pointer first; then
+    // whatever the interface drew in the last frame (HUD panels, windows, prompts) covers the
+    // world under it, unless the interface is hidden.
+    if (!front_door.in_world() || interface.blocks_world() || chat_input.line || !front_door.connection_settled())
+        return false;
+    if (interface.hidden || !interface.renderer) return true;
+    const auto [x, y] = input.pointer.position;
+    return !interface.renderer->pointer_over_ui(x, y);
 }
 
 bool State::mouse_looking() const {
-    if (!front_door.in_world() || interface.blocks_world() || !front_door.connection_settled()) return false;
+    // A line or prompt that takes the keys stops the mouse from turning the camera too.
+    if (!front_door.in_world() || interface.blocks_world() || text_line_open() || !front_door.connection_settled())
+        return false;
     return input.mouse_look || (input.right_held && input.right_press.over_world);
 }
 

@@ -57,14 +57,11 @@ void State::world_interface(ui::UiRenderer& ui) {
                                                [&ui](std::string_view s) { return ui.measure(s, 13.0f); });
         in.chat_input = typed;
     }
-    apply_hud(frame::draw_hud(ui, in), actions);
+    apply_hud(frame::draw_hud(ui, in));
 }
 
-void State::apply_hud(const frame::HudResults& r, hotbar::CharacterActions& actions) {
-    if (r.hotbar_page) {
-        actions.page = *r.hotbar_page;
-        save_settings();
-    }
+void State::apply_hud(const frame::HudResults& r) {
+    if (r.hotbar_page) set_hotbar_page(*r.hotbar_page);
     if (r.buff_removal) remove_buff(*r.buff_removal);
     if (r.gem) {
         const frame::GemAction a = frame::gem_action(*r.gem, session);

@@ -289,10 +289,11 @@ void player_widgets(ui::UiRenderer& ui, const HudInputs& in, HudResults& out) {
     breath_lines(ui, in);
 
     const GemData gems = gem_data(s, in.db, in.now_ms);
-    out.hotbar_page = screens::hotbar(
+    const auto page = screens::hotbar(
         ui,
         {in.actions, gems.icons, gems.cooldowns, s.inventory.items, in.held_slot, in.dragged_slot, in.social_running},
         in.w, in.h);
+    if (const auto* p = page ? page->get<screens::UiAction::HotbarPage>() : nullptr) out.hotbar_page = p->page;
     const screens::DisciplineArt art{s.character.profile ? &*s.character.profile : nullptr, in.db, s.discipline_reuse,
                                      in.now_ms};
     screens::discipline_hotbar_art(ui, in.actions, art, in.w, in.h);

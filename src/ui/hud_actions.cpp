@@ -105,7 +105,7 @@ HotbarLayout HotbarLayout::of(float w, float h) {
     return l;
 }
 
-std::optional<std::uint64_t> hotbar(ui::UiRenderer& ui, const HotbarView& v, float w, float h) {
+std::optional<UiAction> hotbar(ui::UiRenderer& ui, const HotbarView& v, float w, float h) {
     const HotbarLayout l = HotbarLayout::of(w, h);
     const float P = l.P, y = l.y, x0 = l.x0;
     const std::uint64_t page = std::min(v.actions.page, hotbar::CharacterActions::kLastPage);
@@ -160,7 +160,8 @@ std::optional<std::uint64_t> hotbar(ui::UiRenderer& ui, const HotbarView& v, flo
         ui.text(kGold, std::to_string((k + 1) % 10), x + 5, y + 3, 10);
     }
     if (v.social_running) ui.text(kGold, "Social running", x0 + 10 * l.p + 12, y + 16, 11);
-    return result;
+    if (!result) return std::nullopt;
+    return UiAction::HotbarPage{*result};
 }
 
 // ---- Discipline art ----------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "game/inventory.hpp"
 #include "settings/character_actions.hpp"
 #include "ui/ui.hpp"
+#include "ui/ui_action.hpp"
 
 namespace ov::db {
 struct Db;
@@ -72,9 +73,10 @@ struct HotbarView {
     bool social_running = false;
 };
 
-/// The ten buttons of the current page with the page selector; the new page (0..9) when a page
-/// box took the click. Presses on the buttons go through their hot sources between frames.
-std::optional<std::uint64_t> hotbar(ui::UiRenderer& ui, const HotbarView& view, float w, float h);
+/// The ten buttons of the current page with the page selector; `UiAction::HotbarPage` with the
+/// new page (0..9) when a page box took the click. Presses on the buttons go through their hot
+/// sources between frames.
+std::optional<UiAction> hotbar(ui::UiRenderer& ui, const HotbarView& view, float w, float h);
 
 /// What discipline art reads: the spell data, the learned disciplines, the reuse times.
 struct DisciplineArt {

@@ -172,6 +172,19 @@ FrontDoorShot shoot(const std::vector<std::string>& env, const std::string& png,
     return out;
 }
 
+TEST(ClientWindow, OpenOptionsShowsTheOptionsWindow) {
+    // OPEN_OPTIONS opens the options window at start, over the login screen: its frame, 680 x 600
+    // at (300, 60), titled "Options", hides the login title behind it.
+    auto drawn = [](const Screenshot& s) {
+        return s.text_pixels(313, 64, 80, 20) > 30 && s.text_pixels(440, 120, 400, 60) == 0;
+    };
+    const FrontDoorShot run = shoot({"OPEN_OPTIONS=1"}, "options_window.png", drawn);
+    ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
+    ASSERT_TRUE(run.shot->width == 1280 && run.shot->height == 720);
+    EXPECT_TRUE(drawn(*run.shot));
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+}
+
 TEST(ClientWindow, CharacterSelectShowsTheSampleRoster) {
     // The title, the first row's name and the details panel's name: all drawn once the screen is.
     auto drawn = [](const Screenshot& s) {

@@ -132,5 +132,236 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
     EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
 }
 
+// ---- The game windows in the demo world ---------------------------------------------------------
+
+// A pointer event at (x, y) of the window as the X server would deliver it: the pointer moves
+// there, then the button goes down and up (buttons 4 and 5 are the wheel's steps).
+void press(Display* d, Window w, int x, int y, unsigned button) {
+    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
+    XEvent e{};
+    e.xbutton.window = w;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = button;
+    e.xbutton.same_screen = True;
+    e.type = ButtonPress;
+    XSendEvent(d, w, True, ButtonPressMask, &e);
+    e.type = ButtonRelease;
+    e.xbutton.state = button == Button1 ? Button1Mask : 0;
+    XSendEvent(d, w, True, ButtonReleaseMask, &e);
+    XFlush(d);
+}
+
+// A key with a modifier held: the modifier goes down, the key is tapped, the modifier comes up.
+void chord(Display* d, Window w, KeySym modifier, KeySym key) {
+    XKeyEvent e{};
+    e.display = d;
+    e.window = w;
+    e.root = DefaultRootWindow(d);
+    e.time = CurrentTime;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(d, modifier);
+    e.type = KeyPress;
+    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(d);
+    tap(d, w, key);
+    e.keycode = XKeysymToKeycode(d, modifier);
+    e.type = KeyRelease;
+    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(d);
+}
+
+// Whether a gold line runs along row y from x for w pixels: the rule under a window's title
+// band, or a tooltip's edge (nothing in the world draws such a line). Interface colours reach the
+// picture sRGB-encoded: the rule's (0.82, 0.66, 0.30) is about (232, 210, 148).
+bool gold_line(const Screenshot& s, int x, int y, int w) {
+    int gold = 0, n = 0;
+    for (int i = x + 12; i < x + w - 12; i += 4, ++n) {
+        const Rgb p = s.at(i, y);
+        gold += p.r > 210 && p.g > 185 && p.g < 235 && p.b > 120 && p.b < 175 && p.r > p.g;
+    }
+    return gold * 10 > n * 9;
+}
+
+// Whether a window of width w stands at (x, y): its gold rule 29 pixels below its top.
+bool window_at(const Screenshot& s, int x, int y, int w) { return gold_line(s, x, y + 29, w); }
+
+// Pixels of the frame-rate line's green in a rectangle.
+int green_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = s.at(x, y);
+            n += p.g > 215 && p.r < p.g - 25 && p.b < p.g - 25;
+        }
+    return n;
+}
+
+// Pixels of an NPC name plate's colour, (1, 0.55, 0.45) encoded (255, 196, 179), in the band of
+// the screen where the demo's people stand.
+int plate_pixels(const Screenshot& s) {
+    int n = 0;
+    for (int y = 150; y < 300; y += 2)
+        for (int x = 0; x < s.width; x += 2) {
+            const Rgb p = s.at(x, y);
+            n += p.r > 230 && p.g > 150 && p.g < 215 && p.b > 130 && p.b < 200;
+        }
+    return n;
+}
+
+// The button bar's buttons at 1280 x 720: 58 x 22 from (270 + 62 k, 628).
+constexpr int kButtonY = 639;
+int button_x(int k) { return 270 + 62 * k + 29; }
+
+TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
+    DemoInstall install;
+    ASSERT_TRUE(install.ok);
+    const auto port = free_udp_port();
+    ASSERT_TRUE(port.has_value());
+    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
+                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
+    ASSERT_TRUE(servers.started());
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    // The character sheet opens at start (it has no key of its own); the wheel camera's distance
+    // is logged once a second.
+    test::Process client(install.client(), {},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
+                          "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), "FAKE_WINDOW=4",
+                          "OV_LOG=info,ov_client::geometry=debug", without_leak_check()},
+                         {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
+    ASSERT_TRUE(client.started());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Screenshot> last;
+    auto wait_for = [&](auto ready) {
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline && client.running()) {
+            if (!w) w = find_window(d, "ov_client");
+            if (w) {
+                last = screenshot(d, *w);
+                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    auto keep = [&](const char* name) {
+        if (last) {
+            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
+        }
+    };
+    auto log_has = [&](std::string_view text) { return client.stderr_text().find(text) != std::string::npos; };
+
+    // The character sheet over the world, with the profile the demo server sent: its values.
+    auto charsheet = [](const Screenshot& s) { return window_at(s, 420, 170, 440); };
+    const bool sheet_shown = wait_for([&](const Screenshot& s) {
+        return charsheet(s) && s.text_pixels(500, 210, 60, 190) > 80 && green_pixels(s, 1160, 58, 80, 16) > 10;
+    });
+    keep("character_sheet.png");
+    ASSERT_TRUE(sheet_shown) << client.stderr_text();
+    EXPECT_GT(last->text_pixels(433, 174, 260, 20), 60) << "title";
+    EXPECT_GT(green_pixels(*last, 1160, 58, 80, 16), 10) << "the frame-rate line";
+    focus(d, *w);
+    tap(d, *w, XK_Escape);
+    ASSERT_TRUE(wait_for([&](const Screenshot& s) { return !charsheet(s); })) << "Escape closes it";
+    keep("fps_line.png");
+
+    // Inv: the button and its key open the inventory, its close box and Escape close it.
+    auto inventory = [](const Screenshot& s) { return window_at(s, 340, 60, 600); };
+    press(d, *w, button_x(0), kButtonY, Button1);
+    EXPECT_TRUE(wait_for(inventory)) << "Inv";
+    press(d, *w, 340 + 600 - 17, 60 + 14, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !inventory(s); })) << "close box";
+    tap(d, *w, XK_i);
+    EXPECT_TRUE(wait_for(inventory)) << "I";
+    tap(d, *w, XK_Escape);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !inventory(s); })) << "Escape";
+
+    // Skills: the button opens it, its key (Ctrl+A) closes it again.
+    auto skills = [](const Screenshot& s) { return window_at(s, 480, 180, 320); };
+    press(d, *w, button_x(2), kButtonY, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return skills(s) && s.text_pixels(498, 222, 120, 290) > 200; }))
+        << "Skills";
+    keep("skills_window.png");
+    chord(d, *w, XK_Control_L, XK_a);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !skills(s); })) << "Ctrl+A";
+
+    // Friends: its key (Alt+F) opens it, the button closes it.
+    auto friends = [](const Screenshot& s) { return window_at(s, 510, 210, 260); };
+    chord(d, *w, XK_Alt_L, XK_f);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return friends(s) && s.text_pixels(540, 250, 200, 60) > 60; }))
+        << "Alt+F";
+    keep("friends_window.png");
+    press(d, *w, button_x(9), kButtonY, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !friends(s); })) << "Friends button";
+
+    // Help: the button opens the card, its close box closes it.
+    auto help = [](const Screenshot& s) { return window_at(s, 405, 145, 470); };
+    press(d, *w, button_x(11), kButtonY, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return help(s) && s.text_pixels(425, 189, 420, 360) > 600; }))
+        << "Help";
+    keep("help_window.png");
+    press(d, *w, 405 + 470 - 17, 145 + 14, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !help(s); })) << "close box";
+
+    // The tooltip of the hot bar's first button, with no window open.
+    XWarpPointer(d, 0, *w, 0, 0, 0, 0, 400, 680);
+    XFlush(d);
+    // Its panel, 342 x 38 at (400, 632), over the button bar: the top edge is gold.
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return gold_line(s, 400, 632, 342); })) << "tooltip";
+    keep("tooltip.png");
+
+    // A click and the wheel over a HUD panel (the chat box) stay with the interface: nothing is
+    // targeted, the camera keeps its distance; over the world the wheel zooms.
+    auto distances = [&] {
+        std::vector<std::string> out;
+        const std::string text = client.stderr_text();
+        for (std::size_t at = text.find("wheel camera: distance="); at != std::string::npos;
+             at = text.find("wheel camera: distance=", at + 1))
+            out.push_back(text.substr(at + 23, text.find(' ', at + 23) - at - 23));
+        return out;
+    };
+    // Frames have run past what was sent once two more camera lines are logged (one a second).
+    auto two_more_lines = [&] {
+        const std::size_t seen = distances().size();
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until && distances().size() < seen + 2)
+            std::this_thread::sleep_for(100ms);
+        return distances().size() >= seen + 2;
+    };
+    press(d, *w, 250, 560, Button1);
+    ASSERT_TRUE(two_more_lines()) << client.stderr_text();
+    EXPECT_FALSE(log_has("pointer target:")) << "the chat box took the click";
+    press(d, *w, 1107, 360, Button1);  // Warden Hale, standing beside the radar
+    EXPECT_TRUE(wait_for([&](const Screenshot&) { return log_has("pointer target: id="); }))
+        << "the warden takes a click on himself";
+
+    // The wheel over the chat box does not zoom; over the world it does.
+    const std::string before = distances().back();
+    for (int i = 0; i < 5; ++i) press(d, *w, 250, 560, Button4);
+    ASSERT_TRUE(two_more_lines());
+    EXPECT_EQ(distances().back(), before) << "the wheel over the chat box";
+    for (int i = 0; i < 5; ++i) press(d, *w, 900, 300, Button4);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline && distances().back() == before)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_NE(distances().back(), before) << "the wheel over the world zooms";
+
+    // F10 hides the interface with the name plates.
+    ASSERT_TRUE(wait_for([](const Screenshot& s) { return plate_pixels(s) > 20; })) << "the people's plates";
+    tap(d, *w, XK_F10);
+    EXPECT_TRUE(wait_for([](const Screenshot& s) {
+        return s.text_pixels(1050, 22, 100, 18) == 0 && plate_pixels(s) == 0;
+    })) << "F10";
+    keep("interface_hidden.png");
+
+    close_window(d, *w);
+    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
+    XCloseDisplay(d);
+    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
+}
+
 }  // namespace
 }  // namespace ov

@@ -221,6 +221,37 @@ TEST(WorldClicks, PressesOutsideTheWorldPostInterfaceClicksOnly) {
     EXPECT_FALSE(f.s().input.pointer.right_click.has_value());
 }
 
+TEST(WorldClicks, WhatTheInterfaceDrewTakesClicksAndWheelBeforeTheWorld) {
+    Fixture f;
+    auto r = ui::UiRenderer::create_cpu_only();
+    ASSERT_TRUE(r) << r.error();
+    f.s().interface.renderer = std::move(*r);
+    // The last frame drew a HUD panel (the chat box) at (14, 468), 480 x 170.
+    f.s().interface.renderer->begin(1280, 720, f.s().input.pointer);
+    f.s().interface.renderer->panel({0, 0, 0, 1}, {0, 0, 0, 1}, 14, 468, 480, 170);
+    struct Case {
+        const char* name;
+        double x, y;
+        ClickKind click;
+    };
+    for (const Case c :
+         {Case{"over the chat box", 100, 500, ClickKind::None}, Case{"over the world", 700, 300, ClickKind::Left}}) {
+        f.s().input.world_click = {};
+        f.s().input.wheel_lines = 0;
+        f.cursor(c.x, c.y);
+        f.button(platform::MouseButton::Left, true);
+        f.button(platform::MouseButton::Left, false);
+        EXPECT_EQ(f.s().input.world_click.kind, c.click) << c.name;
+        f.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 2});
+        EXPECT_EQ(f.s().input.wheel_lines, c.click == ClickKind::None ? 0.0f : 2.0f) << c.name;
+    }
+    // The chat line takes the wheel and the clicks from the world wherever the pointer is.
+    f.s().chat_input.line.emplace();
+    f.s().input.wheel_lines = 0;
+    f.send(platform::Wheel{platform::Wheel::Unit::Lines, 0, 2});
+    EXPECT_EQ(f.s().input.wheel_lines, 0.0f);
+}
+
 TEST(MouseLook, RightDragInWorldTurnsThePlayerAndNoPressClicks) {
     Fixture f;
     f.button(platform::MouseButton::Right, true);

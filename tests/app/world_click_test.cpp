@@ -92,6 +92,17 @@ TEST_F(WorldClick, EmptyGroundAndOpenWindowsKeepTheTarget) {
     EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(1)) << "dropped under a window";
 }
 
+TEST_F(WorldClick, HiddenInterfaceNeitherPicksNorDrawsPlates) {
+    s.interface.hidden = true;
+    s.settings.show_fps = false;
+    click(guard(), app::ClickKind::Left);
+    EXPECT_FALSE(s.session.player.target) << "no picking while hidden; the click is not kept for later";
+    EXPECT_TRUE(s.interface.renderer->collect_draws().empty()) << "no plates";
+    s.interface.hidden = false;
+    click(guard(), app::ClickKind::Left);
+    EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(7));
+}
+
 TEST_F(WorldClick, ADoorNearerThanTheActorTakesTheClick) {
     // A door 4 wide and 8 tall standing across the view 15 units ahead, between the eye and the
     // guard: the click goes to the door, so the guard is not targeted.

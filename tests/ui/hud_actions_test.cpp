@@ -57,8 +57,13 @@ protected:
     inventory::Items items;
     std::array<std::optional<std::uint32_t>, 8> gems{};
     std::array<std::uint64_t, 8> cooldowns{};
+    /// The page the hot bar asks for, from its HotbarPage request.
     std::optional<std::uint64_t> draw_hotbar() {
-        return screens::hotbar(*ui, {actions, gems, cooldowns, items, std::nullopt, std::nullopt, false}, 1280, 720);
+        const auto request =
+            screens::hotbar(*ui, {actions, gems, cooldowns, items, std::nullopt, std::nullopt, false}, 1280, 720);
+        if (!request) return std::nullopt;
+        EXPECT_EQ(request->tag(), 30);
+        return request->get<screens::UiAction::HotbarPage>()->page;
     }
 };
 

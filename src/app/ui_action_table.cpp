@@ -1,0 +1,218 @@
+// What the open window asked for, applied through one table indexed by the request's tag.
+//
+// Convention (as for the event table, app/event_table.cpp): every request has exactly one
+// `apply` overload below, in tag order, and each is ONE line that either sets a field of the
+// interface or game state, or calls the player action that owns the request (a `State` forward
+// to src/actions/<concern>). A request whose action is not built yet logs one debug line naming
+// the entry point it will call ("ui action: buy_item not built"); the engineer who builds that
+// action replaces the line with the call. There is no generic fallback: a request added to
+// `screens::UiAction::Payload` without an overload here does not compile.
+//
+// Only the open window's requests come here (`State::apply_ui_action`). The bag and the world
+// container apply their few requests in app/window_stage.cpp, the Item Details view and the
+// quantity prompt theirs in app/overlays.cpp; here those requests (3, 4, 24..27) do nothing.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "app/state.hpp"
+#include "common/convert.hpp"
+#include "common/log.hpp"
+#include "game/profile.hpp"
+#include "net/builders.hpp"
+#include "net/connect.hpp"
+#include "ui/ui_action.hpp"
+
+namespace ov::app {
+namespace {
+
+using A = screens::UiAction;
+namespace code = window_code;
+
+spdlog::logger& ui_log() { return log::get("ov_client::ui"); }
+
+/// The request's action is not built yet: one debug line naming its entry point.
+void not_built(std::string_view entry) { ui_log().debug("ui action: {} not built", entry); }
+
+constexpr std::uint16_t kTrackTargetOpcode = 0x7085;
+constexpr std::uint16_t kTradeAcceptOpcode = 0x0065;
+constexpr std::uint64_t kLastSpellbookPage = 24;
+constexpr std::uint64_t kLastSocialField = 5;
+
+/// Carries a learned discipline to a button (10): with a profile that has learned it.
+void place_discipline(State& s, std::uint32_t spell) {
+    const auto& profile = s.session.character.profile;
+    if (!profile || !hotbar::valid_discipline(spell)) return;
+    const auto& learned = profile->disciplines;
+    if (std::find(learned.begin(), learned.end(), spell) == learned.end()) return;
+    s.input.hot_drag = hotbar::Source{std::nullopt, hotbar::Button{hotbar::ButtonKind::Discipline, spell}};
+    s.interface.open_window = code::kCombatAbilities;
+    s.push_chat("Place the discipline in a combat button or ordinary hotbar slot. Escape cancels.");
+}
+
+/// Stops tracking (16): the server is told when something was tracked.
+void stop_tracking(State& s) {
+    const bool was_tracking = std::exchange(s.session.tracking.tracked, std::nullopt).has_value();
+    if (auto& c = s.front_door.connection; was_tracking && c) c->send_raw(kTrackTargetOpcode, Bytes(4, 0));
+    s.interface.open_window = code::kNone;
+}
+
+/// Accepts the trade (44), only from the trade window: elsewhere a stray accept must not move
+/// coins, so it is ignored.
+void accept_trade(State& s) {
+    if (s.interface.open_window != code::kTrade) {
+        ui_log().debug("ui action: AcceptTrade ignored outside the trade window");
+        return;
+    }
+    trade::State& t = s.session.trade;
+    if (!t.session_open || !t.partner || t.offer.own_accepted) return;
+    auto& c = s.front_door.connection;
+    if (c && c->send_raw(kTradeAcceptOpcode, net::build_trade_accept(s.session.player.spawn_id))) {
+        s.push_chat("You accept the trade.");
+        t.offer.own_accepted = true;
+    } else {
+        s.push_chat("Trade acceptance could not be queued for the server.");
+    }
+}
+
+/// Opens the bag window of a slot (46): a container with slots; one in the bank only beside a
+/// banker (the banker test comes with the bank actions, so until then bank bags stay shut).
+void open_bag(State& s, std::uint64_t slot) {
+    const bool bank = (slot >= 2000 && slot <= 2015) || (slot >= 2500 && slot <= 2501);
+    if (bank) return not_built("near_banker");
+    if (slot > 0xFFFFFFFFu) return;
+    const net::InvItem* item = s.session.inventory.find(static_cast<std::uint32_t>(slot));
+    if (item && item->item_class == 1 && item->bag_slots > 0) s.interface.open_bag = static_cast<std::uint32_t>(slot);
+}
+
+/// Stores a button in the hot-bar picker's place, or empties it (31, 32), and closes the picker.
+void assign_picked(State& s, const std::optional<hotbar::Button>& button) {
+    if (const auto place = s.interface.hotbar_picker) {
+        s.character_actions().set(*place, button);
+        s.save_settings();
+    }
+    s.interface.open_window = code::kNone;
+}
+
+/// Close (0): a window holding a session ends it first.
+void close_window(State& s) {
+    switch (s.interface.open_window) {
+        case code::kMerchant:
+            s.close_merchant();
+            break;
+        case code::kLoot:
+            s.end_loot();
+            break;
+        case code::kTrade:
+            s.trade_cancel();
+            break;
+        default:
+            break;
+    }
+    s.interface.open_window = code::kNone;
+}
+
+// A request without its own overload below picks this one and fails the build.
+template <class Request>
+void apply(State&, const Request&) = delete;
+
+void apply(State& s, const A::Close&) { close_window(s); }
+void apply(State& s, const A::InspectItemNamed& a) { s.inspect_item_details(item_details::Inspection::named(a.name)); }
+void apply(State& s, const A::InspectItem& a) { s.inspect_item_details(item_details::Inspection::of_item(*a.item)); }
+void apply(State&, const A::InspectionPage&) {}   // the Item Details view's own (app/overlays.cpp)
+void apply(State&, const A::CloseInspection&) {}  // the Item Details view's own
+void apply(State& s, const A::ShowActionsTab& a) {
+    s.interface.actions_tab = saturate_cast<std::uint8_t>(a.tab);
+    s.interface.open_window = code::kActions;
+}
+void apply(State& s, const A::OpenCombatAbilities&) { s.interface.open_window = code::kCombatAbilities; }
+void apply(State& s, const A::DisciplinesPage& a) { s.interface.disciplines_page = a.page; }
+void apply(State&, const A::UseDiscipline&) { not_built("use_discipline"); }
+void apply(State& s, const A::OpenDisciplines&) { s.interface.open_window = code::kDisciplines; }
+void apply(State& s, const A::PlaceDiscipline& a) { place_discipline(s, a.spell); }
+void apply(State&, const A::RefreshTracking&) { not_built("request_tracking"); }
+void apply(State& s, const A::SelectTracked& a) { s.session.tracking.select(a.spawn_id, s.session.actors); }
+void apply(State& s, const A::TrackingPage& a) { s.session.tracking.page = a.page; }
+void apply(State&, const A::StartTracking&) { not_built("start_tracking"); }
+void apply(State& s, const A::SetTrackingOptions& a) { s.set_tracking_options(a.options); }
+void apply(State& s, const A::StopTracking&) { stop_tracking(s); }
+void apply(State& s, const A::SelectGuildMember& a) { s.session.guild.select(a.name); }
+void apply(State& s, const A::GuildPage& a) { s.session.guild.page = a.page; }
+void apply(State& s, const A::SelectRaidMember& a) { s.session.raid.select(a.name); }
+void apply(State& s, const A::RaidPage& a) { s.session.raid.set_page(a.page); }
+void apply(State& s, const A::RaidTab& a) { s.session.raid.set_tab(a.tab); }
+void apply(State&, const A::PetCommand&) { not_built("pet_action"); }
+void apply(State& s, const A::PetEffectsPage& a) { s.session.pet.page = a.page; }
+void apply(State&, const A::QuantityTyped&) {}    // the quantity prompt's own (app/overlays.cpp)
+void apply(State&, const A::QuantitySlider&) {}   // the quantity prompt's own
+void apply(State&, const A::QuantityAccept&) {}   // the quantity prompt's own
+void apply(State&, const A::QuantityCancel&) {}   // the quantity prompt's own
+void apply(State&, const A::EditAbilitySlot&) { not_built("edit_ability"); }
+void apply(State&, const A::AssignAbility&) { not_built("assign_ability"); }
+void apply(State& s, const A::HotbarPage& a) { s.set_hotbar_page(a.page); }
+void apply(State& s, const A::AssignHotbarButton& a) { assign_picked(s, a.button); }
+void apply(State& s, const A::ClearHotbarButton&) { assign_picked(s, std::nullopt); }
+void apply(State&, const A::EditHotbarSocial&) { not_built("edit_social"); }
+void apply(State&, const A::EditSocial&) { not_built("edit_social"); }
+void apply(State& s, const A::ActivateSocial& a) {
+    s.activate_button(hotbar::Button{hotbar::ButtonKind::Social, a.social});
+}
+void apply(State&, const A::SocialEditorField&) { not_built("social_editor"); }
+void apply(State&, const A::SaveSocial&) { not_built("save_social"); }
+void apply(State&, const A::CancelSocial&) { not_built("cancel_social"); }
+void apply(State& s, const A::SocialsPage& a) {
+    s.character_actions().social_page = std::min(a.page, hotbar::CharacterActions::kLastPage);
+    s.save_settings();
+}
+void apply(State& s, const A::SpellbookPage& a) { s.interface.spellbook_page = std::min(a.page, kLastSpellbookPage); }
+void apply(State&, const A::SpellbookSlotClick&) { not_built("spellbook_click"); }
+void apply(State&, const A::ArrangeSpell&) { not_built("arrange_spell"); }
+void apply(State&, const A::ScribeScroll&) { not_built("open_scroll"); }
+void apply(State& s, const A::AcceptTrade&) { accept_trade(s); }
+void apply(State&, const A::WithdrawPlatinum&) { not_built("bank_move"); }
+void apply(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }
+void apply(State&, const A::CombineBag&) { not_built("combine_bag"); }
+void apply(State&, const A::CombineWorldContainer&) { not_built("combine_world"); }
+void apply(State&, const A::CloseWorldContainer&) { not_built("close_world_container"); }
+void apply(State&, const A::LootItem&) { not_built("loot_item"); }
+void apply(State&, const A::BuyItem&) { not_built("buy_item"); }
+void apply(State&, const A::SellItem&) { not_built("sell_item"); }
+void apply(State& s, const A::SelectMerchantItem& a) { s.session.merchant.select(a.slot); }
+void apply(State& s, const A::SetMerchantQuantity& a) {
+    s.session.merchant.set_quantity(a.quantity, s.session.inventory.items);
+}
+void apply(State& s, const A::MerchantPage& a) { s.session.merchant.set_list_offset(a.page); }
+void apply(State& s, const A::MerchantMode& a) { s.session.merchant.set_mode(a.mode != 0); }
+void apply(State&, const A::OfferTradeCoins&) { not_built("trade_offer_coin"); }
+void apply(State& s, const A::TradeShowInventory&) { s.interface.open_window = code::kInventory; }
+void apply(State& s, const A::BankShowInventory&) { s.interface.open_window = code::kInventory; }
+void apply(State&, const A::MoveBankCoins&) { not_built("bank_move"); }
+void apply(State&, const A::ClickSlot&) { not_built("inventory_click"); }
+
+using Handler = void (*)(State&, const A&);
+
+template <class Request>
+void apply_request(State& s, const A& a) {
+    apply(s, *a.get<Request>());
+}
+
+template <std::size_t... I>
+constexpr std::array<Handler, sizeof...(I)> make_table(std::index_sequence<I...>) {
+    return {&apply_request<std::variant_alternative_t<I, A::Payload>>...};
+}
+
+constexpr auto kTable = make_table(std::make_index_sequence<A::kVariants>{});
+
+}  // namespace
+
+void State::apply_ui_action(const screens::UiAction& action) { kTable[action.tag()](*this, action); }
+
+void State::set_hotbar_page(std::uint64_t page) {
+    character_actions().page = std::min(page, hotbar::CharacterActions::kLastPage);
+    save_settings();
+}
+
+}  // namespace ov::app

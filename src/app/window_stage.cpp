@@ -1,0 +1,266 @@
+// The window stage of the in-world layer: the one window the open-window code names, drawn
+// through the table below (one row per code, complete at compile time), its request applied
+// through the request table (app/ui_action_table.cpp); then the open bag and the world container,
+// whose few requests are applied here; then the item on the cursor, above every window.
+//
+// Adding a window, in three steps:
+//   1. src/windows/<window>.hpp/.cpp: a view struct of what the window shows, and the window as
+//      `std::optional<screens::UiAction> <window>(ui::UiRenderer&, const <Window>View&)`, built
+//      from ui/window_kit.hpp (frame, close box, buttons, pager, cells, slots).
+//   2. Here, a `Drawn <window>(State&, ui::UiRenderer&, Surface)` that fills the view from the
+//      parts and calls the window (see `charsheet` below).
+//   3. Its code's row in `kWindows` names that function in place of the placeholder; the row
+//      also says whether the window needs the game data and what becomes of its request.
+// A request the window returns that has no action yet already has its line in the request table.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/state.hpp"
+#include "common/log.hpp"
+#include "frame/hud_stage.hpp"
+#include "game/db.hpp"
+#include "game/entity_names.hpp"
+#include "game/profile.hpp"
+#include "ui/ui.hpp"
+#include "ui/ui_action.hpp"
+#include "ui/window_codes.hpp"
+#include "ui/window_kit.hpp"
+#include "windows/character_sheet.hpp"
+#include "windows/friends.hpp"
+#include "windows/help.hpp"
+#include "windows/placeholder.hpp"
+
+namespace ov::app {
+namespace {
+
+using screens::UiAction;
+using Drawn = std::optional<UiAction>;
+namespace code = window_code;
+
+/// The surface the windows are laid out on.
+struct Surface {
+    float w = 1, h = 1;
+};
+
+/// What becomes of what a window returns.
+enum class Result : std::uint8_t {
+    Dispatch,  ///< through the request table
+    Ignored,   ///< nothing the window returns is looked at
+};
+
+struct WindowEntry {
+    std::uint8_t code = 0;
+    bool needs_data = false;  ///< drawn only while the game data is loaded
+    Drawn (*draw)(State&, ui::UiRenderer&, Surface) = nullptr;
+    Result result = Result::Ignored;
+};
+
+// ---- The windows: each fills its view from the parts and draws --------------------------------
+
+/// Codes that draw nothing here.
+Drawn nothing(State&, ui::UiRenderer&, Surface) { return std::nullopt; }
+
+/// The zone map is drawn with the HUD (frame/hud_stage), whose radar it shares.
+Drawn map_with_hud(State&, ui::UiRenderer&, Surface) { return std::nullopt; }
+
+Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float width, float height) {
+    return screens::placeholder_window(ui, {title, width, height, f.w, f.h});
+}
+
+// Windows still to come: their frame and title, as their layout will have them.
+Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
+Drawn spellbook(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Spellbook", 600, 520); }
+Drawn merchant(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Merchant", 560, 510); }
+Drawn loot(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Corpse", 300, 300); }
+Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
+Drawn trade(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Trade", 800, 400); }
+Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
+    return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
+}
+Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pet", 420, 420); }
+Drawn inspect(State&, ui::UiRenderer& ui, Surface f) {
+    return placeholder(ui, f, "Inspect", 420, std::min(f.h - 32, 600.0f));
+}
+Drawn tracking(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Tracking", 700, 450); }
+Drawn guild(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Guild members", 720, 450); }
+Drawn actions(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Actions", 420, 355); }
+Drawn social_editor(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Edit Social", 600, 492); }
+Drawn raid(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Raid", 720, 450); }
+Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
+    const std::uint64_t place = s.interface.hotbar_picker.value_or(0);
+    if (place >= hotbar::CharacterActions::kSlots)
+        return placeholder(ui, f, "Combat button " + std::to_string(place - 99), 420, 170);
+    // U+00B7 between the button and the page.
+    return placeholder(ui, f,
+                       "Assign hotbutton " + std::to_string(place % 10 + 1) + " \xC2\xB7 Page " +
+                           std::to_string(place / 10 + 1),
+                       570, 470);
+}
+Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
+    return placeholder(ui, f, "Assign ability " + std::to_string(s.interface.ability_slot.value_or(0) + 1), 570, 452);
+}
+Drawn disciplines(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Combat Skills", 560, 434); }
+Drawn combat_abilities(State&, ui::UiRenderer& ui, Surface f) {
+    return placeholder(ui, f, "Combat Abilities", 440, 150);
+}
+
+// Windows drawn from their Parts.
+Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
+    // Level and class as the player panel shows them: the profile's, else the own actor's.
+    const frame::LevelClass lc = frame::level_and_class(s.session);
+    const auto& profile = s.session.character.profile;
+    const std::string& name = s.front_door.character;
+    const std::string& zone = s.session.zone.display_name;
+    const screens::CharsheetView view{
+        .name = name.empty() ? std::string_view("Adventurer") : std::string_view(name),
+        .level = lc.level,
+        .class_name = entity::class_name(lc.class_id),
+        .race_name = entity::race_name(profile ? profile->race : 0),
+        .place = zone.empty() ? frame::kDefaultZoneLabel : std::string_view(zone),
+        .profile = profile ? &*profile : nullptr,
+        .w = f.w,
+        .h = f.h};
+    return screens::charsheet(ui, view);
+}
+Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
+}
+Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
+Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(ui, {f.w, f.h}); }
+
+// ---- The table: one row per open-window code, in code order ------------------------------------
+
+constexpr auto D = Result::Dispatch;
+constexpr auto I = Result::Ignored;
+
+constexpr std::array<WindowEntry, code::kCount> kWindows{{
+    {code::kNone, false, nothing, I},
+    {code::kInventory, true, inventory, D},
+    {code::kSpellbook, true, spellbook, D},
+    {code::kMerchant, true, merchant, D},
+    {code::kCharsheet, false, charsheet, D},
+    {code::kLoot, true, loot, D},
+    {code::kBank, true, bank, D},
+    {code::kTrade, true, trade, D},
+    {code::kSkills, false, skills, D},
+    {code::kMap, false, map_with_hud, I},
+    {code::kFriends, false, friends, I},
+    {code::kItemDisplay, true, item_display, D},
+    {code::kPet, false, pet, D},
+    {code::kInventoryAlias, true, inventory, D},
+    {code::kUnused14, false, nothing, I},
+    {code::kInspect, false, inspect, D},
+    {code::kTracking, false, tracking, D},
+    {code::kGuild, false, guild, D},
+    {code::kActions, false, actions, D},
+    {code::kSocialEditor, false, social_editor, D},
+    {code::kUnused20, false, nothing, I},
+    {code::kHelp, false, help, D},
+    {code::kRaid, false, raid, D},
+    {code::kUnused23, false, nothing, I},
+    {code::kHotbarPicker, false, hotbar_picker, D},
+    {code::kAbilityPicker, false, ability_picker, D},
+    {code::kDisciplines, false, disciplines, D},
+    {code::kCombatAbilities, false, combat_abilities, D},
+}};
+
+/// Every code has its row, at its own index, with a drawing function.
+consteval bool every_code_has_its_row() {
+    for (std::size_t i = 0; i < kWindows.size(); ++i)
+        if (kWindows[i].code != i || kWindows[i].draw == nullptr) return false;
+    return true;
+}
+static_assert(every_code_has_its_row(), "every open-window code needs its row in kWindows, in code order");
+
+bool bank_slot(std::uint32_t slot) { return (slot >= 2000 && slot <= 2015) || (slot >= 2500 && slot <= 2501); }
+
+spdlog::logger& ui_log() { return log::get("ov_client::ui"); }
+
+}  // namespace
+
+void State::window_stage(ui::UiRenderer& ui) {
+    const Surface f{static_cast<float>(size.first), static_cast<float>(size.second)};
+    if (const std::uint8_t open = interface.open_window; open < kWindows.size()) {
+        const WindowEntry& entry = kWindows[open];
+        if (!entry.needs_data || db) {
+            Drawn request = entry.draw(*this, ui, f);
+            if (request && entry.result == Result::Dispatch) apply_ui_action(*request);
+        }
+    }
+    bag_window(ui, f.w, f.h);
+    world_container_window(ui, f.w, f.h);
+    cursor_item(ui);
+}
+
+void State::bag_window(ui::UiRenderer& ui, float w, float h) {
+    auto& bag = interface.open_bag;
+    if (!bag) return;
+    // A bag in the bank stays open only beside the banker, with the inventory or the bank open;
+    // the banker test comes with the bank actions, so until then such a bag closes.
+    if (bank_slot(*bag)) {
+        bag.reset();
+        return;
+    }
+    const net::InvItem* item = session.inventory.find(*bag);
+    if (!item) {
+        bag.reset();
+        return;
+    }
+    // The bag window comes with the bag windows' issue; until then its frame and name.
+    const float rows = static_cast<float>(std::max<std::uint8_t>(1, (item->bag_slots + 3) / 4));
+    const auto request = screens::placeholder_window(ui, {item->name, 300, rows * 66 + 60, w, h});
+    if (!request) return;
+    using A = UiAction;
+    if (request->get<A::Close>()) {
+        bag.reset();
+    } else if (const auto* a = request->get<A::InspectItemNamed>()) {
+        inspect_item_details(item_details::Inspection::named(a->name));
+    } else if (const auto* a = request->get<A::InspectItem>()) {
+        inspect_item_details(item_details::Inspection::of_item(*a->item));
+    } else if (request->get<A::ScribeScroll>()) {
+        bag.reset();
+        ui_log().debug("ui action: open_scroll not built");
+    } else if (request->get<A::CombineBag>()) {
+        ui_log().debug("ui action: combine_bag not built");
+    } else if (request->get<A::ClickSlot>()) {
+        ui_log().debug("ui action: inventory_click not built");
+    }
+}
+
+void State::world_container_window(ui::UiRenderer& ui, float w, float h) {
+    const auto& station = session.world_container.open;
+    if (!station) return;
+    // The container window comes with the world containers' issue; until then its frame and name.
+    const screens::WindowBox box{std::max(w - 310, 0.0f), std::max((h - 302) / 2, 0.0f), 300, 302};
+    screens::window(ui, station->name.empty() ? "World container" : station->name, box.x, box.y, box.w, box.h);
+    std::optional<UiAction> request;
+    if (screens::close_box(ui, box)) request = UiAction::CloseWorldContainer{};
+    if (!request) return;
+    using A = UiAction;
+    if (const auto* a = request->get<A::InspectItem>()) {
+        inspect_item_details(item_details::Inspection::of_item(*a->item));
+    } else if (request->get<A::CombineWorldContainer>()) {
+        ui_log().debug("ui action: combine_world not built");
+    } else if (request->get<A::CloseWorldContainer>()) {
+        ui_log().debug("ui action: close_world_container not built");
+    } else if (request->get<A::ClickSlot>()) {
+        ui_log().debug("ui action: inventory_click not built");
+    }
+}
+
+void State::cursor_item(ui::UiRenderer& ui) {
+    const auto& item = session.inventory.cursor;
+    if (!item) return;
+    const std::uint32_t icon = screens::item_icon_of(*item, db.get());
+    if (icon == 0) return;
+    ui.begin_layer();  // above every window
+    const auto [x, y] = input.pointer.position;
+    ui.item_icon(icon, x - 16, y - 16, 32);
+    if (item->stackable && item->count >= 1) ui.text({1, 1, 1, 1}, std::to_string(item->count), x + 7, y + 9, 12);
+}
+
+}  // namespace ov::app
