@@ -4,6 +4,7 @@
 // share (the own actor, its origin offset, tracking notices).
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "app/state.hpp"
 #include "common/log.hpp"
@@ -92,8 +93,10 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.character.endurance.reset();
     g.character.profile.reset();
     g.social_runner.cancel();
-    // The social editor, the item presses, the item details and the quantity prompt, and the
-    // observer's target join with their modules.
+    if (std::exchange(interface.social_editor, std::nullopt) && interface.open_window == window_code::kSocialEditor)
+        interface.open_window = window_code::kNone;
+    // The item presses, the item details and the quantity prompt, and the observer's target join
+    // with their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 

@@ -28,10 +28,14 @@
 #include "ui/ui_action.hpp"
 #include "ui/window_codes.hpp"
 #include "ui/window_kit.hpp"
+#include "windows/ability_picker.hpp"
+#include "windows/actions_window.hpp"
 #include "windows/character_sheet.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
+#include "windows/hotbar_picker.hpp"
 #include "windows/placeholder.hpp"
+#include "windows/social_editor.hpp"
 
 namespace ov::app {
 namespace {
@@ -86,22 +90,7 @@ Drawn inspect(State&, ui::UiRenderer& ui, Surface f) {
 }
 Drawn tracking(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Tracking", 700, 450); }
 Drawn guild(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Guild members", 720, 450); }
-Drawn actions(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Actions", 420, 355); }
-Drawn social_editor(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Edit Social", 600, 492); }
 Drawn raid(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Raid", 720, 450); }
-Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
-    const std::uint64_t place = s.interface.hotbar_picker.value_or(0);
-    if (place >= hotbar::CharacterActions::kSlots)
-        return placeholder(ui, f, "Combat button " + std::to_string(place - 99), 420, 170);
-    // U+00B7 between the button and the page.
-    return placeholder(ui, f,
-                       "Assign hotbutton " + std::to_string(place % 10 + 1) + " \xC2\xB7 Page " +
-                           std::to_string(place / 10 + 1),
-                       570, 470);
-}
-Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Assign ability " + std::to_string(s.interface.ability_slot.value_or(0) + 1), 570, 452);
-}
 Drawn disciplines(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Combat Skills", 560, 434); }
 Drawn combat_abilities(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Combat Abilities", 440, 150);
@@ -114,15 +103,14 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     const std::string& name = s.front_door.character;
     const std::string& zone = s.session.zone.display_name;
-    const screens::CharsheetView view{
-        .name = name.empty() ? std::string_view("Adventurer") : std::string_view(name),
-        .level = lc.level,
-        .class_name = entity::class_name(lc.class_id),
-        .race_name = entity::race_name(profile ? profile->race : 0),
-        .place = zone.empty() ? frame::kDefaultZoneLabel : std::string_view(zone),
-        .profile = profile ? &*profile : nullptr,
-        .w = f.w,
-        .h = f.h};
+    const screens::CharsheetView view{.name = name.empty() ? std::string_view("Adventurer") : std::string_view(name),
+                                      .level = lc.level,
+                                      .class_name = entity::class_name(lc.class_id),
+                                      .race_name = entity::race_name(profile ? profile->race : 0),
+                                      .place = zone.empty() ? frame::kDefaultZoneLabel : std::string_view(zone),
+                                      .profile = profile ? &*profile : nullptr,
+                                      .w = f.w,
+                                      .h = f.h};
     return screens::charsheet(ui, view);
 }
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
@@ -130,6 +118,20 @@ Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
+Drawn actions(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::actions_window(ui, {s.interface.actions_tab, &s.character_actions(), f.w, f.h});
+}
+Drawn social_editor(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& editor = s.interface.social_editor;
+    return screens::social_editor(ui, {editor ? &*editor : nullptr, f.w, f.h});
+}
+Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::hotbar_picker(ui, {s.interface.hotbar_picker.value_or(0), f.w, f.h});
+}
+Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    return screens::ability_picker(ui, {s.interface.ability_slot.value_or(0), profile ? &*profile : nullptr, f.w, f.h});
+}
 Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(ui, {f.w, f.h}); }
 
 // ---- The table: one row per open-window code, in code order ------------------------------------
