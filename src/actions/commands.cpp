@@ -16,6 +16,7 @@
 #include "common/ascii.hpp"
 #include "common/decimal.hpp"
 #include "common/log.hpp"
+#include "game/discipline.hpp"
 #include "game/entity_names.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
@@ -248,8 +249,11 @@ void cast(Command& cmd) {
 }
 
 void discipline(Command& cmd) {
-    if (!cmd.p.session.character.profile) return say_line(cmd, "Your character profile is not loaded.");
-    actions::not_built("discipline::resolve and use_discipline");
+    const auto& profile = cmd.p.session.character.profile;
+    if (!profile) return say_line(cmd, "Your character profile is not loaded.");
+    const auto id = discipline::resolve(profile->disciplines, cmd.c.db, cmd.argument);
+    if (!id) return say_line(cmd, id.error());
+    cmd.p.host.use_discipline(*id);
 }
 
 void pet(Command& cmd) {

@@ -22,6 +22,10 @@
 
 #include "actions/host.hpp"
 
+namespace ov::db {
+struct Db;
+}
+
 namespace ov::commands {
 
 /// Opcodes the vocabulary sends (the ability messages are in the table of commands.cpp).
@@ -52,6 +56,7 @@ struct Context {
     std::array<float, 3> position{};  ///< the player's model origin, server axes
     float heading = 0.0f;             ///< the player's heading, as the location line logs it
     float origin_offset = 0.0f;       ///< the model origin's height above the server position
+    const db::Db* db = nullptr;       ///< the game data, none without it
 };
 
 /// Interprets one command line (see the top of this file). Blank lines do nothing.

@@ -119,6 +119,8 @@ public:
     /// Makes tracking options the ones in force and saves them; one tracking notice as a chat line.
     virtual void set_tracking_options(const tracking::Options& options) = 0;
     virtual void tracking_notice(const tracking::Notice& notice) = 0;
+    /// Uses a discipline by spell id, or refuses with a chat line.
+    virtual void use_discipline(std::uint32_t id) = 0;
 
     // ---- Operations of modules still to come (nothing until they land) -----------------
     /// A modal prompt (the quantity prompt) takes every key; true when one is open.

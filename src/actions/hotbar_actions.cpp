@@ -61,12 +61,11 @@ void activate_button(actions::Parts& p, const Context& c, const hotbar::Characte
             else
                 edit_ability(p, button.value);
             return;
+        case ButtonKind::Discipline:
+            if (button.value <= UINT32_MAX) p.host.use_discipline(static_cast<std::uint32_t>(button.value));
+            return;
         case ButtonKind::Social:
             return social_actions::run(p, record, button.value, c.now_s);
-        case ButtonKind::Discipline:
-            // Disciplines run through their own module once it exists.
-            hotbar_log().debug("{} button {}: not available", hotbar::kind_name(button.kind), button.value);
-            return;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/log.hpp"
 #include "game/db.hpp"
+#include "game/discipline.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "net/builders.hpp"
@@ -121,6 +122,10 @@ void request_spell_update(actions::Parts& p, const Context& c, std::uint32_t slo
                           std::uint32_t action) {
     game::Session& s = p.session;
     spellbook::Requests& requests = s.spell_requests;
+    if (action == spell_ready::kScribe && s.inventory.cursor && discipline::is_tome(*s.inventory.cursor)) {
+        s.chat.push(kTomeNotScroll);
+        return;
+    }
     if (requests.learning) return;
     if (requests.update || s.spellbook.pending || s.spellbook.stale) {
         s.chat.push(kWaitingForReply);

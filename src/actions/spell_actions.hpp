@@ -50,7 +50,8 @@ void send_spell_update(actions::Parts& p, std::uint32_t slot, std::uint32_t spel
 
 /// Forgets a gem at once (action 2), or starts memorising `spell` into gem `slot` (action 1):
 /// the spell book opens, the player sits and the learning begins. Refusals are chat lines.
-/// Scribing (action 0) starts from the spell book's own click and is not taken here.
+/// Scribing (action 0) starts from the spell book's own click; here only a combat skill tome
+/// on the cursor is refused, with its chat line.
 void request_spell_update(actions::Parts& p, const Context& c, std::uint32_t slot, std::uint32_t spell,
                           std::uint32_t action);
 
@@ -78,6 +79,9 @@ inline constexpr const char* kGemOccupied = "Right-click the occupied gem to for
 inline constexpr const char* kCannotLearn = "Your class or level cannot learn this spell.";
 inline constexpr const char* kHoldStill = "Stop moving, fighting and casting before learning a spell.";
 inline constexpr const char* kStopMoving = "Stop moving before opening your spellbook.";
+inline constexpr const char* kTomeNotScroll =
+    "This is a combat skill tome, not a spellbook scroll. Put it on your cursor and give it to your class "
+    "guildmaster; the server confirms learning.";
 inline constexpr const char* kWrongState = "You cannot open your spellbook in your current state.";
 
 }  // namespace ov::spell_actions

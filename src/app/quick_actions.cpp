@@ -1,6 +1,7 @@
-// The application's quick actions: the spell gems and learning, forwarded to the spell actions
-// with the game data, the client clock and the player's movement of this frame; and the hot bar's
+// The application's quick actions: the spell gems, learning and disciplines, forwarded to their
+// actions with the game data, the client clock and the player's movement of this frame; and the hot bar's
 // pointer and keys, forwarded to the hot-bar actions with the sources the interface registered.
+#include "actions/discipline_actions.hpp"
 #include "actions/hotbar_actions.hpp"
 #include "actions/social_actions.hpp"
 #include "actions/spell_actions.hpp"
@@ -42,6 +43,17 @@ void State::request_spell_update(std::uint32_t slot, std::uint32_t spell, std::u
 bool State::cancel_spell_learning() {
     actions::Parts p = parts();
     return spell_actions::cancel_spell_learning(p);
+}
+
+void State::use_discipline(std::uint32_t id) {
+    actions::Parts p = parts();
+    discipline_actions::use_discipline(
+        p, {.db = db.get(), .now_ms = clocks.milliseconds_since_start(), .placed = movement.pose_fixed}, id);
+}
+
+void State::place_discipline(std::uint32_t id) {
+    actions::Parts p = parts();
+    discipline_actions::place_discipline(p, id);
 }
 
 std::uint64_t State::spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const {

@@ -380,6 +380,10 @@ struct State final : actions::Host {
     bool cancel_spell_learning();
     /// Milliseconds until a gem may cast a spell (timer groups included).
     std::uint64_t spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const;
+    /// Uses a learned discipline, or refuses (actions/discipline_actions).
+    void use_discipline(std::uint32_t id) override;
+    /// Carries a learned discipline to a combat or hot-bar button (actions/discipline_actions).
+    void place_discipline(std::uint32_t id);
     // ---- Hot bar (app/quick_actions.cpp, forwards to actions/hotbar_actions) ----------------
     /// Runs place 0..107 of the current record (the hot-bar keys).
     void activate_hotbar(std::size_t place) override;

@@ -32,7 +32,8 @@ commands::Context command_context(const State& s) {
             .mouse_looking = s.mouse_looking(),
             .position = s.movement.position,
             .heading = s.camera.player_heading,
-            .origin_offset = s.player_origin_offset()};
+            .origin_offset = s.player_origin_offset(),
+            .db = s.db.get()};
 }
 
 // What the nearest-target keys see: the last drawn world camera, none before one was drawn.

@@ -31,6 +31,7 @@
 #include "windows/ability_picker.hpp"
 #include "windows/actions_window.hpp"
 #include "windows/character_sheet.hpp"
+#include "windows/disciplines.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/hotbar_picker.hpp"
@@ -91,10 +92,6 @@ Drawn inspect(State&, ui::UiRenderer& ui, Surface f) {
 Drawn tracking(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Tracking", 700, 450); }
 Drawn guild(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Guild members", 720, 450); }
 Drawn raid(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Raid", 720, 450); }
-Drawn disciplines(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Combat Skills", 560, 434); }
-Drawn combat_abilities(State&, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Combat Abilities", 440, 150);
-}
 
 // Windows drawn from their Parts.
 Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
@@ -116,6 +113,16 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
+}
+screens::DisciplineState discipline_state(const State& s) {
+    const auto& profile = s.session.character.profile;
+    return {profile ? &*profile : nullptr, s.db.get(), s.session.discipline_reuse, s.clocks.milliseconds_since_start()};
+}
+Drawn disciplines(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::disciplines_window(ui, {discipline_state(s), s.interface.disciplines_page, f.w, f.h});
+}
+Drawn combat_abilities(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::combat_abilities_window(ui, {discipline_state(s), s.character_actions(), f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn actions(State& s, ui::UiRenderer& ui, Surface f) {

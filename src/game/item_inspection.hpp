@@ -14,7 +14,7 @@
 namespace ov::item_details {
 
 struct Inspection {
-    std::string name;                 ///< the item's display name
+    std::string name;                  ///< the item's display name
     std::optional<net::InvItem> item;  ///< absent for an inspection by name only
     std::uint64_t page = 0;
 

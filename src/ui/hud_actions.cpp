@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/db.hpp"
+#include "game/discipline.hpp"
 #include "game/hotbar_label.hpp"
 #include "game/profile.hpp"
 #include "ui/hud_buffs.hpp"
@@ -197,13 +198,7 @@ void discipline_button_art(ui::UiRenderer& ui, std::uint32_t spell_id, const Dis
 
     const bool learned = art.profile && std::find(art.profile->disciplines.begin(), art.profile->disciplines.end(),
                                                   spell_id) != art.profile->disciplines.end();
-    std::uint64_t remaining = 0;
-    if (art.db && art.db->timings)
-        if (auto g = art.db->timings->reuse_groups.find(spell_id);
-            g != art.db->timings->reuse_groups.end() && g->second < discipline::kReuseGroups) {
-            const std::uint64_t ready = art.reuse.ready_ms[g->second];
-            remaining = ready > art.now_ms ? ready - art.now_ms : 0;
-        }
+    const std::uint64_t remaining = discipline::remaining_ms(art.reuse, art.db, spell_id, art.now_ms).value_or(0);
     const std::string name = spell ? spell->n : "Discipline " + std::to_string(spell_id);
 
     ui.rect_fg({0, 0, 0, 0.82f}, x + 2, y + 0.45f * S, S - 4, 0.55f * S - 2);

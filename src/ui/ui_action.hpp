@@ -268,7 +268,7 @@ struct UiAction {
         std::uint8_t mode = 0;
         bool operator==(const MerchantMode&) const = default;
     };
-    struct OfferTradeCoins {  // 57
+    struct OfferTradeCoins {             // 57
         std::uint64_t denomination = 0;  ///< 0 copper, 1 silver, 2 gold, 3 platinum
         std::uint32_t amount = 0;
         bool operator==(const OfferTradeCoins&) const = default;
@@ -279,7 +279,7 @@ struct UiAction {
     struct BankShowInventory {  // 59
         bool operator==(const BankShowInventory&) const = default;
     };
-    struct MoveBankCoins {  // 60
+    struct MoveBankCoins {               // 60
         std::uint8_t direction = 0;      ///< 1 deposit, 0 withdrawal
         std::uint64_t denomination = 0;  ///< 0 copper, 1 silver, 2 gold, 3 platinum
         std::uint32_t amount = 0;
@@ -290,43 +290,90 @@ struct UiAction {
         bool operator==(const ClickSlot&) const = default;
     };
 
-    using Payload =
-        std::variant<Close, InspectItemNamed, InspectItem, InspectionPage, CloseInspection, ShowActionsTab,
-                     OpenCombatAbilities, DisciplinesPage, UseDiscipline, OpenDisciplines, PlaceDiscipline,
-                     RefreshTracking, SelectTracked, TrackingPage, StartTracking, SetTrackingOptions, StopTracking,
-                     SelectGuildMember, GuildPage, SelectRaidMember, RaidPage, RaidTab, PetCommand, PetEffectsPage,
-                     QuantityTyped, QuantitySlider, QuantityAccept, QuantityCancel, EditAbilitySlot, AssignAbility,
-                     HotbarPage, AssignHotbarButton, ClearHotbarButton, EditHotbarSocial, EditSocial, ActivateSocial,
-                     SocialEditorField, SaveSocial, CancelSocial, SocialsPage, SpellbookPage, SpellbookSlotClick,
-                     ArrangeSpell, ScribeScroll, AcceptTrade, WithdrawPlatinum, OpenBag, CombineBag,
-                     CombineWorldContainer, CloseWorldContainer, LootItem, BuyItem, SellItem, SelectMerchantItem,
-                     SetMerchantQuantity, MerchantPage, MerchantMode, OfferTradeCoins, TradeShowInventory,
-                     BankShowInventory, MoveBankCoins, ClickSlot>;
+    using Payload = std::variant<
+        Close, InspectItemNamed, InspectItem, InspectionPage, CloseInspection, ShowActionsTab, OpenCombatAbilities,
+        DisciplinesPage, UseDiscipline, OpenDisciplines, PlaceDiscipline, RefreshTracking, SelectTracked, TrackingPage,
+        StartTracking, SetTrackingOptions, StopTracking, SelectGuildMember, GuildPage, SelectRaidMember, RaidPage,
+        RaidTab, PetCommand, PetEffectsPage, QuantityTyped, QuantitySlider, QuantityAccept, QuantityCancel,
+        EditAbilitySlot, AssignAbility, HotbarPage, AssignHotbarButton, ClearHotbarButton, EditHotbarSocial, EditSocial,
+        ActivateSocial, SocialEditorField, SaveSocial, CancelSocial, SocialsPage, SpellbookPage, SpellbookSlotClick,
+        ArrangeSpell, ScribeScroll, AcceptTrade, WithdrawPlatinum, OpenBag, CombineBag, CombineWorldContainer,
+        CloseWorldContainer, LootItem, BuyItem, SellItem, SelectMerchantItem, SetMerchantQuantity, MerchantPage,
+        MerchantMode, OfferTradeCoins, TradeShowInventory, BankShowInventory, MoveBankCoins, ClickSlot>;
     static constexpr std::size_t kVariants = 62;
     static_assert(std::variant_size_v<Payload> == kVariants);
 
     /// The variants' names by tag, for logs.
-    static constexpr std::array<std::string_view, kVariants> kNames{
-        "Close",          "InspectItemNamed",  "InspectItem",        "InspectionPage",        "CloseInspection",
-        "ShowActionsTab", "OpenCombatAbilities", "DisciplinesPage",  "UseDiscipline",         "OpenDisciplines",
-        "PlaceDiscipline", "RefreshTracking",  "SelectTracked",      "TrackingPage",          "StartTracking",
-        "SetTrackingOptions", "StopTracking",  "SelectGuildMember",  "GuildPage",             "SelectRaidMember",
-        "RaidPage",       "RaidTab",           "PetCommand",         "PetEffectsPage",        "QuantityTyped",
-        "QuantitySlider", "QuantityAccept",    "QuantityCancel",     "EditAbilitySlot",       "AssignAbility",
-        "HotbarPage",     "AssignHotbarButton", "ClearHotbarButton", "EditHotbarSocial",      "EditSocial",
-        "ActivateSocial", "SocialEditorField", "SaveSocial",         "CancelSocial",          "SocialsPage",
-        "SpellbookPage",  "SpellbookSlotClick", "ArrangeSpell",      "ScribeScroll",          "AcceptTrade",
-        "WithdrawPlatinum", "OpenBag",         "CombineBag",         "CombineWorldContainer", "CloseWorldContainer",
-        "LootItem",       "BuyItem",           "SellItem",           "SelectMerchantItem",    "SetMerchantQuantity",
-        "MerchantPage",   "MerchantMode",      "OfferTradeCoins",    "TradeShowInventory",    "BankShowInventory",
-        "MoveBankCoins",  "ClickSlot"};
+    static constexpr std::array<std::string_view, kVariants> kNames{"Close",
+                                                                    "InspectItemNamed",
+                                                                    "InspectItem",
+                                                                    "InspectionPage",
+                                                                    "CloseInspection",
+                                                                    "ShowActionsTab",
+                                                                    "OpenCombatAbilities",
+                                                                    "DisciplinesPage",
+                                                                    "UseDiscipline",
+                                                                    "OpenDisciplines",
+                                                                    "PlaceDiscipline",
+                                                                    "RefreshTracking",
+                                                                    "SelectTracked",
+                                                                    "TrackingPage",
+                                                                    "StartTracking",
+                                                                    "SetTrackingOptions",
+                                                                    "StopTracking",
+                                                                    "SelectGuildMember",
+                                                                    "GuildPage",
+                                                                    "SelectRaidMember",
+                                                                    "RaidPage",
+                                                                    "RaidTab",
+                                                                    "PetCommand",
+                                                                    "PetEffectsPage",
+                                                                    "QuantityTyped",
+                                                                    "QuantitySlider",
+                                                                    "QuantityAccept",
+                                                                    "QuantityCancel",
+                                                                    "EditAbilitySlot",
+                                                                    "AssignAbility",
+                                                                    "HotbarPage",
+                                                                    "AssignHotbarButton",
+                                                                    "ClearHotbarButton",
+                                                                    "EditHotbarSocial",
+                                                                    "EditSocial",
+                                                                    "ActivateSocial",
+                                                                    "SocialEditorField",
+                                                                    "SaveSocial",
+                                                                    "CancelSocial",
+                                                                    "SocialsPage",
+                                                                    "SpellbookPage",
+                                                                    "SpellbookSlotClick",
+                                                                    "ArrangeSpell",
+                                                                    "ScribeScroll",
+                                                                    "AcceptTrade",
+                                                                    "WithdrawPlatinum",
+                                                                    "OpenBag",
+                                                                    "CombineBag",
+                                                                    "CombineWorldContainer",
+                                                                    "CloseWorldContainer",
+                                                                    "LootItem",
+                                                                    "BuyItem",
+                                                                    "SellItem",
+                                                                    "SelectMerchantItem",
+                                                                    "SetMerchantQuantity",
+                                                                    "MerchantPage",
+                                                                    "MerchantMode",
+                                                                    "OfferTradeCoins",
+                                                                    "TradeShowInventory",
+                                                                    "BankShowInventory",
+                                                                    "MoveBankCoins",
+                                                                    "ClickSlot"};
 
     Payload payload;
 
     /// Any payload converts, so a window can `return UiAction::Close{};`.
     template <class V>
-        requires std::is_constructible_v<Payload, V&&> && (!std::is_same_v<std::remove_cvref_t<V>, UiAction>)
-    UiAction(V&& value) : payload(std::forward<V>(value)) {}
+    requires std::is_constructible_v<Payload, V&&> &&
+        (!std::is_same_v<std::remove_cvref_t<V>, UiAction>)UiAction(V&& value)
+        : payload(std::forward<V>(value)) {}
 
     /// The stable tag, 0..61.
     std::uint8_t tag() const { return static_cast<std::uint8_t>(payload.index()); }

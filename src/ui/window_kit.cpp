@@ -47,7 +47,9 @@ Paging paging(std::uint64_t stored_page, std::size_t lines, std::size_t per_page
     return {std::min(stored_page, pages - 1), pages};
 }
 
-std::string page_label(const Paging& p) { return "Page " + std::to_string(p.shown + 1) + " / " + std::to_string(p.pages); }
+std::string page_label(const Paging& p) {
+    return "Page " + std::to_string(p.shown + 1) + " / " + std::to_string(p.pages);
+}
 
 std::optional<std::uint64_t> pager(ui::UiRenderer& ui, const WindowBox& box, const Paging& p, const PagerLayout& l) {
     std::optional<std::uint64_t> asked;

@@ -18,13 +18,8 @@ struct Attribute {
     std::string_view label;
     std::size_t index;  // into profile::Profile::stats (STR, STA, CHA, DEX, INT, AGI, WIS)
 };
-constexpr std::array<Attribute, 7> kAttributes{{{"STR", 0},
-                                                {"STA", 1},
-                                                {"AGI", 5},
-                                                {"DEX", 3},
-                                                {"WIS", 6},
-                                                {"INT", 4},
-                                                {"CHA", 2}}};
+constexpr std::array<Attribute, 7> kAttributes{
+    {{"STR", 0}, {"STA", 1}, {"AGI", 5}, {"DEX", 3}, {"WIS", 6}, {"INT", 4}, {"CHA", 2}}};
 
 }  // namespace
 
@@ -47,8 +42,8 @@ const std::array<SkillRow, 16> kSkillRows{{{"1H Slashing", 1},
 
 std::optional<UiAction> charsheet(ui::UiRenderer& ui, const CharsheetView& v) {
     const WindowBox box = WindowBox::centred(440, 380, v.w, v.h);
-    const std::string title =
-        std::string(v.name) + " " + std::string(kDash) + " Lvl " + std::to_string(v.level) + " " + std::string(v.class_name);
+    const std::string title = std::string(v.name) + " " + std::string(kDash) + " Lvl " + std::to_string(v.level) + " " +
+                              std::string(v.class_name);
     if (window_with_close(ui, title, box)) return UiAction::Close{};
     const float x = box.x, y = box.y;
     const profile::Profile* p = v.profile;

@@ -30,9 +30,8 @@ std::optional<UiAction> stack_quantity_window(ui::UiRenderer& ui, const Quantity
     ui.text(kMuted, "Available: " + std::to_string(p.maximum), x + 16, y + 65, 12);
 
     // Slider.
-    const float filled = n && p.maximum > 1
-                             ? static_cast<float>(*n - 1) / static_cast<float>(p.maximum - 1) * kTrack
-                             : 0.0f;
+    const float filled =
+        n && p.maximum > 1 ? static_cast<float>(*n - 1) / static_cast<float>(p.maximum - 1) * kTrack : 0.0f;
     ui.rect(kTrackColor, x + 22, y + 95, kTrack, 6);
     ui.rect(kGold, x + 22, y + 95, filled, 6);
     ui.rect(kCream, x + 22 + filled - (filled > 0 ? 4 : 0), y + 90, 8, 16);
@@ -46,10 +45,12 @@ std::optional<UiAction> stack_quantity_window(ui::UiRenderer& ui, const Quantity
         take(UiAction::QuantitySlider{fraction});
 
     const std::uint32_t current = n.value_or(1);
-    if (button(ui, "-", false, x + 22, y + 122, 36, 28)) take(UiAction::QuantityTyped{std::max<std::uint32_t>(current - 1, 1)});
+    if (button(ui, "-", false, x + 22, y + 122, 36, 28))
+        take(UiAction::QuantityTyped{std::max<std::uint32_t>(current - 1, 1)});
     ui.panel(kQuantityField, kGold, x + 68, y + 122, 224, 28);
     ui.text(kCream, p.line.visible(18), x + 77, y + 128, 14);
-    if (button(ui, "+", false, x + 302, y + 122, 36, 28)) take(UiAction::QuantityTyped{std::min(current + 1, p.maximum)});
+    if (button(ui, "+", false, x + 302, y + 122, 36, 28))
+        take(UiAction::QuantityTyped{std::min(current + 1, p.maximum)});
 
     if (n)
         ui.text(kMuted, "Type an amount. Enter accepts; Escape cancels.", x + 22, y + 158, 12);

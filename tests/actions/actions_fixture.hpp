@@ -39,6 +39,7 @@ struct RecordingHost final : actions::Host {
     std::vector<std::string> chat_lines;
     std::vector<std::size_t> hotbar_activations;
     std::vector<std::uint8_t> gems_cast;
+    std::vector<std::uint32_t> disciplines_used;
     std::vector<keys::Code> options_keys;
     std::vector<std::string> hooks;  ///< later modules' operations, by name
     std::vector<tracking::Options> tracking_options;
@@ -86,6 +87,7 @@ struct RecordingHost final : actions::Host {
     }
     void activate_hotbar(std::size_t slot) override { hotbar_activations.push_back(slot); }
     void cast_gem(std::uint8_t gem) override { gems_cast.push_back(gem); }
+    void use_discipline(std::uint32_t id) override { disciplines_used.push_back(id); }
     void set_auto_attack(bool on) override { hooks.push_back(on ? "attack on" : "attack off"); }
     void target_party_slot(std::uint8_t slot) override { hooks.push_back("party " + std::to_string(slot)); }
     void target_nearest_visible(bool npc) override { hooks.push_back(npc ? "nearest npc" : "nearest player"); }

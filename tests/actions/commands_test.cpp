@@ -11,6 +11,8 @@
 #include "actions/speech.hpp"
 #include "actions_fixture.hpp"
 #include "common/ascii.hpp"
+#include "game/db.hpp"
+#include "game/discipline.hpp"
 #include "net/builders.hpp"
 
 namespace ov {
@@ -401,6 +403,24 @@ TEST_F(Commands, HotButtonsWindowsAndTrackingOptions) {
     run("/tracksort distance");  // not a ranger: refused with its notice only
     EXPECT_EQ(host.tracking_options.size(), 1u);
     EXPECT_EQ(host.notices.back().id, 13155u);
+}
+
+TEST_F(Commands, DisciplineWordsResolveTheLearnedDiscipline) {
+    run("/disc 4100");
+    session.character.profile.emplace();
+    session.character.profile->disciplines = {4100, 4200};
+    db::Db data;
+    data.spells_by_id[4100] = {"Fearless", 1, 0, {}};
+    data.spells_by_id[4200] = {"Fearless Strike", 2, 0, {}};
+    ctx.db = &data;
+    run("/disc");
+    run("/discipline 4300");
+    run("/DISC +4200");
+    run("/disc fear");
+    run("/discipline  FEARLESS ");
+    EXPECT_EQ(chat_lines(), (std::vector<std::string>{"Your character profile is not loaded.", discipline::kUsage,
+                                                      discipline::kNotLearned, discipline::kAmbiguous}));
+    EXPECT_EQ(host.disciplines_used, (std::vector<std::uint32_t>{4200, 4100}));
 }
 
 }  // namespace

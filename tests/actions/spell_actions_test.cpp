@@ -269,5 +269,19 @@ TEST_F(SpellActions, OpeningTheBookWhileMovingOrLyingIsRefused) {
     EXPECT_TRUE(host.chat_lines.empty());
 }
 
+TEST_F(SpellActions, ACombatSkillTomeIsNoScroll) {
+    connect();
+    net::InvItem tome;
+    tome.name = "Tome of Fearless Strike";
+    tome.details = item_details::Details{};
+    tome.details->fields.resize(60);
+    tome.details->fields[56] = 20;
+    session.inventory.cursor = tome;
+    session.spell_requests.learning = spellbook::Learning{};  // said even while learning
+    request(5, 100, spell_ready::kScribe);
+    EXPECT_EQ(chat_lines(), std::vector<std::string>{spell_actions::kTomeNotScroll});
+    EXPECT_TRUE(sent().empty());
+}
+
 }  // namespace
 }  // namespace ov

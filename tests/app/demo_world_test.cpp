@@ -306,6 +306,24 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     press(d, *w, 405 + 470 - 17, 145 + 14, Button1);
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !help(s); })) << "close box";
 
+    // Alt+C: the combat buttons; their S lists Bob's combat skills with their reuse, and the
+    // fourth's "Request" (it has no reuse group) reaches the demo server.
+    auto combat = [](const Screenshot& s) { return window_at(s, 420, 285, 440); };
+    chord(d, *w, XK_Alt_L, XK_c);
+    EXPECT_TRUE(wait_for(combat)) << "Alt+C";
+    keep("combat_abilities_window.png");
+    press(d, *w, 420 + 399, 285 + 44, Button1);
+    auto disciplines = [](const Screenshot& s) { return window_at(s, 360, 143, 560); };
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return disciplines(s) && s.text_pixels(416, 210, 200, 130) > 100;
+    })) << "S";
+    press(d, *w, 360 + 499, 143 + 61 + 3 * 36 + 14, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot&) { return log_has("discipline requested: spell=283 target=10"); }))
+        << "Request";
+    keep("disciplines_window.png");
+    tap(d, *w, XK_Escape);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !disciplines(s); })) << "Escape";
+
     // The tooltip of the hot bar's first button, with no window open.
     XWarpPointer(d, 0, *w, 0, 0, 0, 0, 400, 680);
     XFlush(d);

@@ -11,6 +11,7 @@
 
 #include "app/startup.hpp"
 #include "app/state.hpp"
+#include "game/db.hpp"
 #include "net/connect.hpp"
 #include "support/panel_model.hpp"
 #include "support/scripted_servers.hpp"
@@ -30,7 +31,7 @@ std::uint16_t u16_at(const Bytes& b, std::size_t at) { return static_cast<std::u
 
 class LoopbackSession : public ::testing::Test {
 protected:
-    LoopbackSession() : servers(scenario()) {}
+    explicit LoopbackSession(test::Scenario sc = scenario()) : servers(std::move(sc)) {}
 
     static test::Scenario scenario() {
         test::Scenario sc;
@@ -197,6 +198,54 @@ TEST_F(LoopbackSession, TheZoneAnswersAConfirmedTargetAHailAndARoll) {
     EXPECT_EQ(zone_requests(0x7c32).size(), 4u);
     EXPECT_EQ(zone_requests(0x5e55).size(), 2u);
     EXPECT_EQ(zone_requests(0x65ca).size(), 2u);
+    for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
+}
+
+// The disciplines the zone server teaches: the learned list comes in the profile, a use by name
+// reaches the server in the discipline slot with the target, and only the server's reuse
+// message holds the group back.
+class LoopbackDisciplines : public LoopbackSession {
+protected:
+    LoopbackDisciplines() : LoopbackSession(with_disciplines()) {}
+    static test::Scenario with_disciplines() {
+        test::Scenario sc = scenario();
+        sc.document = R"({"disciplines": {"learned": [
+            {"id": 280, "group": 4, "seconds": 30, "says": "You strike without fear."}, {"id": 283}]}})";
+        return sc;
+    }
+};
+
+TEST_F(LoopbackDisciplines, AUseByNameReachesTheServerWhoseTimerHoldsTheGroup) {
+    ASSERT_TRUE(run_until([&] { return s->movement.pose_fixed; })) << s->front_door.status_line;
+    ASSERT_TRUE(s->session.character.profile);
+    EXPECT_EQ(s->session.character.profile->disciplines[0], 280u);
+    EXPECT_EQ(s->session.character.profile->disciplines[1], 283u);
+    auto data = std::make_unique<db::Db>();
+    data->spells_by_id[280] = {"Fearless Strike", 1, 70, {}};
+    data->spells_by_id[283] = {"Battle Focus", 2, 70, {}};
+    data->timings.emplace();
+    data->timings->reuse_groups[280] = 4;
+    s->db = std::move(data);
+    s->session.player.target = 9;  // the rat
+
+    s->send_chat("/disc fearless");
+    ASSERT_TRUE(run_until([&] { return s->session.discipline_reuse.ready_ms[4] != 0; }));
+    const auto uses = zone_requests(0x304b);
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses[0].packet.payload,
+              (Bytes{10, 0, 0, 0, 0x18, 1, 0, 0, 0xff, 0xff, 0xff, 0xff, 9, 0, 0, 0, 0, 0, 0, 0}));
+    const auto& chat = s->session.chat.lines;
+    ASSERT_TRUE(
+        run_until([&] { return std::find(chat.begin(), chat.end(), "You strike without fear.") != chat.end(); }));
+
+    // The group runs on the server's 30 seconds; a discipline outside every group goes.
+    s->send_chat("/disc 280");
+    ASSERT_FALSE(chat.empty());
+    EXPECT_TRUE(chat.back().starts_with("That discipline's reuse timer has ")) << chat.back();
+    s->send_chat("/discipline battle");
+    frames(4);
+    ASSERT_EQ(zone_requests(0x304b).size(), 2u);
+    EXPECT_EQ(zone_requests(0x304b)[1].packet.payload[4], 283 - 256);
     for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
 }
 

@@ -338,7 +338,6 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         const char* entry;
     };
     const Case cases[] = {
-        {A::UseDiscipline{1}, "use_discipline"},
         {A::RefreshTracking{}, "request_tracking"},
         {A::StartTracking{}, "start_tracking"},
         {A::PetCommand{2}, "pet_action"},

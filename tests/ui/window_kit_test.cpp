@@ -62,21 +62,20 @@ TEST(WindowKitPages, LinesAndPagesAreCountedAndLimited) {
 
 TEST_F(WindowKit, PagerShowsOnlyTheButtonsThatLeadSomewhere) {
     const WindowBox box{100, 100, 400, 300};
-    const screens::PagerLayout l{.prev_x = 20, .next_x = 220, .y = 260, .button_w = 80, .button_h = 25,
-                                 .label_x = 115, .label_y = 266};
+    const screens::PagerLayout l{
+        .prev_x = 20, .next_x = 220, .y = 260, .button_w = 80, .button_h = 25, .label_x = 115, .label_y = 266};
     struct Case {
         Paging p;
         bool previous, next;
     };
-    for (const Case c : {Case{{0, 1}, false, false}, Case{{0, 3}, false, true}, Case{{1, 3}, true, true},
-                         Case{{2, 3}, true, false}}) {
+    for (const Case c :
+         {Case{{0, 1}, false, false}, Case{{0, 3}, false, true}, Case{{1, 3}, true, true}, Case{{2, 3}, true, false}}) {
         ui->begin(1280, 720);
         screens::pager(*ui, box, c.p, l);
         EXPECT_EQ(test::has_panel(*ui, 120, 360, 80, 25), c.previous) << c.p.shown << "/" << c.p.pages;
         EXPECT_EQ(test::has_panel(*ui, 320, 360, 80, 25), c.next) << c.p.shown << "/" << c.p.pages;
-        EXPECT_TRUE(test::holds_run(*ui, ui->fg_verts, [&] {
-            ui->text(screens::palette::kMuted, screens::page_label(c.p), 215, 366, 12);
-        }));
+        EXPECT_TRUE(test::holds_run(
+            *ui, ui->fg_verts, [&] { ui->text(screens::palette::kMuted, screens::page_label(c.p), 215, 366, 12); }));
     }
     ui->begin(1280, 720);
     click(330, 370);

@@ -59,8 +59,7 @@ TEST_F(Windows, CharacterSheetShowsTheProfile) {
     screens::charsheet(*ui, {"Bob", 12, "Warrior", "Hearthkin", "Dunmere", &p, 1280, 720});
     // The attributes in the sheet's order: STR STA AGI DEX WIS INT CHA.
     const char* values[] = {"75", "80", "85", "70", "90", "95", "60"};
-    for (int i = 0; i < 7; ++i)
-        EXPECT_TRUE(shows(pal::kCream, values[i], 510, 218 + 26.0f * i, 15)) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(shows(pal::kCream, values[i], 510, 218 + 26.0f * i, 15)) << i;
     EXPECT_TRUE(shows(pal::kCream, "120", 720, 218, 15));
     EXPECT_TRUE(shows(pal::kCream, "300", 720, 244, 15));
     EXPECT_TRUE(shows(pal::kGold, "Coin", 640, 278, 15));
@@ -97,12 +96,26 @@ TEST_F(Windows, CloseBoxesCloseAndTheFriendsWindowHasNone) {
         float y;
     };
     const Case cases[] = {
-        {"charsheet", [&] { return screens::charsheet(*ui, {"Bob", 1, "Warrior", "R", "P", &p, 1280, 720}); }, 420,
-         440, 170},
-        {"skills", [&] { return screens::skills_window(*ui, {&p, 1280, 720}); }, 480, 320, 180},
-        {"help", [&] { return screens::help_window(*ui, {1280, 720}); }, 405, 470, 145},
-        {"placeholder", [&] { return screens::placeholder_window(*ui, {"Raid", 720, 450, 1280, 720}); }, 280, 720,
-         135},
+        {"charsheet",
+         [&] {
+             return screens::charsheet(*ui, {"Bob", 1, "Warrior", "R", "P", &p, 1280, 720});
+         },
+         420, 440, 170},
+        {"skills",
+         [&] {
+             return screens::skills_window(*ui, {&p, 1280, 720});
+         },
+         480, 320, 180},
+        {"help",
+         [&] {
+             return screens::help_window(*ui, {1280, 720});
+         },
+         405, 470, 145},
+        {"placeholder",
+         [&] {
+             return screens::placeholder_window(*ui, {"Raid", 720, 450, 1280, 720});
+         },
+         280, 720, 135},
     };
     for (const Case& c : cases) {
         ui->begin(1280, 720);

@@ -46,6 +46,12 @@ const DemoSpell kSpells[] = {
     {203, "Enduring Breath", 48, 25, {12, 255, 255, 14}, 2500, 0, 0, 14, 1, 0},
     {204, "See Invisible", 52, 25, {16, 9, 255}, 2500, 0, 0, 65, 1, 0},
     {205, "Shrink", 60, 15, {20}, 2500, 12000, 3, 0, 0, 0},
+    // Disciplines (the demo's learned list is in disciplines.cpp): reuse groups 4..6, and one
+    // outside every group (99), which the client never holds back.
+    {280, "Fearless Strike", 70, 0, {}, 0, 0, 4, 0, 0, 0},
+    {281, "Ironhide", 71, 0, {}, 0, 0, 5, 0, 0, 0},
+    {282, "Fearless", 72, 0, {}, 0, 0, 6, 0, 0, 0},
+    {283, "Battle Focus", 73, 0, {}, 0, 0, 99, 0, 0, 0},
 };
 
 std::string items_json() {
