@@ -234,4 +234,56 @@ inline void type(Display* d, Window w, std::string_view text) {
     for (char c : text) tap(d, w, static_cast<KeySym>(c));
 }
 
+// A pointer event at (x, y) of the window as the X server would deliver it: the pointer moves
+// there, then the button goes down and up (buttons 4 and 5 are the wheel's steps).
+inline void press(Display* d, Window w, int x, int y, unsigned button) {
+    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
+    XEvent e{};
+    e.xbutton.window = w;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = button;
+    e.xbutton.same_screen = True;
+    e.type = ButtonPress;
+    XSendEvent(d, w, True, ButtonPressMask, &e);
+    e.type = ButtonRelease;
+    e.xbutton.state = button == Button1 ? Button1Mask : 0;
+    XSendEvent(d, w, True, ButtonReleaseMask, &e);
+    XFlush(d);
+}
+
+// A key with a modifier held: the modifier goes down, the key is tapped, the modifier comes up.
+inline void chord(Display* d, Window w, KeySym modifier, KeySym key) {
+    XKeyEvent e{};
+    e.display = d;
+    e.window = w;
+    e.root = DefaultRootWindow(d);
+    e.time = CurrentTime;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(d, modifier);
+    e.type = KeyPress;
+    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(d);
+    tap(d, w, key);
+    e.keycode = XKeysymToKeycode(d, modifier);
+    e.type = KeyRelease;
+    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(d);
+}
+
+// Whether a gold line runs along row y from x for w pixels: the rule under a window's title
+// band, or a tooltip's edge (nothing in the world draws such a line). Interface colours reach the
+// picture sRGB-encoded: the rule's (0.82, 0.66, 0.30) is about (232, 210, 148).
+inline bool gold_line(const Screenshot& s, int x, int y, int w) {
+    int gold = 0, n = 0;
+    for (int i = x + 12; i < x + w - 12; i += 4, ++n) {
+        const Rgb p = s.at(i, y);
+        gold += p.r > 210 && p.g > 185 && p.g < 235 && p.b > 120 && p.b < 175 && p.r > p.g;
+    }
+    return gold * 10 > n * 9;
+}
+
+// Whether a window of width w stands at (x, y): its gold rule 29 pixels below its top.
+inline bool window_at(const Screenshot& s, int x, int y, int w) { return gold_line(s, x, y + 29, w); }
+
 }  // namespace ov::test::x

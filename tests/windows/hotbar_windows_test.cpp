@@ -189,8 +189,8 @@ TEST_F(HotbarWindows, SocialEditorFieldsFocusErrorsAndButtons) {
 TEST_F(HotbarWindows, ActionsWindowTabsEntriesAndPages) {
     auto record = hotbar::CharacterActions::defaults();
     record.socials[12].name = "Cheer";
-    record.abilities[6] = 30;      // Kick
-    const float x = 430, y = 182;  // 420 x 355 centred
+    record.abilities[6] = 30;         // Kick
+    const float x = 430, y = 182.5f;  // 420 x 355 centred
     auto draw = [&](std::uint64_t tab) { return screens::actions_window(*ui, {tab, &record, 1280, 720}); };
 
     struct TabCase {
