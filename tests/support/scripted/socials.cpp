@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "game/entity_names.hpp"
 #include "net/builders.hpp"
 #include "net/records.hpp"
 #include "support/scripted_feature.hpp"
@@ -43,8 +44,8 @@ public:
         last_ = now;
         const entity::Entity* crier = zone.actor(listener_);
         if (!crier) return;
-        zone.send(kChannelMessage,
-                  net::build_channel_message(crier->name, zone.character, kSayChannel, "Heard: " + said->text));
+        zone.send(kChannelMessage, net::build_channel_message(entity::clean_name(crier->name), zone.character,
+                                                              kSayChannel, "Heard: " + said->text));
     }
 
     std::optional<std::string> check(const ZoneContext&, const net::AppPacket& request) const override {
