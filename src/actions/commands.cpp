@@ -8,6 +8,7 @@
 
 #include "actions/combat.hpp"
 #include "actions/hotbar_actions.hpp"
+#include "actions/inspect.hpp"
 #include "actions/not_built.hpp"
 #include "actions/social_actions.hpp"
 #include "actions/speech.hpp"
@@ -226,8 +227,9 @@ void assist(Command& cmd) {
 
 void open_door(Command& cmd) { targeting::click_nearest_door(cmd.p, cmd.c.position); }
 void inspect(Command& cmd) {
-    if (!cmd.p.session.player.target) return say_line(cmd, "You must target someone to inspect them.");
-    actions::not_built("request_inspection");
+    const auto target = cmd.p.session.player.target;
+    if (!target) return say_line(cmd, "You must target someone to inspect them.");
+    inspecting::request_inspection(cmd.p, *target);
 }
 
 // ---- Other modules' actions ---------------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include "ui/ui.hpp"
 #include "ui/ui_action.hpp"
 #include "ui/window_kit.hpp"
-#include "windows/placeholder.hpp"
+#include "windows/book_reader.hpp"
 #include "windows/quantity_dialog.hpp"
 #include "windows/spell_delete.hpp"
 
@@ -206,13 +206,17 @@ void State::spell_delete_overlay(ui::UiRenderer& ui, float w, float h) {
 void State::book_reader_overlay(ui::UiRenderer& ui, float w, float h) {
     auto& view = session.books.view;
     if (!view) return;
-    // The reader's pages come with the book reader's issue; until then its frame and the title,
-    // closed by its close box or Escape.
-    const screens::WindowBox box =
-        screens::WindowBox::centred(std::min(w - 32, 660.0f), std::min(h - 48, 580.0f), w, h);
-    const bool close = screens::window_with_close(ui, "Book / Note", box);
-    ui.text(kCream, screens::fit_text(ui, view->title, 17, box.w - 40), box.x + 20, box.y + 40, 17);
-    if (close) view.reset();
+    const screens::BookAnswer answer = screens::book_reader(ui, {view->title, view->text, view->page, w, h});
+    switch (answer.kind) {
+        case screens::BookAnswer::Kind::Close:
+            view.reset();
+            break;
+        case screens::BookAnswer::Kind::ShowPage:
+            view->page = answer.page;
+            break;
+        case screens::BookAnswer::Kind::None:
+            break;
+    }
 }
 
 }  // namespace ov::app

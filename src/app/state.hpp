@@ -482,6 +482,8 @@ struct State final : actions::Host {
     void target_nearest_visible(bool npc) override;
     /// The use of the target: loot, inspect, bank, shop, or consider.
     void interact_target();
+    /// Asks what a player wears and opens the inspect window to wait for it (actions/inspect).
+    void request_inspection(std::uint16_t spawn_id);
     /// Clicks the nearest door within reach, or says that none is.
     void click_nearest_door();
     void step_camera_mode() override;

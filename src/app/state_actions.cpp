@@ -6,6 +6,7 @@
 #include "actions/combat.hpp"
 #include "actions/commands.hpp"
 #include "actions/front_door_actions.hpp"
+#include "actions/inspect.hpp"
 #include "actions/key_dispatch.hpp"
 #include "actions/options_input.hpp"
 #include "actions/targeting.hpp"
@@ -94,6 +95,11 @@ void State::hail_target() {
 void State::consider_target() {
     auto p = parts();
     targeting::consider_target(p);
+}
+
+void State::request_inspection(std::uint16_t spawn_id) {
+    auto p = parts();
+    inspecting::request_inspection(p, spawn_id);
 }
 
 void State::interact_target() {

@@ -35,7 +35,9 @@
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/hotbar_picker.hpp"
+#include "windows/inspect.hpp"
 #include "windows/placeholder.hpp"
+#include "windows/rosters.hpp"
 #include "windows/social_editor.hpp"
 
 namespace ov::app {
@@ -86,12 +88,7 @@ Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
 }
 Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pet", 420, 420); }
-Drawn inspect(State&, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Inspect", 420, std::min(f.h - 32, 600.0f));
-}
 Drawn tracking(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Tracking", 700, 450); }
-Drawn guild(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Guild members", 720, 450); }
-Drawn raid(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Raid", 720, 450); }
 
 // Windows drawn from their Parts.
 Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
@@ -113,6 +110,19 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
+}
+Drawn inspect(State& s, ui::UiRenderer& ui, Surface f) {
+    // The player asked about, by the name the actor table gives them.
+    const auto& asked = s.session.inspection;
+    const entity::Entity* actor = asked.target ? s.session.actors.find(*asked.target) : nullptr;
+    const std::string name = actor ? entity::clean_name(actor->name) : std::string("Target");
+    return screens::inspect_window(ui, {name, asked.equipment, asked.note, f.w, f.h});
+}
+Drawn guild(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::guild_roster_window(ui, {s.session.guild, f.w, f.h});
+}
+Drawn raid(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::raid_state_window(ui, {s.session.raid, f.w, f.h});
 }
 screens::DisciplineState discipline_state(const State& s) {
     const auto& profile = s.session.character.profile;

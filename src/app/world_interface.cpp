@@ -83,10 +83,15 @@ void State::apply_hud(const frame::HudResults& r) {
     }
     if (r.window_button) {
         const frame::WindowChange c = frame::press_window_button(interface.open_window, *r.window_button);
-        // The tracking list and inspect requests join with the player actions; the window opens.
-        if (c.request != frame::WindowChange::Request::None)
-            hud_log().debug("window {}: request not available", c.open);
-        interface.open_window = c.open;
+        if (c.request == frame::WindowChange::Request::Inspection) {
+            // The target, or the player with nothing targeted; the window opens once asked.
+            request_inspection(session.player.target.value_or(session.player.spawn_id));
+        } else {
+            // The tracking list request joins with the player actions; the window opens.
+            if (c.request != frame::WindowChange::Request::None)
+                hud_log().debug("window {}: request not available", c.open);
+            interface.open_window = c.open;
+        }
     }
     if (r.target_gone) session.player.target.reset();
 }

@@ -18,8 +18,8 @@ inline constexpr std::size_t kMaxViewChars = 65536;
 /// The content of the book reader window.
 struct View {
     std::string title;
-    std::string text;  ///< cleaned: line feeds separate lines
-    std::uint64_t scroll = 0;
+    std::string text;        ///< cleaned: line feeds separate lines
+    std::uint64_t page = 0;  ///< the page shown (a page beyond the last shows the last)
 
     /// CR LF, a lone CR and a backquote each become a line feed; tabs and line feeds stay,
     /// other C0 controls, DEL and the C1 controls go; at most kMaxViewChars characters remain.

@@ -9,7 +9,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 #include "ui/hud_actions.hpp"
-#include "x_client.hpp"
+#include "demo_client.hpp"
 // clang-format on
 
 #include <fstream>

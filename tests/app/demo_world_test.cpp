@@ -6,13 +6,8 @@
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
 // clang-format off
 #include <gtest/gtest.h>
-#include "x_client.hpp"
+#include "demo_client.hpp"
 // clang-format on
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <thread>
 
@@ -24,44 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace test::x;
-
-// Real processes and a real X server: these waits are wall-clock time-outs, not pacing, generous
-// enough for a sanitized client on two busy cores.
-constexpr auto kStartTimeout = 180s;
-constexpr auto kExitTimeout = 60s;
-
-// A loopback UDP port nothing listens on now, for the demo servers' login server.
-std::optional<std::uint16_t> free_udp_port() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return std::nullopt;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    std::optional<std::uint16_t> port;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
-// The client finds its assets beside its executable: a folder with a link to (or else a copy of)
-// the built client and the demo content in its "assets".
-struct DemoInstall {
-    test::TempDir dir{"demo_world"};
-    bool ok = false;
-    DemoInstall() {
-        std::error_code ec;
-        fs::create_hard_link(binary_dir() / "ov_client", client(), ec);
-        if (ec) fs::copy_file(binary_dir() / "ov_client", client(), ec);
-        if (ec) return;
-        test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {(dir / "assets").string()});
-        ok = gen.wait(180s) == 0;
-    }
-    fs::path client() const { return dir / "ov_client"; }
-    std::string scenario() const { return (dir / "assets" / "demo_scenario.json").string(); }
-};
 
 TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
     DemoInstall install;
@@ -134,17 +91,6 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
 
 // ---- The game windows in the demo world ---------------------------------------------------------
 
-// Pixels of the frame-rate line's green in a rectangle.
-int green_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const Rgb p = s.at(x, y);
-            n += p.g > 215 && p.r < p.g - 25 && p.b < p.g - 25;
-        }
-    return n;
-}
-
 // Pixels of an NPC name plate's colour, (1, 0.55, 0.45) encoded (255, 196, 179), in the band of
 // the screen where the demo's people stand.
 int plate_pixels(const Screenshot& s) {
@@ -156,10 +102,6 @@ int plate_pixels(const Screenshot& s) {
         }
     return n;
 }
-
-// The button bar's buttons at 1280 x 720: 58 x 22 from (270 + 62 k, 628).
-constexpr int kButtonY = 639;
-int button_x(int k) { return 270 + 62 * k + 29; }
 
 TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     DemoInstall install;

@@ -52,7 +52,7 @@ TEST(BookEvents, TitleFromTheRequestOrTheType) {
     apply(reader, Event::BookText{net::BookText{3, "hello"}}, close);
     EXPECT_EQ(reader.view->title, "Book");
     reader.pending_title = "The Lay of Quorvane";
-    reader.view->scroll = 9;
+    reader.view->page = 9;
     apply(reader, Event::BookText{net::BookText{0, "line\r\nline"}}, close);
     EXPECT_EQ(*reader.view, (View{"The Lay of Quorvane", "line\nline", 0}));
     EXPECT_FALSE(reader.pending_title);

@@ -1,0 +1,227 @@
+// The real client in the demo world, for tests that drive it under a private X server: the demo
+// content generated beside a link to the client, the demo servers on a free loopback port, and
+// the client logged in with AUTO_LOGIN; then waiting for what the window shows, pointer presses,
+// key chords, and the pictures kept as artefacts. Includes x_client.hpp, so it must come before
+// anything that includes Xlib's macros' victims.
+#pragma once
+
+#include "x_client.hpp"
+// (x_client.hpp brings GoogleTest and Xlib in the order they need)
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ov::test::x {
+
+using namespace std::chrono_literals;
+
+// Real processes and a real X server: these waits are wall-clock time-outs, not pacing, generous
+// enough for a sanitized client on two busy cores.
+inline constexpr auto kStartTimeout = std::chrono::seconds(180);
+inline constexpr auto kExitTimeout = std::chrono::seconds(60);
+
+// A loopback UDP port nothing listens on now, for the demo servers' login server.
+inline std::optional<std::uint16_t> free_udp_port() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return std::nullopt;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    std::optional<std::uint16_t> port;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// The client finds its assets beside its executable: a folder with a link to (or else a copy of)
+// the built client and the demo content in its "assets".
+struct DemoInstall {
+    test::TempDir dir{"demo_world"};
+    bool ok = false;
+    DemoInstall() {
+        std::error_code ec;
+        fs::create_hard_link(binary_dir() / "ov_client", client(), ec);
+        if (ec) fs::copy_file(binary_dir() / "ov_client", client(), ec);
+        if (ec) return;
+        test::Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {(dir / "assets").string()});
+        ok = gen.wait(std::chrono::seconds(180)) == 0;
+    }
+    fs::path client() const { return dir / "ov_client"; }
+    std::string scenario() const { return (dir / "assets" / "demo_scenario.json").string(); }
+};
+
+// A pointer event at (x, y) of the window as the X server would deliver it: the pointer moves
+// there, then the button goes down and up (buttons 4 and 5 are the wheel's steps).
+inline void press(Display* d, Window w, int x, int y, unsigned button) {
+    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
+    XEvent e{};
+    e.xbutton.window = w;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = button;
+    e.xbutton.same_screen = True;
+    e.type = ButtonPress;
+    XSendEvent(d, w, True, ButtonPressMask, &e);
+    e.type = ButtonRelease;
+    e.xbutton.state = button == Button1 ? Button1Mask : 0;
+    XSendEvent(d, w, True, ButtonReleaseMask, &e);
+    XFlush(d);
+}
+
+// A key with a modifier held: the modifier goes down, the key is tapped, the modifier comes up.
+inline void chord(Display* d, Window w, KeySym modifier, KeySym key) {
+    XKeyEvent e{};
+    e.display = d;
+    e.window = w;
+    e.root = DefaultRootWindow(d);
+    e.time = CurrentTime;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(d, modifier);
+    e.type = KeyPress;
+    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(d);
+    tap(d, w, key);
+    e.keycode = XKeysymToKeycode(d, modifier);
+    e.type = KeyRelease;
+    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(d);
+}
+
+// Whether a gold line runs along row y from x for w pixels: the rule under a window's title
+// band, or a tooltip's edge (nothing in the world draws such a line). Interface colours reach the
+// picture sRGB-encoded: the rule's (0.82, 0.66, 0.30) is about (232, 210, 148).
+inline bool gold_line(const Screenshot& s, int x, int y, int w) {
+    int gold = 0, n = 0;
+    for (int i = x + 12; i < x + w - 12; i += 4, ++n) {
+        const Rgb p = s.at(i, y);
+        gold += p.r > 210 && p.g > 185 && p.g < 235 && p.b > 120 && p.b < 175 && p.r > p.g;
+    }
+    return gold * 10 > n * 9;
+}
+
+// Whether a window of width w stands at (x, y): its gold rule 29 pixels below its top.
+inline bool window_at(const Screenshot& s, int x, int y, int w) { return gold_line(s, x, y + 29, w); }
+
+// Pixels of the frame-rate line's green in a rectangle.
+inline int green_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = s.at(x, y);
+            n += p.g > 215 && p.r < p.g - 25 && p.b < p.g - 25;
+        }
+    return n;
+}
+
+// The HUD's button bar at 1280 x 720: button k is 58 x 22 from (270 + 62 k, 628); its centre.
+inline constexpr int kButtonY = 639;
+inline int button_x(int k) { return 270 + 62 * k + 29; }
+
+// The demo servers and the client logged into the demo world at 1280 x 720, with the display
+// open. `start` returns false (with the reason in a test failure) when any part did not start.
+class DemoSession {
+public:
+    ~DemoSession() {
+        if (display) XCloseDisplay(display);
+    }
+
+    // `env` adds to the client's environment (e.g. "FAKE_WINDOW=4", an OV_LOG filter).
+    bool start(const std::vector<std::string>& env = {}) {
+        if (!install.ok) return fail("the demo content was not generated");
+        port = free_udp_port();
+        if (!port) return fail("no free UDP port");
+        servers.emplace(
+            binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
+            std::vector<std::string>{"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
+        if (!servers->started()) return fail("the demo servers did not start");
+        if (!x.ok()) return fail("no X server");
+        std::vector<std::string> all{"DISPLAY=" + x.display(), "NO_UPDATE=1",
+                                     "AUTO_LOGIN=1",           "OV_USER=demo",
+                                     "OV_PASS=demo",           "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
+                                     without_leak_check()};
+        all.insert(all.end(), env.begin(), env.end());
+        client.emplace(
+            install.client(), std::vector<std::string>{}, all,
+            std::vector<std::string>{"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
+        if (!client->started()) return fail("the client did not start");
+        display = XOpenDisplay(x.display().c_str());
+        if (!display) return fail("cannot open the display");
+        return true;
+    }
+
+    // Takes pictures of the client's window until one at 1280 x 720 satisfies `ready` (kept in
+    // `last`), the client ends or the time-out passes.
+    bool wait_for(const std::function<bool(const Screenshot&)>& ready,
+                  std::chrono::steady_clock::duration timeout = kStartTimeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline && client->running()) {
+            if (!window) window = find_window(display, "ov_client");
+            if (window) {
+                last = screenshot(display, *window);
+                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    // Waits until the client's log holds `text`.
+    bool wait_for_log(std::string_view text, std::chrono::steady_clock::duration timeout = kStartTimeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline && client->running() && !log_has(text))
+            std::this_thread::sleep_for(50ms);
+        return log_has(text);
+    }
+
+    bool log_has(std::string_view text) const { return client->stderr_text().find(text) != std::string::npos; }
+
+    // The last picture, kept under the build tree's artefacts.
+    void keep(const char* name) const {
+        if (last) {
+            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
+        }
+    }
+
+    void click(int px, int py, unsigned button = Button1) { press(display, *window, px, py, button); }
+    void key(KeySym sym) { tap(display, *window, sym); }
+    void focus_window() { focus(display, *window); }
+
+    // Closes the window; the client's exit status.
+    std::optional<int> close() {
+        close_window(display, *window);
+        return client->wait(kExitTimeout);
+    }
+
+    DemoInstall install;
+    std::optional<std::uint16_t> port;
+    std::optional<test::Process> servers;
+    test::Xvfb x;
+    std::optional<test::Process> client;
+    Display* display = nullptr;
+    std::optional<Window> window;
+    std::optional<Screenshot> last;
+
+private:
+    static bool fail(const char* why) {
+        ADD_FAILURE() << why;
+        return false;
+    }
+};
+
+}  // namespace ov::test::x
