@@ -145,6 +145,8 @@ public:
     virtual void end_loot() {}
     virtual void trade_cancel() {}
     virtual void cast_gem(std::uint8_t /*gem*/) {}
+    /// A left click on an item slot (picks up, puts down, swaps).
+    virtual void inventory_click(std::uint32_t /*slot*/) {}
     virtual void activate_hotbar(std::size_t /*slot*/) {}
 };
 

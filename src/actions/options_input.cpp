@@ -1,5 +1,7 @@
 #include "actions/options_input.hpp"
 
+#include <algorithm>
+
 #include "settings/options_rows.hpp"
 #include "settings/settings.hpp"
 #include "ui/interface_state.hpp"
@@ -81,6 +83,39 @@ bool drag_slider(ui::Interface& ui, settings::Settings& settings, std::uint8_t p
     ui.options_drag_row = *row;
     ui.options_row = position;
     return *row == options_rows::row::kCamDistance;
+}
+
+void use_key_preset(ui::Interface& ui, settings::Settings& settings, std::uint8_t preset) {
+    settings.keybinds = preset == 1 ? settings::Keybinds::wasd() : settings::Keybinds::defaults();
+    ui.rebinding.reset();
+}
+
+AfterPointer apply(ui::Interface& ui, settings::Settings& settings, const screens::OptionsAction& action) {
+    using Tag = screens::OptionsAction::Tag;
+    // Indices past a byte are past every tab and position: dropped like the helpers drop them.
+    const auto index = static_cast<std::uint8_t>(std::min<std::size_t>(action.index, 255));
+    AfterPointer after;
+    switch (action.tag) {
+        case Tag::KeyPreset:
+            use_key_preset(ui, settings, action.byte);
+            after.bindings_replaced = true;
+            break;
+        case Tag::Tab:
+            choose_tab(ui, index);
+            break;
+        case Tag::SelectRow:
+            choose_row(ui, index);
+            break;
+        case Tag::Toggle:
+            click_toggle(ui, settings, index);
+            break;
+        case Tag::SetSlider:
+            after.camera_distance = drag_slider(ui, settings, index, action.fraction);
+            break;
+        case Tag::None:
+            break;
+    }
+    return after;
 }
 
 }  // namespace ov::options_input

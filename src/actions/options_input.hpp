@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/keys.hpp"
+#include "ui/options_action.hpp"
 
 namespace ov::settings {
 struct Settings;
@@ -40,5 +41,16 @@ void click_toggle(ui::Interface& ui, settings::Settings& settings, std::uint8_t 
 /// A drag of the slider of the current tab's position to `fraction`: the row is set from it,
 /// remembered as dragged and selected. True when it is the camera-distance row.
 bool drag_slider(ui::Interface& ui, settings::Settings& settings, std::uint8_t position, float fraction);
+/// A preset button: every binding replaced by the defaults (0) or the WASD layout (1), no capture.
+void use_key_preset(ui::Interface& ui, settings::Settings& settings, std::uint8_t preset);
+
+/// What the caller still owes after a click or drag of the window.
+struct AfterPointer {
+    bool camera_distance = false;    ///< the camera-distance row changed: move the wheel camera
+    bool bindings_replaced = false;  ///< a preset replaced the bindings: drop transient input, save now
+};
+/// Applies what the options window returned this frame (through the helpers above). Toggles and
+/// sliders change the live settings only: they are saved when the window closes.
+AfterPointer apply(ui::Interface& ui, settings::Settings& settings, const screens::OptionsAction& action);
 
 }  // namespace ov::options_input

@@ -8,6 +8,7 @@
 #include "game/db.hpp"
 #include "game/discipline.hpp"
 #include "game/front_door.hpp"
+#include "game/inventory.hpp"
 #include "game/session.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
@@ -66,6 +67,32 @@ std::optional<std::uint8_t> class_level(const db::Db* db, const profile::Profile
     return static_cast<std::uint8_t>(level);
 }
 
+/// The memorising of `spell` into gem `slot` at the player's skill (the server's update since
+/// the profile when there is one) and, for a bard, the two instrument values.
+spellbook::Learning memorizing(const profile::Profile& profile, const game::Session& s, std::uint32_t slot,
+                               std::uint32_t spell, std::uint8_t spell_level) {
+    const auto skill_update = s.character.skills.find(kMemorizingSkill);
+    const std::uint32_t skill =
+        skill_update != s.character.skills.end() ? skill_update->second : profile.skills[kMemorizingSkill];
+    // A bard's two instrument values sit where the profile record keeps DEX and INT (offsets
+    // 2248 and 2252).
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> bard;
+    if (profile.class_ == kBardClass) bard = std::pair{profile.stats[3], profile.stats[4]};
+    return spellbook::Learning::memorize(slot, spell, spell_level, profile.level, skill, bard);
+}
+
+/// The learning may go on: its gem or book slot is still free and, for a scribing, the scroll
+/// alone is still on the cursor.
+bool still_valid(const spellbook::Learning& l, const profile::Profile& profile, const inventory::State& items) {
+    if (l.action == spell_ready::kMemorize)
+        return in_book(profile, l.spell) && l.slot < spell_ready::kGems && profile.memorized_spells[l.slot] == 0 &&
+               !memorized(profile, l.spell);
+    if (l.action != spell_ready::kScribe || l.slot >= spellbook::kSlots) return false;
+    const auto& cursor = items.cursor;
+    return profile.spell_book[l.slot] == 0 && !in_book(profile, l.spell) && cursor && cursor->body154 == l.spell &&
+           cursor->count < 2;
+}
+
 void close_book(actions::Parts& p) {
     if (p.interface.open_window == kSpellbookWindow) p.interface.open_window = 0;
     p.session.spell_requests.posture = spellbook::kPostureNone;
@@ -110,10 +137,20 @@ void cast_gem(actions::Parts& p, const Context& c, std::uint64_t gem) {
     app_log().info("spell gem cast requested: slot={} spell={} pending_ms={}", gem, spell, spell_ready::kRequestHoldMs);
 }
 
+bool send_cast_request(actions::Parts& p, ByteSpan payload) {
+    if (!p.door.in_world() || p.session.player.dead || !p.door.connected_in_world()) return false;
+    if (!p.door.connection->send_raw(kCastOpcode, payload)) return false;
+    p.host.cancel_camp();
+    return true;
+}
+
 void send_spell_update(actions::Parts& p, std::uint32_t slot, std::uint32_t spell, std::uint32_t action,
                        std::uint64_t now_ms) {
     if (!p.door.connection) return;
-    if (!p.door.connection->send_raw(kMemorizeOpcode, net::build_memorize_spell(slot, spell, action))) return;
+    if (!p.door.connection->send_raw(kMemorizeOpcode, net::build_memorize_spell(slot, spell, action))) {
+        p.session.chat.push(kUpdateNotQueued);
+        return;
+    }
     p.session.spell_requests.update = spellbook::Update{slot, spell, action, now_ms};
     p.session.chat.push(kWaitingForServer);
 }
@@ -132,22 +169,29 @@ void request_spell_update(actions::Parts& p, const Context& c, std::uint32_t slo
         return;
     }
     const auto& profile = s.character.profile;
-    if (s.player.dead || !p.door.connected_in_world() || !profile || slot >= spell_ready::kGems) return;
+    if (s.player.dead || !p.door.connected_in_world() || !profile) return;
+    const bool scribing = action == spell_ready::kScribe;
+    if (slot >= (scribing ? spellbook::kSlots : spell_ready::kGems)) return;
     if (action == spell_ready::kForget) {
         send_spell_update(p, slot, spell, action, c.now_ms);
         return;
     }
-    if (action != spell_ready::kMemorize || !in_book(*profile, spell)) return;
-    if (memorized(*profile, spell)) {
-        s.chat.push(kAlreadyMemorized);
+    if (action == spell_ready::kMemorize) {
+        if (!in_book(*profile, spell)) return;
+        if (memorized(*profile, spell)) {
+            s.chat.push(kAlreadyMemorized);
+            return;
+        }
+        if (profile->memorized_spells[slot] != 0) {
+            s.chat.push(kGemOccupied);
+            return;
+        }
+    } else if (!scribing) {
         return;
     }
-    if (profile->memorized_spells[slot] != 0) {
-        s.chat.push(kGemOccupied);
-        return;
-    }
+    // Scribing asks only that the class can ever learn the spell.
     const std::optional<std::uint8_t> level = class_level(c.db, *profile, spell);
-    if (!level || *level > profile->level) {
+    if (!level || (!scribing && *level > profile->level)) {
         s.chat.push(kCannotLearn);
         return;
     }
@@ -155,22 +199,16 @@ void request_spell_update(actions::Parts& p, const Context& c, std::uint32_t slo
         s.chat.push(kHoldStill);
         return;
     }
-    const auto skill_update = s.character.skills.find(kMemorizingSkill);
-    const std::uint32_t skill =
-        skill_update != s.character.skills.end() ? skill_update->second : profile->skills[kMemorizingSkill];
-    // A bard's two instrument values sit where the profile record keeps DEX and INT (offsets
-    // 2248 and 2252).
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> bard;
-    if (profile->class_ == kBardClass) bard = std::pair{profile->stats[3], profile->stats[4]};
     const spellbook::Learning learning =
-        spellbook::Learning::memorize(slot, spell, *level, profile->level, skill, bard);
+        scribing ? spellbook::Learning::scribe(slot, spell) : memorizing(*profile, s, slot, spell, *level);
 
     p.interface.open_window = kSpellbookWindow;
     sync_spellbook_posture(p, c, false);
     if (p.interface.open_window != kSpellbookWindow) return;
     requests.learning = learning;
     app_log().info("spell learning started: action={} slot={} spell={}", action, slot, spell);
-    s.chat.push("You begin memorizing " + db::spell_name(c.db, spell) + ".");
+    s.chat.push(std::string("You begin ") + (scribing ? "scribing " : "memorizing ") + db::spell_name(c.db, spell) +
+                ".");
 }
 
 bool cancel_spell_learning(actions::Parts& p) {
@@ -252,10 +290,7 @@ void learning_step(actions::Parts& p, const Context& c, bool keys_moving) {
         return;
     }
     spellbook::Learning& l = *s.spell_requests.learning;
-    // Only memorising starts here; a scribing learning has nothing to check it against.
-    const bool valid = l.action == spell_ready::kMemorize && in_book(*profile, l.spell) &&
-                       l.slot < spell_ready::kGems && profile->memorized_spells[l.slot] == 0 &&
-                       !memorized(*profile, l.spell);
+    const bool valid = still_valid(l, *profile, s.inventory);
     const entity::Entity* own = own_actor(s);
     if (keys_moving || s.player.dead || p.interface.open_window != kSpellbookWindow || c.in_water || !valid ||
         s.player.auto_attack || !p.door.connected_in_world() || !own || own->pose != entity::kPoseSitting) {

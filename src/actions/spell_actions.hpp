@@ -1,18 +1,20 @@
-// Spell gems and spell learning: casting a gem, forgetting it, and memorising a spell from the
-// book into an empty gem. The client refuses only on its own timers and rules and otherwise sends
-// one request; the server's answers (applied by the game state) confirm the gem, restart its
-// timers and end the pending request.
+// Spell gems and spell learning: casting a gem, forgetting it, memorising a spell from the book
+// into an empty gem, and scribing a scroll from the cursor into an empty book slot. The client
+// refuses only on its own timers and rules and otherwise sends one request; the server's answers
+// (applied by the game state) confirm the gem or the book, restart the timers and end the
+// pending request.
 //
-// Memorising is a local count-down: the player sits with the spell book open and keeps still;
-// every step the learning makes progress, and when it is complete the memorise request goes out.
-// Moving, fighting, casting, swimming, standing up or closing the book interrupts it and nothing
-// is sent.
+// Learning is a local count-down: the player sits with the spell book open and keeps still;
+// every step the learning makes progress, and when it is complete the memorise-spell request goes
+// out. Moving, fighting, casting, swimming, standing up or closing the book interrupts it and
+// nothing is sent.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "actions/host.hpp"
+#include "common/bytes.hpp"
 
 namespace ov::db {
 struct Db;
@@ -30,6 +32,7 @@ inline constexpr std::uint8_t kSpellbookWindow = 2;
 struct Context {
     const db::Db* db = nullptr;  ///< none without game data
     std::uint64_t now_ms = 0;    ///< client-clock milliseconds
+    double now_s = 0.0;          ///< the same clock in seconds
     bool moving = false;         ///< the player is moving
     bool in_water = false;       ///< the player is in water
 };
@@ -43,15 +46,20 @@ std::uint64_t gem_remaining(const game::Session& session, const db::Db* db, std:
 /// it cannot be asked at all, with a chat line for an empty or unready gem.
 void cast_gem(actions::Parts& p, const Context& c, std::uint64_t gem);
 
+/// Sends a cast message another action built (an item's click effect, a discipline) while the
+/// player is in world and alive; once it is queued a camp countdown ends. False when it was not
+/// sent, with nothing reported.
+bool send_cast_request(actions::Parts& p, ByteSpan payload);
+
 /// Sends the memorise-spell message (slot, spell, action) when connected; once it is queued it
 /// is the one request awaiting the server and the chat log says so.
 void send_spell_update(actions::Parts& p, std::uint32_t slot, std::uint32_t spell, std::uint32_t action,
                        std::uint64_t now_ms);
 
-/// Forgets a gem at once (action 2), or starts memorising `spell` into gem `slot` (action 1):
-/// the spell book opens, the player sits and the learning begins. Refusals are chat lines.
-/// Scribing (action 0) starts from the spell book's own click; here only a combat skill tome
-/// on the cursor is refused, with its chat line.
+/// Forgets a gem at once (action 2), or starts memorising `spell` into gem `slot` (action 1) or
+/// scribing the scroll on the cursor into book slot `slot` (action 0): the spell book opens, the
+/// player sits and the learning begins. Refusals are chat lines; a combat skill tome on the
+/// cursor is no scroll to scribe.
 void request_spell_update(actions::Parts& p, const Context& c, std::uint32_t slot, std::uint32_t spell,
                           std::uint32_t action);
 
@@ -71,6 +79,7 @@ void learning_step(actions::Parts& p, const Context& c, bool keys_moving);
 /// The chat lines of the spell actions.
 inline constexpr const char* kNoSpell = "No spell memorized in that slot.";
 inline constexpr const char* kNotReady = "Spell recovery time not yet met.";
+inline constexpr const char* kUpdateNotQueued = "Spellbook or gem update could not be queued for the server.";
 inline constexpr const char* kWaitingForServer = "Waiting for the server to update your spellbook or gem.";
 inline constexpr const char* kWaitingForReply =
     "Waiting for the server's spellbook reply. Reconnect if the reply is lost.";

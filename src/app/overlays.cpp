@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "actions/options_input.hpp"
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "game/db.hpp"
@@ -19,6 +20,7 @@
 #include "ui/ui_action.hpp"
 #include "ui/window_kit.hpp"
 #include "windows/book_reader.hpp"
+#include "windows/options.hpp"
 #include "windows/quantity_dialog.hpp"
 #include "windows/spell_delete.hpp"
 
@@ -106,15 +108,16 @@ void State::commit_stack(stack_quantity::Request /*request*/) { ui_log().debug("
 
 void State::options_overlay(ui::UiRenderer& ui, float w, float h) {
     if (!interface.options_open) return;
-    // The options window's rows come with its own issue; until then its frame over the dimmed
-    // surface, so the open window is seen and Escape or its key closes it.
-    ui.begin_window(0, 0, w, h);
-    ui.rect({0, 0, 0, 0.45f}, 0, 0, w, h);
-    const float pw = std::min(w - 24, 680.0f), ph = std::min(h - 24, 600.0f);
-    const screens::WindowBox box = screens::WindowBox::centred(pw, ph, w, h);
-    screens::window(ui, "Options", box.x, box.y, box.w, box.h);
-    ui.text(kMuted, "The settings rows are not available in this version.", box.x + 18, box.y + 44, 13);
-    ui.text(kMuted, "Esc / O: close & save", box.x + 18, box.y + 64, 12);
+    const auto [px, py] = input.pointer.position;
+    const screens::OptionsAction action =
+        screens::options(ui, {settings, interface.options_tab, interface.options_row, interface.rebinding, px, py, w, h,
+                              input.left_held, interface.options_drag_row});
+    const options_input::AfterPointer after = options_input::apply(interface, settings, action);
+    if (after.camera_distance) camera.camera_distance_changed(settings.cam_distance);
+    if (after.bindings_replaced) {
+        cancel_input();
+        save_settings();
+    }
 }
 
 // ---- The hot-button drag label and hover tooltip --------------------------------------------------
@@ -186,10 +189,8 @@ void State::spell_delete_overlay(ui::UiRenderer& ui, float w, float h) {
             break;
         case screens::DeleteChoice::Delete: {
             const auto& profile = session.character.profile;
-            if (profile && book.deletion(profile->spell_book)) {
-                // Sent as the spell book's operation, which clears the selection and closes the
-                // question once queued.
-                ui_log().debug("ui action: send_book_operation not built");
+            if (const auto operation = profile ? book.deletion(profile->spell_book) : std::nullopt) {
+                send_book_operation(*operation);
             } else {
                 book.selection.reset();
                 book.confirm_delete = false;

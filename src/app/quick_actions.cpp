@@ -1,10 +1,12 @@
-// The application's quick actions: the spell gems, learning and disciplines, forwarded to their
-// actions with the game data, the client clock and the player's movement of this frame; and the hot bar's
+// The application's quick actions: the spell gems, learning, the spell book's clicks and the
+// disciplines, forwarded to their actions with the game data, the client clock and the player's
+// movement of this frame; and the hot bar's
 // pointer and keys, forwarded to the hot-bar actions with the sources the interface registered.
 #include "actions/discipline_actions.hpp"
 #include "actions/hotbar_actions.hpp"
 #include "actions/social_actions.hpp"
 #include "actions/spell_actions.hpp"
+#include "actions/spellbook_actions.hpp"
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/breath_stage.hpp"
@@ -20,6 +22,7 @@ namespace {
 spell_actions::Context spell_context(const State& s) {
     return {.db = s.db.get(),
             .now_ms = s.clocks.milliseconds_since_start(),
+            .now_s = s.seconds_since_start(),
             .moving = s.movement.moving,
             .in_water = s.movement.in_water};
 }
@@ -58,6 +61,38 @@ void State::place_discipline(std::uint32_t id) {
 
 std::uint64_t State::spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const {
     return spell_actions::gem_remaining(session, db.get(), gem, spell, clocks.milliseconds_since_start());
+}
+
+bool State::send_cast_request(ByteSpan payload) {
+    actions::Parts p = parts();
+    return spell_actions::send_cast_request(p, payload);
+}
+
+void State::send_spell_update(std::uint32_t slot, std::uint32_t spell, std::uint32_t action) {
+    actions::Parts p = parts();
+    spell_actions::send_spell_update(p, slot, spell, action, clocks.milliseconds_since_start());
+}
+
+std::string State::spell_name(std::uint32_t spell) const { return db::spell_name(db.get(), spell); }
+
+void State::spellbook_click(std::uint64_t slot) {
+    actions::Parts p = parts();
+    spellbook_actions::spellbook_click(p, spell_context(*this), slot);
+}
+
+void State::open_scroll(std::uint32_t slot) {
+    actions::Parts p = parts();
+    spellbook_actions::open_scroll(p, slot);
+}
+
+void State::arrange_spell(std::uint64_t slot) {
+    actions::Parts p = parts();
+    spellbook_actions::arrange_spell(p, spell_context(*this), slot);
+}
+
+void State::send_book_operation(const spellbook::Operation& operation) {
+    actions::Parts p = parts();
+    spellbook_actions::send_book_operation(p, spell_context(*this), operation);
 }
 
 void State::spell_posture(const StepFrame& f) {

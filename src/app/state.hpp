@@ -56,6 +56,7 @@
 #include "actions/host.hpp"
 #include "app/run_options.hpp"
 #include "audio/audio.hpp"
+#include "common/bytes.hpp"
 #include "common/environment.hpp"
 #include "common/result.hpp"
 #include "frame/camera_state.hpp"
@@ -384,6 +385,21 @@ struct State final : actions::Host {
     void use_discipline(std::uint32_t id) override;
     /// Carries a learned discipline to a combat or hot-bar button (actions/discipline_actions).
     void place_discipline(std::uint32_t id);
+    /// Sends a cast message built by another action (an item's click effect); false when not.
+    bool send_cast_request(ByteSpan payload);
+    /// Sends the memorise-spell message (scribe 0, memorise 1, forget 2) as the pending update.
+    void send_spell_update(std::uint32_t slot, std::uint32_t spell, std::uint32_t action);
+    /// The spell's name, "Spell {id}" without the tables.
+    std::string spell_name(std::uint32_t spell) const;
+    // ---- The spell book (app/quick_actions.cpp, forwards to actions/spellbook_actions) -------
+    /// A left click on a book slot: scribes the cursor's scroll or picks the spell for a gem.
+    void spellbook_click(std::uint64_t slot);
+    /// Picks up the scroll in an inventory slot and opens the book to scribe it.
+    void open_scroll(std::uint32_t slot);
+    /// A right click on a book slot: selects, swaps or moves.
+    void arrange_spell(std::uint64_t slot);
+    /// Sends a swap or delete of the book and keeps it pending.
+    void send_book_operation(const spellbook::Operation& operation);
     // ---- Hot bar (app/quick_actions.cpp, forwards to actions/hotbar_actions) ----------------
     /// Runs place 0..107 of the current record (the hot-bar keys).
     void activate_hotbar(std::size_t place) override;

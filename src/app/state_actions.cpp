@@ -251,6 +251,9 @@ void State::close_options() {
     }
     apply_render_scale();
     audio.set_levels(settings.master_vol, settings.music_vol, settings.sfx_vol, settings.ambient_vol);
+    app_log().info("options closed: settings saved and applied (render scale {}%, volumes {}/{}/{}/{})",
+                   settings.render_scale, settings.master_vol, settings.music_vol, settings.sfx_vol,
+                   settings.ambient_vol);
     audio.close();
     sync_mouse_capture();
 }
@@ -326,16 +329,12 @@ bool State::escape_spell_choice() {
 void State::ask_delete_selected_spell() {
     const auto& profile = session.character.profile;
     spellbook::State& book = session.spellbook;
-    if (!profile || session.spell_requests.update || !book.selection) return;
-    const spellbook::Selection& chosen = *book.selection;
-    const bool still_there =
-        chosen.slot < profile->spell_book.size() && profile->spell_book[chosen.slot] == chosen.spell;
-    if (!still_there) {
-        book.confirm_delete = false;
-        return;
-    }
-    if (chosen.spell == 0) return;
-    book.confirm_delete = true;
+    if (!profile || session.spell_requests.update || book.pending || book.stale) return;
+    const auto& chosen = book.selection;
+    const bool still_there = chosen && chosen->spell != 0 && chosen->slot < profile->spell_book.size() &&
+                             profile->spell_book[chosen->slot] == chosen->spell;
+    book.confirm_delete = still_there;
+    if (!still_there) return;
     input.keys.clear();
     input.left_held = false;
     input.right_held = false;

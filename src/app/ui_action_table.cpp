@@ -187,9 +187,9 @@ void apply(State& s, const A::SocialsPage& a) {
     s.save_settings();
 }
 void apply(State& s, const A::SpellbookPage& a) { s.interface.spellbook_page = std::min(a.page, kLastSpellbookPage); }
-void apply(State&, const A::SpellbookSlotClick&) { not_built("spellbook_click"); }
-void apply(State&, const A::ArrangeSpell&) { not_built("arrange_spell"); }
-void apply(State&, const A::ScribeScroll&) { not_built("open_scroll"); }
+void apply(State& s, const A::SpellbookSlotClick& a) { s.spellbook_click(a.slot); }
+void apply(State& s, const A::ArrangeSpell& a) { s.arrange_spell(a.slot); }
+void apply(State& s, const A::ScribeScroll& a) { s.open_scroll(a.slot); }
 void apply(State& s, const A::AcceptTrade&) { accept_trade(s); }
 void apply(State&, const A::WithdrawPlatinum&) { not_built("bank_move"); }
 void apply(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }

@@ -39,6 +39,7 @@
 #include "windows/placeholder.hpp"
 #include "windows/rosters.hpp"
 #include "windows/social_editor.hpp"
+#include "windows/spellbook.hpp"
 
 namespace ov::app {
 namespace {
@@ -79,7 +80,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 
 // Windows still to come: their frame and title, as their layout will have them.
 Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
-Drawn spellbook(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Spellbook", 600, 520); }
 Drawn merchant(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Merchant", 560, 510); }
 Drawn loot(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Corpse", 300, 300); }
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
@@ -110,6 +110,19 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
+}
+Drawn spellbook(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    const auto& learning = s.session.spell_requests.learning;
+    return screens::spellbook(ui, {.db = s.db.get(),
+                                   .profile = profile ? &*profile : nullptr,
+                                   .page = s.interface.spellbook_page,
+                                   .book = &s.session.spellbook,
+                                   .pick = s.session.spell_requests.pick,
+                                   .update_pending = s.session.spell_requests.update.has_value(),
+                                   .learning = learning ? &*learning : nullptr,
+                                   .w = f.w,
+                                   .h = f.h});
 }
 Drawn inspect(State& s, ui::UiRenderer& ui, Surface f) {
     // The player asked about, by the name the actor table gives them.
@@ -240,9 +253,9 @@ void State::bag_window(ui::UiRenderer& ui, float w, float h) {
         inspect_item_details(item_details::Inspection::named(a->name));
     } else if (const auto* a = request->get<A::InspectItem>()) {
         inspect_item_details(item_details::Inspection::of_item(*a->item));
-    } else if (request->get<A::ScribeScroll>()) {
+    } else if (const auto* a = request->get<A::ScribeScroll>()) {
         bag.reset();
-        ui_log().debug("ui action: open_scroll not built");
+        open_scroll(a->slot);
     } else if (request->get<A::CombineBag>()) {
         ui_log().debug("ui action: combine_bag not built");
     } else if (request->get<A::ClickSlot>()) {

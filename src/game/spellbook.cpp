@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace ov::spellbook {
@@ -20,6 +21,15 @@ std::array<std::uint8_t, 8> Operation::packet() const {
         out[1] = static_cast<std::uint8_t>(slot >> 8);
     }
     return out;
+}
+
+std::string debug_text(const Operation& operation) {
+    const auto selection = [](const Selection& s) {
+        return "Selection { slot: " + std::to_string(s.slot) + ", spell: " + std::to_string(s.spell) + " }";
+    };
+    if (const auto* swap = std::get_if<Swap>(&operation.kind))
+        return "Swap { from: " + selection(swap->from) + ", to: " + selection(swap->to) + " }";
+    return "Delete(" + selection(std::get<Delete>(operation.kind).selection) + ")";
 }
 
 bool State::swapped(Book& book, std::uint64_t from, std::uint64_t to) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -41,6 +42,10 @@ struct Operation {
     std::array<std::uint8_t, 8> packet() const;
     bool operator==(const Operation&) const = default;
 };
+
+/// The operation as the log shows it: `Swap { from: Selection { slot: 3, spell: 200 }, to: ... }`
+/// or `Delete(Selection { slot: 257, spell: 5 })`.
+std::string debug_text(const Operation& operation);
 
 struct State {
     std::optional<Selection> selection;

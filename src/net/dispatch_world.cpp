@@ -162,7 +162,9 @@ Out spawn_list(Message& m) {
 }
 
 Out spell_gem_ack(Message& m) {
-    if (m.size() < 8) return std::nullopt;
+    // Shorter than slot, spell, action and the closing word: no action to read (a short one
+    // read as 0 would scribe into the book).
+    if (m.size() < 16) return std::nullopt;
     return Event::SpellGemAck{m.at.u32(0), m.at.u32(4), m.at.u32(8)};
 }
 

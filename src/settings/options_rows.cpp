@@ -72,7 +72,7 @@ constexpr std::uint8_t kCameraTab[] = {1, 6, 7, 8};
 constexpr std::uint8_t kAudioTab[] = {11, 12, 13, 14};
 constexpr std::uint8_t kInterfaceTab[] = {27, 28, 29, 30, 31};
 
-constexpr std::string_view kTabLabels[kTabCount] = {"Display", "Camera", "Audio", "Interface", "Key Bindings"};
+constexpr std::string_view kTabLabels[kTabCount] = {"Display", "Camera", "Audio", "Interface", "Controls"};
 constexpr std::string_view kMsaaNames[] = {"Off", "2x", "4x", "8x"};
 constexpr std::string_view kQualityNames[] = {"Low", "Medium", "High", "Ultra"};
 

@@ -51,7 +51,7 @@ std::optional<Row> describe(std::uint8_t row);
 std::span<const std::uint8_t> tab_rows(std::uint8_t tab);
 /// How many positions a tab has: its rows, or the 30 bindings on the bindings tab.
 std::size_t tab_length(std::uint8_t tab);
-/// "Display", "Camera", "Audio", "Interface", "Key Bindings".
+/// "Display", "Camera", "Audio", "Interface", "Controls".
 std::string_view tab_label(std::uint8_t tab);
 
 /// The quality presets' names by whole quality 0..3.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,13 @@ struct RecordingHost final : actions::Host {
     void open_merchant() override { hooks.push_back("open merchant"); }
     void end_loot() override { hooks.push_back("end loot"); }
     void trade_cancel() override { hooks.push_back("trade cancel"); }
+    /// What an inventory click does to the parts in a test (nothing by default).
+    std::function<void(std::uint32_t)> on_inventory_click;
+    std::vector<std::uint32_t> inventory_clicks;
+    void inventory_click(std::uint32_t slot) override {
+        inventory_clicks.push_back(slot);
+        if (on_inventory_click) on_inventory_click(slot);
+    }
 };
 
 /// Every part an action may change, with the recording host behind them.

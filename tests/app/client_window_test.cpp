@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "settings/settings.hpp"
 #include "support/process.hpp"
 #include "support/scripted_servers.hpp"
 #include "support/temp_dir.hpp"
@@ -172,19 +173,6 @@ FrontDoorShot shoot(const std::vector<std::string>& env, const std::string& png,
     return out;
 }
 
-TEST(ClientWindow, OpenOptionsShowsTheOptionsWindow) {
-    // OPEN_OPTIONS opens the options window at start, over the login screen: its frame, 680 x 600
-    // at (300, 60), titled "Options", hides the login title behind it.
-    auto drawn = [](const Screenshot& s) {
-        return s.text_pixels(313, 64, 80, 20) > 30 && s.text_pixels(440, 120, 400, 60) == 0;
-    };
-    const FrontDoorShot run = shoot({"OPEN_OPTIONS=1"}, "options_window.png", drawn);
-    ASSERT_TRUE(run.shot.has_value()) << run.stderr_text;
-    ASSERT_TRUE(run.shot->width == 1280 && run.shot->height == 720);
-    EXPECT_TRUE(drawn(*run.shot));
-    EXPECT_EQ(run.status, 0) << run.stderr_text;
-}
-
 TEST(ClientWindow, CharacterSelectShowsTheSampleRoster) {
     // The title, the first row's name and the details panel's name: all drawn once the screen is.
     auto drawn = [](const Screenshot& s) {
@@ -292,6 +280,150 @@ TEST(ClientWindow, CharacterSelectClicksReachTheScreens) {
     if (w) close_window(d, *w);
     EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
     XCloseDisplay(d);
+}
+
+// The options window over the login screen (OPEN_OPTIONS), at 1280 x 720: the window at (300, 60),
+// tabs 128 apart from x 320 at y 98, rows from y 146 (44 apart on the Audio and Interface tabs),
+// sliders from x 612.8, 231.2 wide; on Controls the second column's slots from (644, 172), 22 apart.
+struct OptionsClient {
+    test::Xvfb x;
+    std::optional<test::Process> client;
+    Display* d = nullptr;
+    std::optional<Window> w;
+    std::optional<Screenshot> last;
+
+    OptionsClient(const DemoAssets& assets, const InstalledClient& installed, const std::string& tab) {
+        if (!x.ok()) return;
+        client.emplace(installed.program(), std::vector<std::string>{assets.zone(), assets.model()},
+                       std::vector<std::string>{"DISPLAY=" + x.display(), "NO_UPDATE=1", "OPEN_OPTIONS=" + tab,
+                                                without_leak_check()},
+                       std::vector<std::string>{"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "AUTO_LOGIN"});
+        d = XOpenDisplay(x.display().c_str());
+    }
+    ~OptionsClient() {
+        if (d) XCloseDisplay(d);
+    }
+    // Waits for a picture that passes `ready`; false on time-out or exit.
+    template <class Ready>
+    bool wait_for(Ready ready) {
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (d && client && std::chrono::steady_clock::now() < deadline && client->running()) {
+            if (!w) w = find_window(d, "ov_client");
+            if (w) {
+                last = screenshot(d, *w);
+                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    void keep(const std::string& png) {
+        if (last) last->write_png(binary_dir() / "artefacts" / png);
+    }
+    std::optional<int> quit() {
+        if (w) close_window(d, *w);
+        return client ? client->wait(kExitTimeout) : std::nullopt;
+    }
+};
+
+bool options_tab_current(const Screenshot& s, int tab) {
+    const Rgb p = s.at(320 + 128 * tab + 4, 124);
+    return p.b > p.r + 40;
+}
+// The filled (blue) part of the first row's slider reaches x.
+bool first_slider_reaches(const Screenshot& s, int x) { return s.at(x, 168).b > 150; }
+int green_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) n += s.at(x, y).g > s.at(x, y).r + 40 && s.at(x, y).g > s.at(x, y).b + 40;
+    return n;
+}
+
+// Waits for the settings file to pass `ok`.
+template <class Ok>
+bool settings_become(const fs::path& path, Ok ok) {
+    const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ok(settings::Settings::load(path.string()))) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+TEST(ClientWindow, OptionsWindowChangesAreSavedOnCloseAndBindingsSurviveARestart) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    InstalledClient installed(assets);
+    ASSERT_TRUE(installed.ok);
+    const fs::path file = installed.dir / "settings.json";
+    {
+        OptionsClient c(assets, installed, "2");
+        ASSERT_TRUE(c.client && c.client->started() && c.d);
+        // The Audio tab over the login screen, Master Volume at its 80%.
+        ASSERT_TRUE(c.wait_for([](const Screenshot& s) {
+            return options_tab_current(s, 2) && first_slider_reaches(s, 790) && s.text_pixels(313, 64, 80, 20) > 30;
+        })) << c.client->stderr_text();
+        c.keep("options_window.png");
+        click(c.d, *c.w, 671, 168);  // a quarter along its track
+        EXPECT_TRUE(c.wait_for([](const Screenshot& s) {
+            return first_slider_reaches(s, 665) && !first_slider_reaches(s, 680);
+        })) << "Master Volume at 25%";
+        c.keep("options_window_changed.png");
+        EXPECT_NE(settings::Settings::load(file.string()).master_vol, 25) << "saved only when the window closes";
+
+        // Rebinding: Hail with the pointer, then Consider (the slot below) with the keyboard.
+        click(c.d, *c.w, 893, 113);
+        ASSERT_TRUE(c.wait_for([](const Screenshot& s) { return options_tab_current(s, 4); })) << "Controls";
+        click(c.d, *c.w, 700, 397);
+        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return green_pixels(s, 871, 392, 80, 14) > 20; }))
+            << "Hail waits for its key";
+        focus(c.d, *c.w);
+        tap(c.d, *c.w, XK_j);
+        EXPECT_TRUE(settings_become(file, [](const settings::Settings& s) { return s.keybinds.hail == "J"; }));
+        tap(c.d, *c.w, XK_Down);
+        tap(c.d, *c.w, XK_Return);
+        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return green_pixels(s, 871, 414, 80, 14) > 20; }))
+            << "Consider waits for its key";
+        tap(c.d, *c.w, XK_k);
+        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return green_pixels(s, 871, 380, 80, 50) == 0; }));
+        c.keep("options_controls_rebound.png");
+
+        tap(c.d, *c.w, XK_Escape);  // closes the window, saving and applying the settings
+        EXPECT_TRUE(settings_become(file, [](const settings::Settings& s) {
+            return s.master_vol == 25 && s.keybinds.hail == "J" && s.keybinds.consider == "K";
+        }));
+        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return s.text_pixels(440, 120, 400, 60) > 300; }))
+            << "the login screen again";
+        EXPECT_EQ(c.quit(), 0);
+        EXPECT_NE(c.client->stderr_text().find("options closed: settings saved and applied (render scale 100%, "
+                                               "volumes 25/"),
+                  std::string::npos)
+            << c.client->stderr_text();
+    }
+    {
+        // After a restart the bindings and levels are the saved ones: a toggle changed now is
+        // saved beside them.
+        OptionsClient c(assets, installed, "4");
+        ASSERT_TRUE(c.client && c.client->started() && c.d);
+        ASSERT_TRUE(c.wait_for([](const Screenshot& s) { return options_tab_current(s, 4); }))
+            << c.client->stderr_text();
+        c.keep("options_controls_after_restart.png");
+        click(c.d, *c.w, 765, 113);  // Interface
+        ASSERT_TRUE(c.wait_for([](const Screenshot& s) { return options_tab_current(s, 3); }));
+        auto show_fps_on = [](const Screenshot& s) {
+            const Rgb p = s.at(618, 256);
+            return p.g > p.r + 40;
+        };
+        EXPECT_TRUE(show_fps_on(*c.last));
+        click(c.d, *c.w, 640, 256);  // Show FPS: off
+        EXPECT_TRUE(c.wait_for([&](const Screenshot& s) { return !show_fps_on(s); }));
+        focus(c.d, *c.w);
+        tap(c.d, *c.w, XK_Escape);
+        EXPECT_TRUE(settings_become(file, [](const settings::Settings& s) {
+            return !s.show_fps && s.master_vol == 25 && s.keybinds.hail == "J" && s.keybinds.consider == "K";
+        }));
+        EXPECT_EQ(c.quit(), 0);
+    }
 }
 
 // The start-up test modes that need no server: the sample server list, a crowd around the player

@@ -214,6 +214,15 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     tap(d, *w, XK_Escape);
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !disciplines(s); })) << "Escape";
 
+    // Options: its key (Alt+O) opens it on the Display tab over the dimmed world, and closes it.
+    auto options = [](const Screenshot& s) { return window_at(s, 300, 60, 680); };
+    chord(d, *w, XK_Alt_L, XK_o);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return options(s) && s.text_pixels(330, 150, 200, 460) > 800; }))
+        << "Alt+O";
+    keep("options_in_world.png");
+    chord(d, *w, XK_Alt_L, XK_o);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !options(s); })) << "Alt+O again";
+
     // The tooltip of the hot bar's first button, with no window open.
     XWarpPointer(d, 0, *w, 0, 0, 0, 0, 400, 680);
     XFlush(d);
@@ -264,6 +273,119 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
         return s.text_pixels(1050, 22, 100, 18) == 0 && plate_pixels(s) == 0;
     })) << "F10";
     keep("interface_hidden.png");
+
+    close_window(d, *w);
+    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
+    XCloseDisplay(d);
+    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
+}
+
+// The spell book in the demo world: Ctrl+B opens it and sits Bob down, a spell picked in the
+// book and an empty gem clicked memorise it (the gem bar shows it once the server agrees), a
+// right click on a spell and on an empty slot moves it, and Delete with its question removes it,
+// with the bytes the servers check.
+TEST(DemoWorld, SpellBookMemorizesMovesAndDeletesASpell) {
+    DemoInstall install;
+    ASSERT_TRUE(install.ok);
+    const auto port = free_udp_port();
+    ASSERT_TRUE(port.has_value());
+    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
+                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
+    ASSERT_TRUE(servers.started());
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(install.client(), {},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
+                          "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), without_leak_check()},
+                         {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
+    ASSERT_TRUE(client.started());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Screenshot> last;
+    auto log_has = [&](std::string_view text) { return client.stderr_text().find(text) != std::string::npos; };
+    auto wait_for = [&](auto ready) {
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline && client.running()) {
+            if (!w) w = find_window(d, "ov_client");
+            if (w) {
+                last = screenshot(d, *w);
+                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    auto keep = [&](const char* name) {
+        if (last) {
+            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
+        }
+    };
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("placed at ("); })) << client.stderr_text();
+    focus(d, *w);
+
+    // The book (600 x 520 at (340, 100)) opens and the player sits.
+    auto book = [](const Screenshot& s) { return window_at(s, 340, 100, 600); };
+    chord(d, *w, XK_Control_L, XK_b);
+    ASSERT_TRUE(wait_for([&](const Screenshot& s) {
+        return book(s) && log_has("spellbook posture: opened previously_sitting=false");
+    })) << client.stderr_text();
+    EXPECT_GT(last->text_pixels(364, 210, 560, 30), 100) << "the first row's names";
+    keep("spellbook_window.png");
+
+    const int cell0_x = 340 + 24, cell0_y = 100 + 60;
+    const int slot0_x = cell0_x + 64, slot0_y = cell0_y + 38;
+
+    // Minor Healing (slot 0) picked, then gem 1 (34 x 34 at (1234, 250)) clicked.
+    press(d, *w, slot0_x, slot0_y, Button1);
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("spellbook pick for a gem: slot=0 spell=200"); }))
+        << client.stderr_text();
+    press(d, *w, 1251, 267, Button1);
+    // The progress bar (550 x 8 from (365, 517)) fills in gold, (0.784, 0.659, 0.306) encoded
+    // about (228, 212, 151), from its left end.
+    auto progress = [](const Screenshot& s) {
+        const Rgb p = s.at(367, 521);
+        return p.r > 200 && p.g > 180 && p.b > 120 && p.b < 185;
+    };
+    ASSERT_TRUE(wait_for([&](const Screenshot& s) {
+        return log_has("spell learning started: action=1 slot=0 spell=200") && progress(s);
+    })) << client.stderr_text();
+    keep("spellbook_memorizing.png");
+    EXPECT_TRUE(wait_for([&](const Screenshot&) { return log_has("spell gem readiness: action=1 slot=0 spell=200"); }))
+        << client.stderr_text();
+
+    // A right click selects the spell, another on empty slot 3 moves it there.
+    press(d, *w, slot0_x, slot0_y, Button3);
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("spellbook selection: slot=0 spell=200"); }))
+        << client.stderr_text();
+    press(d, *w, cell0_x + 138 + 64, cell0_y + 82 + 38, Button3);
+    // Once the server agrees, Minor Healing's green icon stands in slot 3 and slot 0 is empty.
+    auto green = [](const Screenshot& s, int x, int y) {
+        const Rgb p = s.at(x, y);
+        return p.g > 150 && p.r < 150 && p.b < 150;
+    };
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return log_has(
+                   "spellbook operation requested: Swap { from: Selection { slot: 0, spell: 200 }, to: Selection { "
+                   "slot: 3, spell: 0 } }") &&
+               log_has("spellbook swap acknowledged: 0 -> 3") && green(s, cell0_x + 138 + 64, cell0_y + 82 + 24) &&
+               !green(s, cell0_x + 64, cell0_y + 24);
+    })) << client.stderr_text();
+    keep("spellbook_moved.png");
+
+    // Selected again, Delete asks first (480 x 190 at (400, 265)); "Delete spell" removes it.
+    press(d, *w, cell0_x + 138 + 64, cell0_y + 82 + 38, Button3);
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("spellbook selection: slot=3 spell=200"); }))
+        << client.stderr_text();
+    tap(d, *w, XK_Delete);
+    ASSERT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 400, 265, 480); })) << "the question";
+    keep("spell_delete_question.png");
+    press(d, *w, 400 + 260 + 100, 265 + 143 + 14, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return log_has("spellbook operation requested: Delete(Selection { slot: 3, spell: 200 })") &&
+               log_has("spellbook delete reply: slot=3 success=true") && !window_at(s, 400, 265, 480) &&
+               !green(s, cell0_x + 138 + 64, cell0_y + 82 + 24);
+    })) << client.stderr_text();
 
     close_window(d, *w);
     EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();

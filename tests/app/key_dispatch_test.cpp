@@ -126,6 +126,16 @@ TEST_F(AppKeys, DeleteAsksAboutTheSelectedSpellOnlyWhileTheBookStillHoldsIt) {
     s().interface.open_window = 2;
     key("Delete");
     EXPECT_FALSE(book.confirm_delete);
+
+    // A request awaiting its reply, or an overdue one, leaves the book alone.
+    book.selection = spellbook::Selection{5, 77};
+    book.stale = true;
+    key("Delete");
+    EXPECT_FALSE(book.confirm_delete);
+    book.stale = false;
+    book.pending = spellbook::Operation{spellbook::Swap{{5, 77}, {6, 0}}};
+    key("Delete");
+    EXPECT_FALSE(book.confirm_delete);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "common/log.hpp"
 #include "game/db.hpp"
 #include "game/profile.hpp"
+#include "settings/settings.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_probe.hpp"
@@ -345,9 +346,6 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         {A::AssignAbility{}, "assign_ability"},
         {A::EditSocial{1}, "edit_social"},
         {A::SaveSocial{}, "save_social"},
-        {A::SpellbookSlotClick{1}, "spellbook_click"},
-        {A::ArrangeSpell{1}, "arrange_spell"},
-        {A::ScribeScroll{22}, "open_scroll"},
         {A::WithdrawPlatinum{}, "bank_move"},
         {A::CombineBag{22}, "combine_bag"},
         {A::CombineWorldContainer{}, "combine_world"},
@@ -488,15 +486,47 @@ TEST_F(GameWindows, BookReaderFrameClosesFromItsBoxAndEscape) {
     EXPECT_FALSE(s.session.books.view);
 }
 
-TEST_F(GameWindows, OptionsWindowFrameIsTitledOptions) {
+TEST_F(GameWindows, OptionsWindowClicksChangeTheLiveSettingsAndClosingSavesThem) {
+    // 1280 x 720: the window at (300, 60); tabs 128 apart from x 320 at y 98; rows from y 146
+    // (44 apart on the Audio and Camera tabs), the sliders from x 612.8, 231.2 wide.
     s.interface.open_options();
     frame();
     const auto w = windows();
-    ASSERT_EQ(w.size(), 2u);
+    ASSERT_EQ(w.size(), 2u) << "the dim and the window";
     EXPECT_EQ(w[1], centred(680, 600));
     EXPECT_TRUE(test::holds_run(ui(), ui().serif_verts, [&] {
         ui().text_serif(screens::palette::kTitleWhite, "Options", 300 + 13, 60 + 6, 16);
     }));
+    auto saved = [&] { return settings::Settings::load(s.settings_path); };
+
+    frame(std::array{637.0f, 113.0f});  // Audio
+    EXPECT_EQ(s.interface.options_tab, 2);
+    frame(std::array{612.8f + 231.2f / 4, 168.0f});  // a quarter along Master Volume
+    EXPECT_FLOAT_EQ(s.settings.master_vol, 25);
+    EXPECT_EQ(s.interface.options_drag_row, std::optional<std::uint8_t>(11));
+    EXPECT_FLOAT_EQ(saved().master_vol, 80) << "not saved before the window closes";
+
+    frame(std::array{509.0f, 113.0f});  // Camera: the camera distance moves the wheel camera
+    frame(std::array{612.8f + 231.2f, 146.0f + 44 + 22});
+    EXPECT_FLOAT_EQ(s.settings.cam_distance, 6);
+    EXPECT_EQ(s.camera.mode(), 6);
+
+    s.close_options();
+    EXPECT_FALSE(s.interface.options_open);
+    EXPECT_FLOAT_EQ(saved().master_vol, 25);
+    EXPECT_FLOAT_EQ(saved().cam_distance, 6);
+
+    // A preset replaces every binding and is saved at once; a click on a binding row waits for
+    // its key.
+    s.interface.open_options();
+    frame(std::array{893.0f, 113.0f});  // Controls
+    frame(std::array{700.0f, 172.0f + 10 * 22 + 5});
+    EXPECT_EQ(s.interface.rebinding, std::optional<std::uint8_t>(25));
+    frame(std::array{560.0f, 645.0f});  // "Use WASD keys"
+    EXPECT_EQ(s.settings.keybinds, settings::Keybinds::wasd());
+    EXPECT_FALSE(s.interface.rebinding);
+    EXPECT_EQ(saved().keybinds, settings::Keybinds::wasd());
+    EXPECT_TRUE(s.interface.options_open);
 }
 
 // ---- The pointer belongs to the interface ------------------------------------------------------------

@@ -68,10 +68,13 @@ TEST_F(SpellbookReplies, DeletionNeedsAConfirmedSelectionTheBookStillHolds) {
     EXPECT_FALSE(state.deletion(book));
 }
 
-TEST(SpellbookOperation, Payloads) {
+TEST(SpellbookOperation, PayloadsAndLogText) {
     using Packet = std::array<std::uint8_t, 8>;
     EXPECT_EQ((Operation{Delete{{257, 5}}}.packet()), (Packet{0x01, 0x01, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ((Operation{Swap{{3, 5}, {300, 0}}}.packet()), (Packet{3, 0, 0, 0, 0x2c, 0x01, 0, 0}));
+    EXPECT_EQ(debug_text(Operation{Delete{{257, 5}}}), "Delete(Selection { slot: 257, spell: 5 })");
+    EXPECT_EQ(debug_text(Operation{Swap{{3, 5}, {300, 0}}}),
+              "Swap { from: Selection { slot: 3, spell: 5 }, to: Selection { slot: 300, spell: 0 } }");
 }
 
 TEST(SpellLearning, MemorizePaceFollowsLevelsSkillAndBardValues) {

@@ -272,6 +272,8 @@ TEST_F(Dispatch, SizeRulesDecideWhatBecomesAnEvent) {
         {"spellbook swap same slot", 0x2126, le({3, 3}), nullptr},
         {"spellbook swap", 0x2126, le({3, 399}), "SpellbookSwapped"},
         {"spellbook slot 400", 0x2126, le({3, 400}), nullptr},
+        {"spell gem ack", 0x308e, le({3, 200, 1, 0}), "SpellGemAck"},
+        {"spell gem ack without its action", 0x308e, le({3, 200}), nullptr},
         {"trade coins", 0x34c1, le({9, 3, 5}), "TradeCoins"},
         {"trade coins none", 0x34c1, le({9, 3, 0}), nullptr},
         {"discipline reuse 20", 0x53df, le({20, 1, 0}), nullptr},

@@ -12,14 +12,24 @@ std::unique_ptr<ZoneFeature> make_books_feature(const nlohmann::ordered_json& sc
 std::unique_ptr<ZoneFeature> make_inspect_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_raid_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_guild_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_spellbook_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_socials_feature(const nlohmann::ordered_json& scenario);
 
 std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
     using Factory = std::unique_ptr<ZoneFeature> (*)(const nlohmann::ordered_json&);
     // One line per feature: {&make_merchant_feature}, ...
     static constexpr Factory kFactories[] = {
-        &make_chat_commands_feature, &make_disciplines_feature, &make_books_feature,  &make_inspect_feature,
-        &make_raid_feature,          &make_guild_feature,       &make_socials_feature};
+        // clang-format off
+        &make_chat_commands_feature,
+        &make_disciplines_feature,
+        &make_books_feature,
+        &make_inspect_feature,
+        &make_raid_feature,
+        &make_guild_feature,
+        &make_spellbook_feature,
+        &make_socials_feature,
+        // clang-format on
+    };
     std::vector<std::unique_ptr<ZoneFeature>> out;
     for (Factory make : kFactories)
         if (make)
