@@ -18,7 +18,7 @@ if [ -n "$report" ]; then
   if [ -n "$differ" ]; then
     printf 'not formatted: %s\n' $differ
   else
-    printf '%s\n' "$report" | head -n 20  # clang-format itself failed: say why
+    printf '%s\n' "$report" | awk 'NR <= 20'  # clang-format itself failed: say why
   fi
   bad=1
 fi

@@ -39,7 +39,8 @@ slowest_tests() {
   local f="$here/build/$1/Testing/Temporary/CTestCostData.txt"
   [ -f "$f" ] || return 0
   echo "== $1: slowest tests (s)"
-  awk '/^---/ { exit } NF == 3 { printf "   %8.1f  %s\n", $3, $1 }' "$f" | sort -rn | head -n 5
+  # awk reads the whole sorted list: with pipefail, head closing the pipe early would fail the run.
+  awk '/^---/ { exit } NF == 3 { printf "   %8.1f  %s\n", $3, $1 }' "$f" | sort -rn | awk 'NR <= 5'
 }
 
 phase_begin setup

@@ -4,16 +4,19 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "actions/combat.hpp"
 #include "actions/hotbar_actions.hpp"
 #include "actions/inspect.hpp"
 #include "actions/not_built.hpp"
+#include "actions/pet_actions.hpp"
 #include "actions/social_actions.hpp"
 #include "actions/speech.hpp"
 #include "actions/spell_actions.hpp"
 #include "actions/targeting.hpp"
+#include "actions/tracking_actions.hpp"
 #include "common/ascii.hpp"
 #include "common/decimal.hpp"
 #include "common/log.hpp"
@@ -240,7 +243,7 @@ void shop(Command& cmd) { cmd.p.host.open_merchant(); }
 void trade(Command&) { actions::not_built("trade_request"); }
 void trade_accept(Command&) { actions::not_built("trade_accept"); }
 void trade_cancel(Command& cmd) { cmd.p.host.trade_cancel(); }
-void track(Command&) { actions::not_built("request_tracking"); }
+void track(Command& cmd) { tracking_actions::request_tracking(cmd.p); }
 void hotbutton(Command& cmd) { social_actions::hotbutton(cmd.p, cmd.argument); }
 
 void cast(Command& cmd) {
@@ -259,11 +262,13 @@ void discipline(Command& cmd) {
 }
 
 void pet(Command& cmd) {
-    if (!pet::parse_command(cmd.argument))
+    const auto choice = pet::parse_command(cmd.argument);
+    if (!choice)
         return say_line(cmd,
                         "Unknown pet command. Use /pet attack, back off, guard, follow, sit, stand, taunt [on|off], "
                         "health, target, or get lost (dismiss).");
-    actions::not_built("pet_action");
+    const auto* order = std::get_if<pet::Command>(&*choice);
+    pet_actions::pet_action(cmd.p, cmd.c.placed, order ? static_cast<std::uint32_t>(*order) : pet_actions::kTargetPet);
 }
 
 void tracking_option(Command& cmd) {

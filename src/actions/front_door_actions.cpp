@@ -102,6 +102,14 @@ void back_to_login(actions::Parts& p) {
     if (p.door.back_to_login()) p.host.cancel_input();
 }
 
+void abandon_to_login(actions::Parts& p) {
+    p.door.abandon_to_login();
+    // The zone is let go with its sounds: entering it again loads it anew.
+    p.session.zone.loaded_name.clear();
+    p.audio.stop_zone();
+    p.audio.stop_music();
+}
+
 void retry_login(actions::Parts& p) {
     p.door.connection.reset();
     p.door.phase = Phase::Login;

@@ -30,6 +30,11 @@ void pick_server(actions::Parts& p, std::size_t index);
 /// From the server list back to the login screen, when the connection lets go of it.
 void back_to_login(actions::Parts& p);
 
+/// The connecting overlay's Back to login: the stored failure and the connection dropped, the
+/// login screen with an empty status line, the zone's name forgotten and its ambience and music
+/// stopped.
+void abandon_to_login(actions::Parts& p);
+
 /// The connecting overlay's Retry: the connection is dropped and a new login starts from the
 /// login phase.
 void retry_login(actions::Parts& p);

@@ -210,7 +210,7 @@ void EventHandler::on_raw_motion(const platform::RawMotion& m) {
     if (in.right_press.over_world) in.right_press.distance += length;
     if (in.left_press.over_world) in.left_press.distance += length;
     if (!s.mouse_looking()) return;
-    log::get("ov_client::controls").trace("raw mouse: device=mouse dx={} dy={}", m.dx, m.dy);
+    log::get("ov_client::controls").trace("raw mouse: device={} dx={} dy={}", m.device, m.dx, m.dy);
 
     s.camera.look(static_cast<float>(m.dx), static_cast<float>(m.dy), s.settings.mouse_sens * kLookRadiansPerUnit,
                   s.settings.invert_pitch);

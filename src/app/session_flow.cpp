@@ -1,8 +1,7 @@
 // The session and zone flow of the application: the login action, the server events that move
 // the client between zones and out of the world (they touch several parts at once), the zone
 // runtime reset, the camp's cancel, and the small services the per-frame step and the events
-// share (the own actor, its origin offset, tracking notices).
-#include <charconv>
+// share (the own actor and its origin offset).
 #include <cmath>
 #include <utility>
 
@@ -25,9 +24,6 @@ spdlog::logger& app_log() { return log::get("ov_client"); }
 
 constexpr std::uint16_t kSpawnAppearanceOpcode = 0x7c32;
 constexpr std::uint16_t kAppearancePose = 14;
-
-// Tracking reports whose second argument is the number of another client string (the side).
-bool names_a_side(std::uint32_t id) { return id == 12677 || id == 12678 || id == 12679; }
 
 }  // namespace
 
@@ -58,6 +54,9 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.actors = entity::World{};
     g.player.spawn_id = 0;
     g.player.target.reset();
+    g.observer.target.reset();
+    g.observer.target_name.reset();
+    camera.memory.clear_zone();
 
     g.animations.clear();
     g.casting.records.clear();
@@ -273,22 +272,6 @@ float State::player_origin_offset() const {
     const auto& profile = session.character.profile;
     return player_avatar::player_origin_offset(
         own_actor(), profile ? std::optional<std::uint32_t>(profile->race) : std::nullopt, player_model_height());
-}
-
-void State::tracking_notice(const tracking::Notice& notice) {
-    auto text = [&](std::uint32_t id, std::span<const std::string> args) {
-        return db ? db->format_ov_string(id, args) : db::missing_ov_string(id, args);
-    };
-    std::vector<std::string> args = notice.args;
-    if (names_a_side(notice.id) && args.size() == 2) {
-        std::uint32_t side = 0;
-        const std::string& a = args[1];
-        const auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), side);
-        if (ec == std::errc() && end == a.data() + a.size()) args[1] = text(side, {});
-    }
-    std::string line = text(notice.id, args);
-    app_log().info("tracking: {}", line);
-    push_chat(std::move(line));
 }
 
 }  // namespace ov::app

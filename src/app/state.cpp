@@ -80,9 +80,8 @@ std::optional<gpu::SurfaceError> State::render() {
     if (f.in_world && scene.player)  // the carried light, logged while the reference override holds
         environment.reference_trace.trace(environment.reference.has_value(), scene.player->light_type,
                                           frame::player_light(*scene.player));
+    // The player's current clip poses the body in the world and the character preview alike.
     const std::string_view player_clip = player_pose.clip;
-    // The character preview idles whatever the player does in the world.
-    const std::string preview_clip = renderers ? renderers->avatar.clips.idle : std::string();
     const auto& encoded = environment.lighting.encoded;
     frame::ActorInputs actors{session.actors,
                               session.player.spawn_id,
@@ -119,7 +118,7 @@ std::optional<gpu::SurfaceError> State::render() {
                            {settings.postfx, settings.ssao, settings.bloom, settings.saturation});
     frame::preview_pass(f, *renderers, gpu->queue(),
                         {interface.open_window, phase() == Phase::CharacterSelect, front_door.creation_open,
-                         front_door.preview_rotate, preview_clip});
+                         front_door.preview_rotate, player_clip});
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
     return std::nullopt;
@@ -155,7 +154,7 @@ void State::draw_interface(ui::UiRenderer& r) {
                 retry_login();
                 break;
             case screens::ConnectChoice::BackToLogin:
-                door.abandon_to_login();
+                abandon_to_login();
                 break;
             case screens::ConnectChoice::None:
                 break;

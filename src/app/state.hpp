@@ -422,9 +422,17 @@ struct State final : actions::Host {
     void save_social();
     /// Asks the server to remove a buff record of the player (nothing without a connection).
     void remove_buff(const character::Buff& buff);
+    // ---- Tracking and the pet (app/tracking_pet.cpp, forwards to actions/tracking_actions and
+    // actions/pet_actions) ----------------------------------------------------------------------
+    /// Opens the tracking window and asks the server for the list of trackable spawns.
+    void request_tracking();
+    /// Tracks the tracking window's selection.
+    void start_tracking();
     /// Makes tracking options the ones in force (a Ranger's sort and colour filters; the players
     /// option for everyone) and saves them at once; a failed save is reported in the chat log.
     void set_tracking_options(const tracking::Options& options) override;
+    /// Orders the pet (a pet command code) at the current target; 0 targets the pet.
+    void pet_action(std::uint32_t command);
     /// What the camera stage reads of the other parts this frame; `own_model_code` is the own
     /// actor's model code (it must outlive the stage).
     camera_placement::Input camera_input(const std::optional<std::string>& own_model_code) const;
@@ -459,6 +467,8 @@ struct State final : actions::Host {
     void pick_server(std::size_t index);
     /// From the server list back to the login screen, when the connection lets go of it.
     void back_to_login();
+    /// The connecting overlay's Back to login, with the zone's sounds stopped.
+    void abandon_to_login();
     /// The connecting overlay's Retry.
     void retry_login();
     void handle_char_action(const screens::RosterAction& action);

@@ -139,6 +139,11 @@ void State::back_to_login() {
     front_door_actions::back_to_login(p);
 }
 
+void State::abandon_to_login() {
+    auto p = parts();
+    front_door_actions::abandon_to_login(p);
+}
+
 void State::retry_login() {
     auto p = parts();
     front_door_actions::retry_login(p);

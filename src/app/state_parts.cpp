@@ -2,6 +2,7 @@
 // what another part does. Single-part operations are one-line forwards in state.hpp.
 #include "app/state.hpp"
 #include "common/log.hpp"
+#include "frame/camera_inputs.hpp"
 #include "frame/renderer_state.hpp"
 #include "frame/renderers.hpp"
 #include "game/db.hpp"
@@ -99,6 +100,20 @@ frame::EnvironmentInputs State::environment_inputs(std::vector<frame::ActorSampl
     in.zone_chars = zone.chars_dir;
     in.queue = gpu ? gpu->queue() : nullptr;
     in.sun = renderers ? &renderers->sun : nullptr;
+    if (options.classic_swim && camera.first_person() && !p.observing && front_door.in_world()) {
+        frame::WaterMotion w;
+        w.active = movement.swimming.active;
+        const float body = player_origin_offset(), head = player_model_height() * 0.2f * 6.2f;
+        w.body = {p.position[0], p.position[1] + body, p.position[2]};
+        w.head = {p.position[0], p.position[1] + head, p.position[2]};
+        w.pitch = 0.22f - camera.look_pitch();
+        if (const entity::Entity* own = own_actor()) {
+            w.velocity = {own->dx, own->dy, own->dz};
+            w.speeds = {own->run_speed, own->walk_speed};
+        }
+        if (const auto& profile = session.character.profile) w.skill = profile->skills[profile::kSwimmingSkill];
+        in.water_motion = w;
+    }
     return in;
 }
 
@@ -106,22 +121,6 @@ void State::save_settings() { settings::save_with_presets(settings, camera.prese
 
 Result<void> State::try_save_settings() {
     return settings::try_save_with_presets(settings, camera.presets(), settings_path);
-}
-
-void State::set_tracking_options(const tracking::Options& options) {
-    auto& t = session.tracking;
-    t.apply_options(options, session.character.class_id(), session.actors);
-    // The settings keep what is in force, so another class saves no sort or colour filter.
-    settings.tracking_options = t.options;
-    if (auto saved = settings::try_save_with_presets(settings, camera.presets(), settings_path); !saved)
-        session.chat.push("Could not save tracking options: " + saved.error());
-    auto& logger = log::get("ov_client");
-    if (logger.should_log(spdlog::level::info)) {
-        const auto& profile = session.character.profile;
-        // Group members join the rows' player filter with the group state.
-        const auto rows = t.display_rows(session.actors, profile ? profile->level : 1, {});
-        logger.info("tracking options: {}; visible={}", tracking::to_string(t.options), rows.size());
-    }
 }
 
 std::optional<std::string> State::own_model_code() const {
@@ -138,13 +137,21 @@ camera_placement::Input State::camera_input(const std::optional<std::string>& ow
         in.own = camera_placement::OwnActor{own->size, own->race, own->pose, std::nullopt};
         if (own_model_code) in.own->model_code = *own_model_code;
     }
-    // The head mount of the player model (sitting postures) joins with the player renderer; the
-    // observed actors with observer mode.
+    if (in.own && renderers && renderers->avatar.model)
+        in.head = camera_inputs::head_point(
+            *renderers->avatar.model, in.own->pose,
+            static_cast<float>(clocks.seconds_since_start() - player_pose.started),
+            camera_placement::Vec3{in.player[0], in.player[1] + in.origin_offset, in.player[2]}, in.heading,
+            camera_placement::actor_height(in.own->size, in.own->race));
     in.zone = &zone.terrain;
     in.collision = zone.collision_mesh();
     in.zone_clip_distance = session.zone.far_clip;
     in.wheel_notches = input.wheel_lines;
     in.observing = camera.spectate_target.has_value();
+    if (in.observing) {
+        in.observed = camera_inputs::observed(session.actors, actor_motion, *camera.spectate_target);
+        in.observer_target = camera_inputs::observer_target(session, actor_motion);
+    }
     in.fov_deg = settings.fov_deg;
     in.framing = settings.vantrel_framing;
     in.draw_distance = settings.draw_distance;
@@ -176,9 +183,10 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
     player.light_type = frame::player_light_type(lighting::inventory_light(carried), own ? own->light : 0);
     in.player = player;
     // The shadow volume follows the camera's subject: the observed actor while observing.
-    const auto& observed = camera.memory.observed_feet;
-    in.subject_feet = camera.spectate_target && observed ? *observed : *player.drawn_position;
-    in.subject_height = player.height;
+    const auto& memory = camera.memory;
+    const bool observed = camera.spectate_target && memory.observed_feet;
+    in.subject_feet = observed ? *memory.observed_feet : *player.drawn_position;
+    in.subject_height = observed ? memory.observed_height.value_or(player.height) : player.height;
 
     actors.clear();
     for (const auto& [id, e] : s.actors.actors) {
@@ -186,6 +194,8 @@ frame::SceneInputs State::scene_inputs(std::vector<frame::ActorView>& actors) co
         frame::ActorView a;
         a.spawn_id = id;
         a.position = camera_placement::world_from_stored({e.x, e.y, e.z});
+        if (const auto drawn = actor_motion.smoothed_positions.find(id); drawn != actor_motion.smoothed_positions.end())
+            a.drawn_position = camera_placement::world_from_stored(drawn->second);
         a.heading = e.heading;
         a.height = camera_placement::actor_height(e.size, e.race);
         a.race = e.race;

@@ -43,17 +43,6 @@ constexpr std::uint16_t kTradeAcceptOpcode = 0x0065;
 constexpr std::uint64_t kLastSpellbookPage = 24;
 constexpr std::uint64_t kLastSocialField = 5;
 
-/// Carries a learned discipline to a button (10): with a profile that has learned it.
-void place_discipline(State& s, std::uint32_t spell) {
-    const auto& profile = s.session.character.profile;
-    if (!profile || !hotbar::valid_discipline(spell)) return;
-    const auto& learned = profile->disciplines;
-    if (std::find(learned.begin(), learned.end(), spell) == learned.end()) return;
-    s.input.hot_drag = hotbar::Source{std::nullopt, hotbar::Button{hotbar::ButtonKind::Discipline, spell}};
-    s.interface.open_window = code::kCombatAbilities;
-    s.push_chat("Place the discipline in a combat button or ordinary hotbar slot. Escape cancels.");
-}
-
 /// Stops tracking (16): the server is told when something was tracked.
 void stop_tracking(State& s) {
     const bool was_tracking = std::exchange(s.session.tracking.tracked, std::nullopt).has_value();
@@ -149,13 +138,13 @@ void apply(State& s, const A::ShowActionsTab& a) {
 }
 void apply(State& s, const A::OpenCombatAbilities&) { s.interface.open_window = code::kCombatAbilities; }
 void apply(State& s, const A::DisciplinesPage& a) { s.interface.disciplines_page = a.page; }
-void apply(State&, const A::UseDiscipline&) { not_built("use_discipline"); }
+void apply(State& s, const A::UseDiscipline& a) { s.use_discipline(a.spell); }
 void apply(State& s, const A::OpenDisciplines&) { s.interface.open_window = code::kDisciplines; }
-void apply(State& s, const A::PlaceDiscipline& a) { place_discipline(s, a.spell); }
-void apply(State&, const A::RefreshTracking&) { not_built("request_tracking"); }
+void apply(State& s, const A::PlaceDiscipline& a) { s.place_discipline(a.spell); }
+void apply(State& s, const A::RefreshTracking&) { s.request_tracking(); }
 void apply(State& s, const A::SelectTracked& a) { s.session.tracking.select(a.spawn_id, s.session.actors); }
 void apply(State& s, const A::TrackingPage& a) { s.session.tracking.page = a.page; }
-void apply(State&, const A::StartTracking&) { not_built("start_tracking"); }
+void apply(State& s, const A::StartTracking&) { s.start_tracking(); }
 void apply(State& s, const A::SetTrackingOptions& a) { s.set_tracking_options(a.options); }
 void apply(State& s, const A::StopTracking&) { stop_tracking(s); }
 void apply(State& s, const A::SelectGuildMember& a) { s.session.guild.select(a.name); }

@@ -40,6 +40,7 @@
 #include "windows/rosters.hpp"
 #include "windows/social_editor.hpp"
 #include "windows/spellbook.hpp"
+#include "windows/tracking.hpp"
 
 namespace ov::app {
 namespace {
@@ -88,7 +89,6 @@ Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
 }
 Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pet", 420, 420); }
-Drawn tracking(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Tracking", 700, 450); }
 
 // Windows drawn from their Parts.
 Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
@@ -146,6 +146,12 @@ Drawn disciplines(State& s, ui::UiRenderer& ui, Surface f) {
 }
 Drawn combat_abilities(State& s, ui::UiRenderer& ui, Surface f) {
     return screens::combat_abilities_window(ui, {discipline_state(s), s.character_actions(), f.w, f.h});
+}
+Drawn tracking(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    const auto rows =
+        s.session.tracking.display_rows(s.session.actors, profile ? profile->level : 1, s.session.social.group_members);
+    return screens::tracking_window(ui, {s.session.tracking, rows, f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn actions(State& s, ui::UiRenderer& ui, Surface f) {

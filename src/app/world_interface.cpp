@@ -86,8 +86,9 @@ void State::apply_hud(const frame::HudResults& r) {
         if (c.request == frame::WindowChange::Request::Inspection) {
             // The target, or the player with nothing targeted; the window opens once asked.
             request_inspection(session.player.target.value_or(session.player.spawn_id));
+        } else if (c.request == frame::WindowChange::Request::Tracking) {
+            request_tracking();  // opens the window
         } else {
-            // The tracking list request joins with the player actions; the window opens.
             if (c.request != frame::WindowChange::Request::None)
                 hud_log().debug("window {}: request not available", c.open);
             interface.open_window = c.open;

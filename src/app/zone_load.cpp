@@ -3,6 +3,7 @@
 // the server's lists, the collision copy of what moves, and the per-frame stages that keep them
 // going (door motion, ground-object rebuilds, the zone-line test, the player's clip).
 #include <cmath>
+#include <span>
 #include <system_error>
 
 #include "app/state.hpp"
@@ -10,6 +11,7 @@
 #include "app/zone_overview.hpp"
 #include "common/ascii.hpp"
 #include "common/log.hpp"
+#include "common/utf8.hpp"
 #include "frame/renderers.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
@@ -92,7 +94,11 @@ bool State::load_zone(const std::string& short_name) {
 }
 
 void State::fail_zone_load(const std::string& zone_name, std::string_view reason) {
-    app_log().error("zone '{}' assets unavailable: {}", log::escaped(zone_name), reason);
+    // The name as the server gave it; one that could reach the terminal as a control sequence
+    // is shown escaped.
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(zone_name.data()), zone_name.size());
+    const bool plain = !log::has_control(zone_name) && utf8::valid(bytes);
+    app_log().error("zone '{}' assets unavailable: {}", plain ? zone_name : log::escaped(zone_name), reason);
     front_door.failure_progress = connect::Progress::asset_failure(zone_name, reason);
     // The connection fails naming the zone (its disconnect goes to the server) and closes; the
     // server learns nothing of the missing files.

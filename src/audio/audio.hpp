@@ -75,7 +75,8 @@ public:
     /// Turns an instance into an emitter; nothing when muted or the clip is missing or unusable.
     void add_ambient(const AmbientInstance& instance, AmbientMode mode);
     /// Once per frame: ranges, day and night, repeats, fades and stereo placement of every
-    /// emitter around the listener (the camera's eye, in the instance files' frame).
+    /// emitter around the listener: the camera's eye in the instance files' frame (render axes,
+    /// y up) and the heading it looks along, from +x toward +z.
     void update_listener(spatial::Vec3 position, float heading);
     /// Once per frame and at each zone load: the minute of the day, when known.
     void update_world_time(bool known, float minute);

@@ -66,6 +66,7 @@ Subject observed_subject(const Input& in, float own_height, Memory& memory) {
         s.heading = smooth_heading(memory.observed_heading, a.heading, in.frame_seconds);
         memory.observed_heading = s.heading;
         memory.observed_feet = s.feet;
+        memory.observed_height = s.height;
     }
     if (in.observer_target) {
         const Actor& t = *in.observer_target;
@@ -314,7 +315,7 @@ Placed place(const Input& in, Controls& controls, Memory& memory) {
 
     if (in_world) {
         memory.last_world_camera = WorldCamera{out.view_projection, out.eye};
-        out.listener = Listener{stored_from_world(out.eye), listener_heading};
+        out.listener = Listener{out.eye, listener_heading};
     } else {
         memory.last_world_camera.reset();
     }

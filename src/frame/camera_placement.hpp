@@ -101,6 +101,7 @@ struct Memory {
     float own_height = 6.0f;  ///< replaced in every frame that finds the own actor
     std::optional<float> observed_heading;
     std::optional<Vec3> observed_feet;
+    std::optional<float> observed_height;           ///< the observed actor's height, with its feet
     std::optional<WorldCamera> last_world_camera;   ///< for pointer picking; absent outside the world
     std::optional<std::int64_t> observer_log_slot;  ///< ten-second slot of the last observer log line
     std::optional<std::int64_t> geometry_log_second;
@@ -109,13 +110,16 @@ struct Memory {
     void clear_zone() {
         observed_heading.reset();
         observed_feet.reset();
+        observed_height.reset();
     }
 };
 
 enum class Kind : std::uint8_t { FrontDoor, FirstPerson, Cycle, Wheel, Observer };
 
+/// The audio listener: the eye in world axes (y up), the frame of the zone's ambience files and
+/// of the stereo placement, and the heading the view looks along (x toward z).
 struct Listener {
-    Vec3 position{};  ///< the eye in stored order
+    Vec3 position{};
     float heading = 0.0f;
 };
 

@@ -392,6 +392,25 @@ void apply_sun_colours(const SunColours& colours, shadow::Sun* sun, WGPUQueueImp
     }
 }
 
+namespace {
+
+// Once a second (the frame in which the whole second turns over), with the first-person eye
+// line of the camera stage.
+void log_water_motion(const FrameContext& f, const WaterMotion& w, const zone::ZoneMesh* mesh) {
+    auto& logger = geometry_log();
+    if (!logger.should_log(spdlog::level::debug)) return;
+    const double seconds = f.seconds_since_start;
+    if (!(seconds - std::floor(seconds) < static_cast<double>(f.time.raw))) return;
+    const auto wet = [mesh](const Vec3& p) { return mesh && mesh->water_region_at(p) == std::optional<bool>(true); };
+    logger.debug(
+        "water motion: enabled=true active={} body={} head={} pitch={:.6f} raw_velocity=[{}, {}, {}] skill={} "
+        "speeds=({}, {})",
+        w.active, wet(w.body), wet(w.head), w.pitch, w.velocity[0], w.velocity[1], w.velocity[2], w.skill, w.speeds[0],
+        w.speeds[1]);
+}
+
+}  // namespace
+
 // ---- The stage ------------------------------------------------------------------------------
 
 void prepare_environment(FrameContext& f, Environment& env, const EnvironmentInputs& in) {
@@ -413,6 +432,7 @@ void prepare_environment(FrameContext& f, Environment& env, const EnvironmentInp
     apply_sun_colours(refresh_source_lighting(env, in, f.in_world, now_ms), in.sun, in.queue);
 
     f.fog = frame_fog(water, sky_color, in.zone_fog[quarter], f.far_plane, in.brightness, in.fog_setting);
+    if (f.in_world && in.water_motion) log_water_motion(f, *in.water_motion, in.zone_mesh);
     env.fps = smoothed_fps(env.fps, f.time.raw);
 }
 

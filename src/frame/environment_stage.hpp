@@ -112,6 +112,17 @@ struct PlayerInputs {
     const profile::Profile* profile() const { return character && character->profile ? &*character->profile : nullptr; }
 };
 
+/// The swimming diagnostics of the first-person view, once a second at debug level on the
+/// geometry target.
+struct WaterMotion {
+    bool active = false;            ///< swimming now
+    Vec3 body{}, head{};            ///< the points that decide "in water" and meet ceilings, render axes
+    float pitch = 0.0f;             ///< the swim pitch the camera gives (0.22 less the stored pitch)
+    Vec3 velocity{};                ///< the own actor's velocity as the server sent it
+    std::uint32_t skill = 0;        ///< the profile's swimming skill
+    std::array<float, 2> speeds{};  ///< the own actor's run and walk speeds
+};
+
 /// What the stage reads of the application in one frame.
 struct EnvironmentInputs {
     std::string_view zone;      ///< the current zone's short name
@@ -129,6 +140,8 @@ struct EnvironmentInputs {
     std::optional<std::filesystem::path> zone_chars;  ///< the zone's own "chars" folder
     WGPUQueueImpl* queue = nullptr;                   ///< with a GPU: the sky's uploads and the sun's colours
     shadow::Sun* sun = nullptr;
+    /// In world in first person, not observing, with classic swimming on.
+    std::optional<WaterMotion> water_motion;
 };
 
 /// The classic underwater fog's state between frames.

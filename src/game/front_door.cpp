@@ -93,7 +93,6 @@ bool FrontDoor::back_to_login() {
 }
 
 void FrontDoor::abandon_to_login() {
-    // The zone's name, ambience and music are let go here too once they exist.
     failure_progress.reset();
     connection.reset();
     phase = Phase::Login;

@@ -227,7 +227,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> direction(float player_x,
     const double b = static_cast<double>(h) * 6.28 / 512.0 + 1.57;
     const float c = static_cast<float>(std::cos(b) * 100.0);
     const float s = std::sin(static_cast<float>(b)) * (target_x - player_x) * 100.0f;
-    const std::uint32_t side = c * (target_y - player_y) + s < 0 ? kSideLeft : kSideRight;
+    const std::uint32_t side = c * (target_y - player_y) + s < 0 ? kSideRight : kSideLeft;
     return std::pair{id, side};
 }
 

@@ -34,8 +34,10 @@ inline constexpr std::uint64_t kMaxTrackingMs = 360000;
 inline constexpr std::uint32_t kNoticeBegin = 12040;    ///< (display name)
 inline constexpr std::uint32_t kNoticeLost = 12499;     ///< the tracked spawn is gone, dead or a corpse
 inline constexpr std::uint32_t kNoticeExpired = 12681;  ///< tracking ran out of time
-inline constexpr std::uint32_t kSideLeft = 12674;       ///< second argument of a direction report
-inline constexpr std::uint32_t kSideRight = 12675;
+/// Second argument of a direction report: the side the spawn is on (the client string table's
+/// words; facing game +y, game +x lies to the left).
+inline constexpr std::uint32_t kSideRight = 12674;
+inline constexpr std::uint32_t kSideLeft = 12675;
 inline constexpr std::uint32_t kReportAhead = 12676;  ///< 12676..12680 by the angle off the heading
 inline constexpr std::uint32_t kReportBehind = 12680;
 

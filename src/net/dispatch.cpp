@@ -101,7 +101,7 @@ void on_packet(Connection& c, net::AppPacket packet) {
     const std::string phase = c.phase.debug_name();
     const std::size_t size = packet.payload.size();
     const dispatch::Row* row = dispatch::find_row(packet.opcode);
-    log.debug("  rx op {:#06x} {} ({} B) in {}", packet.opcode, row ? row->name : "-", size, phase);
+    log.debug("  rx op {:#06x} ({} B) in {}", packet.opcode, size, phase);
     if (row && row->phases.allows(c.phase.kind) && size >= row->understood_from) {
         dispatch::Message m(c, packet);
         if (auto event = row->decode(m)) m.push(std::move(*event));

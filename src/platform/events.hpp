@@ -60,6 +60,7 @@ struct WindowEvent {
 /// Raw relative motion of the pointing device, in device units, also while the pointer is captured.
 struct RawMotion {
     double dx = 0, dy = 0;
+    std::uint32_t device = 0;  ///< the mouse that moved, as the window library numbers it
 };
 
 using Event = std::variant<WindowEvent, RawMotion>;

@@ -61,7 +61,7 @@ void SdlTranslator::translate(std::span<const SDL_Event> batch, std::vector<Even
             }
             case SDL_MOUSEMOTION:
                 out.emplace_back(WindowEvent{e.motion.windowID, CursorMoved{double(e.motion.x), double(e.motion.y)}});
-                out.emplace_back(RawMotion{double(e.motion.xrel), double(e.motion.yrel)});
+                out.emplace_back(RawMotion{double(e.motion.xrel), double(e.motion.yrel), e.motion.which});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {

@@ -129,7 +129,10 @@ public:
 
     // ---- Loading -----------------------------------------------------------------------
 
-    /// Reads a ".gltf" or ".glb" model. Returns the model or one error text; logs nothing.
+    /// Reads a ".gltf" or ".glb" model. Returns the model or one error text. Base-colour textures
+    /// outside the assets folder the model lies in (the nearest enclosing folder named
+    /// "assets"; the model's own folder when there is none) are not used: one warning for the
+    /// model on `ov_client::skinned`.
     static Result<SkinnedModel> load_gltf(const std::string& path);
 
     /// load_gltf, then, for a model without clips whose code (the file stem up to its first

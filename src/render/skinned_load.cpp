@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "common/json.hpp"
+#include "common/log.hpp"
 #include "render/skinned.hpp"
 #include "world/gltf.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr float kWeightEpsilon = 1e-6f;
 constexpr std::string_view kMountSuffix = "_point";
+constexpr std::string_view kAssetsFolder = "assets";
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
@@ -45,7 +47,21 @@ bool has_zvf_shader_key(const gltf::Material& m) {
     return parsed && parsed->value.is_object() && parsed->value.contains("quorvane_zvf_shader");
 }
 
+/// Where a model's textures may lie: the assets folder it belongs to (the nearest enclosing
+/// folder named "assets"), so a texture folder shared beside the models serves; a model outside
+/// any assets folder keeps to its own folder.
+std::filesystem::path texture_root(const std::filesystem::path& base_dir) {
+    for (std::filesystem::path dir = base_dir; !dir.empty(); dir = dir.parent_path()) {
+        if (dir.filename() == kAssetsFolder) return dir;
+        if (dir == dir.root_path()) break;
+    }
+    return base_dir;
+}
+
 Result<void> add_materials(const gltf::Document& doc, SkinnedModel& model) {
+    const std::filesystem::path root = texture_root(model.base_dir);
+    std::size_t refused = 0;
+    std::string first_refused;
     model.materials = {zone::MaterialDef::gltf_default()};
     model.drop_back_faces = {false};
     model.material_skins = {std::nullopt};
@@ -59,10 +75,14 @@ Result<void> add_materials(const gltf::Document& doc, SkinnedModel& model) {
         zone::MaterialDef m;
         if (src.base_color_image >= 0 && static_cast<std::size_t>(src.base_color_image) < doc.images.size()) {
             const std::string& uri = doc.images[static_cast<std::size_t>(src.base_color_image)].uri;
-            // A texture is opened later by path: one outside the model's folder is not taken.
+            // A texture is opened later by path: one outside the assets folder is not taken.
             if (!uri.empty()) {
-                auto joined = gltf::join_uri(model.base_dir, uri);
-                if (gltf::inside(model.base_dir, joined)) m.texture = std::move(joined);
+                auto joined = gltf::join_uri(model.base_dir, uri).lexically_normal();
+                if (gltf::inside(root, joined)) {
+                    m.texture = std::move(joined);
+                } else if (refused++ == 0) {
+                    first_refused = uri;
+                }
             }
         }
         auto zvf = zvf_shading::Material::from_gltf(doc, src, model.base_dir);
@@ -80,6 +100,10 @@ Result<void> add_materials(const gltf::Document& doc, SkinnedModel& model) {
         m.water = false;
         model.materials.push_back(std::move(m));
     }
+    if (refused > 0)
+        log::get("ov_client::skinned")
+            .warn("character model {}: {} texture(s) outside the assets folder {} not used (first {})",
+                  log::quoted(model.name), refused, log::quoted(root.string()), log::quoted(first_refused));
     return {};
 }
 

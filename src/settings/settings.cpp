@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -78,30 +81,71 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
     return true;
 }
 
-struct Kept {
-    std::optional<std::string> name;   ///< where the unreadable file now is, if it was moved
-    std::optional<std::string> error;  ///< why an unreadable file could not be kept
+/// What identifies one version of a file: a rewrite, a rename over it or a change of its
+/// contents gives another (the change time moves with every one of them).
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+    bool operator==(const Identity&) const = default;
 };
 
+std::optional<Identity> identity_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return Identity{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+/// The settings files this process read as settings or wrote itself, as they were then: a save
+/// over a file that is still that version need not read and parse it again.
+class KnownFiles {
+public:
+    void remember(const std::string& path, std::optional<Identity> id) {
+        std::lock_guard lock(mutex_);
+        if (id)
+            files_[path] = *id;
+        else
+            files_.erase(path);
+    }
+    bool unchanged(const std::string& path, const std::optional<Identity>& id) {
+        std::lock_guard lock(mutex_);
+        const auto it = files_.find(path);
+        return id && it != files_.end() && it->second == *id;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, Identity> files_;
+};
+
+KnownFiles& known_files() {
+    static KnownFiles files;
+    return files;
+}
+
 /// An existing settings file that does not read back as settings would be lost by the save, so
-/// it is moved aside first, under a name no other file has.
-Kept keep_unreadable(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return {};
-    if (auto text = read_file(path); text && detail::parse_text(*text).record) return {};
+/// it is moved aside first, under a name no other file has. When it cannot be (the folder is
+/// full of earlier copies, or the name cannot be made), the save goes on and replaces it, and
+/// the log says so. Gives where the file now is, if it was moved.
+std::optional<std::string> keep_unreadable(const std::string& path) {
+    const auto id = identity_of(path);
+    if (!id || known_files().unchanged(path, id)) return std::nullopt;
+    if (auto text = read_file(path); text && detail::parse_text(*text).record) return std::nullopt;
     int err = 0;
     for (int n = 0; n < kMaxKeptCopies; ++n) {
         const std::string kept = kept_name(path, n);
         if (rename_no_replace(path, kept)) {
             logger().warn("The settings file {} could not be read; it is kept as {} and replaced", path, kept);
-            return {kept, std::nullopt};
+            return kept;
         }
         err = errno;
         if (err != EEXIST) break;
     }
-    const std::string why = "the unreadable settings file could not be kept beside it: " + error_text(err);
-    logger().warn("The unreadable settings file {} is left in place: {}", path, error_text(err));
-    return {std::nullopt, why};
+    logger().warn("The settings file {} could not be read and could not be kept beside it ({}); it is replaced", path,
+                  error_text(err));
+    return std::nullopt;
 }
 }  // namespace
 
@@ -112,9 +156,12 @@ std::array<camera_cycle::Preset, 2> Settings::default_presets() {
 
 Settings Settings::load(const std::string& path) {
     Settings s;
+    const auto id = identity_of(path);
     if (auto text = read_file(path)) {
         const auto parsed = detail::parse_text(*text);
         if (parsed.record) s = *parsed.record;
+        // Taken before the read: a file changed since has another identity and is read again.
+        known_files().remember(path, parsed.record ? id : std::nullopt);
         // A file from before the bindings were versioned (even one that failed as a record, as
         // long as it is JSON) gets its bindings migrated once; the next save records the version.
         if (parsed.is_json && !parsed.has_controls_version) {
@@ -154,18 +201,14 @@ Result<void> Settings::try_save(const std::string& path) const {
         if (created) ::unlink(temp.c_str());
         return fail(*err);
     }
-    const Kept kept = keep_unreadable(path);
-    if (kept.error) {
-        // Replacing it now would lose the user's file.
-        ::unlink(temp.c_str());
-        return fail(*kept.error);
-    }
+    const std::optional<std::string> kept = keep_unreadable(path);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        if (kept.name) rename_no_replace(*kept.name, path);  // put the old file back where it was
+        if (kept) rename_no_replace(*kept, path);  // put the old file back where it was
         return fail(error_text(err));
     }
+    known_files().remember(path, identity_of(path));
     return {};
 }
 

@@ -96,8 +96,9 @@ struct Settings {
 
     /// Writes the record to `path` atomically (private temporary file, flushed, renamed over the
     /// target). An existing target that does not read back as settings is first kept beside it
-    /// under the suffix kBadSuffix, never over an earlier kept copy; when it cannot be kept the
-    /// save fails and leaves it in place. Returns the I/O error that stopped it.
+    /// under the suffix kBadSuffix, never over an earlier kept copy; when it cannot be kept it is
+    /// replaced all the same, with a warning. A target this process read as settings or wrote,
+    /// unchanged since, is not read again. Returns the I/O error that stopped the write.
     Result<void> try_save(const std::string& path) const;
     /// try_save, with a failure logged.
     void save(const std::string& path) const;

@@ -225,8 +225,9 @@ Result<Document> load(const std::string& path) {
     const auto& bytes = file.value();
     bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     // The glTF library turns extras and extensions into its own values recursively: a deeply
-    // nested document would run it off the end of the stack.
-    if (!json::nesting_within(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+    // nested document would run it off the end of the stack. Only the JSON is walked: the
+    // binary chunk of a ".glb" holds bytes that merely look like brackets.
+    if (!json::nesting_within(json_text(bytes, binary)))
         return fail("open gltf: nesting deeper than " + std::to_string(json::kMaxDepth) + " levels");
     bool ok = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
                                                    static_cast<unsigned int>(bytes.size()), base.string())

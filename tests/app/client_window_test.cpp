@@ -464,9 +464,12 @@ TEST(ClientWindow, ObserverModeShowsTheSpectatorHud) {
                  {"name": "Cy", "zone_short": "dunmere2", "level": 25, "online": false},
                  {"name": "Ed", "zone_short": "greywood", "level": 25},
                  {"name": "Di", "zone_short": "dunmere2", "class": "Rogue", "level": 23, "hp_pct": 60}]})";
-    // The header's name and the party panel's rows are drawn once the file has been read.
+    // The header's name and the party panel are drawn once the file has been read. The panel's
+    // title is waited for too: before the read, the sand behind the third row's place counts as
+    // light pixels.
     auto drawn = [](const Screenshot& s) {
-        return s.text_pixels(28, 43, 120, 26) > 60 && s.text_pixels(43, 164 + 2 * 29, 60, 16) > 10;
+        return s.text_pixels(28, 43, 120, 26) > 60 && s.text_pixels(16, 128, 224, 34) > 40 &&
+               s.text_pixels(43, 164 + 2 * 29, 60, 16) > 10;
     };
     const FrontDoorShot run =
         shoot({"AUTO_LOGIN=1", "SPECTATE_TARGET=Ann", "SPECTATE_FLEET_FILE=" + fleet.string(), "FAKE_POSE=0,0,0,90"},

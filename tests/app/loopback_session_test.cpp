@@ -2,7 +2,7 @@
 // the way start-up drives it: AUTO_LOGIN with OV_USER and OV_PASS, FAKE_MOVE, then frames. Login,
 // server choice, character, zone entry and placement; walking with a position pair every 0.1 s;
 // a zone change and placement in the new zone; a camp that ends in the logout and character
-// select.
+// select. Tracking and the pet against the zone server's tracking and pet feature.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,10 +31,14 @@ std::uint16_t u16_at(const Bytes& b, std::size_t at) { return static_cast<std::u
 
 class LoopbackSession : public ::testing::Test {
 protected:
-    explicit LoopbackSession(test::Scenario sc = scenario()) : servers(std::move(sc)) {}
+    LoopbackSession() : servers(scenario(std::string{})) {}
+    explicit LoopbackSession(test::Scenario sc) : servers(std::move(sc)) {}
+    /// `document`: the scenario keys of the zone features (JSON text).
+    explicit LoopbackSession(std::string document) : servers(scenario(std::move(document))) {}
 
-    static test::Scenario scenario() {
+    static test::Scenario scenario(std::string document = {}) {
         test::Scenario sc;
+        sc.document = std::move(document);
         test::ScriptedSpawn own;
         own.actor.spawn_id = 5;
         own.actor.name = "Bob";
@@ -55,8 +59,9 @@ protected:
         rat.actor.y = 30.0f;
         rat.path = {{40.0f, 30.0f, 0.0f}, {30.0f, 30.0f, 0.0f}};
         sc.spawns = {own, rat};
-        // The zone's answers to speech and the chat commands.
-        sc.document = R"({"chat_commands": {"hail_replies": {"a_rat01": "Squeak?"}, "standings": {"a_rat01": 8}}})";
+        // The zone's answers to speech and the chat commands, unless the test names its features.
+        if (sc.document.empty())
+            sc.document = R"({"chat_commands": {"hail_replies": {"a_rat01": "Squeak?"}, "standings": {"a_rat01": 8}}})";
         return sc;
     }
 
@@ -169,6 +174,80 @@ TEST_F(LoopbackSession, LoginToTheWorldWalkZoneChangeAndCamp) {
     EXPECT_EQ(s->front_door.character_names, (std::vector<std::string>{"Bob", "Carla"}));
 
     // Every request on the way had the bytes the servers check.
+    for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
+}
+
+// The player is a ranger with a pet: the tracking list comes from the zone server, tracking the
+// rat sends its id and reports its direction, and the pet's orders go out byte for byte.
+class TrackingPetSession : public LoopbackSession {
+protected:
+    TrackingPetSession()
+        : LoopbackSession(R"({"tracking": {"class": 4},
+                              "pet": {"id": 110, "name": "Gnash", "level": 1, "offset": [5, 0], "buffs": [202]}})") {}
+
+    std::vector<std::string> chat() const { return {s->session.chat.lines.begin(), s->session.chat.lines.end()}; }
+    bool said(std::string_view line) const {
+        const auto lines = chat();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(TrackingPetSession, TrackTheRatAndOrderThePet) {
+    ASSERT_TRUE(run_until([&] {
+        return s->movement.pose_fixed && s->session.actors.find(110) && s->session.pet.pet &&
+               s->session.character.profile;
+    })) << s->front_door.status_line;
+    EXPECT_EQ(s->session.character.class_id(), 4u);
+    EXPECT_EQ(s->session.pet.primary(s->session.actors, 5)->spawn_id, 110);
+
+    // The list: every living spawn but the player, the pet included, nearest first when sorted.
+    s->set_tracking_options({tracking::Sort::Distance, tracking::Players::On, 0});
+    s->request_tracking();
+    EXPECT_EQ(s->interface.open_window, 16);
+    ASSERT_TRUE(run_until([&] { return s->session.tracking.status == tracking::kStatusReceived; }));
+    ASSERT_EQ(zone_requests(0x5d11).size(), 1u);
+    EXPECT_TRUE(zone_requests(0x5d11)[0].packet.payload.empty());
+    EXPECT_FALSE(zone_requests(0x5d11)[0].sequenced);
+    const auto rows = s->session.tracking.display_rows(s->session.actors, 1, {});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, ":Gnash") << "a player's pet, nearest";
+    EXPECT_NEAR(rows[0].distance, 5.0f, 0.5f);
+    EXPECT_EQ(rows[1].spawn_id, 9);
+
+    // Tracking the rat: its id goes out, tracking begins, the window closes and a direction
+    // report follows after the report interval.
+    ASSERT_TRUE(s->session.tracking.select(9, s->session.actors));
+    s->start_tracking();
+    ASSERT_TRUE(run_until([&] { return !zone_requests(0x7085).empty(); }));
+    ASSERT_EQ(zone_requests(0x7085).size(), 1u);
+    EXPECT_EQ(zone_requests(0x7085)[0].packet.payload, (Bytes{9, 0, 0, 0}));
+    EXPECT_EQ(s->interface.open_window, 0);
+    EXPECT_TRUE(said("[OV string 12040] a rat"));
+    // Three seconds on (the client clock's start moved back): a report names the rat, then its side.
+    s->clocks.started -= std::chrono::seconds(3);
+    ASSERT_TRUE(run_until([&] {
+        const auto lines = chat();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return (l.starts_with("[OV string 1267") || l.starts_with("[OV string 12680]")) &&
+                   l.find("] a rat ") != std::string::npos;
+        });
+    })) << "a direction report";
+
+    // The pet attacks the rat: the command and the target, answered in the pet's words.
+    s->select_control_target(9);
+    s->pet_action(7);
+    ASSERT_TRUE(run_until([&] { return said("Gnash says, 'Attacking a rat, Master.'"); }));
+    const auto orders = zone_requests(0x10a1);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].packet.payload, (Bytes{7, 0, 0, 0, 9, 0, 0, 0}));
+    EXPECT_FALSE(orders[0].sequenced);
+
+    // Targeting the pet sends no order; the zone server takes the pet as a target.
+    s->pet_action(0);
+    EXPECT_EQ(s->session.player.target, std::optional<std::uint16_t>(110));
+    frames(4);
+    EXPECT_EQ(zone_requests(0x10a1).size(), 1u);
+
     for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
 }
 

@@ -25,6 +25,62 @@ void fill_zone_runtime(app::State& s) {
     s.session.books.pending_title = "A Tale";
 }
 
+// Everything of the zone the player leaves goes with the reset; the observer's group and the
+// observed character's name stay.
+TEST(ZoneRuntimeReset, ForgetsWhatBelongedToTheZone) {
+    struct Field {
+        const char* what;
+        void (*set)(app::State&);
+        bool (*cleared)(const app::State&);
+    };
+    const Field fields[] = {
+        {"actors", [](app::State& s) { s.session.actors.add_test(5, "Bob", false, 1, 0, 0, 0, 0); },
+         [](const app::State& s) { return s.session.actors.size() == 0; }},
+        {"own spawn and target",
+         [](app::State& s) {
+             s.session.player.spawn_id = 5;
+             s.session.player.target = 9;
+         },
+         [](const app::State& s) { return s.session.player.spawn_id == 0 && !s.session.player.target; }},
+        {"observer target id", [](app::State& s) { s.session.observer.target = 40; },
+         [](const app::State& s) { return !s.session.observer.target; }},
+        {"observer target name", [](app::State& s) { s.session.observer.target_name = "Orc_Pawn00"; },
+         [](const app::State& s) { return !s.session.observer.target_name; }},
+        {"observed heading, feet and height",
+         [](app::State& s) {
+             s.camera.memory.observed_heading = 1.0f;
+             s.camera.memory.observed_feet = camera_placement::Vec3{1, 2, 3};
+             s.camera.memory.observed_height = 5.0f;
+         },
+         [](const app::State& s) {
+             const auto& m = s.camera.memory;
+             return !m.observed_heading && !m.observed_feet && !m.observed_height;
+         }},
+        {"auto attack", [](app::State& s) { s.session.player.auto_attack = true; },
+         [](const app::State& s) { return !s.session.player.auto_attack; }},
+        {"placement", [](app::State& s) { s.movement.pose_fixed = true; },
+         [](const app::State& s) { return !s.movement.pose_fixed; }},
+        {"zone points", [](app::State& s) { s.session.zone.server_zone_points = {net::ZonePointInfo{}}; },
+         [](const app::State& s) { return s.session.zone.server_zone_points.empty(); }},
+        {"weather", [](app::State& s) { s.session.zone.weather = 49; },
+         [](const app::State& s) { return !s.session.zone.weather; }},
+        {"book request", [](app::State& s) { s.session.books.pending_title = "A Tale"; },
+         [](const app::State& s) { return !s.session.books.pending_title; }},
+    };
+    for (const char* reason : {"zone change approved", "camp confirmed"}) {
+        app::State s;
+        for (const Field& f : fields) f.set(s);
+        s.camera.spectate_target = "Ann";
+        s.session.observer.members = {observer::SpectateMember{"Ann", "Cleric", 1.0f, false, 20}};
+        s.session.observer.status = "ENGAGED";
+        s.clear_zone_runtime(reason);
+        for (const Field& f : fields) EXPECT_TRUE(f.cleared(s)) << f.what << " after " << reason;
+        EXPECT_EQ(s.camera.spectate_target, "Ann");
+        EXPECT_EQ(s.session.observer.members.size(), 1u);
+        EXPECT_EQ(s.session.observer.status, "ENGAGED");
+    }
+}
+
 TEST(LogoutConfirmed, ToTheDesktopQuitsAndKeepsThePhase) {
     InWorld w;
     w.connect();

@@ -262,6 +262,10 @@ TEST_F(GameWindows, TrackingSelectionAndStop) {
     EXPECT_EQ(s.interface.open_window, 0);
     s.apply_ui_action(A::SelectTracked{9});
     EXPECT_FALSE(s.session.tracking.selected) << "a spawn that is not listed is not selected";
+    s.apply_ui_action(A::RefreshTracking{});
+    EXPECT_EQ(s.interface.open_window, 16) << "Refresh opens the window again";
+    s.apply_ui_action(A::StartTracking{});
+    EXPECT_FALSE(s.session.tracking.tracked) << "nothing selected: nothing tracked";
 }
 
 TEST_F(GameWindows, PlacingADisciplineNeedsItLearned) {
@@ -340,8 +344,6 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         const char* entry;
     };
     const Case cases[] = {
-        {A::RefreshTracking{}, "request_tracking"},
-        {A::StartTracking{}, "start_tracking"},
         {A::PetCommand{2}, "pet_action"},
         {A::WithdrawPlatinum{}, "bank_move"},
         {A::CombineBag{22}, "combine_bag"},

@@ -176,7 +176,7 @@ TEST(CameraPlacement, FirstPersonEyeAtTheClassicHeightPulledOutOfWalls) {
     expect_near(placed.eye, {5, 0.2f * 6 * 6.2f, 5});
     ASSERT_TRUE(placed.listener);
     EXPECT_EQ(placed.listener->heading, 1.0f);
-    expect_near(placed.listener->position, stored_from_world(placed.eye));
+    expect_near(placed.listener->position, placed.eye);  // world axes, as the ambience files
     ASSERT_TRUE(memory.last_world_camera);
     EXPECT_EQ(memory.last_world_camera->eye, placed.eye);
     const Vec3 ahead{placed.eye[0] + std::cos(1.0f), placed.eye[1], placed.eye[2] + std::sin(1.0f)};

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "common/log.hpp"
 #include "frame/breath_stage.hpp"
 #include "game/entity_names.hpp"
 #include "support/log_capture.hpp"
@@ -291,6 +292,43 @@ TEST(EnvironmentStage, OutsideTheWorldOnlyTheZoneFogOfTheQuarterAndTheFrameRate)
     EXPECT_EQ(f.fog.color, (Rgb{1, 0, 0})) << "world clock unknown: quarter 2";
     EXPECT_FLOAT_EQ(env.fps, 50.0f);
     EXPECT_EQ(env.lighting.suspension.reason, "waiting for zone placement");
+}
+
+// The first-person swimming line comes once a second at debug level, with the body and head
+// points tested against the zone's water.
+TEST(EnvironmentStage, WaterMotionLineOnceASecondInFirstPerson) {
+    auto& geometry = log::get("ov_client::geometry");
+    const auto old_level = geometry.level();
+    geometry.set_level(spdlog::level::debug);
+    test::LogCapture log("ov_client::geometry");
+    Environment env;
+    const zone::ZoneMesh pool = zone::test::MeshBuilder().floor(-50, -50, 50, 50, 0.0f).build();
+    EnvironmentInputs in;
+    WaterMotion w;
+    w.active = true;
+    w.body = {0, 1, 0};
+    w.head = {0, 7, 0};
+    w.pitch = 0.25f;
+    w.velocity = {1.5f, 0, -2};
+    w.skill = 42;
+    w.speeds = {0.7f, 0.3f};
+    in.water_motion = w;
+    in.zone_mesh = &pool;
+    for (const double at : {2.5, 3.01, 3.5}) {
+        auto f = begin_frame({0.02f, 0.02f}, at, 64, 64, true);
+        prepare_environment(f, env, in);
+    }
+    in.water_motion.reset();
+    auto f = begin_frame({0.02f, 0.02f}, 4.01, 64, 64, true);
+    prepare_environment(f, env, in);
+    geometry.set_level(old_level);
+
+    std::vector<std::string> lines;
+    for (const auto& l : log.lines())
+        if (l.find("water motion") != std::string::npos) lines.push_back(l);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "debug: water motion: enabled=true active=true body=false head=false pitch=0.250000 "
+                         "raw_velocity=[1.5, 0, -2] skill=42 speeds=(0.7, 0.3)"});
 }
 
 // ---- Breath ---------------------------------------------------------------------------------

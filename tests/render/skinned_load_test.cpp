@@ -4,6 +4,7 @@
 
 #include "render/rig_fixture.hpp"
 #include "render/skinned.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ov::skinned {
@@ -355,6 +356,36 @@ TEST(SkinnedLoad, ReadsMaterialsForTheSkinnedRenderer) {
     EXPECT_FALSE(mats[6].texture);
     for (const auto& mat : mats) EXPECT_FALSE(mat.water);
     EXPECT_EQ(m->drop_back_faces, (std::vector<bool>{false, false, false, false, false, true, false}));
+}
+
+// Textures are taken from anywhere in the assets folder the model lies in (a texture folder
+// shared beside the models is usual); one outside it is refused with one warning for the model.
+TEST(SkinnedLoad, TexturesStayInsideTheAssetsFolder) {
+    test::TempDir dir;
+    GltfBuilder b = test::rig_builder();
+    b.doc["materials"] = Json::array();
+    for (const char* uri : {"own.png", "../textures/shared.png", "../../outside.png", "%2E%2E/%2E%2E/x.png"})
+        b.material({{"name", uri}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture(uri)}}}}}});
+    std::filesystem::create_directories(dir / "assets" / "chars");
+    const auto assets = std::filesystem::canonical(dir / "assets");
+    {
+        test::LogCapture log("ov_client::skinned");
+        auto m = SkinnedModel::load_gltf(b.write_gltf(dir / "assets" / "chars", "hum").string());
+        ASSERT_TRUE(m) << m.error();
+        EXPECT_EQ(m->materials[1].texture, assets / "chars" / "own.png");
+        EXPECT_EQ(m->materials[2].texture, assets / "textures" / "shared.png");
+        EXPECT_FALSE(m->materials[3].texture);
+        EXPECT_FALSE(m->materials[4].texture);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"warning: character model \"hum\": 2 texture(s) outside the "
+                                                        "assets folder \"" +
+                                                        assets.string() + "\" not used (first \"../../outside.png\")"});
+    }
+    // Outside any assets folder a model keeps to its own folder.
+    std::filesystem::create_directories(dir / "loose");
+    auto m = SkinnedModel::load_gltf(b.write_gltf(dir / "loose", "hum").string());
+    ASSERT_TRUE(m) << m.error();
+    EXPECT_EQ(m->materials[1].texture, m->base_dir / "own.png");
+    EXPECT_FALSE(m->materials[2].texture);
 }
 
 TEST(SkinnedLoad, DecomposesNodeMatrices) {

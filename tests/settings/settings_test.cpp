@@ -552,20 +552,62 @@ TEST(SettingsFile, EveryUnreadableFileIsKeptUnderItsOwnName) {
     EXPECT_EQ(read_all(path), kDefaultText);
 }
 
-// When the file cannot be kept (here: a folder with every kept name taken, a case that stands for
-// any failure), the save fails rather than lose it.
-TEST(SettingsFile, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
-    test::TempDir dir("settings");
-    const auto path = dir / "settings.json";
-    write_all(dir / "settings.json.bad", "kept");
-    for (int n = 1; n < 1000; ++n) write_all(dir / ("settings.json.bad." + std::to_string(n)), "kept");
-    write_all(path, "mine");
-    LogCapture log;
-    auto r = Settings::defaults().try_save(path.string());
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), "the unreadable settings file could not be kept beside it: File exists");
-    EXPECT_EQ(read_all(path), "mine");
-    EXPECT_EQ(names_in(dir.path()).size(), 1001u);  // no temporary file left
+// The new settings are saved whenever the write itself can be made. An old file that does not
+// read as settings is kept beside it when it can be; when it cannot, it is replaced all the
+// same, and the log says which.
+TEST(SettingsFile, ASaveKeepsAnUnreadableFileWhenItCanAndSavesInEveryCase) {
+    struct Case {
+        const char* what;
+        std::string name;  ///< of the settings file
+        std::optional<std::string> old_text;
+        int taken;                           ///< kept names already in use
+        std::optional<std::string> kept_as;  ///< where the old text is afterwards
+        std::optional<std::string> warning;  ///< the warning logged
+    };
+    const std::string kName = "settings.json";
+    const std::string kLong(250, 's');  // with ".json" the longest name a file may have
+    const Case cases[] = {
+        {"no file yet", kName, std::nullopt, 0, std::nullopt, std::nullopt},
+        {"a readable file", kName, kDefaultText, 0, std::nullopt, std::nullopt},
+        {"an unreadable file", kName, "mine", 0, kName + ".bad",
+         "The settings file {dir}/settings.json could not be read; it is kept as {dir}/settings.json.bad and "
+         "replaced"},
+        {"an unreadable file beside an earlier copy", kName, "mine", 1, kName + ".bad.1",
+         "The settings file {dir}/settings.json could not be read; it is kept as {dir}/settings.json.bad.1 and "
+         "replaced"},
+        {"an unreadable file with every copy name taken", kName, "mine", 1000, std::nullopt,
+         "The settings file {dir}/settings.json could not be read and could not be kept beside it (File exists); "
+         "it is replaced"},
+        {"an unreadable file whose copy name is too long", kLong + ".json", "mine", 0, std::nullopt,
+         "The settings file {dir}/" + kLong +
+             ".json could not be read and could not be kept beside it (File name too long); it is replaced"},
+    };
+    Settings changed;
+    changed.bloom = 1.0f;
+    for (const Case& c : cases) {
+        test::TempDir dir("settings");
+        const auto path = dir / c.name;
+        for (int n = 0; n < c.taken; ++n)
+            write_all(dir / (c.name + ".bad" + (n == 0 ? "" : "." + std::to_string(n))), "kept");
+        if (c.old_text) write_all(path, *c.old_text);
+
+        LogCapture log;
+        const auto r = changed.try_save(path.string());
+        ASSERT_TRUE(r.ok()) << c.what << ": " << r.error();
+        EXPECT_EQ(Settings::load(path.string()), changed) << c.what;
+        if (c.kept_as) {
+            EXPECT_EQ(read_all(dir / *c.kept_as), *c.old_text) << c.what;
+        }
+        std::string expected;
+        if (c.warning) {
+            expected = "warning " + *c.warning + "\n";
+            for (std::size_t at; (at = expected.find("{dir}")) != std::string::npos;)
+                expected.replace(at, 5, dir.path().string());
+        }
+        EXPECT_EQ(log.text(), expected) << c.what;
+        EXPECT_EQ(names_in(dir.path()).size(), std::size_t(1 + c.taken + (c.kept_as ? 1 : 0)))
+            << c.what << ": no temporary file";
+    }
 }
 
 TEST(SettingsFile, SavingWithTheCameraPresetsWritesThoseAndLeavesTheLiveRecord) {

@@ -57,6 +57,9 @@ public:
     virtual std::optional<std::string> check(const ZoneContext& /*zone*/, const net::AppPacket& /*request*/) const {
         return std::nullopt;
     }
+    /// Whether a spawn the feature itself sent (a pet ...) is in the zone now: the zone server
+    /// then takes it as a target like the scenario's spawns.
+    virtual bool has_spawn(std::uint32_t /*spawn_id*/) const { return false; }
     /// Time passes while the client is in the zone (about every 0.1 s in the program): for
     /// messages a feature sends by itself, such as a trade offered by someone.
     virtual void tick(const ZoneContext& /*zone*/, float /*seconds*/) {}

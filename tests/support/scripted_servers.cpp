@@ -271,8 +271,7 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                 case kTargetConfirmOpcode: {  // a target the zone knows is confirmed by its echo
                     if (p.payload.size() != 4) break;
                     const std::uint32_t id = u32_at(p.payload, 0);
-                    for (std::size_t i = 0; i < walkers_.size(); ++i)
-                        if (lives_here(i) && walkers_[i].spawn_id == id) peer.send_app(kTargetConfirmOpcode, p.payload);
+                    if (spawn_here(id)) peer.send_app(kTargetConfirmOpcode, p.payload);
                     break;
                 }
                 case 0x61ff:
@@ -408,6 +407,12 @@ Bytes ScriptedServers::ground_spawn(const net::ObjectInfo& o) {
 bool ScriptedServers::lives_here(std::size_t spawn) const {
     const std::string& zone = scenario_.spawns[spawn].zone;
     return zone.empty() || zone == current_zone_;
+}
+
+bool ScriptedServers::spawn_here(std::uint32_t id) const {
+    for (std::size_t i = 0; i < walkers_.size(); ++i)
+        if (lives_here(i) && walkers_[i].spawn_id == id) return true;
+    return std::any_of(features_.begin(), features_.end(), [&](const auto& f) { return f->has_spawn(id); });
 }
 
 std::optional<std::uint16_t> ScriptedServers::own_spawn() const {
@@ -636,9 +641,7 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
         case kTargetConfirmOpcode: {  // nothing (0, only to clear) or a spawn of this zone
             if (auto wrong = size_is(4)) return wrong;
             const std::uint32_t id = u32_at(b, 0);
-            if (id == 0 && p.opcode == kTargetOpcode) return std::nullopt;
-            for (std::size_t i = 0; i < walkers_.size(); ++i)
-                if (lives_here(i) && walkers_[i].spawn_id == id) return std::nullopt;
+            if ((id == 0 && p.opcode == kTargetOpcode) || spawn_here(id)) return std::nullopt;
             return fmt::format("spawn {} is not in {}", id, current_zone_);
         }
         default:

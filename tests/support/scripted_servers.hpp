@@ -155,6 +155,8 @@ private:
     void handle(Server& server, const ClientDatagram& datagram);
     void answer(Server& server, const net::AppPacket& packet);
     bool lives_here(std::size_t spawn) const;
+    /// A scenario spawn of the current zone, or one a feature sent, has this id.
+    bool spawn_here(std::uint32_t id) const;
     /// The spawn id of the character the client entered with, when the scenario lists it.
     std::optional<std::uint16_t> own_spawn() const;
     /// What the features see of the zone server now.

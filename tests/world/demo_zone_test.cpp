@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "common/log.hpp"
@@ -77,6 +80,32 @@ TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
     EXPECT_FALSE(second->bsp);
     const auto table = zone_points::load_zone_points(dir.path());
     EXPECT_EQ(zone_points::target_at(table, "dunmere", 0, 60), 2);
+}
+
+// The player arrives in each demo zone well outside its zone points' circles: standing in one
+// sends the player back to the zone it came from.
+TEST(DemoZone, ThePlayerArrivesOutsideEveryZonePointCircle) {
+    test::TempDir dir;
+    generate(dir);
+    const auto table = zone_points::load_zone_points(dir.path());
+    std::ifstream in(dir / "demo_scenario.json");
+    const auto scenario = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(scenario.is_object());
+    std::vector<std::string> zones;
+    for (const auto& spawn : scenario.at("spawns")) {
+        if (spawn.at("name") != "Bob") continue;
+        const std::string zone = spawn.at("zone");
+        const float x = spawn.at("x"), y = spawn.at("y");
+        zones.push_back(zone);
+        EXPECT_FALSE(zone_points::target_at(table, zone, x, y)) << zone;
+        const auto points = table.find(zone);
+        if (points == table.end()) continue;
+        for (const zone_points::ZonePoint& p : points->second) {
+            EXPECT_GT(std::hypot(x - p.x, y - p.y), p.radius + 10.0f) << zone << ": too near the edge";
+        }
+    }
+    EXPECT_EQ(zones, (std::vector<std::string>{"dunmere2", "dunmere"}));
+    EXPECT_TRUE(table.contains("dunmere"));
 }
 
 // The start-up zone's point lights (a comment and a blank line among them) and the actor bounds

@@ -2,8 +2,11 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
+#include "common/json.hpp"
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "world/gltf.hpp"
@@ -277,6 +280,49 @@ TEST(ZoneLoad, GlbLoadsLikeGltf) {
     EXPECT_EQ(a->vertices, g->vertices);
     EXPECT_EQ(g->sub_meshes[0].region_ids, (std::vector<std::uint32_t>{4, 9}));
     EXPECT_EQ(g->bounds_max, (std::array<float, 3>{0.5f, 0, 0.5f}));
+}
+
+// A large terrain as ".glb": its binary chunk is full of bytes that read as brackets, and only
+// the JSON chunk is held to the nesting bound.
+TEST(ZoneLoad, ALargeGlbTerrainLoadsAndItsJsonChunkKeepsTheNestingBound) {
+    test::TempDir dir;
+    constexpr std::uint32_t kSide = 400;  // quads a side: 320,000 triangles
+    std::vector<GltfBuilder::Vec3> positions;
+    positions.reserve((kSide + 1) * (kSide + 1));
+    for (std::uint32_t z = 0; z <= kSide; ++z)
+        for (std::uint32_t x = 0; x <= kSide; ++x)
+            positions.push_back(
+                {2.0f * float(x), 5.0f * std::sin(0.1f * float(x)) * std::cos(0.1f * float(z)), 2.0f * float(z)});
+    std::vector<std::uint32_t> indices;
+    indices.reserve(std::size_t{kSide} * kSide * 6);
+    for (std::uint32_t z = 0; z < kSide; ++z)
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const std::uint32_t a = z * (kSide + 1) + x, c = a + kSide + 1;
+            indices.insert(indices.end(), {a, c, a + 1, a + 1, c, c + 1});
+        }
+    GltfBuilder b;
+    const int terrain = b.mesh("terrain", {{"POSITION", b.vec3(positions)}}, b.indices(indices));
+    b.scene({b.node({{"mesh", terrain}})});
+    const auto path = b.write_glb(dir.path(), "big");
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(json::nesting_within(whole)) << "the whole file must look deeper than the bound";
+    }
+    auto mesh = ZoneMesh::load(path.string());
+    ASSERT_TRUE(mesh) << mesh.error();
+    EXPECT_EQ(mesh->indices.size(), indices.size());
+    EXPECT_EQ(mesh->bounds_max[0], 2.0f * kSide);
+
+    // Deep nesting in the JSON chunk is still refused.
+    GltfBuilder deep;
+    deep.scene({deep.triangle_node("n", "m", 0, {0, 0, 0})});
+    Json nested = Json::array();
+    for (int i = 0; i < 200; ++i) nested = Json::array({nested});
+    deep.doc["extras"] = nested;
+    auto refused = ZoneMesh::load(deep.write_glb(dir.path(), "deep").string());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "open gltf: nesting deeper than 128 levels");
 }
 
 TEST(ZoneLoad, ClassifiesMaterials) {

@@ -110,13 +110,31 @@ const char* const kStrings =
     "102 You have been given %1 experience.\n"
     "103 %1 is now %T2.\n"
     "104 ready\n"
-    "12677 %1 is to the %T2.\n"
-    "12678 %1 is somewhere to the %T2.\n"
-    "12679 %1 is right behind you.\n"
-    "12680 north\n"
-    "12681 east\n"
-    "12682 south\n"
-    "12683 west\n";
+    // Tracking: the notices and the two side words of the direction reports.
+    "12040 You begin tracking %1.\n"
+    "12499 You have lost your tracking target.\n"
+    "12674 right\n"
+    "12675 left\n"
+    "12676 %1 is straight ahead.\n"
+    "12677 %1 is ahead and to the %2.\n"
+    "12678 %1 is to the %2.\n"
+    "12679 %1 is behind you and to the %2.\n"
+    "12680 %1 is straight behind you.\n"
+    "12681 The trail has gone cold; you stop tracking.\n"
+    "13140 Players are shown in the tracking list.\n"
+    "13141 Players are left out of the tracking list.\n"
+    "13142 Only your group is shown in the tracking list.\n"
+    "13143 Use /trackplayers on, off or group.\n"
+    "13149 The tracking list keeps the order it came in.\n"
+    "13150 The tracking list is sorted by distance.\n"
+    "13151 The tracking list is sorted by consider colour.\n"
+    "13152 The tracking list is sorted by distance, farthest first.\n"
+    "13153 The tracking list is sorted by consider colour, weakest first.\n"
+    "13154 That is not a tracking option.\n"
+    "13155 Only a ranger can sort or filter the tracking list.\n"
+    "13162 Use /trackfilter with red, yellow, white, blue, lblue or green.\n"
+    "13163 %1 creatures are shown in the tracking list again.\n"
+    "13164 %1 creatures are hidden from the tracking list.\n";
 
 }  // namespace
 

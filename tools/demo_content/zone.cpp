@@ -277,7 +277,9 @@ Result<void> write_scenario(const Context& ctx) {
                                 {{"id", 2}, {"name", "CRATE_ACTORDEF"}, {"x", -30.0}, {"y", 40.0}, {"z", 0.0}}});
     // The player's character in either zone, with the speeds the movement needs.
     Json bob = demo_spawn(10, "Bob", false, 1, 0, 0.0f, 150.0f, "dunmere2");
-    Json bob_away = demo_spawn(10, "Bob", false, 1, 0, 0.0f, 20.0f, "dunmere");
+    // In the second zone well clear of the circle of its way back (40 round game (0, 60)): one
+    // on its edge would send the player back at once.
+    Json bob_away = demo_spawn(10, "Bob", false, 1, 0, 30.0f, 0.0f, "dunmere");
     for (Json* b : {&bob, &bob_away}) {
         (*b)["run_speed"] = 0.7;
         (*b)["walk_speed"] = 0.3;

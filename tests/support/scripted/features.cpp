@@ -6,6 +6,7 @@
 
 namespace ov::test {
 
+std::unique_ptr<ZoneFeature> make_tracking_pet_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_chat_commands_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_disciplines_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_books_feature(const nlohmann::ordered_json& scenario);
@@ -17,9 +18,10 @@ std::unique_ptr<ZoneFeature> make_socials_feature(const nlohmann::ordered_json& 
 
 std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
     using Factory = std::unique_ptr<ZoneFeature> (*)(const nlohmann::ordered_json&);
-    // One line per feature: {&make_merchant_feature}, ...
+    // One entry per line, so that features added side by side merge cleanly.
+    // clang-format off
     static constexpr Factory kFactories[] = {
-        // clang-format off
+        &make_tracking_pet_feature,
         &make_chat_commands_feature,
         &make_disciplines_feature,
         &make_books_feature,
@@ -28,8 +30,8 @@ std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ord
         &make_guild_feature,
         &make_spellbook_feature,
         &make_socials_feature,
-        // clang-format on
     };
+    // clang-format on
     std::vector<std::unique_ptr<ZoneFeature>> out;
     for (Factory make : kFactories)
         if (make)
