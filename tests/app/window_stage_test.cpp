@@ -97,7 +97,7 @@ TEST_F(GameWindows, EveryCodeOpensItsWindowAndItsCloseBoxClosesIt) {
         {22, centred(720, 450)},
         {23, std::nullopt},
         {24, centred(570, 470)},
-        {25, centred(570, 452), false},  // the ability picker has no close box
+        {25, centred(570, 452), false},
         {26, centred(560, 434)},
         {27, centred(440, 150)},
         {28, std::nullopt},
