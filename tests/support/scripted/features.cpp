@@ -18,6 +18,7 @@ std::unique_ptr<ZoneFeature> make_loot_feature(const nlohmann::ordered_json& sce
 std::unique_ptr<ZoneFeature> make_merchant_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_trade_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_inventory_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_socials_feature(const nlohmann::ordered_json& scenario);
 
 std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
     using Factory = std::unique_ptr<ZoneFeature> (*)(const nlohmann::ordered_json&);
@@ -36,6 +37,7 @@ std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ord
         &make_loot_feature,
         &make_merchant_feature,
         &make_trade_feature,
+        &make_socials_feature,
     };
     // clang-format on
     std::vector<std::unique_ptr<ZoneFeature>> out;
