@@ -3,6 +3,7 @@
 // runtime reset, the camp's cancel, and the small services the per-frame step and the events
 // share (the own actor and its origin offset).
 #include <cmath>
+#include <utility>
 
 #include "app/state.hpp"
 #include "common/log.hpp"
@@ -95,7 +96,9 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.social_runner.cancel();
     interface.item_inspection.reset();
     interface.quantity_prompt.reset();
-    // The social editor and the observer's target join with their modules.
+    if (std::exchange(interface.social_editor, std::nullopt) && interface.open_window == window_code::kSocialEditor)
+        interface.open_window = window_code::kNone;
+    // The observer's target joins with its module.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 

@@ -644,10 +644,6 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
 // book and an empty gem clicked memorise it (the gem bar shows it once the server agrees), a
 // right click on a spell and on an empty slot moves it, and Delete with its question removes it,
 // with the bytes the servers check.
-// The spell book in the demo world: Ctrl+B opens it and sits Bob down, a spell picked in the
-// book and an empty gem clicked memorise it (the gem bar shows it once the server agrees), a
-// right click on a spell and on an empty slot moves it, and Delete with its question removes it,
-// with the bytes the servers check.
 TEST(DemoWorld, SpellBookMemorizesMovesAndDeletesASpell) {
     DemoInstall install;
     ASSERT_TRUE(install.ok);

@@ -14,10 +14,11 @@ std::unique_ptr<ZoneFeature> make_inspect_feature(const nlohmann::ordered_json& 
 std::unique_ptr<ZoneFeature> make_raid_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_guild_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_spellbook_feature(const nlohmann::ordered_json& scenario);
-std::unique_ptr<ZoneFeature> make_inventory_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_loot_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_merchant_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_trade_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_inventory_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_socials_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_bank_feature(const nlohmann::ordered_json& scenario);
 
 std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
@@ -37,6 +38,7 @@ std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ord
         &make_loot_feature,
         &make_merchant_feature,
         &make_trade_feature,
+        &make_socials_feature,
         &make_bank_feature,
     };
     // clang-format on
