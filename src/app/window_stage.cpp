@@ -139,7 +139,6 @@ Drawn loot(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& l = s.session.loot;
     return screens::loot_window(ui, {l.list, s.db.get(), l.coins, f.w, f.h});
 }
-}
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
     return screens::skills_window(ui, {profile ? &*profile : nullptr, f.w, f.h});
