@@ -78,7 +78,7 @@ TEST_F(GameWindows, EveryCodeOpensItsWindowAndItsCloseBoxClosesIt) {
         {3, centred(560, 510)},
         {4, centred(440, 380)},
         {5, centred(300, 300)},
-        {6, centred(760, 400)},
+        {6, centred(760, 400), false},  // the bank: its Close button
         {7, centred(800, 400)},
         {8, centred(320, 360)},
         {9, std::nullopt},
