@@ -237,7 +237,7 @@ void inspect(Command& cmd) {
 
 // ---- Other modules' actions ---------------------------------------------------------------------
 
-void pickup(Command&) { actions::not_built("click_nearest_object"); }
+void pickup(Command& cmd) { cmd.p.host.click_nearest_object(); }
 void loot(Command&) { actions::not_built("loot_target"); }
 void shop(Command& cmd) { cmd.p.host.open_merchant(); }
 void trade(Command&) { actions::not_built("trade_request"); }

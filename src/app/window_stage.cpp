@@ -35,6 +35,7 @@
 #include "windows/help.hpp"
 #include "windows/inspect.hpp"
 #include "windows/inventory.hpp"
+#include "windows/item_details.hpp"
 #include "windows/placeholder.hpp"
 #include "windows/rosters.hpp"
 #include "windows/spellbook.hpp"
@@ -82,9 +83,6 @@ Drawn merchant(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f
 Drawn loot(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Corpse", 300, 300); }
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
 Drawn trade(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Trade", 800, 400); }
-Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
-}
 Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pet", 420, 420); }
 Drawn actions(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Actions", 420, 355); }
 Drawn social_editor(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Edit Social", 600, 492); }
@@ -103,6 +101,10 @@ Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
 }
 
 // Windows drawn from their Parts.
+// The item window shows an item known by name only; nothing names one yet, so it shows none.
+Drawn item_display(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::item_display(ui, s.db.get(), {}, f.w, f.h);
+}
 Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
     // Level and class as the player panel shows them: the profile's, else the own actor's.
     const frame::LevelClass lc = frame::level_and_class(s.session);
