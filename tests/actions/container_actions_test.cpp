@@ -98,6 +98,9 @@ struct Containers : test::ActionsFixture {
         session.world_container.open = forge;
         session.world_container.location = std::array<float, 3>{0, 0, 0};
     }
+    static net::AppPacket click(std::uint32_t object) {
+        return {container_actions::kClickObjectOpcode, net::build_click_object(object, kOwnId)};
+    }
     static net::AppPacket combine(std::uint32_t container) {
         return {crafting::kCombineOpcode, ByteWriter().u32(container).take()};
     }
@@ -176,8 +179,7 @@ TEST_F(Containers, AGroundObjectInReachAndSightIsClickedOnce) {
     EXPECT_TRUE(sent().empty());
 
     container_actions::click_world_object(p, reach, 5);
-    EXPECT_EQ(sent(),
-              std::vector<net::AppPacket>{{container_actions::kClickObjectOpcode, net::build_click_object(5, kOwnId)}});
+    EXPECT_EQ(sent(), std::vector{click(5)});
     ASSERT_TRUE(session.world_container.pending_open);
     EXPECT_EQ(session.world_container.pending_open->name, "IT66_ACTORDEF");
     EXPECT_EQ(session.world_container.pending_open->drop_id, 5u);
@@ -209,8 +211,7 @@ TEST_F(Containers, PickupClicksTheNearestPlacedObjectCloserThan100) {
     auto p = parts();
 
     container_actions::click_nearest_object(p, {.position = {0, 0, 0}, .objects = &scene});
-    EXPECT_EQ(sent(),
-              std::vector<net::AppPacket>{{container_actions::kClickObjectOpcode, net::build_click_object(6, kOwnId)}});
+    EXPECT_EQ(sent(), std::vector{click(6)});
     EXPECT_TRUE(session.chat.lines.empty());
 
     // Only the one at 100 units, or no scene at all: there is nothing to pick up.
