@@ -33,6 +33,7 @@
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/inspect.hpp"
+#include "windows/pet.hpp"
 #include "windows/placeholder.hpp"
 #include "windows/rosters.hpp"
 #include "windows/spellbook.hpp"
@@ -84,7 +85,6 @@ Drawn trade(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "
 Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
 }
-Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pet", 420, 420); }
 Drawn actions(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Actions", 420, 355); }
 Drawn social_editor(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Edit Social", 600, 492); }
 Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
@@ -163,6 +163,10 @@ Drawn tracking(State& s, ui::UiRenderer& ui, Surface f) {
     const auto rows =
         s.session.tracking.display_rows(s.session.actors, profile ? profile->level : 1, s.session.social.group_members);
     return screens::tracking_window(ui, {s.session.tracking, rows, f.w, f.h});
+}
+Drawn pet(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& g = s.session;
+    return screens::pet_window(ui, {g.pet.primary(g.actors, g.player.spawn_id), g.pet, s.db.get(), f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(ui, {f.w, f.h}); }
