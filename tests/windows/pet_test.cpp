@@ -50,8 +50,7 @@ protected:
     }
     void effects(std::size_t count, std::uint16_t pet_id = 111) {
         state.pet = pet::Pet{{}, pet_id};
-        for (std::size_t i = 0; i < count; ++i)
-            state.pet->buffs.push_back({static_cast<std::uint32_t>(900 + i), 30});
+        for (std::size_t i = 0; i < count; ++i) state.pet->buffs.push_back({static_cast<std::uint32_t>(900 + i), 30});
     }
     static float effect_y(int j) { return kY + 225 + 19.0f * static_cast<float>(j); }
 };
@@ -87,9 +86,9 @@ TEST_F(PetWindow, HealthBarFollowsThePercent) {
     for (const std::uint8_t hp : {0, 55, 100}) {
         wolf.hp_pct = hp;
         draw();
-        EXPECT_TRUE(test::holds_run(*ui, ui->base_verts,
-                                    [&] { ui->bar(frame, fill, kX + 16, kY + 86, 388, 12, hp / 100.0f); }))
-            << int(hp);
+        EXPECT_TRUE(test::holds_run(*ui, ui->base_verts, [&] {
+            ui->bar(frame, fill, kX + 16, kY + 86, 388, 12, hp / 100.0f);
+        })) << int(hp);
     }
 }
 
