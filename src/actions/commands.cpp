@@ -10,6 +10,7 @@
 #include "actions/combat.hpp"
 #include "actions/hotbar_actions.hpp"
 #include "actions/inspect.hpp"
+#include "actions/loot_actions.hpp"
 #include "actions/not_built.hpp"
 #include "actions/pet_actions.hpp"
 #include "actions/social_actions.hpp"
@@ -17,6 +18,7 @@
 #include "actions/spell_actions.hpp"
 #include "actions/targeting.hpp"
 #include "actions/tracking_actions.hpp"
+#include "actions/trade_actions.hpp"
 #include "common/ascii.hpp"
 #include "common/decimal.hpp"
 #include "common/log.hpp"
@@ -238,10 +240,10 @@ void inspect(Command& cmd) {
 // ---- Other modules' actions ---------------------------------------------------------------------
 
 void pickup(Command&) { actions::not_built("click_nearest_object"); }
-void loot(Command&) { actions::not_built("loot_target"); }
+void loot(Command& cmd) { loot_actions::loot_target(cmd.p); }
 void shop(Command& cmd) { cmd.p.host.open_merchant(); }
-void trade(Command&) { actions::not_built("trade_request"); }
-void trade_accept(Command&) { actions::not_built("trade_accept"); }
+void trade(Command& cmd) { trade_actions::trade_request(cmd.p); }
+void trade_accept(Command& cmd) { trade_actions::trade_accept(cmd.p); }
 void trade_cancel(Command& cmd) { cmd.p.host.trade_cancel(); }
 void track(Command& cmd) { tracking_actions::request_tracking(cmd.p); }
 void hotbutton(Command& cmd) { social_actions::hotbutton(cmd.p, cmd.argument); }

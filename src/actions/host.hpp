@@ -119,6 +119,13 @@ public:
     /// Makes tracking options the ones in force and saves them; one tracking notice as a chat line.
     virtual void set_tracking_options(const tracking::Options& options) = 0;
     virtual void tracking_notice(const tracking::Notice& notice) = 0;
+    /// Ends looting (the loot window's Done, Escape).
+    virtual void end_loot() = 0;
+    /// Asks the target for its shop; ends the open shop (the merchant key, Escape).
+    virtual void open_merchant() = 0;
+    virtual void close_merchant() = 0;
+    /// Cancels the open trade (Escape); when the cancel could not be queued the trade stays.
+    virtual void trade_cancel() = 0;
     /// Uses a discipline by spell id, or refuses with a chat line.
     virtual void use_discipline(std::uint32_t id) = 0;
 
@@ -140,10 +147,6 @@ public:
     virtual bool escape_spell_choice() { return false; }
     /// Leaving an open window that holds a session (merchant, loot, trade) ends the session.
     virtual bool merchant_session_open() const { return false; }
-    virtual void close_merchant() {}
-    virtual void open_merchant() {}
-    virtual void end_loot() {}
-    virtual void trade_cancel() {}
     virtual void cast_gem(std::uint8_t /*gem*/) {}
     /// A left click on an item slot (picks up, puts down, swaps).
     virtual void inventory_click(std::uint32_t /*slot*/) {}

@@ -410,6 +410,7 @@ bool on_escape(Parts& p) {
             break;
         case window::kTrade:
             p.host.trade_cancel();
+            if (p.session.trade.partner) return false;  // not queued: the trade and its window stay
             break;
         default:
             break;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actions/inspect.hpp"
+#include "actions/loot_actions.hpp"
 #include "actions/not_built.hpp"
 #include "common/log.hpp"
 #include "game/entity_names.hpp"
@@ -92,7 +93,7 @@ void consider_target(actions::Parts& p) {
 void interact_target(actions::Parts& p) {
     const entity::Entity* e = target_actor(p);
     if (!e) return;
-    if (e->corpse) return actions::not_built("loot_target");
+    if (e->corpse) return loot_actions::loot_target(p);
     if (!e->npc) return inspecting::request_inspection(p, e->spawn_id);
     // Beside a banker the bank window (6) opens, else kBankerTooFar is said.
     if (e->class_id == kBankerClass) return actions::not_built("near_banker");

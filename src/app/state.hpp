@@ -518,6 +518,20 @@ struct State final : actions::Host {
     bool escape_spell_choice() override;
     void ask_delete_selected_spell() override;
     bool merchant_session_open() const override { return session.merchant.open; }
+    // ---- Loot, merchants and trade (app/commerce_actions.cpp, forwards to actions/) -----------
+    void open_merchant() override;
+    void close_merchant() override;
+    void buy_item(std::uint32_t stock_slot, std::uint32_t quantity);
+    void sell_item(std::uint32_t slot, std::uint32_t quantity);
+    void trade_request();
+    void trade_accept();
+    void trade_cancel() override;
+    void trade_offer_coin(std::size_t denomination, std::uint32_t amount);
+    void loot_target();
+    void loot_item(std::uint16_t slot);
+    void end_loot() override;
+    /// Completes the waiting loot request once its echo and its item have both come.
+    void finish_pending_loot() { session.loot.finish_pending(); }
 };
 
 }  // namespace ov::app

@@ -97,6 +97,7 @@ void close_window(State& s) {
             break;
         case code::kTrade:
             s.trade_cancel();
+            if (s.session.trade.partner) return;  // not queued: the trade and its window stay
             break;
         default:
             break;
@@ -166,16 +167,16 @@ void apply(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }
 void apply(State&, const A::CombineBag&) { not_built("combine_bag"); }
 void apply(State&, const A::CombineWorldContainer&) { not_built("combine_world"); }
 void apply(State&, const A::CloseWorldContainer&) { not_built("close_world_container"); }
-void apply(State&, const A::LootItem&) { not_built("loot_item"); }
-void apply(State&, const A::BuyItem&) { not_built("buy_item"); }
-void apply(State&, const A::SellItem&) { not_built("sell_item"); }
+void apply(State& s, const A::LootItem& a) { s.loot_item(a.slot); }
+void apply(State& s, const A::BuyItem& a) { s.buy_item(a.slot, a.quantity); }
+void apply(State& s, const A::SellItem& a) { s.sell_item(a.slot, a.quantity); }
 void apply(State& s, const A::SelectMerchantItem& a) { s.session.merchant.select(a.slot); }
 void apply(State& s, const A::SetMerchantQuantity& a) {
     s.session.merchant.set_quantity(a.quantity, s.session.inventory.items);
 }
 void apply(State& s, const A::MerchantPage& a) { s.session.merchant.set_list_offset(a.page); }
 void apply(State& s, const A::MerchantMode& a) { s.session.merchant.set_mode(a.mode != 0); }
-void apply(State&, const A::OfferTradeCoins&) { not_built("trade_offer_coin"); }
+void apply(State& s, const A::OfferTradeCoins& a) { s.trade_offer_coin(a.denomination, a.amount); }
 void apply(State& s, const A::TradeShowInventory&) { s.interface.open_window = code::kInventory; }
 void apply(State& s, const A::BankShowInventory&) { s.interface.open_window = code::kInventory; }
 void apply(State&, const A::MoveBankCoins&) { not_built("bank_move"); }

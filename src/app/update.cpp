@@ -81,10 +81,10 @@ void State::book_text_timeout() {
 }
 
 void State::check_merchant() {
-    // A transaction whose answer never came is given up, so trading goes on; a session whose
-    // window is no longer open is ended.
+    // A transaction whose answer never came is given up, so trading goes on; a shop whose window
+    // another window replaced is ended (a shop still waiting for its stock has no window yet).
     merchant::expire_transaction(session.merchant, session.chat, clocks.milliseconds_since_start());
-    if (session.merchant.open && interface.open_window != kMerchantWindow) close_merchant();
+    if (session.merchant.ready && interface.open_window != kMerchantWindow) close_merchant();
 }
 
 void State::apply_network_events() {

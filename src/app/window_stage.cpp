@@ -21,6 +21,7 @@
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/hud_stage.hpp"
+#include "game/coins.hpp"
 #include "game/db.hpp"
 #include "game/entity_names.hpp"
 #include "game/profile.hpp"
@@ -33,11 +34,14 @@
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/inspect.hpp"
+#include "windows/loot.hpp"
+#include "windows/merchant.hpp"
 #include "windows/pet.hpp"
 #include "windows/placeholder.hpp"
 #include "windows/rosters.hpp"
 #include "windows/spellbook.hpp"
 #include "windows/tracking.hpp"
+#include "windows/trade.hpp"
 
 namespace ov::app {
 namespace {
@@ -78,10 +82,7 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 
 // Windows still to come: their frame and title, as their layout will have them.
 Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
-Drawn merchant(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Merchant", 560, 510); }
-Drawn loot(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Corpse", 300, 300); }
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
-Drawn trade(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Trade", 800, 400); }
 Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
 }
@@ -117,6 +118,25 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
                                       .w = f.w,
                                       .h = f.h};
     return screens::charsheet(ui, view);
+}
+Drawn merchant(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    const std::uint64_t copper = profile ? coins::total_copper(profile->coins) : 0;
+    const auto& g = s.session;
+    return screens::merchant_window(ui, {g.merchant, g.inventory.items, s.db.get(), copper, f.w, f.h});
+}
+Drawn trade(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& g = s.session;
+    const auto& profile = g.character.profile;
+    const entity::Entity* partner =
+        g.trade.partner ? g.actors.find(static_cast<std::uint16_t>(*g.trade.partner)) : nullptr;
+    return screens::trade_window_with_coins(
+        ui, {g.inventory.items, g.trade.offer, profile ? coins::by_code(profile->coins) : coins::ByCode{},
+             g.trade.own_coins, s.db.get(), partner && partner->npc, g.trade.session_open, f.w, f.h});
+}
+Drawn loot(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& l = s.session.loot;
+    return screens::loot_window(ui, {l.list, s.db.get(), l.coins, f.w, f.h});
 }
 Drawn skills(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;

@@ -98,6 +98,7 @@ struct RecordingHost final : actions::Host {
     void set_tracking_options(const tracking::Options& options) override { tracking_options.push_back(options); }
     void tracking_notice(const tracking::Notice& notice) override { notices.push_back(notice); }
     void open_merchant() override { hooks.push_back("open merchant"); }
+    void close_merchant() override { hooks.push_back("close merchant"); }
     void end_loot() override { hooks.push_back("end loot"); }
     void trade_cancel() override { hooks.push_back("trade cancel"); }
     /// What an inventory click does to the parts in a test (nothing by default).

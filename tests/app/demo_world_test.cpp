@@ -280,6 +280,156 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
 }
 
+// ---- Loot, merchant, bank and trade in the demo world -----------------------------------------
+
+// Pixels of a rectangle bright enough to be an item icon rather than a window's or a cell's dark
+// fill (about (52, 56, 64) once sRGB-encoded).
+int bright_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = s.at(x, y);
+            n += p.r + p.g + p.b > 330;
+        }
+    return n;
+}
+
+TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
+    DemoInstall install;
+    ASSERT_TRUE(install.ok);
+    const auto port = free_udp_port();
+    ASSERT_TRUE(port.has_value());
+    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
+                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
+    ASSERT_TRUE(servers.started());
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(
+        install.client(), {},
+        {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
+         "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), "OV_LOG=info,ov_client::combat=debug", without_leak_check()},
+        {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST", "FAKE_WINDOW"});
+    ASSERT_TRUE(client.started());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Screenshot> last;
+    auto wait_for = [&](auto ready) {
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline && client.running()) {
+            if (!w) w = find_window(d, "ov_client");
+            if (w) {
+                last = screenshot(d, *w);
+                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    auto keep = [&](const char* name) {
+        if (last) {
+            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
+        }
+    };
+    auto log_has = [&](std::string_view text) { return client.stderr_text().find(text) != std::string::npos; };
+    // A command typed on the chat line (its text at (24, 619)) and sent once it shows there.
+    auto line_text = [](const Screenshot& s) { return s.text_pixels(36, 618, 220, 14); };
+    auto say = [&](std::string_view line) {
+        tap(d, *w, XK_Return);
+        type(d, *w, line);
+        EXPECT_TRUE(wait_for([&](const Screenshot& s) { return line_text(s) > 40; })) << line;
+        tap(d, *w, XK_Return);
+        EXPECT_TRUE(wait_for([&](const Screenshot& s) { return line_text(s) == 0; })) << line;
+    };
+    // In the world once it is drawn with the HUD's zone label.
+    ASSERT_TRUE(wait_for([&](const Screenshot& s) {
+        const WorldArea a = world_area(s);
+        return log_has("placed at (") && a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60;
+    })) << client.stderr_text();
+    focus(d, *w);
+
+    // The corpse beside the player: targeted by name and looted; its window shows its three items
+    // and coins, a click on the last takes it into the pack.
+    auto corpse = [](const Screenshot& s) { return window_at(s, 490, 210, 300); };
+    auto cell = [](int k) { return std::array{490 + 20 + 66 * k, 210 + 44}; };
+    say("/target corpse");
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("target confirmed: id=90"); }))
+        << client.stderr_text();
+    say("/loot");
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return corpse(s) && bright_pixels(s, cell(2)[0] + 3, cell(2)[1] + 3, 52, 52) > 100 &&
+               s.text_pixels(510, 440, 120, 14) > 20;
+    })) << client.stderr_text();
+    keep("loot_window.png");
+    press(d, *w, cell(2)[0] + 29, cell(2)[1] + 29, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return corpse(s) && bright_pixels(s, cell(2)[0] + 3, cell(2)[1] + 3, 52, 52) == 0 &&
+               bright_pixels(s, cell(1)[0] + 3, cell(1)[1] + 3, 52, 52) > 100;
+    })) << "the ration leaves the corpse\n"
+        << client.stderr_text();
+    EXPECT_TRUE(log_has("loot item request: corpse=90 slot=2 item=1006"));
+    press(d, *w, 490 + 160 + 60, 210 + 258 + 15, Button1);  // Done
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !corpse(s); })) << "Done";
+
+    // The merchant ahead, targeted: the shop command opens his shop with his stock. A ration chosen
+    // and one more: its quantity and total. The Sell tab lists the rations just looted.
+    auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
+    say("/target merchant");
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("target confirmed: id=91"); }))
+        << client.stderr_text();
+    say("/shop");
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return shop(s) && s.text_pixels(426, 165, 200, 14) > 40; }))
+        << client.stderr_text();
+    EXPECT_TRUE(log_has("merchant open request: merchant=91"));
+    // A click that arrives while the window is still settling may be lost at a low frame rate:
+    // pressed again until what it does shows.
+    auto press_until = [&](int x, int y, auto shown) {
+        for (int tries = 0; tries < 5; ++tries) {
+            press(d, *w, x, y, Button1);
+            const auto until = std::chrono::steady_clock::now() + 15s;
+            while (std::chrono::steady_clock::now() < until && client.running()) {
+                if (auto s = screenshot(d, *w); s && s->width == 1280 && shown(*s)) {
+                    last = s;
+                    return true;
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+        return false;
+    };
+    // With a row chosen the "Max" box shows (beyond where the hint without one ends); the "-"
+    // box once the quantity is above 1.
+    auto plus_box = [](const Screenshot& s) { return s.text_pixels(600, 541, 30, 14) > 5; };
+    auto minus_box = [&](const Screenshot& s) { return plus_box(s) && s.text_pixels(531, 540, 16, 16) > 1; };
+    EXPECT_TRUE(press_until(360 + 46 + 20 + 100, 105 + 60 + 10, plus_box)) << "the first row chosen";
+    EXPECT_TRUE(press_until(360 + 200 + 14, 615 - 78 + 11, minus_box)) << "one more";
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 566, 140, 12) > 30; })) << "Total";
+    keep("merchant_window.png");
+    EXPECT_TRUE(press_until(360 + 120 + 45, 105 + 34 + 10, [&](const Screenshot& s) {
+        return shop(s) && s.text_pixels(426, 165, 200, 14) > 20 && s.text_pixels(426, 209, 200, 14) == 0;
+    })) << "the Sell tab, one row: the looted rations";
+    keep("merchant_sell.png");
+    press(d, *w, 360 + 560 - 17, 105 + 14, Button1);  // the close box
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !shop(s); })) << "closed";
+
+    // Pell, a player beside the merchant, offers a trade when targeted: the trade window opens
+    // with his staff, flasks and coins; Cancel ends it.
+    auto trade = [](const Screenshot& s) { return window_at(s, 240, 160, 800); };
+    press(d, *w, 500, 345, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return trade(s) && bright_pixels(s, 240 + 420 + 3, 160 + 54 + 3, 40, 40) > 100 &&
+               s.text_pixels(660, 349, 60, 12) > 10;
+    })) << client.stderr_text();
+    keep("trade_window.png");
+    press(d, *w, 240 + 660 + 60, 160 + 358 + 15, Button1);  // Cancel
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !trade(s); })) << "Cancel";
+
+    close_window(d, *w);
+    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
+    XCloseDisplay(d);
+    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
+}
+
 // The spell book in the demo world: Ctrl+B opens it and sits Bob down, a spell picked in the
 // book and an empty gem clicked memorise it (the gem bar shows it once the server agrees), a
 // right click on a spell and on an empty slot moves it, and Delete with its question removes it,

@@ -374,10 +374,6 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         {A::CombineBag{22}, "combine_bag"},
         {A::CombineWorldContainer{}, "combine_world"},
         {A::CloseWorldContainer{}, "close_world_container"},
-        {A::LootItem{1}, "loot_item"},
-        {A::BuyItem{1, 2}, "buy_item"},
-        {A::SellItem{22, 1}, "sell_item"},
-        {A::OfferTradeCoins{3, 1}, "trade_offer_coin"},
         {A::MoveBankCoins{1, 3, 5}, "bank_move"},
         {A::ClickSlot{22}, "inventory_click"},
     };

@@ -6,7 +6,7 @@
 //   {"server_name": "Quorvane Test", "other_server": true, "characters": ["Bob", "Carla"], "account_id": 424242,
 //    "zone_short": "meadow", "zone_long": "The Quiet Meadow", "approve_zone_change": true,
 //    "login_port": 5998, "world_port": 9000, "zone_port": 7000,
-//    "spawns": [{"id": 2, "name": "a_rat01", "npc": true, "race": 13, "level": 2, "gender": 0,
+//    "spawns": [{"id": 2, "name": "a_rat01", "npc": true, "corpse": false, "race": 13, "level": 2, "gender": 0,
 //                "size": 3, "x": 0, "y": 0, "z": 0, "heading": 0, "run_speed": 0.7, "walk_speed": 0.3,
 //                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10, "zone": "meadow",
 //                "emotes": ["A rat sniffs the air."], "emote_every": 8, "emote_animation": 5}],
@@ -86,6 +86,7 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
             v = static_cast<std::uint8_t>(j[key].get<std::uint64_t>());
     };
     if (j.contains("npc") && j["npc"].is_boolean()) a.npc = j["npc"].get<bool>();
+    if (j.contains("corpse") && j["corpse"].is_boolean()) a.corpse = j["corpse"].get<bool>();
     if (j.contains("race") && j["race"].is_number_unsigned() && j["race"].get<std::uint64_t>() <= 0xffffffffu)
         a.race = static_cast<std::uint32_t>(j["race"].get<std::uint64_t>());
     byte("level", a.level);

@@ -14,6 +14,9 @@ std::unique_ptr<ZoneFeature> make_inspect_feature(const nlohmann::ordered_json& 
 std::unique_ptr<ZoneFeature> make_raid_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_guild_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_spellbook_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_loot_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_merchant_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_trade_feature(const nlohmann::ordered_json& scenario);
 
 std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
     using Factory = std::unique_ptr<ZoneFeature> (*)(const nlohmann::ordered_json&);
@@ -28,6 +31,9 @@ std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ord
         &make_raid_feature,
         &make_guild_feature,
         &make_spellbook_feature,
+        &make_loot_feature,
+        &make_merchant_feature,
+        &make_trade_feature,
     };
     // clang-format on
     std::vector<std::unique_ptr<ZoneFeature>> out;

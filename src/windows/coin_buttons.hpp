@@ -1,0 +1,22 @@
+// The amount buttons of the trade and bank windows' coin rows: an enabled one is filled gold-brown
+// with a gold rim and label; a disabled one takes the standard dark button look and still takes
+// the click it lies under.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace ov::ui {
+class UiRenderer;
+}
+
+namespace ov::screens {
+
+/// True when an enabled button was pressed.
+bool coin_button(ui::UiRenderer& ui, std::string_view label, bool enabled, float x, float y, float w, float h);
+
+/// Whether `amount` may move from a source holding `source` to a destination holding
+/// `destination`: above 0, held, and the destination staying at most 2147483647.
+bool coin_move_fits(std::uint32_t amount, std::uint32_t source, std::uint32_t destination);
+
+}  // namespace ov::screens

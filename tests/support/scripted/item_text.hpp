@@ -1,0 +1,40 @@
+// The serialized item text the scripted zone features send (the form the client's item decoder
+// reads): one item of its own, without contents, and the item message (0x3397) that carries it
+// for a purpose. Also an item read from a feature's scenario keys.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+
+#include "common/bytes.hpp"
+#include "net/inventory_item.hpp"
+
+namespace ov::test {
+
+inline constexpr std::uint16_t kItemMessageOpcode = 0x3397;
+
+/// Header fields the text carries besides the item's own.
+struct ItemHeader {
+    std::int64_t price = 0;                ///< header field 3: a merchant's unit price in copper
+    std::optional<std::int32_t> in_stock;  ///< header field 4: a merchant's quantity (-1 unlimited)
+};
+
+/// The text of an item without contents (no container nesting), its slot in header field 2.
+std::string item_text(const net::InvItem& item, const ItemHeader& header = {});
+
+/// The item message: u32 purpose, then the item's text and a NUL.
+Bytes item_message(std::uint32_t purpose, const net::InvItem& item, const ItemHeader& header = {});
+
+/// An item of a scenario document: {"id": 1001, "name": "...", "icon": 592, "count": 1,
+/// "stack": 20, "no_drop": false, "size": 1}; none without an id or a name. Its slot is `slot`.
+std::optional<net::InvItem> scenario_item(const nlohmann::ordered_json& j, std::uint32_t slot);
+
+/// A u32 member of a JSON object, or `fallback`.
+std::uint32_t json_u32(const nlohmann::ordered_json& j, const char* key, std::uint32_t fallback);
+
+/// The little-endian u32 at `at` (the caller checked the size).
+std::uint32_t read_u32(const Bytes& b, std::size_t at);
+
+}  // namespace ov::test

@@ -1,0 +1,144 @@
+// Trading partners on the scripted zone server. A partner offers a trade (0x372f) when the player
+// targets him; once the player accepts (0x4048) or asks him first (0x372f, answered with the
+// start of the trade, 0x4048), he puts his items (item messages of the partner purpose, 101) and
+// coins (0x34c1) into the trade. When the player accepts the trade (0x0065) he accepts too
+// (0x0065) and the trade completes (0x6014); a cancel (0x2dc1) ends it. Coin moves into the
+// trade (0x7657 from the pack, 1, to the trade, 3) are checked. Every request's bytes are
+// checked: the player's own id, the partner asked, the trade open.
+//
+// Scenario keys:
+//   "traders": [ {"spawn": 92,                         (the partner's spawn id, a player listed in
+//                                                      "spawns")
+//                 "coins": [platinum, gold, silver, copper],
+//                 "items": [ {"slot": 0, "id": 1004, "name": "Wooden Staff", "icon": 595} ]} ]
+#include <fmt/format.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "support/loopback_peer.hpp"
+#include "support/scripted/item_text.hpp"
+#include "support/scripted_feature.hpp"
+
+namespace ov::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::uint16_t kRequestOpcode = 0x372f;
+constexpr std::uint16_t kAcknowledgeOpcode = 0x4048;  ///< from the client; the start, from the server
+constexpr std::uint16_t kAcceptOpcode = 0x0065;
+constexpr std::uint16_t kCancelOpcode = 0x2dc1;
+constexpr std::uint16_t kCoinMoveOpcode = 0x7657;
+constexpr std::uint16_t kCoinsOpcode = 0x34c1;
+constexpr std::uint16_t kCompletedOpcode = 0x6014;
+constexpr std::uint16_t kTargetOpcode = 0x6c47;
+constexpr std::uint16_t kTargetConfirmOpcode = 0x1477;
+constexpr std::uint32_t kPartnerItem = 101;
+
+struct Trader {
+    std::array<std::uint32_t, 4> coins{};  ///< platinum first
+    std::vector<net::InvItem> items;
+};
+
+class TradeFeature final : public ZoneFeature {
+public:
+    explicit TradeFeature(const Json& scenario) {
+        for (const Json& t : scenario.at("traders")) {
+            const std::uint32_t spawn = json_u32(t, "spawn", 0);
+            if (spawn == 0 || spawn > 0xffff) continue;
+            Trader& trader = traders_[spawn];
+            if (const auto coins = t.find("coins"); coins != t.end() && coins->is_array())
+                for (std::size_t d = 0; d < 4 && d < coins->size(); ++d)
+                    if ((*coins)[d].is_number_unsigned()) trader.coins[d] = (*coins)[d].get<std::uint32_t>();
+            if (const auto items = t.find("items"); items != t.end() && items->is_array())
+                for (const Json& j : *items)
+                    if (auto item = scenario_item(j, json_u32(j, "slot", 8)); item && item->slot < 8)
+                        trader.items.push_back(*item);
+        }
+    }
+
+    std::optional<std::string> check(const ZoneContext& zone, const net::AppPacket& p) const override {
+        const Bytes& b = p.payload;
+        const std::uint32_t own = zone.own_spawn.value_or(0);
+        switch (p.opcode) {
+            case kRequestOpcode:
+            case kAcknowledgeOpcode:
+                if (b.size() != 8) return fmt::format("{} bytes, not 8", b.size());
+                if (read_u32(b, 4) != own) return fmt::format("player {}, not {}", read_u32(b, 4), own);
+                if (p.opcode == kAcknowledgeOpcode && read_u32(b, 0) != offered_)
+                    return fmt::format("accepts {}'s request, but {} asked", read_u32(b, 0), offered_);
+                return std::nullopt;
+            case kAcceptOpcode:
+            case kCancelOpcode:
+                if (b.size() != 8) return fmt::format("{} bytes, not 8", b.size());
+                if (read_u32(b, 0) != own || read_u32(b, 4) != 0) return std::string("not the player's id and 0");
+                if (partner_ == 0) return std::string("no trade is open");
+                return std::nullopt;
+            case kCoinMoveOpcode: {
+                if (b.size() != 20) return fmt::format("{} bytes, not 20", b.size());
+                if (read_u32(b, 4) != 3) return std::nullopt;  // not into a trade: the bank's
+                if (partner_ == 0) return std::string("coins into a trade that is not open");
+                if (read_u32(b, 0) != 1 || read_u32(b, 8) > 3 || read_u32(b, 12) != read_u32(b, 8) ||
+                    read_u32(b, 16) == 0)
+                    return std::string("not 1 -> 3 of one denomination (0..3) twice and an amount");
+                return std::nullopt;
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+
+    void answer(const ZoneContext& zone, const net::AppPacket& p) override {
+        const Bytes& b = p.payload;
+        if ((p.opcode == kTargetOpcode || p.opcode == kTargetConfirmOpcode) && b.size() == 4) {
+            const std::uint32_t id = read_u32(b, 0);
+            if (traders_.contains(id) && partner_ == 0) {
+                offered_ = id;  // he offers a trade
+                zone.send(kRequestOpcode, ByteWriter().u32(zone.own_spawn.value_or(0)).u32(id).take());
+            }
+            return;
+        }
+        if (check(zone, p)) return;
+        if (p.opcode == kRequestOpcode && traders_.contains(read_u32(b, 0)) && partner_ == 0) {
+            start(zone, read_u32(b, 0), true);
+        } else if (p.opcode == kAcknowledgeOpcode && traders_.contains(read_u32(b, 0))) {
+            start(zone, read_u32(b, 0), false);
+        } else if (p.opcode == kAcceptOpcode) {
+            zone.send(kAcceptOpcode, ByteWriter().u32(partner_).u32(0).take());
+            zone.send(kCompletedOpcode, {});
+            partner_ = 0;
+        } else if (p.opcode == kCancelOpcode) {
+            partner_ = 0;
+        }
+    }
+
+private:
+    /// The trade opens with a partner: the start (when the player asked) and his offer.
+    void start(const ZoneContext& zone, std::uint32_t partner, bool announce) {
+        partner_ = partner;
+        offered_ = 0;
+        const std::uint32_t own = zone.own_spawn.value_or(0);
+        if (announce) zone.send(kAcknowledgeOpcode, ByteWriter().u32(own).u32(partner).take());
+        const Trader& t = traders_.at(partner);
+        for (const net::InvItem& item : t.items) zone.send(kItemMessageOpcode, item_message(kPartnerItem, item));
+        for (std::size_t code = 0; code < 4; ++code)
+            if (const std::uint32_t amount = t.coins[3 - code]; amount > 0)
+                zone.send(kCoinsOpcode,
+                          ByteWriter().u32(own).u8(static_cast<std::uint8_t>(code)).zeros(3).u32(amount).take());
+    }
+
+    std::map<std::uint32_t, Trader> traders_;
+    std::uint32_t offered_ = 0;  ///< the partner whose request waits for the player
+    std::uint32_t partner_ = 0;  ///< the partner of the open trade (0 none)
+};
+
+}  // namespace
+
+std::unique_ptr<ZoneFeature> make_trade_feature(const nlohmann::ordered_json& scenario) {
+    const auto traders = scenario.find("traders");
+    if (traders == scenario.end() || !traders->is_array()) return nullptr;
+    return std::make_unique<TradeFeature>(scenario);
+}
+
+}  // namespace ov::test
