@@ -12,6 +12,7 @@
 #include "settings/settings.hpp"
 #include "ui/interface_state.hpp"
 #include "ui/ui.hpp"
+#include "ui/window_codes.hpp"
 
 namespace ov::hotbar_actions {
 namespace {
@@ -55,8 +56,10 @@ void activate_button(actions::Parts& p, const Context& c, const hotbar::Characte
             hotbar_log().debug("item button for slot {}: item use not available", button.value);
             return;
         case ButtonKind::Ability:
-            if (const auto command = record.ability_command(button.value)) p.host.send_chat(std::string(*command));
-            // An empty ability slot opens the ability picker once that window exists.
+            if (const auto command = record.ability_command(button.value))
+                p.host.send_chat(std::string(*command));
+            else
+                edit_ability(p, button.value);
             return;
         case ButtonKind::Discipline:
             if (button.value <= UINT32_MAX) p.host.use_discipline(static_cast<std::uint32_t>(button.value));
@@ -68,8 +71,40 @@ void activate_button(actions::Parts& p, const Context& c, const hotbar::Characte
 
 void activate_hotbar(actions::Parts& p, const Context& c, hotbar::CharacterActions& record, std::uint64_t place) {
     if (place >= hotbar::CharacterActions::kPlaces) return;
-    if (const auto button = record.at(place)) activate_button(p, c, record, *button);
-    // An empty place opens the hot-bar picker once that window exists.
+    if (const auto button = record.at(place))
+        activate_button(p, c, record, *button);
+    else
+        open_hotbar_picker(p, place);
+}
+
+void open_hotbar_picker(actions::Parts& p, std::uint64_t place) {
+    if (place >= hotbar::CharacterActions::kPlaces) return;
+    p.host.cancel_input();
+    p.interface.hotbar_picker = place;
+    p.interface.open_window = window_code::kHotbarPicker;
+}
+
+void edit_ability(actions::Parts& p, std::uint64_t slot) {
+    if (slot >= hotbar::CharacterActions::kAbilities) return;
+    p.host.cancel_input();
+    p.interface.ability_slot = slot;
+    p.interface.open_window = window_code::kAbilityPicker;
+}
+
+void assign_ability(actions::Parts& p, std::optional<std::uint32_t> skill) {
+    const auto slot = p.interface.ability_slot;
+    if (!slot) return;
+    hotbar::CharacterActions& record = character_record(p);
+    const hotbar::CharacterActions before = record;
+    if (!record.assign_ability(*slot, skill)) return;
+    if (auto saved = p.host.try_save_settings(); !saved) {
+        record = before;
+        p.session.chat.push("Could not save ability: " + saved.error());
+        return;
+    }
+    hotbar_log().info("ability slot {} holds skill {}", *slot + 1, skill ? std::to_string(*skill) : "none");
+    p.interface.actions_tab = *slot < 6 ? 2 : 0;
+    p.interface.open_window = window_code::kActions;
 }
 
 void promote_drag(actions::Parts& p, double now_s) {
@@ -144,8 +179,11 @@ bool hotbar_pointer(actions::Parts& p, const Context& c, const ui::UiRenderer& u
     in.hot_press.reset();
     const auto source = ui.hot_source_at(at[0], at[1]);
     if (!source) return true;
-    if (*source == press.source && source->button) activate_button(p, c, record, *source->button);
-    // A click on an empty slot opens the hot-bar picker once that window exists.
+    if (*source != press.source) return true;
+    if (source->button)
+        activate_button(p, c, record, *source->button);
+    else if (source->slot)
+        open_hotbar_picker(p, *source->slot);
     return true;
 }
 

@@ -1,10 +1,12 @@
 // Using the hot bar with the pointer and the keys: a press on a hot source (a hot-bar slot, a
 // spell gem) that is released on the same source runs its button; a press held for 3 s or
 // dragged 6 pixels carries the button, and the next press or release over a slot drops it there
-// (storing a carried button, or exchanging two slots). Every change to the record is saved.
+// (storing a carried button, or exchanging two slots). An empty place, an empty slot clicked and
+// an empty ability open the pickers that fill them. Every change to the record is saved.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "actions/host.hpp"
 #include "settings/character_actions.hpp"
@@ -49,6 +51,17 @@ void drop_hotbar(actions::Parts& p, const ui::UiRenderer& ui, hotbar::CharacterA
 /// A pending press becomes the drag once it has moved 6 pixels or lasted 3 seconds and carries a
 /// button (an empty slot is never dragged).
 void promote_drag(actions::Parts& p, double now_s);
+
+/// Opens the hot-bar picker for place 0..107 (nothing for a higher one), dropping transient input.
+void open_hotbar_picker(actions::Parts& p, std::uint64_t place);
+
+/// Opens the ability picker for ability slot 0..9 (nothing for a higher one), dropping transient
+/// input.
+void edit_ability(actions::Parts& p, std::uint64_t slot);
+
+/// The ability picker's choice for its slot (none empties it): stored and saved at once, then the
+/// actions window shows the slot's tab. A failed save puts the record back and says why.
+void assign_ability(actions::Parts& p, std::optional<std::uint32_t> skill);
 
 inline constexpr const char* kCombatOnlyDisciplines = "Combat buttons accept only disciplines.";
 inline constexpr const char* kCombatSwapRefused = "Combat buttons accept only disciplines; neither button was changed.";

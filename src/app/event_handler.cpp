@@ -6,6 +6,7 @@
 
 #include "common/log.hpp"
 #include "platform/surface.hpp"
+#include "ui/ui.hpp"
 
 namespace ov::app {
 namespace {
@@ -172,6 +173,12 @@ void EventHandler::right_press() {
         in.hot_press.reset();
         in.right_held = false;
         return;
+    }
+    // Over a hot-bar or combat slot, in world with the interface shown and the options window
+    // closed, it opens the hot-bar picker for that slot.
+    if (s.front_door.in_world() && !s.interface.options_open && !s.interface.hidden && s.interface.renderer) {
+        const auto source = s.interface.renderer->hot_source_at(in.pointer.position[0], in.pointer.position[1]);
+        if (source && source->slot) return s.open_hotbar_picker(*source->slot);
     }
     in.right_held = true;
     in.pointer.right_click = in.pointer.position;

@@ -138,12 +138,43 @@ void State::hotbar_step(bool in_world_alive) {
 }
 
 void State::social_step(bool in_world_alive) {
+    actions::Parts p = parts();
     if (!in_world_alive) {
         session.social_runner.cancel();
+        social_actions::close_social_editor(p);
         return;
     }
-    actions::Parts p = parts();
     social_actions::tick(p, seconds_since_start());
+}
+
+void State::open_hotbar_picker(std::uint64_t place) {
+    actions::Parts p = parts();
+    hotbar_actions::open_hotbar_picker(p, place);
+}
+
+void State::edit_ability(std::uint64_t slot) {
+    actions::Parts p = parts();
+    hotbar_actions::edit_ability(p, slot);
+}
+
+void State::assign_ability(std::optional<std::uint32_t> skill) {
+    actions::Parts p = parts();
+    hotbar_actions::assign_ability(p, skill);
+}
+
+void State::edit_social(std::uint64_t index, std::optional<std::uint64_t> place) {
+    actions::Parts p = parts();
+    social_actions::edit_social(p, index, place);
+}
+
+void State::save_social() {
+    actions::Parts p = parts();
+    social_actions::save_social(p);
+}
+
+bool State::social_editor_takes_key(const actions::KeyEvent& key) {
+    actions::Parts p = parts();
+    return social_actions::social_editor_key(p, key);
 }
 
 void State::breath_meter(const frame::FrameContext& f, const frame::EnvironmentInputs& env) {

@@ -3,6 +3,7 @@
 // runtime reset, the camp's cancel, and the small services the per-frame step and the events
 // share (the own actor and its origin offset).
 #include <cmath>
+#include <utility>
 
 #include "app/state.hpp"
 #include "common/log.hpp"
@@ -91,8 +92,10 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.character.endurance.reset();
     g.character.profile.reset();
     g.social_runner.cancel();
-    // The social editor, the item presses, the item details and the quantity prompt, and the
-    // observer's target join with their modules.
+    if (std::exchange(interface.social_editor, std::nullopt) && interface.open_window == window_code::kSocialEditor)
+        interface.open_window = window_code::kNone;
+    // The item presses, the item details and the quantity prompt, and the observer's target join
+    // with their modules.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 

@@ -348,9 +348,11 @@ struct State final : actions::Host {
     const entity::Entity* own_actor() const;
     /// One tracking notice as a chat line.
     void tracking_notice(const tracking::Notice& notice) override;
-    /// Whether the chat line or the quantity prompt takes the keys (the social editor joins with
-    /// its module).
-    bool text_line_open() const { return chat_input.line.has_value() || interface.quantity_prompt.has_value(); }
+    /// Whether the chat line, the quantity prompt or the social editor takes the keys.
+    bool text_line_open() const {
+        return chat_input.line.has_value() || interface.quantity_prompt.has_value() ||
+               interface.social_editor.has_value();
+    }
 
     // ---- Forwards to the parts ---------------------------------------------------------------
     Phase phase() const { return front_door.phase; }
@@ -411,6 +413,13 @@ struct State final : actions::Host {
     /// The frame step's share of socials: the running social's next line said; out of the world
     /// or dead, the social stops and its editor closes.
     void social_step(bool in_world_alive);
+    /// The pickers and the social editor, opened and saved (actions/hotbar_actions,
+    /// actions/social_actions).
+    void open_hotbar_picker(std::uint64_t place);
+    void edit_ability(std::uint64_t slot);
+    void assign_ability(std::optional<std::uint32_t> skill);
+    void edit_social(std::uint64_t index, std::optional<std::uint64_t> place);
+    void save_social();
     /// Asks the server to remove a buff record of the player (nothing without a connection).
     void remove_buff(const character::Buff& buff);
     // ---- Tracking and the pet (app/tracking_pet.cpp, forwards to actions/tracking_actions and
@@ -513,6 +522,7 @@ struct State final : actions::Host {
     /// render scale and the sound levels, and plays the closing sound.
     void close_options() override;
     bool prompt_takes_key(const actions::KeyEvent& key) override;
+    bool social_editor_takes_key(const actions::KeyEvent& key) override;
     bool key_blocking_view_open() const override;
     bool escape_overlay() override;
     bool escape_spell_choice() override;

@@ -309,6 +309,11 @@ bool State::escape_overlay() {
         input.hot_drag.reset();
         return true;
     }
+    if (interface.social_editor) {
+        interface.social_editor.reset();
+        if (interface.open_window == window_code::kSocialEditor) interface.open_window = window_code::kNone;
+        return true;
+    }
     return false;
 }
 

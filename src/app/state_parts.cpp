@@ -22,10 +22,7 @@ constexpr std::uint32_t kLastWornSlot = 21;
 
 }  // namespace
 
-bool State::text_entry_active() const {
-    // The social editor joins when it exists.
-    return text_line_open() || front_door.text_entry_active();
-}
+bool State::text_entry_active() const { return text_line_open() || front_door.text_entry_active(); }
 
 void State::apply_render_scale() {
     if (gpu && renderers) renderers->post.set_scale(*gpu, settings.render_scale / 100.0f);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <variant>
 
+#include "actions/social_actions.hpp"
 #include "app/state.hpp"
 #include "common/convert.hpp"
 #include "common/log.hpp"
@@ -86,6 +87,24 @@ void assign_picked(State& s, const std::optional<hotbar::Button>& button) {
     s.interface.open_window = code::kNone;
 }
 
+/// "Create / Edit Social" of the hot-bar picker (33): the social of its place, or a new one.
+void edit_picked_social(State& s) {
+    auto p = s.parts();
+    if (const auto place = s.interface.hotbar_picker) social_actions::edit_place_social(p, *place);
+}
+
+/// A click in a field of the social editor (36) moves the focus there.
+void focus_social_field(State& s, std::uint64_t field) {
+    if (auto& editor = s.interface.social_editor) editor->focus = std::min<std::uint64_t>(field, kLastSocialField);
+}
+
+/// The social editor closed without saving (38).
+void cancel_social(State& s) {
+    auto p = s.parts();
+    social_actions::close_social_editor(p);
+    s.interface.open_window = code::kNone;
+}
+
 /// Close (0): a window holding a session ends it first.
 void close_window(State& s) {
     switch (s.interface.open_window) {
@@ -140,19 +159,19 @@ void apply(State&, const A::QuantityTyped&) {}   // the quantity prompt's own (a
 void apply(State&, const A::QuantitySlider&) {}  // the quantity prompt's own
 void apply(State&, const A::QuantityAccept&) {}  // the quantity prompt's own
 void apply(State&, const A::QuantityCancel&) {}  // the quantity prompt's own
-void apply(State&, const A::EditAbilitySlot&) { not_built("edit_ability"); }
-void apply(State&, const A::AssignAbility&) { not_built("assign_ability"); }
+void apply(State& s, const A::EditAbilitySlot& a) { s.edit_ability(a.slot); }
+void apply(State& s, const A::AssignAbility& a) { s.assign_ability(a.skill); }
 void apply(State& s, const A::HotbarPage& a) { s.set_hotbar_page(a.page); }
 void apply(State& s, const A::AssignHotbarButton& a) { assign_picked(s, a.button); }
 void apply(State& s, const A::ClearHotbarButton&) { assign_picked(s, std::nullopt); }
-void apply(State&, const A::EditHotbarSocial&) { not_built("edit_social"); }
-void apply(State&, const A::EditSocial&) { not_built("edit_social"); }
+void apply(State& s, const A::EditHotbarSocial&) { edit_picked_social(s); }
+void apply(State& s, const A::EditSocial& a) { s.edit_social(a.social, std::nullopt); }
 void apply(State& s, const A::ActivateSocial& a) {
     s.activate_button(hotbar::Button{hotbar::ButtonKind::Social, a.social});
 }
-void apply(State&, const A::SocialEditorField&) { not_built("social_editor"); }
-void apply(State&, const A::SaveSocial&) { not_built("save_social"); }
-void apply(State&, const A::CancelSocial&) { not_built("cancel_social"); }
+void apply(State& s, const A::SocialEditorField& a) { focus_social_field(s, a.field); }
+void apply(State& s, const A::SaveSocial&) { s.save_social(); }
+void apply(State& s, const A::CancelSocial&) { cancel_social(s); }
 void apply(State& s, const A::SocialsPage& a) {
     s.character_actions().social_page = std::min(a.page, hotbar::CharacterActions::kLastPage);
     s.save_settings();

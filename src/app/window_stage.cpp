@@ -29,16 +29,20 @@
 #include "ui/ui_action.hpp"
 #include "ui/window_codes.hpp"
 #include "ui/window_kit.hpp"
+#include "windows/ability_picker.hpp"
+#include "windows/actions_window.hpp"
 #include "windows/character_sheet.hpp"
 #include "windows/disciplines.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
+#include "windows/hotbar_picker.hpp"
 #include "windows/inspect.hpp"
 #include "windows/loot.hpp"
 #include "windows/merchant.hpp"
 #include "windows/pet.hpp"
 #include "windows/placeholder.hpp"
 #include "windows/rosters.hpp"
+#include "windows/social_editor.hpp"
 #include "windows/spellbook.hpp"
 #include "windows/tracking.hpp"
 #include "windows/trade.hpp"
@@ -85,21 +89,6 @@ Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, 
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
 Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
-}
-Drawn actions(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Actions", 420, 355); }
-Drawn social_editor(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Edit Social", 600, 492); }
-Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
-    const std::uint64_t place = s.interface.hotbar_picker.value_or(0);
-    if (place >= hotbar::CharacterActions::kSlots)
-        return placeholder(ui, f, "Combat button " + std::to_string(place - 99), 420, 170);
-    // U+00B7 between the button and the page.
-    return placeholder(
-        ui, f,
-        "Assign hotbutton " + std::to_string(place % 10 + 1) + " \xC2\xB7 Page " + std::to_string(place / 10 + 1), 570,
-        470);
-}
-Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Assign ability " + std::to_string(s.interface.ability_slot.value_or(0) + 1), 570, 452);
 }
 
 // Windows drawn from their Parts.
@@ -189,6 +178,20 @@ Drawn pet(State& s, ui::UiRenderer& ui, Surface f) {
     return screens::pet_window(ui, {g.pet.primary(g.actors, g.player.spawn_id), g.pet, s.db.get(), f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
+Drawn actions(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::actions_window(ui, {s.interface.actions_tab, &s.character_actions(), f.w, f.h});
+}
+Drawn social_editor(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& editor = s.interface.social_editor;
+    return screens::social_editor(ui, {editor ? &*editor : nullptr, f.w, f.h});
+}
+Drawn hotbar_picker(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::hotbar_picker(ui, {s.interface.hotbar_picker.value_or(0), f.w, f.h});
+}
+Drawn ability_picker(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    return screens::ability_picker(ui, {s.interface.ability_slot.value_or(0), profile ? &*profile : nullptr, f.w, f.h});
+}
 Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(ui, {f.w, f.h}); }
 
 // ---- The table: one row per open-window code, in code order ------------------------------------

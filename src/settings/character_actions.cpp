@@ -151,6 +151,11 @@ void CharacterActions::sanitize() {
         if (d && !valid_discipline(*d)) d.reset();
 }
 
+std::optional<std::string_view> action_label(std::uint64_t index) {
+    if (index >= kActions) return std::nullopt;
+    return kActionLabels[index];
+}
+
 std::optional<std::string_view> action_command(std::uint64_t index) {
     if (index >= kActions) return std::nullopt;
     return kActionCommands[index];

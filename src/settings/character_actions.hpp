@@ -107,6 +107,8 @@ struct CharacterActions {
 
 /// The command an action button runs (18 rows); none beyond the table.
 std::optional<std::string_view> action_command(std::uint64_t index);
+/// The caption of an action button; none beyond the table.
+std::optional<std::string_view> action_label(std::uint64_t index);
 
 /// One row of the ability table: the server's skill id, its caption and its command.
 struct Ability {

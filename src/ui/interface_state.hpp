@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/item_inspection.hpp"
+#include "ui/social_edit.hpp"
 #include "ui/stack_quantity.hpp"
 #include "ui/window_codes.hpp"
 
@@ -43,6 +44,8 @@ struct Interface {
     std::string item_display_name;               ///< what the item display (window 11) shows
     std::optional<std::uint64_t> hotbar_picker;  ///< the hot-bar place being assigned (window 24)
     std::optional<std::uint64_t> ability_slot;   ///< the ability slot being edited (window 25)
+    /// The social being edited (window 19); while it exists it takes the keys.
+    std::optional<hotbar::Editor> social_editor;
 
     // ---- Prompts and views over every window -----------------------------------------------
     /// The quantity prompt; while it exists it takes every key and the pointer.

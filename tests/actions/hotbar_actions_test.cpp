@@ -7,6 +7,7 @@
 
 #include "actions_fixture.hpp"
 #include "ui/ui.hpp"
+#include "ui/window_codes.hpp"
 
 namespace ov {
 namespace {
@@ -144,6 +145,45 @@ TEST_F(HotbarPointer, HotBarKeysRunPlacesAndItemButtonsNameAnEmptySlot) {
     session.player.dead = true;
     hotbar_actions::activate_hotbar(p, ctx, record, 0);
     EXPECT_EQ(host.chat_lines.size(), 2u) << "nothing while dead";
+}
+
+TEST_F(HotbarPointer, EmptyPlacesAndAbilitiesOpenThePickersAndAnAssignmentIsSaved) {
+    auto p = parts();
+    hotbar_actions::activate_hotbar(p, ctx, record, 57);
+    EXPECT_EQ(interface.hotbar_picker, 57u);
+    EXPECT_EQ(interface.open_window, window_code::kHotbarPicker);
+    interface.hotbar_picker.reset();
+    hotbar_actions::activate_hotbar(p, ctx, record, 108);
+    EXPECT_FALSE(interface.hotbar_picker);
+
+    // A click on an empty slot; a click on an ability button whose slot holds nothing.
+    ui->hot_sources[1].source = {1u, std::nullopt};
+    EXPECT_TRUE(at(160, 610, true));
+    EXPECT_TRUE(at(160, 610, false));
+    EXPECT_EQ(interface.hotbar_picker, 1u);
+    hotbar_actions::activate_button(p, ctx, record, Button{ButtonKind::Ability, 4});
+    EXPECT_EQ(interface.ability_slot, 4u);
+    EXPECT_EQ(interface.open_window, window_code::kAbilityPicker);
+    EXPECT_TRUE(host.chat_lines.empty());
+
+    // The picker's choice: saved, then the actions window on the slot's tab.
+    const auto& mine = hotbar_actions::character_record(p);
+    hotbar_actions::assign_ability(p, 9u);
+    EXPECT_EQ(interface.open_window, window_code::kAbilityPicker) << "skill 9 is no ability";
+    EXPECT_EQ(host.saves, 0);
+    hotbar_actions::assign_ability(p, 30u);
+    EXPECT_EQ(mine.abilities[4], 30u);
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(interface.open_window, window_code::kActions);
+    EXPECT_EQ(interface.actions_tab, 2u);
+    interface.ability_slot = 8;
+    host.save_error = "disk full";
+    hotbar_actions::assign_ability(p, 73u);
+    EXPECT_EQ(mine.abilities[8], std::nullopt) << "the record is put back";
+    EXPECT_EQ(session.chat.lines.back(), "Could not save ability: disk full");
+    host.save_error.reset();
+    hotbar_actions::assign_ability(p, 73u);
+    EXPECT_EQ(interface.actions_tab, 0u) << "slots 7..10 are on the Combat tab";
 }
 
 }  // namespace

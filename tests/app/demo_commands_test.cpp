@@ -9,10 +9,12 @@
 // clang-format off
 #include <gtest/gtest.h>
 #include "ui/hud_actions.hpp"
-#include "x_client.hpp"
+#include "demo_client.hpp"
 // clang-format on
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "support/process.hpp"
@@ -138,6 +140,118 @@ TEST(DemoCommands, TypedSpeechTheTargetsAnswersAndTheSitButtonReachTheDemoServer
     const auto status = client.wait(kExitTimeout);
     XCloseDisplay(d);
     EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
+    EXPECT_EQ(servers.log().find("WRONG BYTES"), std::string::npos) << servers.log();
+}
+
+// How many seconds after the line before it the demo's crier heard a say, by its text; the
+// first line of a session reads as 0.
+std::vector<std::pair<std::string, double>> heard(const std::string& log) {
+    std::vector<std::pair<std::string, double>> out;
+    const std::regex line("socials: heard '([^']*)' (first line|([0-9.]+) s after the last line)");
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        out.emplace_back((*it)[1].str(), (*it)[3].matched ? std::stod((*it)[3].str()) : 0.0);
+    return out;
+}
+
+TEST(DemoCommands, ASocialMadeInTheEditorIsSaidLineByLineAndKeptAcrossARestart) {
+    DemoAssets assets;
+    ASSERT_TRUE(assets.ok);
+    InstalledClient install(assets);
+    ASSERT_TRUE(install.ok);
+    DemoServers servers((assets.dir.path() / "demo_scenario.json").string());
+    ASSERT_TRUE(servers.process.started());
+    ASSERT_TRUE(wait_for([&] { return servers.login_address().has_value(); }, kStepTimeout)) << servers.log();
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<test::Process> client;
+    std::optional<Window> w;
+    auto start = [&] {
+        client.emplace(
+            install.program(), std::vector<std::string>{},
+            std::vector<std::string>{"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo",
+                                     "OV_PASS=demo", "LOGIN_ADDR=" + *servers.login_address(), without_leak_check()},
+            std::vector<std::string>{"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
+        if (!client->started()) return false;
+        const auto placed = [&] { return client->stderr_text().find("placed at (") != std::string::npos; };
+        if (!wait_for(placed, kStartTimeout)) return false;
+        w.reset();
+        if (!wait_for([&] { return (w = find_window(d, "ov_client")).has_value(); }, kStepTimeout)) return false;
+        focus(d, *w);
+        return true;
+    };
+    std::optional<Screenshot> last;
+    auto shows = [&](auto ready) {
+        return wait_for(
+            [&] {
+                last = screenshot(d, *w);
+                return last && last->width == 1280 && last->height == 720 && ready(*last);
+            },
+            kStepTimeout);
+    };
+    auto keep = [&](const char* name) {
+        if (last) EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
+    };
+    ASSERT_TRUE(start()) << client->stderr_text() << "\nservers:\n" << servers.log();
+
+    // A right press on the hot bar's empty ninth button opens the picker for it (570 x 470).
+    const auto bar = screens::HotbarLayout::of(1280, 720);
+    const int slot_x = static_cast<int>(bar.button_x(8) + bar.P / 2), slot_y = static_cast<int>(bar.y + bar.P / 2);
+    press(d, *w, slot_x, slot_y, Button3);
+    auto picker = [](const Screenshot& s) { return window_at(s, 355, 125, 570); };
+    ASSERT_TRUE(shows(picker)) << client->stderr_text();
+    keep("hotbar_picker.png");
+
+    // "Create / Edit Social": the editor (600 x 492) on the first free social, named and filled.
+    click(d, *w, 355 + 100, 125 + 410);
+    auto editor = [](const Screenshot& s) { return window_at(s, 340, 114, 600); };
+    ASSERT_TRUE(shows(editor)) << client->stderr_text();
+    type(d, *w, "herald");
+    for (const char* line : {"/say one", "/pause 20", "/say two"}) {
+        tap(d, *w, XK_Tab);
+        type(d, *w, line);
+    }
+    EXPECT_TRUE(shows([&](const Screenshot& s) {
+        return editor(s) && s.text_pixels(368, 114 + 67 + 3 * 53, 120, 14) > 20;
+    })) << "the third line typed";
+    keep("social_editor.png");
+    chord(d, *w, XK_Control_L, XK_Return);
+    ASSERT_TRUE(shows([&](const Screenshot& s) { return !editor(s); })) << "Control+Enter saves and closes it";
+
+    // The button says the two lines two seconds apart; the crier repeats each.
+    click(d, *w, slot_x, slot_y);
+    ASSERT_TRUE(wait_for([&] { return heard(servers.log()).size() == 2; }, kStepTimeout)) << servers.log();
+    auto said = heard(servers.log());
+    EXPECT_EQ(said[0].first, "one");
+    EXPECT_EQ(said[1].first, "two");
+    EXPECT_GE(said[1].second, 1.9) << "the pause of 20 tenths";
+
+    // The actions window (Alt+M) on its Socials tab lists the new social.
+    chord(d, *w, XK_Alt_L, XK_m);
+    auto actions = [](const Screenshot& s) { return window_at(s, 430, 182, 420); };
+    ASSERT_TRUE(shows(actions)) << client->stderr_text();
+    click(d, *w, 430 + 20 + 95 + 45, 182 + 34 + 13);
+    // Its picture once the Socials tab is the selected one (its button dark gold, Combat's not).
+    auto socials_tab = [&](const Screenshot& s) {
+        return actions(s) && s.at(550, 221).r > 90 && s.at(455, 221).r < 70;
+    };
+    if (shows(socials_tab)) keep("actions_window.png");
+
+    close_window(d, *w);
+    EXPECT_EQ(client->wait(kExitTimeout), 0) << client->stderr_text();
+    std::ifstream file(install.dir / "settings.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("/pause 20"), std::string::npos) << text.str();
+
+    // After a restart the button still holds the social.
+    ASSERT_TRUE(start()) << client->stderr_text();
+    click(d, *w, slot_x, slot_y);
+    EXPECT_TRUE(wait_for([&] { return heard(servers.log()).size() == 4; }, kStepTimeout)) << servers.log();
+    close_window(d, *w);
+    EXPECT_EQ(client->wait(kExitTimeout), 0) << client->stderr_text();
+    XCloseDisplay(d);
     EXPECT_EQ(servers.log().find("WRONG BYTES"), std::string::npos) << servers.log();
 }
 

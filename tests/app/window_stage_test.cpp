@@ -97,13 +97,14 @@ TEST_F(GameWindows, EveryCodeOpensItsWindowAndItsCloseBoxClosesIt) {
         {22, centred(720, 450)},
         {23, std::nullopt},
         {24, centred(570, 470)},
-        {25, centred(570, 452)},
+        {25, centred(570, 452), false},
         {26, centred(560, 434)},
         {27, centred(440, 150)},
         {28, std::nullopt},
         {255, std::nullopt},
     };
     for (const Case& c : cases) {
+        if (c.code == 19) s.edit_social(0, std::nullopt);  // the editor is drawn while one is open
         s.interface.open_window = c.code;
         frame();
         if (!c.window) {
@@ -366,16 +367,9 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         const char* entry;
     };
     const Case cases[] = {
-        {A::EditAbilitySlot{1}, "edit_ability"},
-        {A::AssignAbility{}, "assign_ability"},
-        {A::EditSocial{1}, "edit_social"},
-        {A::SaveSocial{}, "save_social"},
-        {A::WithdrawPlatinum{}, "bank_move"},
-        {A::CombineBag{22}, "combine_bag"},
-        {A::CombineWorldContainer{}, "combine_world"},
-        {A::CloseWorldContainer{}, "close_world_container"},
-        {A::MoveBankCoins{1, 3, 5}, "bank_move"},
-        {A::ClickSlot{22}, "inventory_click"},
+        {A::WithdrawPlatinum{}, "bank_move"},          {A::CombineBag{22}, "combine_bag"},
+        {A::CombineWorldContainer{}, "combine_world"}, {A::CloseWorldContainer{}, "close_world_container"},
+        {A::MoveBankCoins{1, 3, 5}, "bank_move"},      {A::ClickSlot{22}, "inventory_click"},
     };
     for (const Case& c : cases) {
         s.apply_ui_action(c.request);

@@ -17,6 +17,7 @@ std::unique_ptr<ZoneFeature> make_spellbook_feature(const nlohmann::ordered_json
 std::unique_ptr<ZoneFeature> make_loot_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_merchant_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_trade_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_socials_feature(const nlohmann::ordered_json& scenario);
 
 std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
     using Factory = std::unique_ptr<ZoneFeature> (*)(const nlohmann::ordered_json&);
@@ -34,6 +35,7 @@ std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ord
         &make_loot_feature,
         &make_merchant_feature,
         &make_trade_feature,
+        &make_socials_feature,
     };
     // clang-format on
     std::vector<std::unique_ptr<ZoneFeature>> out;
