@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "actions/not_built.hpp"
 #include "common/result.hpp"
 #include "platform/keys.hpp"
 
@@ -151,6 +152,10 @@ public:
     /// A left click on an item slot (picks up, puts down, swaps).
     virtual void inventory_click(std::uint32_t /*slot*/) {}
     virtual void activate_hotbar(std::size_t /*slot*/) {}
+    /// Uses the item at an inventory slot when it is still the item with that id.
+    virtual void activate_inventory_item(std::uint32_t /*slot*/, std::uint32_t /*item*/) {}
+    /// Starts scribing the scroll at an inventory slot (the spell book's learning).
+    virtual void open_scroll(std::uint32_t /*slot*/) { not_built("open_scroll"); }
 };
 
 /// The parts every action may change, by reference, and the application behind them.

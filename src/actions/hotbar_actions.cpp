@@ -47,14 +47,16 @@ void activate_button(actions::Parts& p, const Context& c, const hotbar::Characte
         case ButtonKind::Spell:
             if (button.value < 8) p.host.cast_gem(static_cast<std::uint8_t>(button.value));
             return;
-        case ButtonKind::Item:
-            if (!p.session.inventory.items.contains(static_cast<std::uint32_t>(button.value))) {
+        case ButtonKind::Item: {
+            const auto& items = p.session.inventory.items;
+            const auto it =
+                button.value <= 0xFFFFFFFFu ? items.find(static_cast<std::uint32_t>(button.value)) : items.end();
+            if (it == items.end())
                 p.session.chat.push("Inventory slot " + std::to_string(button.value) + " is empty.");
-                return;
-            }
-            // Using the item joins with the item actions.
-            hotbar_log().debug("item button for slot {}: item use not available", button.value);
+            else
+                p.host.activate_inventory_item(it->first, it->second.item_id);
             return;
+        }
         case ButtonKind::Ability:
             if (const auto command = record.ability_command(button.value))
                 p.host.send_chat(std::string(*command));

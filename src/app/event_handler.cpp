@@ -124,16 +124,23 @@ void EventHandler::on_button(const platform::MouseInput& input) {
     }
 }
 
-// The inventory's item presses and the item inspection take their share of the buttons first
-// (before the steps below) once those modules exist.
+// The inventory's item presses take their share of the buttons first: Alt with the left button
+// inspects an item, then the hot bar takes its own; a press on an item cell (a left one only with
+// an empty cursor) is the cell's until it resolves. Every other press reaches the interface as a
+// pending click.
 
 void EventHandler::left_press() {
     State& s = *state_;
     auto& in = s.input;
     in.left_held = true;
+    if (s.alt_inspect_item()) return;
     if (s.hotbar_pointer(true)) {
         in.left_press.over_world = false;
         in.world_click.kind = ClickKind::None;
+        return;
+    }
+    if (s.start_item_press(true)) {
+        in.left_held = true;  // the press dropped the transient input, the button is still down
         return;
     }
     const bool looking = s.mouse_looking();
@@ -151,6 +158,12 @@ void EventHandler::left_release() {
     State& s = *state_;
     auto& in = s.input;
     in.left_held = false;
+    if (s.interface.item_left_press) {
+        // The release resolves the press; a button it carried to the hot bar is dropped there.
+        s.tick_item_left_press(true);
+        if (in.hot_drag) s.drop_hotbar();
+        return;
+    }
     if (s.hotbar_pointer(false)) {
         in.left_press.over_world = false;
         in.world_click.kind = ClickKind::None;
@@ -172,6 +185,10 @@ void EventHandler::right_press() {
         in.hot_drag.reset();
         in.hot_press.reset();
         in.right_held = false;
+        return;
+    }
+    if (s.start_item_press(false)) {
+        in.right_held = true;
         return;
     }
     // Over a hot-bar or combat slot, in world with the interface shown and the options window
@@ -196,6 +213,7 @@ void EventHandler::right_release() {
     State& s = *state_;
     auto& in = s.input;
     in.right_held = false;
+    s.tick_item_press(true);
     const Press p = in.right_press;
     in.right_press.over_world = false;
     if (p.over_world && p.distance < kClickSlop && s.world_pointer_available())

@@ -102,8 +102,6 @@ void State::commit_quantity_prompt() {
     commit_stack(std::move(taken));
 }
 
-void State::commit_stack(stack_quantity::Request /*request*/) { ui_log().debug("ui action: commit_stack not built"); }
-
 // ---- The options window -----------------------------------------------------------------------
 
 void State::options_overlay(ui::UiRenderer& ui, float w, float h) {
@@ -153,12 +151,6 @@ void State::hot_button_overlay(ui::UiRenderer& ui, float w, float h) {
 }
 
 // ---- Item Details -------------------------------------------------------------------------------
-
-void State::inspect_item_details(item_details::Inspection inspection) {
-    cancel_input();
-    session.books.view.reset();
-    interface.item_inspection = std::move(inspection);
-}
 
 void State::item_details_overlay(ui::UiRenderer& ui, float w, float h) {
     auto& inspection = interface.item_inspection;

@@ -43,6 +43,8 @@ void State::clear_zone_runtime(std::string_view reason) {
     input.cancel();
     movement.ground.clear();
     interface.options_drag_row.reset();
+    interface.item_press.reset();
+    interface.item_left_press.reset();
     sync_mouse_capture();
     chat_input.line.reset();
 
@@ -92,10 +94,11 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.character.endurance.reset();
     g.character.profile.reset();
     g.social_runner.cancel();
+    interface.item_inspection.reset();
+    interface.quantity_prompt.reset();
     if (std::exchange(interface.social_editor, std::nullopt) && interface.open_window == window_code::kSocialEditor)
         interface.open_window = window_code::kNone;
-    // The item presses, the item details and the quantity prompt, and the observer's target join
-    // with their modules.
+    // The observer's target joins with its module.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 

@@ -233,8 +233,6 @@ struct State final : actions::Host {
     void apply_quantity_request(const screens::UiAction& request);
     /// Takes the prompt out and commits it, when its amount is valid; else it stays open.
     void commit_quantity_prompt();
-    /// Moves the chosen part of the stack onto the cursor (the inventory actions).
-    void commit_stack(stack_quantity::Request request);
     /// Opens the Item Details view on a subject: transient input cancelled, the book reader
     /// closed, the subject replacing any other.
     void inspect_item_details(item_details::Inspection inspection);
@@ -385,6 +383,35 @@ struct State final : actions::Host {
     void use_discipline(std::uint32_t id) override;
     /// Carries a learned discipline to a combat or hot-bar button (actions/discipline_actions).
     void place_discipline(std::uint32_t id);
+    // ---- Item moves (app/item_actions.cpp, forwards to actions/inventory_actions) -----------
+    /// A left click on an item slot: picks up, puts down, merges, swaps, or opens the quantity
+    /// prompt on a stack.
+    void inventory_click(std::uint32_t slot) override;
+    /// Moves the chosen part of the stack onto the cursor.
+    void commit_stack(stack_quantity::Request request);
+    /// When the cursor is empty, the next batch the server sent for it goes to the inventory.
+    void reveal_cursor_queue();
+    /// A living banker within 200 units of the player.
+    bool near_banker() const;
+    // ---- Item presses and use (app/item_actions.cpp, forwards to actions/item_use_actions) ---
+    /// The item source under the pointer that the presses may use.
+    std::optional<item_use::Source> inventory_source_at_pointer();
+    /// A left button going down: Alt over a filled cell inspects its item; true when it did.
+    bool alt_inspect_item();
+    /// A button going down over a source starts its press; true when one started.
+    bool start_item_press(bool left);
+    /// Poll the right (use, inspect) and left (move, hot-bar drag) presses; `released`: the
+    /// button was let go.
+    void tick_item_press(bool released);
+    void tick_item_left_press(bool released);
+    /// Uses the item at a slot when it is still that item (bag, book, scroll, click effect).
+    void activate_inventory_item(std::uint32_t slot, std::uint32_t item) override;
+    // ---- Combines and world containers (app/item_actions.cpp, actions/container_actions) -----
+    /// Combines in the bag open at `slot`; in the open world container.
+    void combine_bag(std::uint32_t slot);
+    void combine_world();
+    /// Asks the server to close the open world container (once).
+    void close_world_container();
     /// Sends a cast message built by another action (an item's click effect); false when not.
     bool send_cast_request(ByteSpan payload);
     /// Sends the memorise-spell message (scribe 0, memorise 1, forget 2) as the pending update.

@@ -187,8 +187,9 @@ void State::cancel_input() {
     session.spellbook.selection.reset();
     session.spell_requests.pick.reset();
     if (auto& prompt = interface.quantity_prompt) prompt->slider_held = false;
-    // The item presses join with their module; the hot-bar press and drag go with the pointer
-    // input.
+    // The item presses; the hot-bar press and drag go with the pointer input.
+    interface.item_press.reset();
+    interface.item_left_press.reset();
     movement.ground.clear();
     input.keys.clear();
     input.cancel();
@@ -282,8 +283,7 @@ bool State::key_blocking_view_open() const {
 }
 
 bool State::escape_overlay() {
-    // The item presses, the world container and the social editor take their places in this
-    // order as their modules land.
+    // The social editor takes its place in this order when its module lands.
     if (interface.quantity_prompt) {
         interface.quantity_prompt.reset();
         return true;
@@ -296,8 +296,21 @@ bool State::escape_overlay() {
         session.books.view.reset();
         return true;
     }
+    if (interface.item_left_press) {
+        interface.item_left_press.reset();
+        return true;
+    }
+    if (interface.item_press) {
+        interface.item_press.reset();
+        return true;
+    }
     if (interface.item_inspection) {
         interface.item_inspection.reset();
+        return true;
+    }
+    if (session.world_container.open) {
+        // Only the close is asked, again on every press, until the server's answer clears it.
+        close_world_container();
         return true;
     }
     if (interface.open_bag) {

@@ -69,11 +69,10 @@ void accept_trade(State& s) {
 }
 
 /// Opens the bag window of a slot (46): a container with slots; one in the bank only beside a
-/// banker (the banker test comes with the bank actions, so until then bank bags stay shut).
+/// banker.
 void open_bag(State& s, std::uint64_t slot) {
     const bool bank = (slot >= 2000 && slot <= 2015) || (slot >= 2500 && slot <= 2501);
-    if (bank) return not_built("near_banker");
-    if (slot > 0xFFFFFFFFu) return;
+    if ((bank && !s.near_banker()) || slot > 0xFFFFFFFFu) return;
     const net::InvItem* item = s.session.inventory.find(static_cast<std::uint32_t>(slot));
     if (item && item->item_class == 1 && item->bag_slots > 0) s.interface.open_bag = static_cast<std::uint32_t>(slot);
 }
@@ -183,9 +182,9 @@ void apply(State& s, const A::ScribeScroll& a) { s.open_scroll(a.slot); }
 void apply(State& s, const A::AcceptTrade&) { accept_trade(s); }
 void apply(State&, const A::WithdrawPlatinum&) { not_built("bank_move"); }
 void apply(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }
-void apply(State&, const A::CombineBag&) { not_built("combine_bag"); }
-void apply(State&, const A::CombineWorldContainer&) { not_built("combine_world"); }
-void apply(State&, const A::CloseWorldContainer&) { not_built("close_world_container"); }
+void apply(State& s, const A::CombineBag& a) { s.combine_bag(a.slot); }
+void apply(State& s, const A::CombineWorldContainer&) { s.combine_world(); }
+void apply(State& s, const A::CloseWorldContainer&) { s.close_world_container(); }
 void apply(State& s, const A::LootItem& a) { s.loot_item(a.slot); }
 void apply(State& s, const A::BuyItem& a) { s.buy_item(a.slot, a.quantity); }
 void apply(State& s, const A::SellItem& a) { s.sell_item(a.slot, a.quantity); }
@@ -199,7 +198,7 @@ void apply(State& s, const A::OfferTradeCoins& a) { s.trade_offer_coin(a.denomin
 void apply(State& s, const A::TradeShowInventory&) { s.interface.open_window = code::kInventory; }
 void apply(State& s, const A::BankShowInventory&) { s.interface.open_window = code::kInventory; }
 void apply(State&, const A::MoveBankCoins&) { not_built("bank_move"); }
-void apply(State&, const A::ClickSlot&) { not_built("inventory_click"); }
+void apply(State& s, const A::ClickSlot& a) { s.inventory_click(a.slot); }
 
 using Handler = void (*)(State&, const A&);
 

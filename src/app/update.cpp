@@ -2,9 +2,7 @@
 // reads what the earlier stages of the same frame left, so the order in State::update is binding;
 // each stage's own work lives in the module that owns its data.
 //
-// Stages 6, 7, 22c and 23 are the zone load cycle's (app/zone_load.cpp). Stages whose module
-// belongs to an issue still to come are named calls that do nothing yet:
-//   10 check_world_container_range, parts of 11                             (player actions)
+// Stages 6, 7, 22c and 23 are the zone load cycle's (app/zone_load.cpp).
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -115,17 +113,23 @@ void State::spectator_recovery() {
 bool State::in_world_now() const { return front_door.connected_in_world(); }
 
 void State::check_world_container_range() {
-    // An open world container out of the player's reach (crafting::WorldState::in_range) is asked
-    // to close (State::close_world_container, player actions).
+    // An open world container out of the player's reach is asked to close, once.
+    const crafting::WorldState& w = session.world_container;
+    const auto& at = movement.position;
+    if (w.open && !w.close_requested && !w.in_range(at[0], at[1], at[2] + player_origin_offset()))
+        close_world_container();
 }
 
 void State::world_presence(bool in_world) {
     auto& g = session;
     if (!in_world || g.player.dead) {
-        // Leaving the world. Closing an open world container (its close request) and the item
-        // presses join with the player actions.
+        // Leaving the world: the open world container is asked to close (while the connection
+        // still allows it), the item presses and the running social end.
         hotbar_step(false);
         social_step(false);
+        close_world_container();
+        interface.item_press.reset();
+        interface.item_left_press.reset();
         g.combine.pending = false;
         if (!in_world) {
             g.world_container.clear();
@@ -135,7 +139,8 @@ void State::world_presence(bool in_world) {
         return;
     }
     hotbar_step(true);
-    // In world and alive: the inventory presses join with their module.
+    tick_item_press(false);
+    tick_item_left_press(false);
     social_step(true);
 }
 

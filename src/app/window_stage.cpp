@@ -32,11 +32,13 @@
 #include "windows/ability_picker.hpp"
 #include "windows/actions_window.hpp"
 #include "windows/character_sheet.hpp"
+#include "windows/containers.hpp"
 #include "windows/disciplines.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
 #include "windows/hotbar_picker.hpp"
 #include "windows/inspect.hpp"
+#include "windows/inventory.hpp"
 #include "windows/loot.hpp"
 #include "windows/merchant.hpp"
 #include "windows/placeholder.hpp"
@@ -84,7 +86,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 }
 
 // Windows still to come: their frame and title, as their layout will have them.
-Drawn inventory(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Inventory", 600, 600); }
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
 Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
     return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
@@ -107,6 +108,10 @@ Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
                                       .w = f.w,
                                       .h = f.h};
     return screens::charsheet(ui, view);
+}
+Drawn inventory(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& profile = s.session.character.profile;
+    return screens::inventory(ui, {s.session.inventory.items, s.db.get(), profile ? &*profile : nullptr, f.w, f.h});
 }
 Drawn merchant(State& s, ui::UiRenderer& ui, Surface f) {
     const auto& profile = s.session.character.profile;
@@ -257,9 +262,9 @@ void State::window_stage(ui::UiRenderer& ui) {
 void State::bag_window(ui::UiRenderer& ui, float w, float h) {
     auto& bag = interface.open_bag;
     if (!bag) return;
-    // A bag in the bank stays open only beside the banker, with the inventory or the bank open;
-    // the banker test comes with the bank actions, so until then such a bag closes.
-    if (bank_slot(*bag)) {
+    // A bag in the bank stays open only beside the banker, with the inventory or the bank open.
+    const std::uint8_t open = interface.open_window;
+    if (bank_slot(*bag) && (!near_banker() || (open != window_code::kInventory && open != window_code::kBank))) {
         bag.reset();
         return;
     }
@@ -268,9 +273,8 @@ void State::bag_window(ui::UiRenderer& ui, float w, float h) {
         bag.reset();
         return;
     }
-    // The bag window comes with the bag windows' issue; until then its frame and name.
-    const float rows = static_cast<float>(std::max<std::uint8_t>(1, (item->bag_slots + 3) / 4));
-    const auto request = screens::placeholder_window(ui, {item->name, 300, rows * 66 + 60, w, h});
+    const auto request =
+        screens::inventory_bag_state(ui, {*item, session.inventory.items, db.get(), session.combine.pending, w, h});
     if (!request) return;
     using A = UiAction;
     if (request->get<A::Close>()) {
@@ -282,31 +286,29 @@ void State::bag_window(ui::UiRenderer& ui, float w, float h) {
     } else if (const auto* a = request->get<A::ScribeScroll>()) {
         bag.reset();
         open_scroll(a->slot);
-    } else if (request->get<A::CombineBag>()) {
-        ui_log().debug("ui action: combine_bag not built");
-    } else if (request->get<A::ClickSlot>()) {
-        ui_log().debug("ui action: inventory_click not built");
+    } else if (const auto* a = request->get<A::CombineBag>()) {
+        combine_bag(a->slot);
+    } else if (const auto* a = request->get<A::ClickSlot>()) {
+        inventory_click(a->slot);
     }
 }
 
 void State::world_container_window(ui::UiRenderer& ui, float w, float h) {
     const auto& station = session.world_container.open;
     if (!station) return;
-    // The container window comes with the world containers' issue; until then its frame and name.
-    const screens::WindowBox box{std::max(w - 310, 0.0f), std::max((h - 302) / 2, 0.0f), 300, 302};
-    screens::window(ui, station->name.empty() ? "World container" : station->name, box.x, box.y, box.w, box.h);
-    std::optional<UiAction> request;
-    if (screens::close_box(ui, box)) request = UiAction::CloseWorldContainer{};
+    const auto request =
+        screens::world_container_window(ui, {*station, session.inventory.items, db.get(), session.combine.pending,
+                                             session.world_container.close_requested, w, h});
     if (!request) return;
     using A = UiAction;
     if (const auto* a = request->get<A::InspectItem>()) {
         inspect_item_details(item_details::Inspection::of_item(*a->item));
     } else if (request->get<A::CombineWorldContainer>()) {
-        ui_log().debug("ui action: combine_world not built");
+        combine_world();
     } else if (request->get<A::CloseWorldContainer>()) {
-        ui_log().debug("ui action: close_world_container not built");
-    } else if (request->get<A::ClickSlot>()) {
-        ui_log().debug("ui action: inventory_click not built");
+        close_world_container();
+    } else if (const auto* a = request->get<A::ClickSlot>()) {
+        inventory_click(a->slot);
     }
 }
 

@@ -21,7 +21,7 @@ namespace ov::inventory {
 
 /// Every item the player has by slot, except the cursor item. Ordered so that an inspection
 /// answer and a log read the slots in order.
-using Items = std::map<std::uint32_t, net::InvItem>;
+using Items = net::ItemMap;
 using Batch = std::vector<net::InvItem>;
 
 inline constexpr std::uint32_t kCursorSlot = net::kCursorSlot;

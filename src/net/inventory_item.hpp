@@ -12,11 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "net/book_reference.hpp"
@@ -90,8 +90,8 @@ std::optional<ItemPacketHeader> parse_item_packet(std::span<const std::uint8_t> 
 /// slot cannot hold contents or the index is out of range.
 std::optional<std::uint32_t> bag_slot(std::uint32_t slot, std::uint8_t index);
 
-/// The game state's items by slot number (inventory, bank, loot, trade, merchant, containers).
-using ItemMap = std::unordered_map<std::uint32_t, InvItem>;
+/// The game state's items by slot number (inventory, bank, trade, containers), in slot order.
+using ItemMap = std::map<std::uint32_t, InvItem>;
 
 /// Moves the contents of container slot a to b's content slots and b's to a's, rewriting each
 /// moved item's slot. Contents moved to a slot that cannot hold them are dropped.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/item_inspection.hpp"
+#include "game/item_use.hpp"
 #include "ui/social_edit.hpp"
 #include "ui/stack_quantity.hpp"
 #include "ui/window_codes.hpp"
@@ -52,6 +53,10 @@ struct Interface {
     std::optional<stack_quantity::Request> quantity_prompt;
     /// The Item Details subject; while it exists the view swallows keys (Escape closes it).
     std::optional<item_details::Inspection> item_inspection;
+    /// The presses on the inventory's item cells: right (use or inspect) and left (move or drag
+    /// to the hot bar), from the button going down until they resolve.
+    std::optional<item_use::Press> item_press;
+    std::optional<item_use::LeftPress> item_left_press;
 
     /// Whether a window that takes the pointer and the keyboard from the world is open.
     bool blocks_world() const { return options_open || quantity_prompt.has_value(); }

@@ -88,6 +88,10 @@ struct RecordingHost final : actions::Host {
         return prompt_open;
     }
     void activate_hotbar(std::size_t slot) override { hotbar_activations.push_back(slot); }
+    void activate_inventory_item(std::uint32_t slot, std::uint32_t item) override {
+        hooks.push_back("use " + std::to_string(slot) + " " + std::to_string(item));
+    }
+    void open_scroll(std::uint32_t slot) override { hooks.push_back("open scroll " + std::to_string(slot)); }
     void cast_gem(std::uint8_t gem) override { gems_cast.push_back(gem); }
     void use_discipline(std::uint32_t id) override { disciplines_used.push_back(id); }
     void set_auto_attack(bool on) override { hooks.push_back(on ? "attack on" : "attack off"); }

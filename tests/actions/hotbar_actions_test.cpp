@@ -136,6 +136,12 @@ TEST_F(HotbarPointer, HotBarKeysRunPlacesAndItemButtonsNameAnEmptySlot) {
     record.slots[12] = Button{ButtonKind::Item, 23};
     hotbar_actions::activate_hotbar(p, ctx, record, 12);
     EXPECT_EQ(session.chat.lines.back(), "Inventory slot 23 is empty.");
+    net::InvItem lantern;
+    lantern.slot = 23;
+    lantern.item_id = 1011;
+    session.inventory.items[23] = lantern;
+    hotbar_actions::activate_hotbar(p, ctx, record, 12);
+    EXPECT_EQ(host.hooks, std::vector<std::string>{"use 23 1011"});
     hotbar_actions::activate_hotbar(p, ctx, record, 7);
     EXPECT_EQ(host.chat_lines, std::vector<std::string>{"/spellbook"});
     record.abilities[3] = 30;

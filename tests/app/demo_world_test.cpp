@@ -257,6 +257,181 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
 }
 
+// ---- The inventory in the demo world ----------------------------------------------------------
+
+// Pixels of a rectangle bright enough to be an item icon's tint rather than an empty slot's dark
+// fill.
+int icon_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = s.at(x, y);
+            n += p.r + p.g + p.b > 150;
+        }
+    return n;
+}
+
+// The left Control key goes down or up.
+void control_key(Display* d, Window w, bool down) {
+    XKeyEvent k{};
+    k.display = d;
+    k.window = w;
+    k.root = DefaultRootWindow(d);
+    k.time = CurrentTime;
+    k.same_screen = True;
+    k.keycode = XKeysymToKeycode(d, XK_Control_L);
+    k.type = down ? KeyPress : KeyRelease;
+    XSendEvent(d, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&k));
+    XFlush(d);
+}
+
+// A mouse button goes down or up at (x, y) of the window.
+void button_event(Display* d, Window w, int x, int y, unsigned button, bool down) {
+    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
+    XEvent e{};
+    e.xbutton.window = w;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = button;
+    e.xbutton.same_screen = True;
+    e.type = down ? ButtonPress : ButtonRelease;
+    e.xbutton.state = down ? 0 : (button == Button1 ? Button1Mask : Button3Mask);
+    XSendEvent(d, w, True, down ? ButtonPressMask : ButtonReleaseMask, &e);
+    XFlush(d);
+}
+
+TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
+    DemoInstall install;
+    ASSERT_TRUE(install.ok);
+    const auto port = free_udp_port();
+    ASSERT_TRUE(port.has_value());
+    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
+                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
+    ASSERT_TRUE(servers.started());
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(install.client(), {},
+                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
+                          "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), without_leak_check()},
+                         {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST", "FAKE_WINDOW"});
+    ASSERT_TRUE(client.started());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Screenshot> last;
+    auto wait_for = [&](auto ready) {
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline && client.running()) {
+            if (!w) w = find_window(d, "ov_client");
+            if (w) {
+                last = screenshot(d, *w);
+                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    auto keep = [&](const char* name) {
+        if (last) {
+            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
+        }
+    };
+    auto servers_got = [&](std::string_view bytes) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline && servers.running()) {
+            if (servers.stdout_text().find(bytes) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+
+    // The window at 1280 x 720: 600 x 600 from (340, 60); the general slots 22..29 are 40-pixel
+    // cells from (364 + 46 k, 583).
+    auto inventory = [](const Screenshot& s) { return window_at(s, 340, 60, 600); };
+    auto general = [](int k) { return 364 + 46 * k; };
+    constexpr int kGeneralY = 583;
+    auto filled = [&](const Screenshot& s, int k) {
+        return icon_pixels(s, general(k) + 5, kGeneralY + 5, 30, 30) > 300;
+    };
+
+    // In world, the inventory key opens the window with what the demo servers sent: the rations
+    // (22), the backpack (23), the flasks (24), the staff (25), the wand (27), the book of the
+    // demo's readers (29), and 26, 28 empty.
+    ASSERT_TRUE(wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
+        << client.stderr_text();
+    focus(d, *w);
+    tap(d, *w, XK_i);
+    const bool shown = wait_for([&](const Screenshot& s) {
+        return inventory(s) && filled(s, 0) && filled(s, 1) && filled(s, 2) && filled(s, 3) && !filled(s, 4) &&
+               filled(s, 5) && !filled(s, 6) && filled(s, 7);
+    });
+    keep("inventory_window.png");
+    ASSERT_TRUE(shown) << client.stderr_text();
+    EXPECT_GT(last->text_pixels(806, 566, 120, 14), 40) << "the purse";
+    EXPECT_GT(last->text_pixels(364, 565, 300, 14), 100) << "the hint";
+
+    // A plain click on the rations opens the quantity dialog (360 x 226, centred).
+    auto dialog = [](const Screenshot& s) { return window_at(s, 460, 247, 360); };
+    press(d, *w, general(0) + 20, kGeneralY + 20, Button1);
+    EXPECT_TRUE(wait_for(dialog)) << "quantity dialog";
+    keep("quantity_dialog.png");
+
+    // 5 typed and Enter: 22 -> 30, 5 reach the servers; the five are on the cursor.
+    tap(d, *w, XK_BackSpace);
+    tap(d, *w, XK_BackSpace);
+    type(d, *w, "5");
+    tap(d, *w, XK_Return);
+    EXPECT_TRUE(servers_got("0x420f (12 B) 16 00 00 00 1e 00 00 00 05 00 00 00")) << servers.stdout_text();
+    XWarpPointer(d, 0, *w, 0, 0, 0, 0, 820, 600);
+    XFlush(d);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return !dialog(s) && icon_pixels(s, 806, 586, 28, 28) > 300 && filled(s, 0);
+    })) << "the five on the cursor, fifteen left";
+    keep("item_on_cursor.png");
+
+    // Put down on the empty slot 28: 30 -> 28, 5; the servers answer with the stack in 28.
+    press(d, *w, general(6) + 20, kGeneralY + 20, Button1);
+    EXPECT_TRUE(servers_got("0x420f (12 B) 1e 00 00 00 1c 00 00 00 05 00 00 00")) << servers.stdout_text();
+    XWarpPointer(d, 0, *w, 0, 0, 0, 0, 820, 600);
+    XFlush(d);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return filled(s, 6) && icon_pixels(s, 806, 586, 28, 28) < 50; }))
+        << "the rations in slot 28, the cursor empty";
+    keep("item_moved.png");
+
+    // Control takes one flask (24 -> 30, 1); put back on the stack it merges (30 -> 24, 1).
+    // The click is applied in the frame after it, so Control is held until the move went.
+    control_key(d, *w, true);
+    press(d, *w, general(2) + 20, kGeneralY + 20, Button1);
+    EXPECT_TRUE(servers_got("0x420f (12 B) 18 00 00 00 1e 00 00 00 01 00 00 00")) << client.stderr_text();
+    control_key(d, *w, false);
+    press(d, *w, general(2) + 20, kGeneralY + 20, Button1);
+    EXPECT_TRUE(servers_got("0x420f (12 B) 1e 00 00 00 18 00 00 00 01 00 00 00")) << servers.stdout_text();
+
+    // A right click uses an item: the wand (27) casts Spark (201) at Bob (10) from slot 27.
+    press(d, *w, general(5) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(servers_got("0x304b (20 B) 0a 00 00 00 c9 00 00 00 1b 00 00 00 0a 00 00 00 00 00 00 00"))
+        << servers.stdout_text();
+    // The backpack (23) opens its bag window, 300 wide and centred.
+    press(d, *w, general(1) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 490, 297, 300); })) << "bag window";
+    keep("bag_window.png");
+    // Held half a second, the right button inspects the staff (25): the Item Details view.
+    button_event(d, *w, general(3) + 20, kGeneralY + 20, Button3, true);
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 330, 80, 620); })) << "item details";
+    button_event(d, *w, general(3) + 20, kGeneralY + 20, Button3, false);
+    keep("item_details.png");
+    // Escape closes the details; the book (29) is then asked for by its file name.
+    tap(d, *w, XK_Escape);
+    EXPECT_TRUE(wait_for([](const Screenshot& s) { return !window_at(s, 330, 80, 620); })) << "details closed";
+    press(d, *w, general(7) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(servers_got("0x1496 (14 B) ff 01 44 55 4e 4d 45 52 45 5f 4c 41 59 00")) << servers.stdout_text();
+
+    close_window(d, *w);
+    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
+    XCloseDisplay(d);
+    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
+}
+
 // ---- Loot, merchant, bank and trade in the demo world -----------------------------------------
 
 // Pixels of a rectangle bright enough to be an item icon rather than a window's or a cell's dark
@@ -334,7 +509,8 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !corpse(s); })) << "Done";
 
     // The merchant ahead, targeted: the shop command opens his shop with his stock. A ration chosen
-    // and one more: its quantity and total. The Sell tab lists the rations just looted.
+    // and one more: its quantity and total. The Sell tab lists what Bob carries: his pack, the
+    // backpack's contents and the rations just looted, more rows than the merchant's six offers.
     auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
     say("/target merchant");
     ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("target confirmed: id=91"); }))
@@ -368,8 +544,8 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 566, 140, 12) > 30; })) << "Total";
     keep("merchant_window.png");
     EXPECT_TRUE(press_until(360 + 120 + 45, 105 + 34 + 10, [&](const Screenshot& s) {
-        return shop(s) && s.text_pixels(426, 165, 200, 14) > 20 && s.text_pixels(426, 209, 200, 14) == 0;
-    })) << "the Sell tab, one row: the looted rations";
+        return shop(s) && s.text_pixels(426, 165, 200, 14) > 20 && s.text_pixels(426, 165 + 44 * 6, 200, 14) > 20;
+    })) << "the Sell tab: a seventh row, which the stock has not";
     keep("merchant_sell.png");
     press(d, *w, 360 + 560 - 17, 105 + 14, Button1);  // the close box
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !shop(s); })) << "closed";

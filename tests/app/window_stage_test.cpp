@@ -334,6 +334,29 @@ TEST_F(GameWindows, OpenBagRulesAndTheBagWindow) {
     frame();
     EXPECT_FALSE(s.interface.open_bag);
     EXPECT_TRUE(windows().empty());
+
+    // Beside a living banker a bank bag opens, and stays open while the inventory or the bank is.
+    entity::Entity banker;
+    banker.spawn_id = 40;
+    banker.npc = true;
+    banker.class_id = 40;
+    s.session.actors.actors[40] = banker;
+    s.interface.open_window = 6;
+    s.apply_ui_action(A::OpenBag{2001});
+    EXPECT_EQ(s.interface.open_bag, std::optional<std::uint32_t>(2001));
+    frame();
+    EXPECT_EQ(s.interface.open_bag, std::optional<std::uint32_t>(2001)) << "with the bank";
+    s.interface.open_window = 1;
+    frame();
+    EXPECT_EQ(s.interface.open_bag, std::optional<std::uint32_t>(2001)) << "with the inventory";
+    s.interface.open_window = 4;
+    frame();
+    EXPECT_FALSE(s.interface.open_bag) << "with another window";
+    s.interface.open_window = 1;
+    s.apply_ui_action(A::OpenBag{2001});
+    s.session.actors.actors[40].dead = true;
+    frame();
+    EXPECT_FALSE(s.interface.open_bag) << "the banker died";
 }
 
 TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
@@ -346,11 +369,7 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
     const Case cases[] = {
         {A::PetCommand{2}, "pet_action"},
         {A::WithdrawPlatinum{}, "bank_move"},
-        {A::CombineBag{22}, "combine_bag"},
-        {A::CombineWorldContainer{}, "combine_world"},
-        {A::CloseWorldContainer{}, "close_world_container"},
         {A::MoveBankCoins{1, 3, 5}, "bank_move"},
-        {A::ClickSlot{22}, "inventory_click"},
     };
     for (const Case& c : cases) {
         s.apply_ui_action(c.request);

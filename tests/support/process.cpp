@@ -42,9 +42,16 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     int fd = mkstemp(tmpl);
     if (fd < 0) return;
     stderr_path_ = tmpl;
+    char out_tmpl[] = "/tmp/ov_proc_stdout_XXXXXX";
+    int out_fd = mkstemp(out_tmpl);
+    if (out_fd < 0) {
+        close(fd);
+        return;
+    }
+    stdout_path_ = out_tmpl;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
     posix_spawn_file_actions_adddup2(&fa, fd, 2);
     std::vector<std::string> argv_s{program.string()};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -59,6 +66,7 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) pid_ = pid;
     posix_spawn_file_actions_destroy(&fa);
     close(fd);
+    close(out_fd);
 }
 
 Process::~Process() {
@@ -66,10 +74,9 @@ Process::~Process() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (!stderr_path_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(stderr_path_, ec);
-    }
+    std::error_code ec;
+    if (!stderr_path_.empty()) std::filesystem::remove(stderr_path_, ec);
+    if (!stdout_path_.empty()) std::filesystem::remove(stdout_path_, ec);
 }
 
 std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
@@ -102,12 +109,18 @@ bool Process::running() {
     return true;
 }
 
-std::string Process::stderr_text() const {
-    std::ifstream in(stderr_path_);
+namespace {
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
+}  // namespace
+
+std::string Process::stderr_text() const { return file_text(stderr_path_); }
+
+std::string Process::stdout_text() const { return file_text(stdout_path_); }
 
 Xvfb::Xvfb(int width, int height) {
     int fds[2];

@@ -17,8 +17,8 @@ namespace ov::test {
 class Process {
 public:
     /// Starts `program` with `args` (not including argv[0]); `env` entries ("NAME=value") are added
-    /// to (or replace in) the current environment, and names in `unset` are removed. Stdout goes
-    /// to /dev/null and stderr into a file read by `stderr_text()`.
+    /// to (or replace in) the current environment, and names in `unset` are removed. Stdout and
+    /// stderr go into files read by `stdout_text()` and `stderr_text()`.
     Process(const std::filesystem::path& program, const std::vector<std::string>& args,
             const std::vector<std::string>& env = {}, const std::vector<std::string>& unset = {});
     ~Process();
@@ -32,12 +32,14 @@ public:
     bool running();
     int signalled() const { return signal_; }
     std::string stderr_text() const;
+    std::string stdout_text() const;
 
 private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     int signal_ = 0;
     std::filesystem::path stderr_path_;
+    std::filesystem::path stdout_path_;
 };
 
 /// A private X server on the first free display; stopped when dropped.

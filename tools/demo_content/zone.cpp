@@ -331,7 +331,6 @@ Result<void> write_scenario(const Context& ctx) {
                      {"time_of_day", {10, 30}},
                      {"weather", {{"kind", 49}, {"intensity", 3}}},
                      {"food_and_water", {100, 100}},
-                     {"empty_inventory", true},
                      {"player_hp", 100},
                      {"spawns", Json::array({bob, bob_away, warden, scout, brute, keeper})}};
     add_scenario_parts(scenario);

@@ -365,8 +365,12 @@ int main(int argc, char** argv) {
             for (; shown < servers.requests().size(); ++shown) {
                 const auto& r = servers.requests()[shown];
                 static const char* roles[] = {"login", "world", "zone"};
-                std::printf("%-5s <- 0x%04x (%zu B)\n", roles[static_cast<int>(r.role)], r.packet.opcode,
+                std::printf("%-5s <- 0x%04x (%zu B)", roles[static_cast<int>(r.role)], r.packet.opcode,
                             r.packet.payload.size());
+                // The short requests of the zone (moves, clicks, targets) byte by byte.
+                if (r.role == ov::test::Role::Zone && r.packet.payload.size() <= 24)
+                    for (const std::uint8_t b : r.packet.payload) std::printf(" %02x", b);
+                std::printf("\n");
             }
             std::fflush(stdout);
             for (; faults < servers.faults().size(); ++faults)

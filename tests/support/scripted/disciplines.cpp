@@ -7,10 +7,11 @@
 //       A use (the cast message 0x304b in the discipline slot 10) of a learned discipline is
 //       answered with the discipline reuse message (0x53df: u32 group, u32 seconds, u32 0) when
 //       the entry has a "group" 0..19 and "seconds", and with the entry's "says" as an emote line.
-// Faults, for cast messages in slot 10: a size other than 20 bytes, a discipline that is not
-// learned, an inventory slot other than 0xFFFFFFFF, a target that is not a spawn of the zone,
-// nonzero closing bytes, and a use while the discipline's reuse group is still running (the
-// client must wait for the server's timer).
+// Faults, for cast messages in slot 10 that name no item slot (an item's click effect names its
+// slot): a size other than 20 bytes, a discipline that is not learned, an inventory slot other
+// than 0xFFFFFFFF, a target that is not a spawn of the zone, nonzero closing bytes, and a use
+// while the discipline's reuse group is still running (the client must wait for the server's
+// timer).
 #include <fmt/format.h>
 
 #include <array>
@@ -29,6 +30,7 @@ constexpr std::uint16_t kCastOpcode = 0x304b;
 constexpr std::uint16_t kReuseOpcode = 0x53df;
 constexpr std::uint16_t kEmoteOpcode = 0x547a;
 constexpr std::uint32_t kDisciplineSlot = 10;
+constexpr std::uint32_t kLastItemSlot = 4009;
 constexpr std::size_t kListAt = 5508, kListSize = 100, kGroups = 20;
 
 using Clock = std::chrono::steady_clock;
@@ -93,8 +95,11 @@ public:
 private:
     std::array<Clock::time_point, kGroups> ready_{};
 
+    /// Cast messages in slot 10, except an item's click effect, which names the item's inventory
+    /// slot (0..4009) where a discipline names none.
     static bool mine(const net::AppPacket& p) {
-        return p.opcode == kCastOpcode && p.payload.size() >= 4 && u32_at(p.payload, 0) == kDisciplineSlot;
+        return p.opcode == kCastOpcode && p.payload.size() >= 4 && u32_at(p.payload, 0) == kDisciplineSlot &&
+               !(p.payload.size() >= 12 && u32_at(p.payload, 8) <= kLastItemSlot);
     }
     const Learned* find(std::uint32_t id) const {
         for (const Learned& d : learned)

@@ -17,6 +17,7 @@ std::unique_ptr<ZoneFeature> make_spellbook_feature(const nlohmann::ordered_json
 std::unique_ptr<ZoneFeature> make_loot_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_merchant_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_trade_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_inventory_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_socials_feature(const nlohmann::ordered_json& scenario);
 
 std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
@@ -27,6 +28,7 @@ std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ord
         &make_tracking_pet_feature,
         &make_chat_commands_feature,
         &make_disciplines_feature,
+        &make_inventory_feature,
         &make_books_feature,
         &make_inspect_feature,
         &make_raid_feature,

@@ -1,0 +1,269 @@
+// The player's inventory on the scripted zone server: sent whole at zone entry, with the purse in
+// the profile; every item move the client asks for (0x420f) is checked against what the server
+// holds, applied, and answered with the items now in the two slots (item messages 0x3397 of the
+// moved-item purpose), so the client sees each item where the server put it.
+//
+// Scenario keys:
+//   "inventory": {
+//     "coins": [platinum, gold, silver, copper],            (the pack's purse; default all 0)
+//     "items": [ {"slot": 22, "id": 1006, "name": "Ration", (slot, id and name are needed)
+//                 "icon": 537, "count": 20, "stack": 20,    (count: a stack's size or the charges;
+//                                                            stack: the largest stack, 1 = none)
+//                 "size": 1, "no_drop": false,
+//                 "bag_slots": 4, "bag_size": 2,            (a container: its slots, largest item)
+//                 "contents": [ {"index": 0, ...item...} ],  (a container's items by sub-slot)
+//                 "book": "file",                           (a book: its text's file name)
+//                 "click": 12} ]                            (a click effect: its spell, usable
+//                                                            anywhere, at any level)
+//   }
+// An item the document gets wrong (no id, a slot beyond 4009 ...) is left out.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "common/bytes.hpp"
+#include "net/inventory_item.hpp"
+#include "support/loopback_peer.hpp"
+#include "support/scripted_feature.hpp"
+
+namespace ov::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::uint16_t kInventoryOpcode = 0x5394;
+constexpr std::uint16_t kItemOpcode = 0x3397;
+constexpr std::uint16_t kMoveItemOpcode = 0x420f;
+constexpr std::uint32_t kMovedItem = 105;
+constexpr std::uint32_t kCursor = net::kCursorSlot;
+constexpr std::size_t kCoinsAt = 4428;  ///< the profile's purse: platinum, gold, silver, copper
+
+std::uint32_t u32_of(const Json& j, const char* key, std::uint32_t fallback) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_unsigned() ? it->get<std::uint32_t>() : fallback;
+}
+
+std::uint32_t read_u32(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+bool known_slot(std::uint32_t s) {
+    return s <= 30 || (s >= 251 && s <= 340) || (s >= 2000 && s <= 2015) || (s >= 2031 && s <= 2190) ||
+           (s >= 2500 && s <= 2501) || (s >= 2531 && s <= 2550) || (s >= 3000 && s <= 3007) || (s >= 4000 && s <= 4009);
+}
+
+/// One item of the document; none when it lacks an id or a name.
+std::optional<net::InvItem> item_of(const Json& j, std::uint32_t slot) {
+    if (!j.is_object()) return std::nullopt;
+    const auto name = j.find("name");
+    net::InvItem i;
+    i.slot = slot;
+    i.item_id = u32_of(j, "id", 0);
+    if (i.item_id == 0 || name == j.end() || !name->is_string()) return std::nullopt;
+    i.name = name->get<std::string>();
+    i.icon = u32_of(j, "icon", 0);
+    i.stack_size = std::max<std::uint32_t>(u32_of(j, "stack", 1), 1);
+    i.stackable = i.stack_size > 1;
+    i.count = static_cast<std::int32_t>(std::min<std::uint32_t>(u32_of(j, "count", 1), 32767));
+    i.size = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(j, "size", 1), 255));
+    i.bag_slots = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(j, "bag_slots", 0), 10));
+    i.bag_size = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(j, "bag_size", 0), 255));
+    i.item_class = i.bag_slots > 0 ? 1 : 0;
+    if (const auto book = j.find("book"); book != j.end() && book->is_string()) {
+        i.item_class = 2;
+        i.book = book::Reference{book->get<std::string>(), 1};
+    }
+    if (const std::uint32_t click = u32_of(j, "click", 0); click != 0) {
+        item_details::Details d;
+        d.fields.assign(137, std::nullopt);
+        d.fields[134] = click;
+        d.fields[135] = 1;  // usable anywhere
+        d.fields[136] = 0;  // at any level
+        d.fields[55] = 0;   // without charges
+        i.details = std::move(d);
+    }
+    const auto no_drop = j.find("no_drop");
+    i.droppable = !(no_drop != j.end() && no_drop->is_boolean() && no_drop->get<bool>());
+    return i;
+}
+
+std::string quote(unsigned depth) { return std::string(depth > 0 ? depth - 1 : 0, '\\') + '"'; }
+
+class InventoryFeature final : public ZoneFeature {
+public:
+    explicit InventoryFeature(const Json& doc) {
+        if (const auto coins = doc.find("coins"); coins != doc.end() && coins->is_array())
+            for (std::size_t d = 0; d < 4 && d < coins->size(); ++d)
+                if ((*coins)[d].is_number_unsigned()) coins_[d] = (*coins)[d].get<std::uint32_t>();
+        const auto items = doc.find("items");
+        if (items == doc.end() || !items->is_array()) return;
+        for (const Json& j : *items) {
+            const std::uint32_t slot = u32_of(j, "slot", 0xffffffffu);
+            if (!known_slot(slot)) continue;
+            auto item = item_of(j, slot);
+            if (!item) continue;
+            held_.insert_or_assign(slot, *item);
+            const auto contents = j.find("contents");
+            if (contents == j.end() || !contents->is_array()) continue;
+            for (const Json& c : *contents) {
+                const auto sub =
+                    net::bag_slot(slot, static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(c, "index", 10), 10)));
+                if (!sub) continue;
+                if (auto content = item_of(c, *sub)) held_.insert_or_assign(*sub, *content);
+            }
+        }
+    }
+
+    void shape_profile(Bytes& profile, const ZoneContext&) const override {
+        for (std::size_t d = 0; d < 4; ++d)
+            for (std::size_t k = 0; k < 4; ++k)
+                profile[kCoinsAt + 4 * d + k] = static_cast<std::uint8_t>(coins_[d] >> (8 * k));
+    }
+
+    void on_zone_entry(const ZoneContext& zone) override {
+        std::string payload;
+        for (const auto& [slot, item] : held_)
+            if (!parent_of(slot)) payload += text(slot, 0) + '\0';
+        zone.send(kInventoryOpcode, Bytes(payload.begin(), payload.end()));
+    }
+
+    std::optional<std::string> check(const ZoneContext&, const net::AppPacket& p) const override {
+        if (p.opcode != kMoveItemOpcode) return std::nullopt;
+        if (p.payload.size() != 12) return fmt::format("{} bytes, not 12", p.payload.size());
+        const std::uint32_t from = read_u32(p.payload, 0), to = read_u32(p.payload, 4), count = read_u32(p.payload, 8);
+        if (!known_slot(from) || !known_slot(to)) return fmt::format("slot {} or {} is no item slot", from, to);
+        if (from == to || (from != kCursor && to != kCursor))
+            return fmt::format("{} to {}: every move goes through the cursor", from, to);
+        const auto src = held_.find(from);
+        if (src == held_.end()) return fmt::format("slot {} holds nothing", from);
+        const net::InvItem& moving = src->second;
+        const auto dst = held_.find(to);
+        if (to == kCursor && dst != held_.end()) return std::string("the cursor already holds an item");
+        std::uint32_t least = 0, most = 0;  // the counts the move may carry
+        if (moving.stackable) {
+            const auto have = static_cast<std::uint32_t>(std::max(moving.count, 0));
+            if (dst == held_.end()) {
+                least = to == kCursor ? 1 : have;
+                most = have;
+            } else if (dst->second.stackable && dst->second.item_id == moving.item_id) {
+                const auto there = static_cast<std::uint32_t>(std::max(dst->second.count, 0));
+                least = 1;
+                most = std::min(have, dst->second.stack_size > there ? dst->second.stack_size - there : 0u);
+                if (most == 0) return fmt::format("slot {} holds a full stack", to);
+            }
+        }
+        if (count < least || count > most) {
+            if (least == most) return fmt::format("count {}, not {}", count, least);
+            return fmt::format("count {}, not {}..{}", count, least, most);
+        }
+        return std::nullopt;
+    }
+
+    void answer(const ZoneContext& zone, const net::AppPacket& p) override {
+        if (p.opcode != kMoveItemOpcode || check(zone, p)) return;
+        const std::uint32_t from = read_u32(p.payload, 0), to = read_u32(p.payload, 4), count = read_u32(p.payload, 8);
+        net::InvItem& moving = held_.at(from);
+        const auto dst = held_.find(to);
+        if (count > 0 && dst != held_.end()) {  // onto the same stack
+            dst->second.count += static_cast<std::int32_t>(count);
+            moving.count -= static_cast<std::int32_t>(count);
+            if (moving.count <= 0) held_.erase(from);
+        } else if (count > 0 && static_cast<std::int32_t>(count) < moving.count) {  // part of a stack
+            net::InvItem part = moving;
+            part.slot = to;
+            part.count = static_cast<std::int32_t>(count);
+            moving.count -= static_cast<std::int32_t>(count);
+            held_.insert_or_assign(to, std::move(part));
+        } else {  // the whole item, swapped with what the target held; bags keep their contents
+            std::optional<net::InvItem> displaced;
+            if (dst != held_.end()) {
+                displaced = std::move(dst->second);
+                held_.erase(dst);
+            }
+            net::InvItem whole = std::move(moving);
+            held_.erase(from);
+            net::swap_bag_contents(held_, from, to);
+            whole.slot = to;
+            held_.insert_or_assign(to, std::move(whole));
+            if (displaced) {
+                displaced->slot = from;
+                held_.insert_or_assign(from, std::move(*displaced));
+            }
+        }
+        for (const std::uint32_t slot : {to, from})
+            if (held_.contains(slot)) {
+                const std::string item = text(slot, 0) + '\0';
+                Bytes message = ByteWriter().u32(kMovedItem).take();
+                message.insert(message.end(), item.begin(), item.end());
+                zone.send(kItemOpcode, message);
+            }
+    }
+
+private:
+    /// The container slot a sub-slot belongs to, if it is one.
+    static std::optional<std::uint32_t> parent_of(std::uint32_t slot) {
+        for (std::uint32_t parent : {22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 2500u, 2501u})
+            if (const auto first = net::bag_slot(parent, 0); slot >= *first && slot < *first + 10) return parent;
+        if (slot >= 2031 && slot <= 2190) return 2000 + (slot - 2031) / 10;
+        return std::nullopt;
+    }
+
+    /// The serialized text of the item in `slot` at nesting `depth`, its bag's contents inside.
+    std::string text(std::uint32_t slot, unsigned depth) const {
+        const net::InvItem& i = held_.at(slot);
+        std::array<std::string, 11> header;
+        header.fill("0");
+        header[0] = i.stackable ? std::to_string(i.count) : "0";
+        header[2] = std::to_string(slot);
+        header[8] = i.stackable ? "0" : std::to_string(i.count);
+        std::array<std::string, 160> body;
+        body.fill("0");
+        body[0] = std::to_string(i.item_class);
+        body[1] = i.name;
+        body[4] = std::to_string(i.item_id);
+        body[7] = i.droppable ? "1" : "0";
+        body[8] = std::to_string(i.size);
+        body[11] = std::to_string(i.icon);
+        body[97] = std::to_string(i.bag_slots);
+        body[98] = std::to_string(i.bag_size);
+        body[131] = std::to_string(i.stack_size);
+        body[133] = i.stackable ? "1" : "0";
+        if (i.book) {
+            body[101] = std::to_string(i.book->type);
+            body[102] = i.book->file;
+        }
+        if (i.details)
+            for (const std::size_t f : {55u, 134u, 135u, 136u}) body[f] = std::to_string(i.details->get(f).value_or(0));
+
+        std::string out = depth > 0 ? quote(depth) : "";
+        for (const std::string& f : header) out += f + "|";
+        out += quote(depth + 1);
+        for (std::size_t f = 0; f < body.size(); ++f) out += (f ? "|" : "") + body[f];
+        out += quote(depth + 1);
+        for (std::uint8_t sub = 0; sub < 10; ++sub) {
+            out += "|";
+            const auto content = net::bag_slot(slot, sub);
+            if (i.item_class == 1 && content && held_.contains(*content)) out += text(*content, depth + 1);
+        }
+        if (depth > 0) out += quote(depth);
+        return out;
+    }
+
+    std::array<std::uint32_t, 4> coins_{};
+    net::ItemMap held_;  ///< every item the player has, by slot (the cursor is slot 30)
+};
+
+}  // namespace
+
+std::unique_ptr<ZoneFeature> make_inventory_feature(const nlohmann::ordered_json& scenario) {
+    const auto doc = scenario.find("inventory");
+    if (doc == scenario.end() || !doc->is_object()) return nullptr;
+    return std::make_unique<InventoryFeature>(*doc);
+}
+
+}  // namespace ov::test

@@ -1,0 +1,47 @@
+// The demo player's belongings, served by the scripted zone server's inventory feature: worn
+// clothes and arms, two stacks to split, a backpack with a few things in it, a wand whose
+// effect casts Spark, and a purse whose silver carries over into gold when it is
+// shown. The items are those of the demo game data (data_tables.cpp), with their icons.
+#include <nlohmann/json.hpp>
+
+#include "generator.hpp"
+
+namespace ov::demo {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json item(unsigned slot_or_index, bool content, unsigned id, const char* name, unsigned icon) {
+    return {{content ? "index" : "slot", slot_or_index}, {"id", id}, {"name", name}, {"icon", icon}};
+}
+
+Json stack(Json i, unsigned count, unsigned limit) {
+    i["count"] = count;
+    i["stack"] = limit;
+    return i;
+}
+
+const RegisterScenarioPart part("inventory", [](Json& scenario) {
+    Json backpack = item(23, false, 1005, "Small Backpack", 565);
+    backpack["bag_slots"] = 4;
+    backpack["bag_size"] = 2;
+    backpack["size"] = 2;
+    backpack["contents"] =
+        Json::array({item(0, true, 1009, "Torch", 511), stack(item(1, true, 1007, "Water Flask", 529), 5, 20),
+                     item(2, true, 1011, "Cracked Lantern", 512)});
+    Json staff = item(25, false, 1004, "Wooden Staff", 595);
+    staff["size"] = 3;
+    Json wand = item(27, false, 1052, "Ember Wand", 576);
+    wand["click"] = 201;
+    scenario["inventory"] = {
+        {"coins", {12, 7, 35, 9}},
+        {"items",
+         Json::array({item(2, false, 1002, "Cloth Cap", 639), item(17, false, 1003, "Leather Tunic", 624),
+                      item(13, false, 1001, "Rusty Short Sword", 592), item(14, false, 1010, "Iron Shield", 589),
+                      item(15, false, 1008, "Bronze Ring", 502), stack(item(22, false, 1006, "Ration", 537), 20, 20),
+                      backpack, stack(item(24, false, 1007, "Water Flask", 529), 12, 20), staff, wand})},
+    };
+});
+
+}  // namespace
+}  // namespace ov::demo
