@@ -42,6 +42,7 @@
 #include "windows/item_details.hpp"
 #include "windows/loot.hpp"
 #include "windows/merchant.hpp"
+#include "windows/pet.hpp"
 #include "windows/placeholder.hpp"
 #include "windows/rosters.hpp"
 #include "windows/social_editor.hpp"
@@ -88,7 +89,6 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 
 // Windows still to come: their frame and title, as their layout will have them.
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
-Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pet", 420, 420); }
 
 // Windows drawn from their Parts.
 // The item window shows an item known by name only; nothing names one yet, so it shows none.
@@ -179,6 +179,10 @@ Drawn tracking(State& s, ui::UiRenderer& ui, Surface f) {
     const auto rows =
         s.session.tracking.display_rows(s.session.actors, profile ? profile->level : 1, s.session.social.group_members);
     return screens::tracking_window(ui, {s.session.tracking, rows, f.w, f.h});
+}
+Drawn pet(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& g = s.session;
+    return screens::pet_window(ui, {g.pet.primary(g.actors, g.player.spawn_id), g.pet, s.db.get(), f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn actions(State& s, ui::UiRenderer& ui, Surface f) {

@@ -59,15 +59,7 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
         return a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60 &&
                s.text_pixels(20, 474, 300, 12) > 40 && s.text_pixels(20, 489, 300, 12) > 40;
     };
-    deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline && client.running()) {
-        if (!w) w = find_window(d, "ov_client");
-        if (w) {
-            shot = screenshot(d, *w);
-            if (shot && shot->width == 1280 && shot->height == 720 && drawn(*shot)) break;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
+    Pictures(d, client, w, shot)(drawn);
     ASSERT_TRUE(w.has_value()) << client.stderr_text();
     ASSERT_TRUE(shot.has_value());
     ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
@@ -125,24 +117,9 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     ASSERT_NE(d, nullptr);
     std::optional<Window> w;
     std::optional<Screenshot> last;
-    auto wait_for = [&](auto ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && client.running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
-    auto keep = [&](const char* name) {
-        if (last) {
-            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-        }
-    };
-    auto log_has = [&](std::string_view text) { return client.stderr_text().find(text) != std::string::npos; };
+    const Pictures wait_for(d, client, w, last);
+    const Keep keep{last};
+    const LogHas log_has{client};
 
     // The character sheet over the world, with the profile the demo server sent: its values.
     auto charsheet = [](const Screenshot& s) { return window_at(s, 420, 170, 440); };
@@ -489,24 +466,9 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     ASSERT_NE(d, nullptr);
     std::optional<Window> w;
     std::optional<Screenshot> last;
-    auto wait_for = [&](auto ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && client.running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
-    auto keep = [&](const char* name) {
-        if (last) {
-            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-        }
-    };
-    auto log_has = [&](std::string_view text) { return client.stderr_text().find(text) != std::string::npos; };
+    const Pictures wait_for(d, client, w, last);
+    const Keep keep{last};
+    const LogHas log_has{client};
     // A command typed on the chat line (its text at (24, 619)) and sent once it shows there.
     auto line_text = [](const Screenshot& s) { return s.text_pixels(36, 618, 220, 14); };
     auto say = [&](std::string_view line) {
@@ -629,24 +591,9 @@ TEST(DemoWorld, SpellBookMemorizesMovesAndDeletesASpell) {
     ASSERT_NE(d, nullptr);
     std::optional<Window> w;
     std::optional<Screenshot> last;
-    auto log_has = [&](std::string_view text) { return client.stderr_text().find(text) != std::string::npos; };
-    auto wait_for = [&](auto ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && client.running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
-    auto keep = [&](const char* name) {
-        if (last) {
-            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-        }
-    };
+    const LogHas log_has{client};
+    const Pictures wait_for(d, client, w, last);
+    const Keep keep{last};
     ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("placed at ("); })) << client.stderr_text();
     focus(d, *w);
 
