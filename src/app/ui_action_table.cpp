@@ -152,7 +152,7 @@ void apply(State& s, const A::GuildPage& a) { s.session.guild.page = a.page; }
 void apply(State& s, const A::SelectRaidMember& a) { s.session.raid.select(a.name); }
 void apply(State& s, const A::RaidPage& a) { s.session.raid.set_page(a.page); }
 void apply(State& s, const A::RaidTab& a) { s.session.raid.set_tab(a.tab); }
-void apply(State&, const A::PetCommand&) { not_built("pet_action"); }
+void apply(State& s, const A::PetCommand& a) { s.pet_action(a.command); }
 void apply(State& s, const A::PetEffectsPage& a) { s.session.pet.page = a.page; }
 void apply(State&, const A::QuantityTyped&) {}   // the quantity prompt's own (app/overlays.cpp)
 void apply(State&, const A::QuantitySlider&) {}  // the quantity prompt's own

@@ -40,8 +40,10 @@
 #include "windows/hotbar_picker.hpp"
 #include "windows/inspect.hpp"
 #include "windows/inventory.hpp"
+#include "windows/item_details.hpp"
 #include "windows/loot.hpp"
 #include "windows/merchant.hpp"
+#include "windows/pet.hpp"
 #include "windows/placeholder.hpp"
 #include "windows/rosters.hpp"
 #include "windows/social_editor.hpp"
@@ -82,17 +84,11 @@ Drawn nothing(State&, ui::UiRenderer&, Surface) { return std::nullopt; }
 /// The zone map is drawn with the HUD (frame/hud_stage), whose radar it shares.
 Drawn map_with_hud(State&, ui::UiRenderer&, Surface) { return std::nullopt; }
 
-Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float width, float height) {
-    return screens::placeholder_window(ui, {title, width, height, f.w, f.h});
-}
-
-// Windows still to come: their frame and title, as their layout will have them.
-Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
-}
-Drawn pet(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Pet", 420, 420); }
-
 // Windows drawn from their Parts.
+// The item window shows an item known by name only; nothing names one yet, so it shows none.
+Drawn item_display(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::item_display(ui, s.db.get(), {}, f.w, f.h);
+}
 Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
     // Level and class as the player panel shows them: the profile's, else the own actor's.
     const frame::LevelClass lc = frame::level_and_class(s.session);
@@ -184,6 +180,10 @@ Drawn tracking(State& s, ui::UiRenderer& ui, Surface f) {
     const auto rows =
         s.session.tracking.display_rows(s.session.actors, profile ? profile->level : 1, s.session.social.group_members);
     return screens::tracking_window(ui, {s.session.tracking, rows, f.w, f.h});
+}
+Drawn pet(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& g = s.session;
+    return screens::pet_window(ui, {g.pet.primary(g.actors, g.player.spawn_id), g.pet, s.db.get(), f.w, f.h});
 }
 Drawn friends(State&, ui::UiRenderer& ui, Surface f) { return screens::friends_window(ui, {f.w, f.h}); }
 Drawn actions(State& s, ui::UiRenderer& ui, Surface f) {

@@ -14,6 +14,7 @@
 #include "actions/host.hpp"
 #include "audio/audio.hpp"
 #include "common/clock.hpp"
+#include "game/db.hpp"
 #include "game/front_door.hpp"
 #include "game/session.hpp"
 #include "game/tracking.hpp"
@@ -93,6 +94,7 @@ struct RecordingHost final : actions::Host {
     void open_scroll(std::uint32_t slot) override { hooks.push_back("open scroll " + std::to_string(slot)); }
     void cast_gem(std::uint8_t gem) override { gems_cast.push_back(gem); }
     void use_discipline(std::uint32_t id) override { disciplines_used.push_back(id); }
+    void click_nearest_object() override { hooks.push_back("nearest object"); }
     void set_auto_attack(bool on) override { hooks.push_back(on ? "attack on" : "attack off"); }
     void target_party_slot(std::uint8_t slot) override { hooks.push_back("party " + std::to_string(slot)); }
     void target_nearest_visible(bool npc) override { hooks.push_back(npc ? "nearest npc" : "nearest player"); }
@@ -169,6 +171,31 @@ struct PeerActionsFixture : ActionsFixture {
         return out;
     }
     std::vector<std::string> chat_lines() const { return {session.chat.lines.begin(), session.chat.lines.end()}; }
+};
+
+/// The player in world with game data, for the spell, spell book and discipline actions.
+struct PlayerActionsFixture : PeerActionsFixture {
+    db::Db data;
+
+    /// In world as spawn 7 with `profile`.
+    void enter_world(const profile::Profile& profile) {
+        door.phase = front_door::Phase::InWorld;
+        session.player.spawn_id = 7;
+        session.character.profile = profile;
+    }
+    /// The player's own actor among the actors.
+    void add_own_actor(const std::string& name = {}) {
+        entity::Entity own;
+        own.spawn_id = 7;
+        own.name = name;
+        session.actors.actors[7] = own;
+    }
+    /// Minor Healing (100), Courage (200) and Gate (300) in the game data.
+    void add_spells() {
+        data.spells_by_id[100] = {"Minor Healing", 10, 10, {1, 4}};
+        data.spells_by_id[200] = {"Courage", 11, 10, {0, 8}};
+        data.spells_by_id[300] = {"Gate", 12, 10, {0, 40}};
+    }
 };
 
 }  // namespace ov::test

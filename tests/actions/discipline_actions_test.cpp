@@ -18,38 +18,19 @@ namespace {
 using K = connect::Phase::Kind;
 using discipline_actions::Context;
 
-struct DisciplineActions : test::ActionsFixture {
-    test::LoopbackPeer peer;
-    db::Db data;
+struct DisciplineActions : test::PlayerActionsFixture {
     Context ctx{.db = &data, .now_ms = 50'000, .placed = true};
 
     void SetUp() override {
-        door.phase = front_door::Phase::InWorld;
-        session.player.spawn_id = 7;
         profile::Profile p;
         p.disciplines[0] = 0;
         p.disciplines[1] = 4100;
         p.disciplines[2] = 0x01020304;
-        session.character.profile = p;
+        enter_world(p);
         data.timings.emplace();
         data.timings->reuse_groups[4100] = 3;
     }
 
-    void connect() {
-        connect_in(K::InWorld);
-        auto s = net::Session::connect(peer.address(), 0x01020304, clock);
-        ASSERT_TRUE(s) << s.error();
-        door.connection->session.emplace(std::move(s).value());
-        ASSERT_TRUE(peer.accept());
-        test::poll_when_readable(*door.connection->session);
-    }
-    std::vector<net::AppPacket> sent() {
-        std::vector<net::AppPacket> out;
-        for (const test::ClientDatagram& d : peer.collect(*door.connection->session))
-            if (d.app && d.app->opcode != test::LoopbackPeer::kMarkerOpcode) out.push_back(*d.app);
-        return out;
-    }
-    std::vector<std::string> chat_lines() const { return {session.chat.lines.begin(), session.chat.lines.end()}; }
     void use(std::uint32_t id) {
         auto p = parts();
         discipline_actions::use_discipline(p, ctx, id);

@@ -18,46 +18,21 @@ namespace {
 using K = connect::Phase::Kind;
 using spell_actions::Context;
 
-struct SpellActions : test::ActionsFixture {
-    test::LoopbackPeer peer;
-    db::Db data;
+struct SpellActions : test::PlayerActionsFixture {
     Context ctx{.db = &data, .now_ms = 50'000};
 
     void SetUp() override {
-        door.phase = front_door::Phase::InWorld;
-        session.player.spawn_id = 7;
         profile::Profile p;
         p.class_ = 2;
         p.level = 20;
         p.memorized_spells[3] = 100;
         p.spell_book[0] = 100;
         p.spell_book[1] = 200;
-        session.character.profile = p;
-        data.spells_by_id[100] = {"Minor Healing", 10, 10, {1, 4}};
-        data.spells_by_id[200] = {"Courage", 11, 10, {0, 8}};
-        data.spells_by_id[300] = {"Gate", 12, 10, {0, 40}};
-        entity::Entity own;
-        own.spawn_id = 7;
-        own.name = "Ayla";
-        session.actors.actors[7] = own;
+        enter_world(p);
+        add_spells();
+        add_own_actor("Ayla");
     }
 
-    /// An in-world connection whose session talks to the peer.
-    void connect() {
-        connect_in(K::InWorld);
-        auto s = net::Session::connect(peer.address(), 0x01020304, clock);
-        ASSERT_TRUE(s) << s.error();
-        door.connection->session.emplace(std::move(s).value());
-        ASSERT_TRUE(peer.accept());
-        test::poll_when_readable(*door.connection->session);
-    }
-    std::vector<net::AppPacket> sent() {
-        std::vector<net::AppPacket> out;
-        for (const test::ClientDatagram& d : peer.collect(*door.connection->session))
-            if (d.app && d.app->opcode != test::LoopbackPeer::kMarkerOpcode) out.push_back(*d.app);
-        return out;
-    }
-    std::vector<std::string> chat_lines() const { return {session.chat.lines.begin(), session.chat.lines.end()}; }
     void cast(std::uint64_t gem) {
         auto p = parts();
         spell_actions::cast_gem(p, ctx, gem);

@@ -19,25 +19,18 @@ namespace {
 using K = connect::Phase::Kind;
 namespace sba = spellbook_actions;
 
-struct SpellbookActions : test::PeerActionsFixture {
-    db::Db data;
+struct SpellbookActions : test::PlayerActionsFixture {
     spell_actions::Context ctx{.db = &data, .now_ms = 50'000, .now_s = 50.0};
 
     void SetUp() override {
-        door.phase = front_door::Phase::InWorld;
-        session.player.spawn_id = 7;
         profile::Profile p;
         p.class_ = 2;
         p.level = 20;
         p.spell_book[0] = 100;
         p.spell_book[3] = 200;
-        session.character.profile = p;
-        data.spells_by_id[100] = {"Minor Healing", 10, 10, {1, 4}};
-        data.spells_by_id[200] = {"Courage", 11, 10, {0, 8}};
-        data.spells_by_id[300] = {"Gate", 12, 10, {0, 40}};
-        entity::Entity own;
-        own.spawn_id = 7;
-        session.actors.actors[7] = own;
+        enter_world(p);
+        add_spells();
+        add_own_actor();
     }
 
     spellbook::Book& book() { return session.character.profile->spell_book; }

@@ -6,7 +6,7 @@
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
 // clang-format off
 #include <gtest/gtest.h>
-#include "x_client.hpp"
+#include "demo_client.hpp"
 // clang-format on
 
 #include <fstream>
@@ -24,11 +24,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 using namespace test::x;
-
-// Real processes and a real X server: these waits are wall-clock time-outs, not pacing, generous
-// enough for a sanitized client on two busy cores.
-constexpr auto kStartTimeout = 180s;
-constexpr auto kExitTimeout = 60s;
 
 // The front door's clear colour, linear (0.006, 0.006, 0.008), through the default grading
 // (exposure, filmic curve, contrast) into the sRGB picture: (4, 4, 6). Sky blue or black are not.
@@ -52,15 +47,7 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
         const Rgb p = s.at(100, 360);
         return front_door_clear(p);
     };
-    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline && client.running()) {
-        if (!w) w = find_window(d, "ov_client");
-        if (w) {
-            shot = screenshot(d, *w);
-            if (shot && shot->width == 1280 && shot->height == 720 && clear(*shot)) break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    Pictures(d, client, w, shot)(clear);
     ASSERT_TRUE(w.has_value()) << client.stderr_text();
     ASSERT_TRUE(shot.has_value());
     EXPECT_EQ(shot->width, 1280);
@@ -105,15 +92,7 @@ TEST(ClientWindow, TheOfflineWalkShowsTheZone) {
         const WorldArea a = world_area(s);
         return a.drawn * 10 > a.sampled * 9;
     };
-    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline && client.running()) {
-        if (!w) w = find_window(d, "ov_client");
-        if (w) {
-            shot = screenshot(d, *w);
-            if (shot && shot->width == 1280 && shot->height == 720 && drawn(*shot)) break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    Pictures(d, client, w, shot)(drawn);
     ASSERT_TRUE(w.has_value()) << client.stderr_text();
     ASSERT_TRUE(shot.has_value());
     ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
@@ -156,15 +135,7 @@ FrontDoorShot shoot(const std::vector<std::string>& env, const std::string& png,
     Display* d = XOpenDisplay(x.display().c_str());
     if (!d) return out;
     std::optional<Window> w;
-    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline && client.running()) {
-        if (!w) w = find_window(d, "ov_client");
-        if (w) {
-            out.shot = screenshot(d, *w);
-            if (out.shot && out.shot->width == 1280 && out.shot->height == 720 && ready(*out.shot)) break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    Pictures(d, client, w, out.shot)(ready);
     if (out.shot) out.shot->write_png(binary_dir() / "artefacts" / png);
     if (w) close_window(d, *w);
     out.status = client.wait(kExitTimeout);
@@ -237,18 +208,7 @@ TEST(ClientWindow, CharacterSelectClicksReachTheScreens) {
     std::optional<Window> w;
     std::optional<Screenshot> last;
     // Waits for a picture of the window that passes `ready`; false on time-out or exit.
-    auto wait_for = [&](auto ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && client.running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
+    const Pictures wait_for(d, client, w, last);
     auto roster_shown = [](const Screenshot& s) { return s.text_pixels(460, 24, 360, 36) > 300; };
     auto prompt_shown = [](const Screenshot& s) {
         return s.text_pixels(520, 266, 240, 30) > 150 && s.text_pixels(460, 24, 360, 36) == 0;
@@ -304,19 +264,7 @@ struct OptionsClient {
         if (d) XCloseDisplay(d);
     }
     // Waits for a picture that passes `ready`; false on time-out or exit.
-    template <class Ready>
-    bool wait_for(Ready ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (d && client && std::chrono::steady_clock::now() < deadline && client->running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
+    bool wait_for(const Pictures::Ready& ready) { return Pictures(d, client, w, last)(ready); }
     void keep(const std::string& png) {
         if (last) last->write_png(binary_dir() / "artefacts" / png);
     }
@@ -332,7 +280,7 @@ bool options_tab_current(const Screenshot& s, int tab) {
 }
 // The filled (blue) part of the first row's slider reaches x.
 bool first_slider_reaches(const Screenshot& s, int x) { return s.at(x, 168).b > 150; }
-int green_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+int binding_green_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
     int n = 0;
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) n += s.at(x, y).g > s.at(x, y).r + 40 && s.at(x, y).g > s.at(x, y).b + 40;
@@ -375,17 +323,17 @@ TEST(ClientWindow, OptionsWindowChangesAreSavedOnCloseAndBindingsSurviveARestart
         click(c.d, *c.w, 893, 113);
         ASSERT_TRUE(c.wait_for([](const Screenshot& s) { return options_tab_current(s, 4); })) << "Controls";
         click(c.d, *c.w, 700, 397);
-        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return green_pixels(s, 871, 392, 80, 14) > 20; }))
+        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return binding_green_pixels(s, 871, 392, 80, 14) > 20; }))
             << "Hail waits for its key";
         focus(c.d, *c.w);
         tap(c.d, *c.w, XK_j);
         EXPECT_TRUE(settings_become(file, [](const settings::Settings& s) { return s.keybinds.hail == "J"; }));
         tap(c.d, *c.w, XK_Down);
         tap(c.d, *c.w, XK_Return);
-        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return green_pixels(s, 871, 414, 80, 14) > 20; }))
+        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return binding_green_pixels(s, 871, 414, 80, 14) > 20; }))
             << "Consider waits for its key";
         tap(c.d, *c.w, XK_k);
-        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return green_pixels(s, 871, 380, 80, 50) == 0; }));
+        EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return binding_green_pixels(s, 871, 380, 80, 50) == 0; }));
         c.keep("options_controls_rebound.png");
 
         tap(c.d, *c.w, XK_Escape);  // closes the window, saving and applying the settings
@@ -534,15 +482,7 @@ TEST(ClientWindow, TheOfflineWalkShowsTheHud) {
     std::optional<Screenshot> shot;
     // The hot bar's first caption ("Attack") is on screen once the HUD is drawn.
     auto hud = [](const Screenshot& s) { return s.text_pixels(380, 677, 44, 12) > 20; };
-    auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline && client.running()) {
-        if (!w) w = find_window(d, "ov_client");
-        if (w) {
-            shot = screenshot(d, *w);
-            if (shot && shot->width == 1280 && shot->height == 720 && hud(*shot)) break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    Pictures(d, client, w, shot)(hud);
     ASSERT_TRUE(w.has_value()) << client.stderr_text();
     ASSERT_TRUE(shot.has_value());
     ASSERT_TRUE(shot->width == 1280 && shot->height == 720);

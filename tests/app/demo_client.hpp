@@ -1,8 +1,8 @@
-// The real client in the demo world, for tests that drive it under a private X server: the demo
-// content generated beside a link to the client, the demo servers on a free loopback port, and
-// the client logged in with AUTO_LOGIN; then waiting for what the window shows, pointer presses,
-// key chords, and the pictures kept as artefacts. Includes x_client.hpp, so it must come before
-// anything that includes Xlib's macros' victims.
+// The real client for tests that drive it under a private X server: the demo content generated
+// beside a link to the client, the demo servers on a free loopback port, and the client logged
+// in with AUTO_LOGIN; the keys and pointer events sent to its window, waiting for what the window
+// shows or the client logs, and the pictures kept as artefacts. Includes x_client.hpp, so it must
+// come before anything that includes Xlib's macros' victims.
 #pragma once
 
 #include "x_client.hpp"
@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +34,50 @@ using namespace std::chrono_literals;
 // enough for a sanitized client on two busy cores.
 inline constexpr auto kStartTimeout = std::chrono::seconds(180);
 inline constexpr auto kExitTimeout = std::chrono::seconds(60);
+
+// The build tree: from the environment CTest sets, else three levels above this test program
+// (<build>/tests/app/ov_tests_app).
+inline fs::path binary_dir() {
+    if (const char* d = std::getenv("OV_BINARY_DIR")) return d;
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
+}
+
+// The sanitizer options for a client that draws: the software GPU driver leaves two small
+// allocations made from its own compiled code, which no suppression can name; memory errors
+// still fail the client.
+inline std::string without_leak_check() {
+    const char* opts = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (opts ? std::string(opts) + ":" : std::string()) + "detect_leaks=0";
+}
+
+// The demo content generated into a folder of its own: the start-up zone and a character.
+struct DemoAssets {
+    TempDir dir{"client_assets"};
+    bool ok = false;
+    DemoAssets() {
+        Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
+        ok = gen.wait(std::chrono::seconds(180)) == 0;
+    }
+    std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
+    std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
+};
+
+// The client as it is installed: the program with its "assets" beside it (a link to the demo
+// content), so that a zone the server names is found where the zone load looks for it.
+struct InstalledClient {
+    TempDir dir{"client_install"};
+    bool ok = false;
+    explicit InstalledClient(const DemoAssets& assets) {
+        std::error_code ec;
+        fs::create_directory_symlink(assets.dir.path(), dir / "assets", ec);
+        if (ec) return;
+        fs::create_hard_link(binary_dir() / "ov_client", dir / "ov_client", ec);
+        if (ec) fs::copy_file(binary_dir() / "ov_client", dir / "ov_client", ec);
+        ok = !ec;
+    }
+    fs::path program() const { return dir / "ov_client"; }
+};
 
 // A loopback UDP port nothing listens on now, for the demo servers' login server.
 inline std::optional<std::uint16_t> free_udp_port() {
@@ -66,6 +112,40 @@ struct DemoInstall {
     std::string scenario() const { return (dir / "assets" / "demo_scenario.json").string(); }
 };
 
+// Gives the window the keyboard, as a click on it would under a window manager.
+inline void focus(Display* d, Window w) {
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XFlush(d);
+}
+
+// One press and release of a key, as the X server would deliver them to the focused window. Each
+// event has a time of its own, 10 ms after the one before: a window library takes a release and a
+// press of the same key at (nearly) the same time for the keyboard's auto-repeat.
+inline void tap(Display* d, Window w, KeySym sym, bool shift = false) {
+    static Time now = 1000;
+    XKeyEvent e{};
+    e.display = d;
+    e.window = w;
+    e.root = DefaultRootWindow(d);
+    e.subwindow = 0;
+    e.time = now += 10;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(d, sym);
+    e.state = shift ? ShiftMask : 0;
+    e.type = KeyPress;
+    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
+    e.type = KeyRelease;
+    e.time = now += 10;
+    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(d);
+}
+
+// Types lower-case letters, digits, blanks and the unshifted punctuation of the keyboard, such as
+// "/" and "," (their key symbols are their own codes).
+inline void type(Display* d, Window w, std::string_view text) {
+    for (char c : text) tap(d, w, static_cast<KeySym>(c));
+}
+
 // A pointer event at (x, y) of the window as the X server would deliver it: the pointer moves
 // there, then the button goes down and up (buttons 4 and 5 are the wheel's steps).
 inline void press(Display* d, Window w, int x, int y, unsigned button) {
@@ -83,6 +163,9 @@ inline void press(Display* d, Window w, int x, int y, unsigned button) {
     XSendEvent(d, w, True, ButtonReleaseMask, &e);
     XFlush(d);
 }
+
+// A left click at (x, y) of the window: the pointer moves there, then the button goes down and up.
+inline void click(Display* d, Window w, int x, int y) { press(d, w, x, y, Button1); }
 
 // A key with a modifier held: the modifier goes down, the key is tapped, the modifier comes up.
 inline void chord(Display* d, Window w, KeySym modifier, KeySym key) {
@@ -133,6 +216,59 @@ inline int green_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
 inline constexpr int kButtonY = 639;
 inline int button_x(int k) { return 270 + 62 * k + 29; }
 
+// Takes pictures of the client's window (finding the window first) until one at 1280 x 720
+// passes `ready`, keeping it in `last`; false once the time-out passes or the client ends. A
+// test calls it as its `wait_for`.
+class Pictures {
+public:
+    using Ready = std::function<bool(const Screenshot&)>;
+    using Duration = std::chrono::steady_clock::duration;
+
+    Pictures(Display* d, test::Process& client, std::optional<Window>& w, std::optional<Screenshot>& last,
+             Duration timeout = kStartTimeout)
+        : d_(d), running_([&client] { return client.running(); }), w_(w), last_(last), timeout_(timeout) {}
+    Pictures(Display* d, std::optional<test::Process>& client, std::optional<Window>& w,
+             std::optional<Screenshot>& last, Duration timeout = kStartTimeout)
+        : d_(d), running_([&client] { return client && client->running(); }), w_(w), last_(last), timeout_(timeout) {}
+
+    bool operator()(const Ready& ready) const { return (*this)(ready, timeout_); }
+    bool operator()(const Ready& ready, Duration timeout) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (d_ && std::chrono::steady_clock::now() < deadline && running_()) {
+            if (!w_) w_ = find_window(d_, "ov_client");
+            if (w_) {
+                last_ = screenshot(d_, *w_);
+                if (last_ && last_->width == 1280 && last_->height == 720 && ready(*last_)) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+private:
+    Display* d_;
+    std::function<bool()> running_;
+    std::optional<Window>& w_;
+    std::optional<Screenshot>& last_;
+    Duration timeout_;
+};
+
+// Keeps the last picture under the build tree's artefacts (a test's `keep`).
+struct Keep {
+    const std::optional<Screenshot>& last;
+    void operator()(const std::string& name) const {
+        if (last) {
+            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
+        }
+    }
+};
+
+// Whether the client's log holds a text (a test's `log_has`).
+struct LogHas {
+    const test::Process& client;
+    bool operator()(std::string_view text) const { return client.stderr_text().find(text) != std::string::npos; }
+};
+
 // The demo servers and the client logged into the demo world at 1280 x 720, with the display
 // open. `start` returns false (with the reason in a test failure) when any part did not start.
 class DemoSession {
@@ -167,18 +303,8 @@ public:
 
     // Takes pictures of the client's window until one at 1280 x 720 satisfies `ready` (kept in
     // `last`), the client ends or the time-out passes.
-    bool wait_for(const std::function<bool(const Screenshot&)>& ready,
-                  std::chrono::steady_clock::duration timeout = kStartTimeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline && client->running()) {
-            if (!window) window = find_window(display, "ov_client");
-            if (window) {
-                last = screenshot(display, *window);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+    bool wait_for(const Pictures::Ready& ready, Pictures::Duration timeout = kStartTimeout) {
+        return Pictures(display, client, window, last)(ready, timeout);
     }
 
     // Waits until the client's log holds `text`.
@@ -189,14 +315,10 @@ public:
         return log_has(text);
     }
 
-    bool log_has(std::string_view text) const { return client->stderr_text().find(text) != std::string::npos; }
+    bool log_has(std::string_view text) const { return LogHas{*client}(text); }
 
     // The last picture, kept under the build tree's artefacts.
-    void keep(const char* name) const {
-        if (last) {
-            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-        }
-    }
+    void keep(const char* name) const { Keep{last}(name); }
 
     void click(int px, int py, unsigned button = Button1) { press(display, *window, px, py, button); }
     void key(KeySym sym) { tap(display, *window, sym); }

@@ -182,17 +182,8 @@ TEST(DemoCommands, ASocialMadeInTheEditorIsSaidLineByLineAndKeptAcrossARestart) 
         return true;
     };
     std::optional<Screenshot> last;
-    auto shows = [&](auto ready) {
-        return wait_for(
-            [&] {
-                last = screenshot(d, *w);
-                return last && last->width == 1280 && last->height == 720 && ready(*last);
-            },
-            kStepTimeout);
-    };
-    auto keep = [&](const char* name) {
-        if (last) EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-    };
+    const Pictures shows(d, client, w, last, kStepTimeout);
+    const Keep keep{last};
     ASSERT_TRUE(start()) << client->stderr_text() << "\nservers:\n" << servers.log();
 
     // A right press on the hot bar's empty ninth button opens the picker for it (570 x 470).

@@ -59,15 +59,7 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
         return a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60 &&
                s.text_pixels(20, 474, 300, 12) > 40 && s.text_pixels(20, 489, 300, 12) > 40;
     };
-    deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline && client.running()) {
-        if (!w) w = find_window(d, "ov_client");
-        if (w) {
-            shot = screenshot(d, *w);
-            if (shot && shot->width == 1280 && shot->height == 720 && drawn(*shot)) break;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
+    Pictures(d, client, w, shot)(drawn);
     ASSERT_TRUE(w.has_value()) << client.stderr_text();
     ASSERT_TRUE(shot.has_value());
     ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
@@ -125,24 +117,9 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     ASSERT_NE(d, nullptr);
     std::optional<Window> w;
     std::optional<Screenshot> last;
-    auto wait_for = [&](auto ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && client.running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
-    auto keep = [&](const char* name) {
-        if (last) {
-            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-        }
-    };
-    auto log_has = [&](std::string_view text) { return client.stderr_text().find(text) != std::string::npos; };
+    const Pictures wait_for(d, client, w, last);
+    const Keep keep{last};
+    const LogHas log_has{client};
 
     // The character sheet over the world, with the profile the demo server sent: its values.
     auto charsheet = [](const Screenshot& s) { return window_at(s, 420, 170, 440); };
@@ -273,191 +250,6 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
         return s.text_pixels(1050, 22, 100, 18) == 0 && plate_pixels(s) == 0;
     })) << "F10";
     keep("interface_hidden.png");
-
-    close_window(d, *w);
-    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
-    XCloseDisplay(d);
-    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
-}
-
-// ---- Loot, merchant, bank and trade in the demo world -----------------------------------------
-
-// Pixels of a rectangle bright enough to be an item icon rather than a window's or a cell's dark
-// fill (about (52, 56, 64) once sRGB-encoded).
-int bright_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const Rgb p = s.at(x, y);
-            n += p.r + p.g + p.b > 330;
-        }
-    return n;
-}
-
-// Where the demo's banker stands on the screen from the player's place.
-constexpr std::array kBankerAt{162, 340};
-
-TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
-    DemoInstall install;
-    ASSERT_TRUE(install.ok);
-    const auto port = free_udp_port();
-    ASSERT_TRUE(port.has_value());
-    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
-                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
-    ASSERT_TRUE(servers.started());
-    test::Xvfb x;
-    ASSERT_TRUE(x.ok());
-    test::Process client(
-        install.client(), {},
-        {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
-         "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), "OV_LOG=info,ov_client::combat=debug", without_leak_check()},
-        {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST", "FAKE_WINDOW"});
-    ASSERT_TRUE(client.started());
-    Display* d = XOpenDisplay(x.display().c_str());
-    ASSERT_NE(d, nullptr);
-    std::optional<Window> w;
-    std::optional<Screenshot> last;
-    auto wait_for = [&](auto ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && client.running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
-    auto keep = [&](const char* name) {
-        if (last) {
-            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-        }
-    };
-    auto log_has = [&](std::string_view text) { return client.stderr_text().find(text) != std::string::npos; };
-    // A command typed on the chat line (its text at (24, 619)) and sent once it shows there.
-    auto line_text = [](const Screenshot& s) { return s.text_pixels(36, 618, 220, 14); };
-    auto say = [&](std::string_view line) {
-        tap(d, *w, XK_Return);
-        type(d, *w, line);
-        EXPECT_TRUE(wait_for([&](const Screenshot& s) { return line_text(s) > 40; })) << line;
-        tap(d, *w, XK_Return);
-        EXPECT_TRUE(wait_for([&](const Screenshot& s) { return line_text(s) == 0; })) << line;
-    };
-    // In the world once it is drawn with the HUD's zone label.
-    ASSERT_TRUE(wait_for([&](const Screenshot& s) {
-        const WorldArea a = world_area(s);
-        return log_has("placed at (") && a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60;
-    })) << client.stderr_text();
-    focus(d, *w);
-
-    // The corpse beside the player: targeted by name and looted; its window shows its three items
-    // and coins, a click on the last takes it into the pack.
-    auto corpse = [](const Screenshot& s) { return window_at(s, 490, 210, 300); };
-    auto cell = [](int k) { return std::array{490 + 20 + 66 * k, 210 + 44}; };
-    say("/target corpse");
-    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("target confirmed: id=90"); }))
-        << client.stderr_text();
-    say("/loot");
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
-        return corpse(s) && bright_pixels(s, cell(2)[0] + 3, cell(2)[1] + 3, 52, 52) > 100 &&
-               s.text_pixels(510, 440, 120, 14) > 20;
-    })) << client.stderr_text();
-    keep("loot_window.png");
-    press(d, *w, cell(2)[0] + 29, cell(2)[1] + 29, Button1);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
-        return corpse(s) && bright_pixels(s, cell(2)[0] + 3, cell(2)[1] + 3, 52, 52) == 0 &&
-               bright_pixels(s, cell(1)[0] + 3, cell(1)[1] + 3, 52, 52) > 100;
-    })) << "the ration leaves the corpse\n"
-        << client.stderr_text();
-    EXPECT_TRUE(log_has("loot item request: corpse=90 slot=2 item=1006"));
-    press(d, *w, 490 + 160 + 60, 210 + 258 + 15, Button1);  // Done
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !corpse(s); })) << "Done";
-
-    // The merchant ahead, targeted: the shop command opens his shop with his stock. A ration chosen
-    // and one more: its quantity and total. The Sell tab lists what the player carries.
-    auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
-    say("/target merchant");
-    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("target confirmed: id=91"); }))
-        << client.stderr_text();
-    say("/shop");
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return shop(s) && s.text_pixels(426, 165, 200, 14) > 40; }))
-        << client.stderr_text();
-    EXPECT_TRUE(log_has("merchant open request: merchant=91"));
-    // A click that arrives while the window is still settling may be lost at a low frame rate:
-    // pressed again until what it does shows.
-    auto press_until = [&](int x, int y, auto shown, unsigned button = Button1) {
-        for (int tries = 0; tries < 5; ++tries) {
-            press(d, *w, x, y, button);
-            const auto until = std::chrono::steady_clock::now() + 15s;
-            while (std::chrono::steady_clock::now() < until && client.running()) {
-                if (auto s = screenshot(d, *w); s && s->width == 1280) {
-                    last = s;
-                    if (shown(*s)) return true;
-                }
-                std::this_thread::sleep_for(50ms);
-            }
-        }
-        return false;
-    };
-    // With a row chosen the "Max" box shows (beyond where the hint without one ends); the "-"
-    // box once the quantity is above 1.
-    auto plus_box = [](const Screenshot& s) { return s.text_pixels(600, 541, 30, 14) > 5; };
-    auto minus_box = [&](const Screenshot& s) { return plus_box(s) && s.text_pixels(531, 540, 16, 16) > 1; };
-    EXPECT_TRUE(press_until(360 + 46 + 20 + 100, 105 + 60 + 10, plus_box)) << "the first row chosen";
-    EXPECT_TRUE(press_until(360 + 200 + 14, 615 - 78 + 11, minus_box)) << "one more";
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 566, 140, 12) > 30; })) << "Total";
-    keep("merchant_window.png");
-    // The stock fills one column; the nine things the player carries two.
-    EXPECT_TRUE(press_until(360 + 120 + 45, 105 + 34 + 10, [&](const Screenshot& s) {
-        return shop(s) && s.text_pixels(691, 168, 200, 14) > 20;
-    })) << "the Sell tab";
-    keep("merchant_sell.png");
-    press(d, *w, 360 + 560 - 17, 105 + 14, Button1);  // the close box
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !shop(s); })) << "closed";
-
-    // Pell, a player beside the merchant, offers a trade when targeted: the trade window opens
-    // with his staff, flasks and coins; Cancel ends it.
-    auto trade = [](const Screenshot& s) { return window_at(s, 240, 160, 800); };
-    press(d, *w, 500, 345, Button1);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
-        return trade(s) && bright_pixels(s, 240 + 420 + 3, 160 + 54 + 3, 40, 40) > 100 &&
-               s.text_pixels(660, 349, 60, 12) > 10;
-    })) << client.stderr_text();
-    keep("trade_window.png");
-    press(d, *w, 240 + 660 + 60, 160 + 358 + 15, Button1);  // Cancel
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !trade(s); })) << "Cancel";
-    keep("bank_scene.png");
-
-    // The banker at the left: a right click on him opens the bank window (760 x 400 at
-    // (260, 160)) with the bank's items and coins; one platinum deposited moves a coin.
-    auto bank = [](const Screenshot& s) { return window_at(s, 260, 160, 760); };
-    auto bank_slot = [](int i) { return std::array{260 + 181 + 50 * (i % 8), 160 + 52 + 50 * (i / 8)}; };
-    EXPECT_TRUE(press_until(
-        kBankerAt[0], kBankerAt[1],
-        [&](const Screenshot& s) {
-            return bank(s) && bright_pixels(s, bank_slot(0)[0] + 3, bank_slot(0)[1] + 3, 42, 42) > 100 &&
-                   s.text_pixels(282, 192, 150, 14) > 30;
-        },
-        Button3))
-        << client.stderr_text();
-    keep("bank_window.png");
-    // The platinum row's label ("Platinum: 12 / 3") changes once the coin has moved.
-    auto platinum_label = [](const Screenshot& s) {
-        std::uint64_t sum = 0;
-        for (int y = 160 + 186; y < 160 + 186 + 26; ++y)
-            for (int x = 260 + 22; x < 260 + 22 + 216; ++x)
-                if (s.at(x, y).r > 150) sum += static_cast<std::uint64_t>(x * 131 + y);
-        return sum;
-    };
-    const std::uint64_t before = platinum_label(*last);
-    EXPECT_TRUE(press_until(260 + 250 + 25, 160 + 186 + 13, [&](const Screenshot& s) {
-        return log_has("bank coin move: deposit=true denomination=3 amount=1 pocket=11 bank=4") &&
-               platinum_label(s) != before;
-    })) << client.stderr_text();
-    keep("bank_deposit.png");
-    press(d, *w, 260 + 620 + 60, 160 + 358 + 15, Button1);  // Close
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !bank(s); })) << "Close";
 
     close_window(d, *w);
     EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
@@ -640,6 +432,176 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
     EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
 }
 
+// ---- Loot, merchant, bank and trade in the demo world -----------------------------------------
+
+// Pixels of a rectangle bright enough to be an item icon rather than a window's or a cell's dark
+// fill (about (52, 56, 64) once sRGB-encoded).
+int bright_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = s.at(x, y);
+            n += p.r + p.g + p.b > 330;
+        }
+    return n;
+}
+
+// Where the demo's banker stands on the screen from the player's place.
+constexpr std::array kBankerAt{162, 340};
+
+TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
+    DemoInstall install;
+    ASSERT_TRUE(install.ok);
+    const auto port = free_udp_port();
+    ASSERT_TRUE(port.has_value());
+    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
+                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
+    ASSERT_TRUE(servers.started());
+    test::Xvfb x;
+    ASSERT_TRUE(x.ok());
+    test::Process client(
+        install.client(), {},
+        {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
+         "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), "OV_LOG=info,ov_client::combat=debug", without_leak_check()},
+        {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST", "FAKE_WINDOW"});
+    ASSERT_TRUE(client.started());
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::optional<Window> w;
+    std::optional<Screenshot> last;
+    const Pictures wait_for(d, client, w, last);
+    const Keep keep{last};
+    const LogHas log_has{client};
+    // A command typed on the chat line (its text at (24, 619)) and sent once it shows there.
+    auto line_text = [](const Screenshot& s) { return s.text_pixels(36, 618, 220, 14); };
+    auto say = [&](std::string_view line) {
+        tap(d, *w, XK_Return);
+        type(d, *w, line);
+        EXPECT_TRUE(wait_for([&](const Screenshot& s) { return line_text(s) > 40; })) << line;
+        tap(d, *w, XK_Return);
+        EXPECT_TRUE(wait_for([&](const Screenshot& s) { return line_text(s) == 0; })) << line;
+    };
+    // In the world once it is drawn with the HUD's zone label.
+    ASSERT_TRUE(wait_for([&](const Screenshot& s) {
+        const WorldArea a = world_area(s);
+        return log_has("placed at (") && a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60;
+    })) << client.stderr_text();
+    focus(d, *w);
+
+    // The corpse beside the player: targeted by name and looted; its window shows its three items
+    // and coins, a click on the last takes it into the pack.
+    auto corpse = [](const Screenshot& s) { return window_at(s, 490, 210, 300); };
+    auto cell = [](int k) { return std::array{490 + 20 + 66 * k, 210 + 44}; };
+    say("/target corpse");
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("target confirmed: id=90"); }))
+        << client.stderr_text();
+    say("/loot");
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return corpse(s) && bright_pixels(s, cell(2)[0] + 3, cell(2)[1] + 3, 52, 52) > 100 &&
+               s.text_pixels(510, 440, 120, 14) > 20;
+    })) << client.stderr_text();
+    keep("loot_window.png");
+    press(d, *w, cell(2)[0] + 29, cell(2)[1] + 29, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return corpse(s) && bright_pixels(s, cell(2)[0] + 3, cell(2)[1] + 3, 52, 52) == 0 &&
+               bright_pixels(s, cell(1)[0] + 3, cell(1)[1] + 3, 52, 52) > 100;
+    })) << "the ration leaves the corpse\n"
+        << client.stderr_text();
+    EXPECT_TRUE(log_has("loot item request: corpse=90 slot=2 item=1006"));
+    press(d, *w, 490 + 160 + 60, 210 + 258 + 15, Button1);  // Done
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !corpse(s); })) << "Done";
+
+    // The merchant ahead, targeted: the shop command opens his shop with his stock. A ration chosen
+    // and one more: its quantity and total. The Sell tab lists what Bob carries: his pack, the
+    // backpack's contents and the rations just looted, more rows than the merchant's six offers.
+    auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
+    say("/target merchant");
+    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("target confirmed: id=91"); }))
+        << client.stderr_text();
+    say("/shop");
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return shop(s) && s.text_pixels(426, 165, 200, 14) > 40; }))
+        << client.stderr_text();
+    EXPECT_TRUE(log_has("merchant open request: merchant=91"));
+    // A click that arrives while the window is still settling may be lost at a low frame rate:
+    // pressed again until what it does shows.
+    auto press_until = [&](int x, int y, auto shown, unsigned button = Button1) {
+        for (int tries = 0; tries < 5; ++tries) {
+            press(d, *w, x, y, button);
+            const auto until = std::chrono::steady_clock::now() + 15s;
+            while (std::chrono::steady_clock::now() < until && client.running()) {
+                if (auto s = screenshot(d, *w); s && s->width == 1280) {
+                    last = s;
+                    if (shown(*s)) return true;
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+        return false;
+    };
+    // With a row chosen the "Max" box shows (beyond where the hint without one ends); the "-"
+    // box once the quantity is above 1.
+    auto plus_box = [](const Screenshot& s) { return s.text_pixels(600, 541, 30, 14) > 5; };
+    auto minus_box = [&](const Screenshot& s) { return plus_box(s) && s.text_pixels(531, 540, 16, 16) > 1; };
+    EXPECT_TRUE(press_until(360 + 46 + 20 + 100, 105 + 60 + 10, plus_box)) << "the first row chosen";
+    EXPECT_TRUE(press_until(360 + 200 + 14, 615 - 78 + 11, minus_box)) << "one more";
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 566, 140, 12) > 30; })) << "Total";
+    keep("merchant_window.png");
+    EXPECT_TRUE(press_until(360 + 120 + 45, 105 + 34 + 10, [&](const Screenshot& s) {
+        return shop(s) && s.text_pixels(426, 165, 200, 14) > 20 && s.text_pixels(426, 165 + 44 * 6, 200, 14) > 20;
+    })) << "the Sell tab: a seventh row, which the stock has not";
+    keep("merchant_sell.png");
+    press(d, *w, 360 + 560 - 17, 105 + 14, Button1);  // the close box
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !shop(s); })) << "closed";
+
+    // Pell, a player beside the merchant, offers a trade when targeted: the trade window opens
+    // with his staff, flasks and coins; Cancel ends it.
+    auto trade = [](const Screenshot& s) { return window_at(s, 240, 160, 800); };
+    press(d, *w, 500, 345, Button1);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return trade(s) && bright_pixels(s, 240 + 420 + 3, 160 + 54 + 3, 40, 40) > 100 &&
+               s.text_pixels(660, 349, 60, 12) > 10;
+    })) << client.stderr_text();
+    keep("trade_window.png");
+    press(d, *w, 240 + 660 + 60, 160 + 358 + 15, Button1);  // Cancel
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !trade(s); })) << "Cancel";
+    keep("bank_scene.png");
+
+    // The banker at the left: a right click on her opens the bank window (760 x 400 at
+    // (260, 160)) with the bank's items and coins; one platinum deposited moves a coin.
+    auto bank = [](const Screenshot& s) { return window_at(s, 260, 160, 760); };
+    auto bank_slot = [](int i) { return std::array{260 + 181 + 50 * (i % 8), 160 + 52 + 50 * (i / 8)}; };
+    EXPECT_TRUE(press_until(
+        kBankerAt[0], kBankerAt[1],
+        [&](const Screenshot& s) {
+            return bank(s) && bright_pixels(s, bank_slot(0)[0] + 3, bank_slot(0)[1] + 3, 42, 42) > 100 &&
+                   s.text_pixels(282, 192, 150, 14) > 30;
+        },
+        Button3))
+        << client.stderr_text();
+    keep("bank_window.png");
+    // The platinum row's label ("Platinum: 12 / 3") changes once the coin has moved.
+    auto platinum_label = [](const Screenshot& s) {
+        std::uint64_t sum = 0;
+        for (int y = 160 + 186; y < 160 + 186 + 26; ++y)
+            for (int x = 260 + 22; x < 260 + 22 + 216; ++x)
+                if (s.at(x, y).r > 150) sum += static_cast<std::uint64_t>(x * 131 + y);
+        return sum;
+    };
+    const std::uint64_t before = platinum_label(*last);
+    EXPECT_TRUE(press_until(260 + 250 + 25, 160 + 186 + 13, [&](const Screenshot& s) {
+        return log_has("bank coin move: deposit=true denomination=3 amount=1 pocket=11 bank=4") &&
+               platinum_label(s) != before;
+    })) << client.stderr_text();
+    keep("bank_deposit.png");
+    press(d, *w, 260 + 620 + 60, 160 + 358 + 15, Button1);  // Close
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !bank(s); })) << "Close";
+
+    close_window(d, *w);
+    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
+    XCloseDisplay(d);
+    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
+}
+
 // The spell book in the demo world: Ctrl+B opens it and sits Bob down, a spell picked in the
 // book and an empty gem clicked memorise it (the gem bar shows it once the server agrees), a
 // right click on a spell and on an empty slot moves it, and Delete with its question removes it,
@@ -663,24 +625,9 @@ TEST(DemoWorld, SpellBookMemorizesMovesAndDeletesASpell) {
     ASSERT_NE(d, nullptr);
     std::optional<Window> w;
     std::optional<Screenshot> last;
-    auto log_has = [&](std::string_view text) { return client.stderr_text().find(text) != std::string::npos; };
-    auto wait_for = [&](auto ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && client.running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
-    auto keep = [&](const char* name) {
-        if (last) {
-            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-        }
-    };
+    const LogHas log_has{client};
+    const Pictures wait_for(d, client, w, last);
+    const Keep keep{last};
     ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("placed at ("); })) << client.stderr_text();
     focus(d, *w);
 

@@ -4,7 +4,7 @@
 // enters the world. A screenshot of every step is kept in the build tree
 // (artefacts/front_door_*.png).
 // clang-format off
-#include "x_client.hpp"  // first: Xlib's macros must meet GoogleTest in the right order
+#include "demo_client.hpp"  // first: Xlib's macros must meet GoogleTest in the right order
 // clang-format on
 
 #include <thread>

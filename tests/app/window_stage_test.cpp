@@ -268,6 +268,29 @@ TEST_F(GameWindows, TrackingSelectionAndStop) {
     EXPECT_FALSE(s.session.tracking.tracked) << "nothing selected: nothing tracked";
 }
 
+TEST_F(GameWindows, PetWindowShowsThePlayersPetAndOrdersIt) {
+    s.session.player.spawn_id = 10;
+    entity::Entity wolf;
+    wolf.spawn_id = 111;
+    wolf.npc = true;
+    wolf.owner_id = 10;
+    wolf.level = 12;
+    wolf.hp_pct = 100;
+    wolf.name = "Grrl000";
+    s.session.actors.actors[111] = wolf;
+    s.interface.open_window = 12;
+    frame();
+    const auto [x, y, w, h] = centred(420, 420);
+    EXPECT_TRUE(test::holds_run(ui(), ui().fg_verts, [&] {
+        ui().text(screens::palette::kGold, "Grrl", x + 16, y + 40, 16);
+    })) << "the pet found among the actors";
+    // Attack, out of world: the order goes to the pet action, which refuses it.
+    frame(std::array{x + 16 + 62, y + 110 + 12});
+    EXPECT_EQ(s.interface.open_window, 12);
+    ASSERT_FALSE(s.session.chat.lines.empty());
+    EXPECT_EQ(s.session.chat.lines.back(), "No pet command sent: you must be alive and connected in world.");
+}
+
 TEST_F(GameWindows, PlacingADisciplineNeedsItLearned) {
     s.apply_ui_action(A::PlaceDiscipline{4500});
     EXPECT_FALSE(s.input.hot_drag) << "no profile";
@@ -367,7 +390,6 @@ TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
         const char* entry;
     };
     const Case cases[] = {
-        {A::PetCommand{2}, "pet_action"},
         {A::WithdrawPlatinum{}, "withdraw_platinum"},
     };
     for (const Case& c : cases) {

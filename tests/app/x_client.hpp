@@ -1,7 +1,7 @@
-// Driving the real client under a private X server: finding its window, reading its picture,
-// sending it keys and closing it. Xlib defines macros (Bool, None, Status) that break
-// GoogleTest, so this header includes gtest first and must be included before anything else
-// that does.
+// The real client's window under a private X server: finding it, reading its picture and closing
+// it (the keys and pointer events sent to it are in demo_client.hpp). Xlib defines macros (Bool,
+// None, Status) that break GoogleTest, so this header includes gtest first and must be included
+// before anything else that does.
 #pragma once
 
 // clang-format off
@@ -14,65 +14,15 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "support/process.hpp"
-#include "support/temp_dir.hpp"
 
 namespace ov::test::x {
 
 namespace fs = std::filesystem;
-
-// The build tree: from the environment CTest sets, else three levels above this test program
-// (<build>/tests/app/ov_tests_app).
-inline fs::path binary_dir() {
-    if (const char* d = std::getenv("OV_BINARY_DIR")) return d;
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
-}
-
-// The sanitizer options for a client that draws: the software GPU driver leaves two small
-// allocations made from its own compiled code, which no suppression can name; memory errors
-// still fail the client.
-inline std::string without_leak_check() {
-    const char* opts = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (opts ? std::string(opts) + ":" : std::string()) + "detect_leaks=0";
-}
-
-// The demo content generated into a folder of its own: the start-up zone and a character.
-struct DemoAssets {
-    TempDir dir{"client_assets"};
-    bool ok = false;
-    DemoAssets() {
-        Process gen(binary_dir() / "tools" / "demo_content" / "ov_demo_content", {dir.path().string()});
-        ok = gen.wait(std::chrono::seconds(180)) == 0;
-    }
-    std::string zone() const { return (dir.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
-    std::string model() const { return (dir.path() / "chars" / "hum.gltf").string(); }
-};
-
-// The client as it is installed: the program with its "assets" beside it (a link to the demo
-// content), so that a zone the server names is found where the zone load looks for it.
-struct InstalledClient {
-    TempDir dir{"client_install"};
-    bool ok = false;
-    explicit InstalledClient(const DemoAssets& assets) {
-        std::error_code ec;
-        fs::create_directory_symlink(assets.dir.path(), dir / "assets", ec);
-        if (ec) return;
-        fs::create_hard_link(binary_dir() / "ov_client", dir / "ov_client", ec);
-        if (ec) fs::copy_file(binary_dir() / "ov_client", dir / "ov_client", ec);
-        ok = !ec;
-    }
-    fs::path program() const { return dir / "ov_client"; }
-};
 
 // The client's top-level window, by its class name.
 inline std::optional<Window> find_window(Display* d, const std::string& class_name) {
@@ -160,34 +110,6 @@ inline void close_window(Display* d, Window w) {
     XFlush(d);
 }
 
-// Gives the window the keyboard, as a click on it would under a window manager.
-inline void focus(Display* d, Window w) {
-    XSetInputFocus(d, w, RevertToParent, CurrentTime);
-    XFlush(d);
-}
-
-// One press and release of a key, as the X server would deliver them to the focused window. Each
-// event has a time of its own, 10 ms after the one before: a window library takes a release and a
-// press of the same key at (nearly) the same time for the keyboard's auto-repeat.
-inline void tap(Display* d, Window w, KeySym sym, bool shift = false) {
-    static Time now = 1000;
-    XKeyEvent e{};
-    e.display = d;
-    e.window = w;
-    e.root = DefaultRootWindow(d);
-    e.subwindow = 0;
-    e.time = now += 10;
-    e.same_screen = True;
-    e.keycode = XKeysymToKeycode(d, sym);
-    e.state = shift ? ShiftMask : 0;
-    e.type = KeyPress;
-    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
-    e.type = KeyRelease;
-    e.time = now += 10;
-    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
-    XFlush(d);
-}
-
 // The world area (the lower half, where the floor lies) of an in-world picture: how many
 // sampled pixels differ from the world's clear colour (the fog's, black before any zone fog
 // arrives) and how far the sampled brightness spreads.
@@ -208,30 +130,6 @@ inline WorldArea world_area(const Screenshot& s) {
             a.brightest = std::max(a.brightest, sum);
         }
     return a;
-}
-
-// A left click at (x, y) of the window as the X server would deliver it: the pointer moves there,
-// then the button goes down and up.
-inline void click(Display* d, Window w, int x, int y) {
-    XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
-    XEvent e{};
-    e.xbutton.window = w;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = Button1;
-    e.xbutton.same_screen = True;
-    e.type = ButtonPress;
-    XSendEvent(d, w, True, ButtonPressMask, &e);
-    e.type = ButtonRelease;
-    e.xbutton.state = Button1Mask;
-    XSendEvent(d, w, True, ButtonReleaseMask, &e);
-    XFlush(d);
-}
-
-// Types lower-case letters, digits, blanks and the unshifted punctuation of the keyboard, such as
-// "/" and "," (their key symbols are their own codes).
-inline void type(Display* d, Window w, std::string_view text) {
-    for (char c : text) tap(d, w, static_cast<KeySym>(c));
 }
 
 }  // namespace ov::test::x
