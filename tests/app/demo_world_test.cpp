@@ -319,23 +319,8 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
     ASSERT_NE(d, nullptr);
     std::optional<Window> w;
     std::optional<Screenshot> last;
-    auto wait_for = [&](auto ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && client.running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
-    auto keep = [&](const char* name) {
-        if (last) {
-            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-        }
-    };
+    const Pictures wait_for(d, client, w, last);
+    const Keep keep{last};
     auto servers_got = [&](std::string_view bytes) {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < deadline && servers.running()) {
