@@ -239,7 +239,7 @@ void inspect(Command& cmd) {
 
 // ---- Other modules' actions ---------------------------------------------------------------------
 
-void pickup(Command&) { actions::not_built("click_nearest_object"); }
+void pickup(Command& cmd) { cmd.p.host.click_nearest_object(); }
 void loot(Command& cmd) { loot_actions::loot_target(cmd.p); }
 void shop(Command& cmd) { cmd.p.host.open_merchant(); }
 void trade(Command& cmd) { trade_actions::trade_request(cmd.p); }

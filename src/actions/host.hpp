@@ -129,6 +129,8 @@ public:
     virtual void trade_cancel() = 0;
     /// Uses a discipline by spell id, or refuses with a chat line.
     virtual void use_discipline(std::uint32_t id) = 0;
+    /// Clicks the nearest placed ground object within reach, or says there is none.
+    virtual void click_nearest_object() = 0;
 
     // ---- Operations of modules still to come (nothing until they land) -----------------
     /// A modal prompt (the quantity prompt) takes every key; true when one is open.

@@ -245,10 +245,11 @@ void apply(State& s, const E::TrackingList& e) { tracking::apply(s.session.track
 void apply(State& s, const E::PetBuffs& e) { pet::apply(s.session.pet, e); }
 void apply(State& s, const E::PetCharm& e) { pet::apply(s.session.pet, s.session.actors, e, own_spawn(s)); }
 void apply(State& s, const E::CombineResult& e) { crafting::apply(s.session.combine, e); }
-// An opened container also closes the open bag once the bag window exists.
+// An opened container shows beside the inventory window instead of the open bag.
 void apply(State& s, const E::WorldContainerOpen& e) {
     auto& g = s.session;
     if (crafting::apply(g.world_container, g.inventory.items, g.chat, s.interface.open_window, e, own_spawn(s))) {
+        s.interface.open_bag.reset();
         s.cancel_input();
     }
 }
@@ -275,9 +276,12 @@ void apply(State& s, const E::SkillUpdate& e) { character::apply(s.session.chara
 void apply(State& s, const E::FoodAndWater& e) { character::apply(s.session.character, e); }
 void apply(State& s, const E::Surname& e) { character::apply(s.session.character, e, s.front_door.character); }
 void apply(State& s, const E::ChatLine& e) { social::apply(s.session.chat, e); }
-// The item inspection view closes here too once it exists.
+// The book's text replaces the item inspection view.
 void apply(State& s, const E::BookText& e) {
-    book::apply(s.session.books, e, [&s] { s.cancel_input(); });
+    book::apply(s.session.books, e, [&s] {
+        s.cancel_input();
+        s.interface.item_inspection.reset();
+    });
 }
 void apply(State& s, const E::FormattedMessage& e) { social::apply(s.session.chat, e, game_data(s)); }
 void apply(State& s, const E::RandomResult& e) { social::apply(s.session.chat, e); }

@@ -19,6 +19,13 @@ item_use_actions::Context use_context(const State& s) {
     return {.now_s = s.seconds_since_start(), .ui = s.interface.renderer.get(), .inventory = item_context(s)};
 }
 
+container_actions::Reach object_reach(const State& s) {
+    return {.position = s.movement.position,
+            .origin_offset = s.player_origin_offset(),
+            .terrain = &s.zone.terrain,
+            .objects = s.zone.objects ? &*s.zone.objects : nullptr};
+}
+
 }  // namespace
 
 void State::inventory_click(std::uint32_t slot) {
@@ -82,6 +89,16 @@ void State::combine_world() {
 void State::close_world_container() {
     actions::Parts p = parts();
     container_actions::close_world_container(p);
+}
+
+void State::click_world_object(std::uint32_t object_id) {
+    actions::Parts p = parts();
+    container_actions::click_world_object(p, object_reach(*this), object_id);
+}
+
+void State::click_nearest_object() {
+    actions::Parts p = parts();
+    container_actions::click_nearest_object(p, object_reach(*this));
 }
 
 void State::inspect_item_details(item_details::Inspection inspection) {

@@ -20,6 +20,7 @@
 #include "ui/ui_action.hpp"
 #include "ui/window_kit.hpp"
 #include "windows/book_reader.hpp"
+#include "windows/item_details.hpp"
 #include "windows/options.hpp"
 #include "windows/quantity_dialog.hpp"
 #include "windows/spell_delete.hpp"
@@ -155,13 +156,7 @@ void State::hot_button_overlay(ui::UiRenderer& ui, float w, float h) {
 void State::item_details_overlay(ui::UiRenderer& ui, float w, float h) {
     auto& inspection = interface.item_inspection;
     if (!inspection) return;
-    // The view's rows come with the item details' issue; until then its frame and the item's
-    // name, closed by its close box or Escape.
-    const screens::WindowBox box =
-        screens::WindowBox::centred(std::min(w - 32, 620.0f), std::min(h - 48, 560.0f), w, h);
-    std::optional<UiAction> request;
-    if (screens::window_with_close(ui, "Item Details", box)) request = UiAction::CloseInspection{};
-    ui.text(kCream, screens::fit_text(ui, inspection->name, 16, box.w - 104), box.x + 84, box.y + 43, 16);
+    const auto request = screens::item_inspection(ui, {*inspection, db.get(), w, h});
     if (!request) return;
     if (const auto* a = request->get<UiAction::InspectionPage>())
         inspection->page = a->page;

@@ -412,6 +412,10 @@ struct State final : actions::Host {
     void combine_world();
     /// Asks the server to close the open world container (once).
     void close_world_container();
+    /// Clicks a ground object in reach and sight (opens a world container); /pickup clicks the
+    /// nearest one or says there is none.
+    void click_world_object(std::uint32_t object_id);
+    void click_nearest_object() override;
     /// Sends a cast message built by another action (an item's click effect); false when not.
     bool send_cast_request(ByteSpan payload);
     /// Sends the memorise-spell message (scribe 0, memorise 1, forget 2) as the pending update.

@@ -283,7 +283,6 @@ bool State::key_blocking_view_open() const {
 }
 
 bool State::escape_overlay() {
-    // The social editor takes its place in this order when its module lands.
     if (interface.quantity_prompt) {
         interface.quantity_prompt.reset();
         return true;

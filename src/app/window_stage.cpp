@@ -39,6 +39,7 @@
 #include "windows/hotbar_picker.hpp"
 #include "windows/inspect.hpp"
 #include "windows/inventory.hpp"
+#include "windows/item_details.hpp"
 #include "windows/loot.hpp"
 #include "windows/merchant.hpp"
 #include "windows/pet.hpp"
@@ -88,11 +89,12 @@ Drawn placeholder(ui::UiRenderer& ui, Surface f, std::string_view title, float w
 
 // Windows still to come: their frame and title, as their layout will have them.
 Drawn bank(State&, ui::UiRenderer& ui, Surface f) { return placeholder(ui, f, "Banker", 760, 400); }
-Drawn item_display(State&, ui::UiRenderer& ui, Surface f) {
-    return placeholder(ui, f, "Item Details", std::min(f.w - 32, 620.0f), std::min(f.h - 48, 560.0f));
-}
 
 // Windows drawn from their Parts.
+// The item window shows an item known by name only; nothing names one yet, so it shows none.
+Drawn item_display(State& s, ui::UiRenderer& ui, Surface f) {
+    return screens::item_display(ui, s.db.get(), {}, f.w, f.h);
+}
 Drawn charsheet(State& s, ui::UiRenderer& ui, Surface f) {
     // Level and class as the player panel shows them: the profile's, else the own actor's.
     const frame::LevelClass lc = frame::level_and_class(s.session);

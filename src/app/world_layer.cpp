@@ -64,7 +64,8 @@ void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
             pick_actor_target(static_cast<std::uint16_t>(chosen->id), click.kind == ClickKind::Right);
         else if (chosen && chosen->kind == world_pick::Kind::Door)
             click_door(static_cast<std::uint8_t>(chosen->id));
-        // A click on a ground object joins with the player actions (the world-object click).
+        else if (chosen && chosen->kind == world_pick::Kind::Object)
+            click_world_object(chosen->id);
     }
     world_pick::draw_plates(r, world_pick::name_plates(actors, view));
 }

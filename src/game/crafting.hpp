@@ -59,11 +59,6 @@ struct WorldState {
     bool in_range(float x, float y, float z) const;
 };
 
-/// Whether a manual combine was sent and not yet answered.
-struct Combine {
-    bool pending = false;
-};
-
 /// A container item of the open world container, moved to its inventory slot (4000 + slot);
 /// nothing for an item whose slot is 10 or more.
 std::optional<net::InvItem> world_item(net::InvItem item);
@@ -91,6 +86,12 @@ struct Request {
                                                 std::uint32_t player_race);
 
     bool operator==(const Request&) const = default;
+};
+
+/// Whether a manual combine was sent and not yet answered, and the last one sent.
+struct Combine {
+    bool pending = false;
+    std::optional<Request> last;  ///< kept after the answer, for the log and the windows
 };
 
 }  // namespace ov::crafting

@@ -94,6 +94,7 @@ struct RecordingHost final : actions::Host {
     void open_scroll(std::uint32_t slot) override { hooks.push_back("open scroll " + std::to_string(slot)); }
     void cast_gem(std::uint8_t gem) override { gems_cast.push_back(gem); }
     void use_discipline(std::uint32_t id) override { disciplines_used.push_back(id); }
+    void click_nearest_object() override { hooks.push_back("nearest object"); }
     void set_auto_attack(bool on) override { hooks.push_back(on ? "attack on" : "attack off"); }
     void target_party_slot(std::uint8_t slot) override { hooks.push_back("party " + std::to_string(slot)); }
     void target_nearest_visible(bool npc) override { hooks.push_back(npc ? "nearest npc" : "nearest player"); }

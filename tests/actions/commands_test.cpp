@@ -394,6 +394,8 @@ TEST_F(Commands, HotButtonsWindowsAndTrackingOptions) {
     EXPECT_EQ(interface.open_window, 0);
     run("/combatabilities");
     EXPECT_EQ(interface.open_window, 27);
+    run("/pickup");
+    EXPECT_EQ(host.hooks, std::vector<std::string>{"nearest object"});
 
     run("/trackplayers off");
     ASSERT_EQ(host.tracking_options.size(), 1u);

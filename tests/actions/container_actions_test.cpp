@@ -1,6 +1,6 @@
-// Combines in a tradeskill bag and in an open world container, and closing the container, against
-// a recording zone peer: the exact messages, the refusal sentences, and the preconditions that
-// send nothing.
+// Combines in a tradeskill bag and in an open world container, closing the container, and clicking
+// ground objects, against a recording zone peer: the exact messages, the refusal sentences, and
+// the preconditions that send nothing.
 #include "actions/container_actions.hpp"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,11 @@
 #include "common/bytes.hpp"
 #include "game/crafting.hpp"
 #include "game/profile.hpp"
+#include "net/builders.hpp"
 #include "net/session.hpp"
 #include "support/loopback_peer.hpp"
+#include "world/world_objects.hpp"
+#include "world/zone_mesh.hpp"
 
 namespace ov {
 namespace {
@@ -34,6 +37,33 @@ net::InvItem kit() {
     k.bag_slots = 2;
     k.bag_type = 9;
     return k;
+}
+
+/// A ground object at (x, 0, 0) on the server's axes.
+net::ObjectInfo object(std::uint32_t id, float x) {
+    net::ObjectInfo o;
+    o.name = "IT66_ACTORDEF";
+    o.id = id;
+    o.x = x;
+    o.kind = 17;
+    return o;
+}
+
+/// A wall across the server's x axis at x = 25 (render z), from the ground to height 100.
+zone::ZoneMesh wall() {
+    zone::ZoneMesh mesh;
+    const float corners[4][2] = {{-20, -10}, {20, -10}, {20, 100}, {-20, 100}};
+    for (const auto& c : corners) {
+        render::Vertex v;
+        v.position = {c[0], c[1], 25.0f};
+        v.normal = {0, 0, -1};
+        mesh.vertices.push_back(v);
+    }
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    mesh.materials.push_back(zone::MaterialDef::gltf_default());
+    mesh.sub_meshes.push_back({{}, 0, 0, 6, true});
+    mesh.compute_bounds();
+    return mesh;
 }
 
 struct Containers : test::ActionsFixture {
@@ -68,6 +98,9 @@ struct Containers : test::ActionsFixture {
         session.world_container.open = forge;
         session.world_container.location = std::array<float, 3>{0, 0, 0};
     }
+    static net::AppPacket click(std::uint32_t object) {
+        return {container_actions::kClickObjectOpcode, net::build_click_object(object, kOwnId)};
+    }
     static net::AppPacket combine(std::uint32_t container) {
         return {crafting::kCombineOpcode, ByteWriter().u32(container).take()};
     }
@@ -83,6 +116,7 @@ TEST_F(Containers, ABagCombinesOnlyWhenItIsTheOpenBag) {
     container_actions::combine_bag(p, ctx, 24);
     EXPECT_EQ(sent(), std::vector{combine(24)});
     EXPECT_TRUE(session.combine.pending);
+    EXPECT_EQ(session.combine.last, (crafting::Request{24, 1060}));
     EXPECT_EQ(host.cancels, 1);
     container_actions::combine_bag(p, ctx, 24);  // one at a time
     EXPECT_TRUE(sent().empty());
@@ -108,6 +142,7 @@ TEST_F(Containers, TheWorldContainerCombinesAs1000AndClosesOnce) {
     container_actions::combine_world(p, ctx);
     EXPECT_EQ(sent(), std::vector{combine(1000)});
     EXPECT_TRUE(session.combine.pending);
+    EXPECT_EQ(session.combine.last, (crafting::Request{1000, 0}));
 
     container_actions::close_world_container(p);
     container_actions::close_world_container(p);
@@ -132,6 +167,62 @@ TEST_F(Containers, TheWorldContainerCombinesAs1000AndClosesOnce) {
     container_actions::combine_world(p, ctx);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(session.chat.lines.back(), container_actions::kWorldRefused);
+}
+
+TEST_F(Containers, AGroundObjectInReachAndSightIsClickedOnce) {
+    session.zone_objects.objects[5] = object(5, 50);
+    session.zone_objects.objects[6] = object(6, 110);
+    const container_actions::Reach reach{.position = {0, 0, 0}, .origin_offset = 3};
+    auto p = parts();
+    container_actions::click_world_object(p, reach, 6);   // 110 units from the eye
+    container_actions::click_world_object(p, reach, 99);  // not in the zone
+    EXPECT_TRUE(sent().empty());
+
+    container_actions::click_world_object(p, reach, 5);
+    EXPECT_EQ(sent(), std::vector{click(5)});
+    ASSERT_TRUE(session.world_container.pending_open);
+    EXPECT_EQ(session.world_container.pending_open->name, "IT66_ACTORDEF");
+    EXPECT_EQ(session.world_container.pending_open->drop_id, 5u);
+    EXPECT_EQ(session.world_container.pending_open->x, 50.0f);
+    EXPECT_EQ(session.world_container.pending_open->object_type, 17u);
+    container_actions::click_world_object(p, reach, 5);  // its answer is awaited
+    EXPECT_TRUE(sent().empty());
+
+    // Behind a wall, with a container open or a combine waiting: nothing goes out.
+    session.world_container.pending_open.reset();
+    const zone::ZoneMesh terrain = wall();
+    container_actions::click_world_object(p, {.position = {0, 0, 0}, .origin_offset = 3, .terrain = &terrain}, 5);
+    open_forge();
+    container_actions::click_world_object(p, reach, 5);
+    session.world_container.open.reset();
+    session.combine.pending = true;
+    container_actions::click_world_object(p, reach, 5);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(session.world_container.pending_open);
+}
+
+TEST_F(Containers, PickupClicksTheNearestPlacedObjectCloserThan100) {
+    session.zone_objects.objects[5] = object(5, 60);
+    session.zone_objects.objects[6] = object(6, 40);
+    session.zone_objects.objects[8] = object(8, 100);  // exactly 100 away: not near enough
+    session.zone_objects.objects[9] = object(9, 10);   // nearest, but without a placed model
+    world_objects::Scene scene;
+    for (const std::uint32_t id : {5u, 6u, 8u}) scene.entries.push_back({.object_id = id});
+    auto p = parts();
+
+    container_actions::click_nearest_object(p, {.position = {0, 0, 0}, .objects = &scene});
+    EXPECT_EQ(sent(), std::vector{click(6)});
+    EXPECT_TRUE(session.chat.lines.empty());
+
+    // Only the one at 100 units, or no scene at all: there is nothing to pick up.
+    session.world_container.pending_open.reset();
+    session.zone_objects.objects.erase(5);
+    session.zone_objects.objects.erase(6);
+    container_actions::click_nearest_object(p, {.position = {0, 0, 0}, .objects = &scene});
+    container_actions::click_nearest_object(p, {.position = {0, 0, 0}});
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(std::vector<std::string>(session.chat.lines.begin(), session.chat.lines.end()),
+              (std::vector<std::string>{container_actions::kNothingToPickUp, container_actions::kNothingToPickUp}));
 }
 
 }  // namespace

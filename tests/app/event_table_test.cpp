@@ -108,13 +108,27 @@ TEST(EventTable, ItemCommerceAndChatEventsReachTheSession) {
     EXPECT_EQ(s.session.trade.incoming_request, 9u);
     EXPECT_FALSE(s.session.trade.partner);
 
+    // The forge clicked opens beside the inventory window in place of the open bag.
+    s.session.world_container.pending_open = crafting::PendingOpen{.name = "FORGE", .drop_id = 51};
+    s.interface.open_bag = 23;
+    crafting::Station forge;
+    forge.player = 42;
+    forge.drop_id = 51;
+    forge.open = true;
+    s.handle_net_event(E{E::WorldContainerOpen{forge}});
+    EXPECT_TRUE(s.session.world_container.open);
+    EXPECT_FALSE(s.interface.open_bag);
+    EXPECT_EQ(s.interface.open_window, 1);
+
     s.session.loot.session = 500;
     s.handle_net_event(E{E::LootResponse{1, {0, 0, 0, 7}}});
     EXPECT_EQ(s.interface.open_window, 5);
 
     s.handle_net_event(E{E::ChannelMessage{net::ChannelMessage{"Ann", 7, "psst"}}});
     EXPECT_EQ(s.session.social.last_tell_sender, "Ann");
+    s.interface.item_inspection = item_details::Inspection::named("Torch");
     s.handle_net_event(E{E::BookText{net::BookText{0, "a`b"}}});
+    EXPECT_FALSE(s.interface.item_inspection) << "the book's text replaces the details";
     ASSERT_TRUE(s.session.books.view);
     EXPECT_EQ(s.session.books.view->text, "a\nb");
     EXPECT_EQ(s.session.chat.lines.back(), "Ann tells you, 'psst'");

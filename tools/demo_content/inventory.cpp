@@ -1,7 +1,7 @@
 // The demo player's belongings, served by the scripted zone server's inventory feature: worn
-// clothes and arms, two stacks to split, a backpack with a few things in it, a wand whose
-// effect casts Spark, and a purse whose silver carries over into gold when it is
-// shown. The items are those of the demo game data (data_tables.cpp), with their icons.
+// clothes and arms, two stacks to split, a backpack with a few things in it, a staff and a wand
+// with the details the Item Details view shows (the wand's effect casts Spark), and a purse whose silver carries over
+// into gold when it is shown. The items are those of the demo game data (data_tables.cpp), with their icons.
 #include <nlohmann/json.hpp>
 
 #include "generator.hpp"
@@ -29,10 +29,16 @@ const RegisterScenarioPart part("inventory", [](Json& scenario) {
     backpack["contents"] =
         Json::array({item(0, true, 1009, "Torch", 511), stack(item(1, true, 1007, "Water Flask", 529), 5, 20),
                      item(2, true, 1011, "Cracked Lantern", 512)});
+    // What the Item Details view shows of the staff and the wand: their flags, where they are
+    // worn, who may use them, their weight and statistics, and the wand's cast timing.
     Json staff = item(25, false, 1004, "Wooden Staff", 595);
     staff["size"] = 3;
+    staff["details"] = {{"38", 1},  {"9", 8192}, {"52", 65535}, {"53", 65535}, {"5", 40}, {"21", 2}, {"27", 3},
+                        {"29", 10}, {"30", 4},   {"50", 9},     {"44", 35},    {"40", 1}, {"19", 5}};
     Json wand = item(27, false, 1052, "Ember Wand", 576);
     wand["click"] = 201;
+    wand["details"] = {{"38", 1}, {"105", 1},   {"9", 16384}, {"52", 6152},
+                       {"5", 8},  {"39", 1500}, {"119", 12},  {"137", 1}};
     scenario["inventory"] = {
         {"coins", {12, 7, 35, 9}},
         {"items",

@@ -13,8 +13,10 @@
 //                 "bag_slots": 4, "bag_size": 2,            (a container: its slots, largest item)
 //                 "contents": [ {"index": 0, ...item...} ],  (a container's items by sub-slot)
 //                 "book": "file",                           (a book: its text's file name)
-//                 "click": 12} ]                            (a click effect: its spell, usable
+//                 "click": 12,                              (a click effect: its spell, usable
 //                                                            anywhere, at any level)
+//                 "details": {"21": 2, "38": 1} } ]         (further body fields by number, 0..158:
+//                                                            statistics, flags, masks ...)
 //   }
 // An item the document gets wrong (no id, a slot beyond 4009 ...) is left out.
 #include <fmt/format.h>
@@ -26,6 +28,7 @@
 #include <string>
 
 #include "common/bytes.hpp"
+#include "common/decimal.hpp"
 #include "net/inventory_item.hpp"
 #include "support/loopback_peer.hpp"
 #include "support/scripted_feature.hpp"
@@ -86,6 +89,16 @@ std::optional<net::InvItem> item_of(const Json& j, std::uint32_t slot) {
         d.fields[136] = 0;  // at any level
         d.fields[55] = 0;   // without charges
         i.details = std::move(d);
+    }
+    if (const auto details = j.find("details"); details != j.end() && details->is_object()) {
+        if (!i.details) i.details.emplace();
+        auto& fields = i.details->fields;
+        for (const auto& [key, value] : details->items()) {
+            const auto n = parse_decimal<std::size_t>(key);
+            if (!n || *n >= item_details::Details::kMaxFields || !value.is_number_integer()) continue;
+            if (fields.size() <= *n) fields.resize(*n + 1);
+            fields[*n] = value.get<std::int64_t>();
+        }
     }
     const auto no_drop = j.find("no_drop");
     i.droppable = !(no_drop != j.end() && no_drop->is_boolean() && no_drop->get<bool>());
@@ -226,6 +239,7 @@ private:
         body[0] = std::to_string(i.item_class);
         body[1] = i.name;
         body[4] = std::to_string(i.item_id);
+        body[6] = "1";  // not temporary
         body[7] = i.droppable ? "1" : "0";
         body[8] = std::to_string(i.size);
         body[11] = std::to_string(i.icon);
@@ -237,8 +251,13 @@ private:
             body[101] = std::to_string(i.book->type);
             body[102] = i.book->file;
         }
+        // The item's further fields; those the structure above depends on stay as they are.
+        constexpr std::size_t kStructural[] = {0, 1, 4, 11, 97, 98, 101, 102, 131, 133};
         if (i.details)
-            for (const std::size_t f : {55u, 134u, 135u, 136u}) body[f] = std::to_string(i.details->get(f).value_or(0));
+            for (std::size_t f = 0; f < i.details->fields.size() && f < body.size(); ++f)
+                if (const auto v = i.details->fields[f];
+                    v && std::find(std::begin(kStructural), std::end(kStructural), f) == std::end(kStructural))
+                    body[f] = std::to_string(*v);
 
         std::string out = depth > 0 ? quote(depth) : "";
         for (const std::string& f : header) out += f + "|";
