@@ -319,23 +319,8 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
     ASSERT_NE(d, nullptr);
     std::optional<Window> w;
     std::optional<Screenshot> last;
-    auto wait_for = [&](auto ready) {
-        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < deadline && client.running()) {
-            if (!w) w = find_window(d, "ov_client");
-            if (w) {
-                last = screenshot(d, *w);
-                if (last && last->width == 1280 && last->height == 720 && ready(*last)) return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
-    auto keep = [&](const char* name) {
-        if (last) {
-            EXPECT_TRUE(last->write_png(binary_dir() / "artefacts" / name));
-        }
-    };
+    const Pictures wait_for(d, client, w, last);
+    const Keep keep{last};
     auto servers_got = [&](std::string_view bytes) {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < deadline && servers.running()) {
@@ -472,14 +457,16 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     const Pictures wait_for(d, client, w, last);
     const Keep keep{last};
     const LogHas log_has{client};
-    // A command typed on the chat line (its text at (24, 619)) and sent once it shows there.
+    // A command typed on the chat line (its text at (24, 619)) and sent once it shows there. Once
+    // the line closes, the chat box's newest message takes its row: at a low frame rate ten
+    // emotes fill the box before the command is typed, so an empty row cannot tell that the line
+    // was sent. Each command's caller waits for what the command does instead.
     auto line_text = [](const Screenshot& s) { return s.text_pixels(36, 618, 220, 14); };
     auto say = [&](std::string_view line) {
         tap(d, *w, XK_Return);
         type(d, *w, line);
         EXPECT_TRUE(wait_for([&](const Screenshot& s) { return line_text(s) > 40; })) << line;
         tap(d, *w, XK_Return);
-        EXPECT_TRUE(wait_for([&](const Screenshot& s) { return line_text(s) == 0; })) << line;
     };
     // In the world once it is drawn with the HUD's zone label.
     ASSERT_TRUE(wait_for([&](const Screenshot& s) {
