@@ -31,6 +31,7 @@
 #include "common/decimal.hpp"
 #include "net/inventory_item.hpp"
 #include "support/loopback_peer.hpp"
+#include "support/scripted/item_text.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
@@ -45,16 +46,6 @@ constexpr std::uint32_t kMovedItem = 105;
 constexpr std::uint32_t kCursor = net::kCursorSlot;
 constexpr std::size_t kCoinsAt = 4428;  ///< the profile's purse: platinum, gold, silver, copper
 
-std::uint32_t u32_of(const Json& j, const char* key, std::uint32_t fallback) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number_unsigned() ? it->get<std::uint32_t>() : fallback;
-}
-
-std::uint32_t read_u32(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
 bool known_slot(std::uint32_t s) {
     return s <= 30 || (s >= 251 && s <= 340) || (s >= 2000 && s <= 2015) || (s >= 2031 && s <= 2190) ||
            (s >= 2500 && s <= 2501) || (s >= 2531 && s <= 2550) || (s >= 3000 && s <= 3007) || (s >= 4000 && s <= 4009);
@@ -62,26 +53,17 @@ bool known_slot(std::uint32_t s) {
 
 /// One item of the document; none when it lacks an id or a name.
 std::optional<net::InvItem> item_of(const Json& j, std::uint32_t slot) {
-    if (!j.is_object()) return std::nullopt;
-    const auto name = j.find("name");
-    net::InvItem i;
-    i.slot = slot;
-    i.item_id = u32_of(j, "id", 0);
-    if (i.item_id == 0 || name == j.end() || !name->is_string()) return std::nullopt;
-    i.name = name->get<std::string>();
-    i.icon = u32_of(j, "icon", 0);
-    i.stack_size = std::max<std::uint32_t>(u32_of(j, "stack", 1), 1);
-    i.stackable = i.stack_size > 1;
-    i.count = static_cast<std::int32_t>(std::min<std::uint32_t>(u32_of(j, "count", 1), 32767));
-    i.size = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(j, "size", 1), 255));
-    i.bag_slots = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(j, "bag_slots", 0), 10));
-    i.bag_size = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(j, "bag_size", 0), 255));
+    auto item = scenario_item(j, slot);
+    if (!item) return std::nullopt;
+    net::InvItem& i = *item;
+    i.bag_slots = static_cast<std::uint8_t>(std::min<std::uint32_t>(json_u32(j, "bag_slots", 0), 10));
+    i.bag_size = static_cast<std::uint8_t>(std::min<std::uint32_t>(json_u32(j, "bag_size", 0), 255));
     i.item_class = i.bag_slots > 0 ? 1 : 0;
     if (const auto book = j.find("book"); book != j.end() && book->is_string()) {
         i.item_class = 2;
         i.book = book::Reference{book->get<std::string>(), 1};
     }
-    if (const std::uint32_t click = u32_of(j, "click", 0); click != 0) {
+    if (const std::uint32_t click = json_u32(j, "click", 0); click != 0) {
         item_details::Details d;
         d.fields.assign(137, std::nullopt);
         d.fields[134] = click;
@@ -100,9 +82,7 @@ std::optional<net::InvItem> item_of(const Json& j, std::uint32_t slot) {
             fields[*n] = value.get<std::int64_t>();
         }
     }
-    const auto no_drop = j.find("no_drop");
-    i.droppable = !(no_drop != j.end() && no_drop->is_boolean() && no_drop->get<bool>());
-    return i;
+    return item;
 }
 
 std::string quote(unsigned depth) { return std::string(depth > 0 ? depth - 1 : 0, '\\') + '"'; }
@@ -116,7 +96,7 @@ public:
         const auto items = doc.find("items");
         if (items == doc.end() || !items->is_array()) return;
         for (const Json& j : *items) {
-            const std::uint32_t slot = u32_of(j, "slot", 0xffffffffu);
+            const std::uint32_t slot = json_u32(j, "slot", 0xffffffffu);
             if (!known_slot(slot)) continue;
             auto item = item_of(j, slot);
             if (!item) continue;
@@ -124,8 +104,8 @@ public:
             const auto contents = j.find("contents");
             if (contents == j.end() || !contents->is_array()) continue;
             for (const Json& c : *contents) {
-                const auto sub =
-                    net::bag_slot(slot, static_cast<std::uint8_t>(std::min<std::uint32_t>(u32_of(c, "index", 10), 10)));
+                const auto sub = net::bag_slot(
+                    slot, static_cast<std::uint8_t>(std::min<std::uint32_t>(json_u32(c, "index", 10), 10)));
                 if (!sub) continue;
                 if (auto content = item_of(c, *sub)) held_.insert_or_assign(*sub, *content);
             }
