@@ -1,7 +1,7 @@
 // The demo's forge: a stone hearth with glowing coals standing in the courtyard a few steps
-// ahead and to the left of the player, between the archivist and the drillmaster, served by the scripted zone server's world-container
-// feature. A click on it opens it with a lump of iron ore and a piece of coal inside; Combine
-// turns them into an iron bar. Its model is written as the start-up zone's object "forge"
+// ahead and to the left of the player, between the archivist and the drillmaster, served by the scripted zone server's
+// world-container feature. A click on it opens it with a lump of iron ore and a piece of coal inside; Combine turns
+// them into an iron bar. Its model is written as the start-up zone's object "forge"
 // (assets/zones/dunmere2/objects/forge.gltf); the ground object's id (its drop id) is 50, from
 // the items/containers range 50..59.
 #include <array>
@@ -34,8 +34,8 @@ Result<void> write_forge(const Context& ctx) {
     GltfBuilder b;
     auto& doc = b.doc();
     for (std::size_t i = 0; i < std::size(kColours); ++i)
-        doc["materials"].push_back({{"name", "forge_" + std::to_string(i)},
-                                    {"pbrMetallicRoughness", {{"baseColorFactor", kColours[i]}}}});
+        doc["materials"].push_back(
+            {{"name", "forge_" + std::to_string(i)}, {"pbrMetallicRoughness", {{"baseColorFactor", kColours[i]}}}});
     Json primitives = Json::array();
     for (int material = 0; material < static_cast<int>(std::size(kColours)); ++material) {
         std::vector<float> pos, nrm, uv;
@@ -64,12 +64,11 @@ Result<void> write_forge(const Context& ctx) {
                         idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
                 }
         }
-        primitives.push_back({{"attributes",
-                               {{"POSITION", b.floats(pos, 3, true)},
-                                {"NORMAL", b.floats(nrm, 3)},
-                                {"TEXCOORD_0", b.floats(uv, 2)}}},
-                              {"indices", b.indices(idx)},
-                              {"material", material}});
+        primitives.push_back(
+            {{"attributes",
+              {{"POSITION", b.floats(pos, 3, true)}, {"NORMAL", b.floats(nrm, 3)}, {"TEXCOORD_0", b.floats(uv, 2)}}},
+             {"indices", b.indices(idx)},
+             {"material", material}});
     }
     doc["meshes"].push_back({{"name", "forge"}, {"primitives", primitives}});
     doc["nodes"].push_back({{"name", "forge"}, {"mesh", 0}});
@@ -87,18 +86,23 @@ Json item(unsigned slot, unsigned id, const char* name, unsigned icon) {
 // Server axes: the player stands at (0, 150) facing south (falling y); positive x is on the
 // right. The forge stands in reach (100) and in sight, clear of the people's paths.
 const RegisterScenarioPart part("forge", [](Json& scenario) {
-    scenario["objects"]["dunmere2"].push_back(
-        {{"id", 50}, {"name", "FORGE_ACTORDEF"}, {"x", -12.0}, {"y", 123.0}, {"z", 0.0}, {"heading", 128.0}, {"kind", 17}});
+    scenario["objects"]["dunmere2"].push_back({{"id", 50},
+                                               {"name", "FORGE_ACTORDEF"},
+                                               {"x", -12.0},
+                                               {"y", 123.0},
+                                               {"z", 0.0},
+                                               {"heading", 128.0},
+                                               {"kind", 17}});
     Json make = item(0, 1063, "Iron Bar", 553);
     make.erase("slot");
-    scenario["world_containers"] = Json::array({{{"object", 50},
-                                                 {"zone", "dunmere2"},
-                                                 {"type", 17},
-                                                 {"name", ""},
-                                                 {"icon", 0},
-                                                 {"items", Json::array({item(0, 1061, "Iron Ore", 541),
-                                                                        item(1, 1062, "Lump of Coal", 547)})},
-                                                 {"combines", Json::array({{{"from", {1061, 1062}}, {"make", make}}})}}});
+    scenario["world_containers"] =
+        Json::array({{{"object", 50},
+                      {"zone", "dunmere2"},
+                      {"type", 17},
+                      {"name", ""},
+                      {"icon", 0},
+                      {"items", Json::array({item(0, 1061, "Iron Ore", 541), item(1, 1062, "Lump of Coal", 547)})},
+                      {"combines", Json::array({{{"from", {1061, 1062}}, {"make", make}}})}}});
 });
 
 }  // namespace

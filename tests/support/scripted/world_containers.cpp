@@ -51,7 +51,7 @@ constexpr std::uint16_t kContainerOpcode = 0x6937;
 constexpr std::uint16_t kClearedOpcode = 0x21ed;
 constexpr std::uint16_t kDeletedOpcode = 0x4d81;
 constexpr std::uint32_t kWorldContainerItem = 107;
-constexpr std::uint32_t kWorldContainer = 1000;    ///< the combine's container number for a station
+constexpr std::uint32_t kWorldContainer = 1000;      ///< the combine's container number for a station
 constexpr std::uint32_t kFirstContainerSlot = 4000;  ///< where the client keeps a station's slot 0
 constexpr std::size_t kRecordSize = 92;
 
@@ -75,7 +75,16 @@ struct Station {
 Bytes record(const Station& s, std::uint32_t player, bool open) {
     Bytes name(64, 0);
     std::memcpy(name.data(), s.name.data(), std::min<std::size_t>(s.name.size(), 63));
-    return ByteWriter().u32(player).u32(s.object).u32(open ? 1 : 0).u32(s.type).u32(10).u32(s.icon).u32(0).bytes(name).take();
+    return ByteWriter()
+        .u32(player)
+        .u32(s.object)
+        .u32(open ? 1 : 0)
+        .u32(s.type)
+        .u32(10)
+        .u32(s.icon)
+        .u32(0)
+        .bytes(name)
+        .take();
 }
 
 class WorldContainers final : public ZoneFeature {
@@ -116,8 +125,8 @@ public:
                 if (b.size() != kRecordSize) return fmt::format("{} bytes, not {}", b.size(), kRecordSize);
                 const std::uint32_t player = zone.own_spawn.value_or(read_u32(b, 0));
                 const Bytes wanted = record(stations_[*open_], player, false);
-                static constexpr const char* kFields[] = {"player", "drop id", "open flag", "object type",
-                                                          "word 16",  "icon",    "word 24"};
+                static constexpr const char* kFields[] = {"player",  "drop id", "open flag", "object type",
+                                                          "word 16", "icon",    "word 24"};
                 for (std::size_t f = 0; f < 7; ++f)
                     if (read_u32(b, 4 * f) != read_u32(wanted, 4 * f))
                         return fmt::format("{} {}, not {}", kFields[f], read_u32(b, 4 * f), read_u32(wanted, 4 * f));
@@ -140,7 +149,8 @@ public:
             if (!s) return;
             open_ = static_cast<std::size_t>(s - stations_.data());
             zone.send(kContainerOpcode, record(*s, read_u32(b, 4), true));
-            for (const auto& [slot, item] : s->items) zone.send(kItemMessageOpcode, item_message(kWorldContainerItem, item));
+            for (const auto& [slot, item] : s->items)
+                zone.send(kItemMessageOpcode, item_message(kWorldContainerItem, item));
         } else if (p.opcode == kCombineOpcode) {
             combine(zone, stations_[*open_]);
             zone.send(kCombineOpcode, {});
