@@ -434,7 +434,7 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !corpse(s); })) << "Done";
 
     // The merchant ahead, targeted: the shop command opens his shop with his stock. A ration chosen
-    // and one more: its quantity and total. The Sell tab lists what Bob carries: his pack, the
+    // and one more: its quantity and total; the two are bought. The Sell tab lists what Bob carries: his pack, the
     // backpack's contents and the rations just looted, more rows than the merchant's six offers.
     auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
     say("/target merchant");
@@ -468,12 +468,41 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     EXPECT_TRUE(press_until(360 + 200 + 14, 615 - 78 + 11, minus_box)) << "one more";
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return s.text_pixels(380, 566, 140, 12) > 30; })) << "Total";
     keep("merchant_window.png");
+    // Bought: the two rations at 5 copper reach the merchant as merchant 91, player 10, stock slot
+    // 0, 0, quantity 2 and total 10; his reply takes the price from the purse.
+    auto servers_got = [&](std::string_view bytes) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline && servers.running()) {
+            if (servers.stdout_text().find(bytes) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    EXPECT_TRUE(press_until(360 + 350 + 85, 615 - 78 + 12,
+                            [&](const Screenshot&) {
+                                return log_has("merchant transaction: npc=91 slot=0 sold=false quantity=2 price=10");
+                            }))
+        << "Buy selected quantity\n"
+        << client.stderr_text();
+    EXPECT_TRUE(servers_got("0x221e (24 B) 5b 00 00 00 0a 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 0a 00 00 00"))
+        << servers.stdout_text();
     EXPECT_TRUE(press_until(360 + 120 + 45, 105 + 34 + 10, [&](const Screenshot& s) {
         return shop(s) && s.text_pixels(426, 165, 200, 14) > 20 && s.text_pixels(426, 165 + 44 * 6, 200, 14) > 20;
     })) << "the Sell tab: a seventh row, which the stock has not";
     keep("merchant_sell.png");
     press(d, *w, 360 + 560 - 17, 105 + 14, Button1);  // the close box
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !shop(s); })) << "closed";
+    // The rations bought lie in the pack's free slot 28 (the inventory's cells are 40 pixels from
+    // (364 + 46 k, 583) in its 600 x 600 window at (340, 60)); the inventory key shows them.
+    auto inventory = [](const Screenshot& s) { return window_at(s, 340, 60, 600); };
+    tap(d, *w, XK_i);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+        return inventory(s) && icon_pixels(s, 364 + 46 * 6 + 5, 583 + 5, 30, 30) > 300;
+    })) << "the rations bought\n"
+        << client.stderr_text();
+    keep("merchant_bought.png");
+    tap(d, *w, XK_i);
+    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !inventory(s); })) << "the inventory closed";
 
     // Pell, a player beside the merchant, offers a trade when targeted: the trade window opens
     // with his staff, flasks and coins; Cancel ends it.
@@ -501,7 +530,9 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
         Button3))
         << client.stderr_text();
     keep("bank_window.png");
-    // The platinum row's label ("Platinum: 12 / 3") changes once the coin has moved.
+    // The platinum row's label ("Platinum: 13 / 3") changes once the coin has moved. The purse
+    // held 12p 7g 35s 9c; the purchase left the rest of its copper value, 13049, as the fewest
+    // coins, 13p 0g 4s 9c, so the bank sees 13 platinum in the pack.
     auto platinum_label = [](const Screenshot& s) {
         std::uint64_t sum = 0;
         for (int y = 160 + 186; y < 160 + 186 + 26; ++y)
@@ -511,7 +542,7 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     };
     const std::uint64_t before = platinum_label(*last);
     EXPECT_TRUE(press_until(260 + 250 + 25, 160 + 186 + 13, [&](const Screenshot& s) {
-        return log_has("bank coin move: deposit=true denomination=3 amount=1 pocket=11 bank=4") &&
+        return log_has("bank coin move: deposit=true denomination=3 amount=1 pocket=12 bank=4") &&
                platinum_label(s) != before;
     })) << client.stderr_text();
     keep("bank_deposit.png");
