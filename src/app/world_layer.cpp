@@ -32,9 +32,8 @@ void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
                               settings.show_pc_names,
                               settings.show_npc_names,
                               player,
-                              [this](std::string_view key) -> const skinned::SkinnedModel* {
-                                  const auto* look = renderers ? renderers->crowd.look(key) : nullptr;
-                                  return look ? &look->model : nullptr;
+                              [this](std::string_view key) -> const actor_looks::Look* {
+                                  return renderers ? renderers->crowd.look(key) : nullptr;
                               }};
     if (const entity::Entity* me = session.actors.find(own)) actors.player = world_pick::actor_position(actors, *me);
 

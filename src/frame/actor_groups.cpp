@@ -34,7 +34,7 @@ struct Placed {
 
 Placed choose(const Inputs& in, const entity::Entity& e, const actor_looks::Look& look, const std::string& key,
               const Worn& worn, const Mat4& m, std::string& clip_store, FrameGroups& out) {
-    const bool down = e.corpse || e.dead || e.pose == entity::kPoseLying;
+    const bool down = actor_looks::drawn_lying(e);
     const bool moving = in.moving.contains(e.spawn_id);
     DefaultKey dkey{key, worn};
     auto join_action = [&](std::uint8_t code, std::uint8_t speed, float start) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <tuple>
 
 #include "game/appearance_key.hpp"
 #include "game/entity.hpp"
@@ -25,10 +26,12 @@ Look make_look(skinned::SkinnedModel model) {
     look.centre = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
     look.min_y = lo[1];
     look.death_duration = model.animation_duration(look.death_clip);
-    look.dead_min_y = model.posed_min_y(look.death_clip, look.death_duration);
+    std::tie(look.dead_min, look.dead_max) = model.posed_bounds(look.death_clip, look.death_duration);
     look.model = std::move(model);
     return look;
 }
+
+bool drawn_lying(const entity::Entity& e) { return e.corpse || e.dead || e.pose == entity::kPoseLying; }
 
 Result<Look> load_look(std::string_view key, const ModelDirs& dirs, std::filesystem::path* path_out) {
     const appearance::FullKey full = appearance::split_full_key(key);

@@ -19,8 +19,9 @@
 #include "render/skinned.hpp"
 
 namespace ov::entity {
+struct Entity;
 struct World;
-}
+}  // namespace ov::entity
 
 namespace ov::actor_looks {
 
@@ -38,12 +39,17 @@ inline constexpr float kRetrySeconds = 5.0f;
 struct Look {
     skinned::SkinnedModel model;
     std::string idle_clip, move_clip, attack_clip, death_clip;
-    float scale = 1.0f;             ///< draws the model 6 units tall
-    std::array<float, 3> centre{};  ///< of the bind-pose box
-    float min_y = 0.0f;             ///< lowest point of the box
-    float dead_min_y = 0.0f;        ///< lowest vertex in the last frame of the death clip
+    float scale = 1.0f;               ///< draws the model 6 units tall
+    std::array<float, 3> centre{};    ///< of the bind-pose box
+    float min_y = 0.0f;               ///< lowest point of the box
+    std::array<float, 3> dead_min{};  ///< the box of the last frame of the death clip, where
+    std::array<float, 3> dead_max{};  ///< an actor that lies down is drawn
     float death_duration = 0.0f;
 };
+
+/// Whether an actor is drawn lying down, in the last frame of its look's death clip: a corpse,
+/// the dead and the lying posture.
+bool drawn_lying(const entity::Entity& e);
 
 /// The clips and metrics of a loaded model.
 Look make_look(skinned::SkinnedModel model);

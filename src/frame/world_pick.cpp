@@ -5,6 +5,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
+#include "frame/actor_looks.hpp"
 #include "game/appearance_origin.hpp"
 #include "game/entity.hpp"
 #include "game/entity_names.hpp"
@@ -99,12 +100,16 @@ std::optional<Candidate> pick_actor(const Actors& a, const View& view, const Vec
         const auto transform = appearance::source_actor_transform(pos, e.heading * kTwoPi / 512.0f, size);
         Vec3 lo{-1.25f, -3.25f, -1.25f}, hi{1.25f, 3.25f, 1.25f};
         float top = 3.0f;
-        if (const skinned::SkinnedModel* m = a.model ? a.model(e.appearance_key()) : nullptr) {
+        if (const actor_looks::Look* look = a.look ? a.look(e.appearance_key()) : nullptr) {
+            // The box of the body as it is drawn: one lying down is no taller than it lies. The
+            // plate stays above the standing model.
+            const skinned::SkinnedModel& m = look->model;
+            const bool lying = actor_looks::drawn_lying(e);
             for (int k = 0; k < 3; ++k) {
-                lo[k] = m->bounds_min[k] - kBoxMargin;
-                hi[k] = m->bounds_max[k] + kBoxMargin;
+                lo[k] = (lying ? look->dead_min[k] : m.bounds_min[k]) - kBoxMargin;
+                hi[k] = (lying ? look->dead_max[k] : m.bounds_max[k]) + kBoxMargin;
             }
-            top = m->bounds_max[1];
+            top = m.bounds_max[1];
         }
         std::optional<float> d = interaction::actor_hit(view.eye, dir, transform, lo, hi);
         const Vec3 anchor = raised(pos, top * size * 0.2f + kPlateLift);
@@ -141,8 +146,10 @@ std::vector<Plate> name_plates(const Actors& a, const View& view) {
         if (!target && range > kPlateRangeSquared) continue;
         const float size = appearance::usable_size(e.race, e.size);
         float h = size - appearance::server_origin_offset(e.race, size).offset;
-        if (const skinned::SkinnedModel* m = a.model ? a.model(e.appearance_key()) : nullptr)
-            h = (m->bounds_max[1] - m->bounds_min[1] + m->posture_head_delta(e.pose, 1000.0f)) * size * 0.2f;
+        if (const actor_looks::Look* look = a.look ? a.look(e.appearance_key()) : nullptr) {
+            const skinned::SkinnedModel& m = look->model;
+            h = (m.bounds_max[1] - m.bounds_min[1] + m.posture_head_delta(e.pose, 1000.0f)) * size * 0.2f;
+        }
         const Vec3 anchor = raised(pos, h + kPlateLift);
         if (a.terrain) {
             const Vec3 c = a.terrain->clip_camera_segment(view.eye, anchor, 0.05f);

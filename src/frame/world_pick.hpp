@@ -27,8 +27,8 @@ struct Entity;
 namespace ov::zone {
 class ZoneMesh;
 }
-namespace ov::skinned {
-class SkinnedModel;
+namespace ov::actor_looks {
+struct Look;
 }
 
 namespace ov::world_pick {
@@ -82,15 +82,16 @@ struct Actors {
     bool show_pc_names = true;
     bool show_npc_names = true;
     Vec3 player{};  ///< the player's position, render space
-    /// The model cached for an appearance key, or null.
-    std::function<const skinned::SkinnedModel*(std::string_view key)> model;
+    /// The look (model and boxes) cached for an appearance key, or null.
+    std::function<const actor_looks::Look*(std::string_view key)> look;
 };
 
 /// An actor's drawing position in render space.
 Vec3 actor_position(const Actors& a, const entity::Entity& e);
 
 /// The nearest actor under the ray from the eye along `direction` (its box, grown by 0.25
-/// around its cached model, else a default box), or whose name plate lies under the pointer
+/// around its cached model as it is drawn, standing or lying down, else a default box), or
+/// whose name plate lies under the pointer
 /// (x, y) while its plates are on and it stands within 200 units; not behind terrain.
 std::optional<Candidate> pick_actor(const Actors& a, const View& view, const Vec3& direction, float x, float y,
                                     const std::function<float(std::string_view, float)>& measure);

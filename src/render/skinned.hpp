@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -164,8 +165,11 @@ public:
     /// The model-space matrix of a mount node in that pose; nothing without a mount of exactly
     /// that name.
     std::optional<Mat4> joint_world(std::string_view mount, std::string_view clip, float time) const;
+    /// The box of the skinned mesh in that pose, as (min, max); the bind-pose box when no
+    /// posed vertex is finite.
+    std::pair<Vec3, Vec3> posed_bounds(std::string_view clip, float time) const;
     /// The lowest y of the skinned mesh in that pose (`bounds_min` y when none is finite).
-    float posed_min_y(std::string_view clip, float time) const;
+    float posed_min_y(std::string_view clip, float time) const { return posed_bounds(clip, time).first[1]; }
     /// Head height in the posture's clip (105, 110, 111, 115) at `time`, clamped to the clip,
     /// minus the head height of the idle pose; 0 when anything is missing.
     float posture_head_delta(std::uint8_t posture, float time) const;

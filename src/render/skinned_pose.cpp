@@ -192,20 +192,25 @@ std::optional<Mat4> SkinnedModel::joint_world(std::string_view mount, std::strin
     return scratch.world[it->second];
 }
 
-float SkinnedModel::posed_min_y(std::string_view clip, float time) const {
+std::pair<Vec3, Vec3> SkinnedModel::posed_bounds(std::string_view clip, float time) const {
     const std::vector<Mat4> palette = joint_matrices(clip, time);
-    float lowest = FLT_MAX;
+    glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
+    bool any = false;
     for (const SkinnedVertex& v : vertices) {
         const glm::vec4 p(v.position[0], v.position[1], v.position[2], 1.0f);
-        float y = 0.0f;
+        glm::vec3 at(0.0f);
         for (std::size_t k = 0; k < 4; ++k) {
             const float w = v.weights[k];
             if (w == 0.0f || v.joints[k] >= palette.size()) continue;
-            y += w * (to_glm(palette[v.joints[k]]) * p).y;
+            at += w * glm::vec3(to_glm(palette[v.joints[k]]) * p);
         }
-        if (y < lowest) lowest = y;
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) continue;
+        lo = glm::min(lo, at);
+        hi = glm::max(hi, at);
+        any = true;
     }
-    return std::isinf(lowest) ? bounds_min[1] : lowest;
+    if (!any) return {bounds_min, bounds_max};
+    return {Vec3{lo.x, lo.y, lo.z}, Vec3{hi.x, hi.y, hi.z}};
 }
 
 float SkinnedModel::posture_head_delta(std::uint8_t posture, float time) const {

@@ -277,8 +277,10 @@ public:
         if (display) XCloseDisplay(display);
     }
 
-    // `env` adds to the client's environment (e.g. "FAKE_WINDOW=4", an OV_LOG filter).
-    bool start(const std::vector<std::string>& env = {}) {
+    // `env` adds to the client's environment (e.g. "FAKE_WINDOW=4", an OV_LOG filter); the names
+    // in `unset` are taken out of it (e.g. "FAKE_WINDOW", for a run at the window's own size
+    // whatever the calling shell sets).
+    bool start(const std::vector<std::string>& env = {}, const std::vector<std::string>& unset = {}) {
         if (!install.ok) return fail("the demo content was not generated");
         port = free_udp_port();
         if (!port) return fail("no free UDP port");
@@ -292,9 +294,9 @@ public:
                                      "OV_PASS=demo",           "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
                                      without_leak_check()};
         all.insert(all.end(), env.begin(), env.end());
-        client.emplace(
-            install.client(), std::vector<std::string>{}, all,
-            std::vector<std::string>{"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
+        std::vector<std::string> removed{"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"};
+        removed.insert(removed.end(), unset.begin(), unset.end());
+        client.emplace(install.client(), std::vector<std::string>{}, all, removed);
         if (!client->started()) return fail("the client did not start");
         display = XOpenDisplay(x.display().c_str());
         if (!display) return fail("cannot open the display");
@@ -316,6 +318,23 @@ public:
     }
 
     bool log_has(std::string_view text) const { return LogHas{*client}(text); }
+    std::string client_log() const { return client->stderr_text(); }
+
+    // Waits until the servers' request log (their standard output) holds `bytes`, a request as
+    // they print it ("0x420f (12 B) 16 00 ..."), while they run.
+    bool servers_got(std::string_view bytes, std::chrono::steady_clock::duration timeout = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline && servers->running()) {
+            if (servers_stdout().find(bytes) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    std::string servers_stdout() const { return servers->stdout_text(); }
+    // The servers' faults: each request whose bytes are not what the client should send is
+    // reported there as "WRONG BYTES".
+    std::string servers_stderr() const { return servers->stderr_text(); }
+    bool servers_saw_no_wrong_bytes() const { return servers_stderr().find("WRONG BYTES") == std::string::npos; }
 
     // Waits until the servers' request log holds `text` (a zone request of at most 24 bytes is
     // logged with its bytes, e.g. "0x0b40 (4 B) e8 03 00 00").
@@ -332,6 +351,13 @@ public:
 
     void click(int px, int py, unsigned button = Button1) { press(display, *window, px, py, button); }
     void key(KeySym sym) { tap(display, *window, sym); }
+    void keys(std::string_view text) { type(display, *window, text); }
+    void chord(KeySym modifier, KeySym sym) { x::chord(display, *window, modifier, sym); }
+    // The pointer moves to (px, py) of the window, no button pressed (a tooltip's hover).
+    void move_pointer(int px, int py) {
+        XWarpPointer(display, 0, *window, 0, 0, 0, 0, px, py);
+        XFlush(display);
+    }
     void focus_window() { focus(display, *window); }
 
     // Closes the window; the client's exit status.

@@ -21,37 +21,22 @@ using namespace std::chrono_literals;
 using namespace test::x;
 
 TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
-    DemoInstall install;
-    ASSERT_TRUE(install.ok);
-    const auto port = free_udp_port();
-    ASSERT_TRUE(port.has_value());
-    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
-                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
-    ASSERT_TRUE(servers.started());
-    test::Xvfb x;
-    ASSERT_TRUE(x.ok());
-    test::Process client(install.client(), {},
-                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
-                          "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), without_leak_check()},
-                         {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
-    ASSERT_TRUE(client.started());
+    DemoSession demo;
+    ASSERT_TRUE(demo.start());
 
     // In world in the demo zone: the zone named, then the player placed on its spawn.
     auto in_world = [&] {
-        const std::string log = client.stderr_text();
+        const std::string log = demo.client_log();
         const auto entered = log.find("entered zone: Dunmere Reach (dunmere2)");
         return entered != std::string::npos && log.find("placed at (", entered) != std::string::npos;
     };
     auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (std::chrono::steady_clock::now() < deadline && client.running() && servers.running() && !in_world())
+    while (std::chrono::steady_clock::now() < deadline && demo.client->running() && demo.servers->running() &&
+           !in_world())
         std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(in_world()) << "client:\n" << client.stderr_text() << "\nservers:\n" << servers.stderr_text();
+    ASSERT_TRUE(in_world()) << "client:\n" << demo.client_log() << "\nservers:\n" << demo.servers_stderr();
 
     // A few seconds in the world: the people walk and emote, the HUD fills in.
-    Display* d = XOpenDisplay(x.display().c_str());
-    ASSERT_NE(d, nullptr);
-    std::optional<Window> w;
-    std::optional<Screenshot> shot;
     // The zone drawn with its label, and in the chat the weather's sentence with a line after it:
     // the warden's first emote comes some seconds in (every 7 s by the servers' clock).
     auto drawn = [](const Screenshot& s) {
@@ -59,26 +44,25 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
         return a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60 &&
                s.text_pixels(20, 474, 300, 12) > 40 && s.text_pixels(20, 489, 300, 12) > 40;
     };
-    Pictures(d, client, w, shot)(drawn);
-    ASSERT_TRUE(w.has_value()) << client.stderr_text();
-    ASSERT_TRUE(shot.has_value());
-    ASSERT_TRUE(shot->width == 1280 && shot->height == 720);
-    EXPECT_TRUE(shot->write_png(binary_dir() / "artefacts" / "demo_world.png"));
-    const WorldArea a = world_area(*shot);
+    demo.wait_for(drawn);
+    ASSERT_TRUE(demo.window.has_value()) << demo.client_log();
+    ASSERT_TRUE(demo.last.has_value());
+    const Screenshot& shot = *demo.last;
+    ASSERT_TRUE(shot.width == 1280 && shot.height == 720);
+    demo.keep("demo_world.png");
+    const WorldArea a = world_area(shot);
     EXPECT_GT(a.drawn * 10, a.sampled * 9) << a.drawn << " of " << a.sampled;
     EXPECT_GT(a.brightest - a.darkest, 30) << a.darkest << ".." << a.brightest;
-    EXPECT_GT(shot->text_pixels(28, 23, 200, 20), 40) << "player name";
-    EXPECT_GT(shot->text_pixels(1050, 22, 100, 18), 60) << "zone label";
-    EXPECT_GT(shot->text_pixels(1050, 52, 100, 12), 20) << "time and weather";
-    EXPECT_GT(shot->text_pixels(20, 474, 300, 12), 40) << "the weather's sentence in the chat";
-    EXPECT_GT(shot->text_pixels(20, 489, 300, 12), 40) << "an emote after it";
+    EXPECT_GT(shot.text_pixels(28, 23, 200, 20), 40) << "player name";
+    EXPECT_GT(shot.text_pixels(1050, 22, 100, 18), 60) << "zone label";
+    EXPECT_GT(shot.text_pixels(1050, 52, 100, 12), 20) << "time and weather";
+    EXPECT_GT(shot.text_pixels(20, 474, 300, 12), 40) << "the weather's sentence in the chat";
+    EXPECT_GT(shot.text_pixels(20, 489, 300, 12), 40) << "an emote after it";
 
-    close_window(d, *w);
-    const auto status = client.wait(kExitTimeout);
-    XCloseDisplay(d);
-    EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
-    EXPECT_TRUE(servers.running()) << servers.stderr_text();
-    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
+    const auto status = demo.close();
+    EXPECT_EQ(status, 0) << "signal " << demo.client->signalled() << "\n" << demo.client_log();
+    EXPECT_TRUE(demo.servers->running()) << demo.servers_stderr();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }
 
 // ---- The game windows in the demo world ---------------------------------------------------------
@@ -96,122 +80,104 @@ int plate_pixels(const Screenshot& s) {
 }
 
 TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
-    DemoInstall install;
-    ASSERT_TRUE(install.ok);
-    const auto port = free_udp_port();
-    ASSERT_TRUE(port.has_value());
-    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
-                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
-    ASSERT_TRUE(servers.started());
-    test::Xvfb x;
-    ASSERT_TRUE(x.ok());
+    DemoSession demo;
     // The character sheet opens at start (it has no key of its own); the wheel camera's distance
     // is logged once a second.
-    test::Process client(install.client(), {},
-                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
-                          "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), "FAKE_WINDOW=4",
-                          "OV_LOG=info,ov_client::geometry=debug", without_leak_check()},
-                         {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
-    ASSERT_TRUE(client.started());
-    Display* d = XOpenDisplay(x.display().c_str());
-    ASSERT_NE(d, nullptr);
-    std::optional<Window> w;
-    std::optional<Screenshot> last;
-    const Pictures wait_for(d, client, w, last);
-    const Keep keep{last};
-    const LogHas log_has{client};
+    ASSERT_TRUE(demo.start({"FAKE_WINDOW=4", "OV_LOG=info,ov_client::geometry=debug"}));
 
     // The character sheet over the world, with the profile the demo server sent: its values.
     auto charsheet = [](const Screenshot& s) { return window_at(s, 420, 170, 440); };
-    const bool sheet_shown = wait_for([&](const Screenshot& s) {
+    const bool sheet_shown = demo.wait_for([&](const Screenshot& s) {
         return charsheet(s) && s.text_pixels(500, 210, 60, 190) > 80 && green_pixels(s, 1160, 58, 80, 16) > 10;
     });
-    keep("character_sheet.png");
-    ASSERT_TRUE(sheet_shown) << client.stderr_text();
-    EXPECT_GT(last->text_pixels(433, 174, 260, 20), 60) << "title";
-    EXPECT_GT(green_pixels(*last, 1160, 58, 80, 16), 10) << "the frame-rate line";
-    focus(d, *w);
-    tap(d, *w, XK_Escape);
-    ASSERT_TRUE(wait_for([&](const Screenshot& s) { return !charsheet(s); })) << "Escape closes it";
-    keep("fps_line.png");
+    demo.keep("character_sheet.png");
+    ASSERT_TRUE(sheet_shown) << demo.client_log();
+    EXPECT_GT(demo.last->text_pixels(433, 174, 260, 20), 60) << "title";
+    EXPECT_GT(green_pixels(*demo.last, 1160, 58, 80, 16), 10) << "the frame-rate line";
+    demo.focus_window();
+    demo.key(XK_Escape);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return !charsheet(s); })) << "Escape closes it";
+    demo.keep("fps_line.png");
 
     // Inv: the button and its key open the inventory, its close box and Escape close it.
     auto inventory = [](const Screenshot& s) { return window_at(s, 340, 60, 600); };
-    press(d, *w, button_x(0), kButtonY, Button1);
-    EXPECT_TRUE(wait_for(inventory)) << "Inv";
-    press(d, *w, 340 + 600 - 17, 60 + 14, Button1);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !inventory(s); })) << "close box";
-    tap(d, *w, XK_i);
-    EXPECT_TRUE(wait_for(inventory)) << "I";
-    tap(d, *w, XK_Escape);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !inventory(s); })) << "Escape";
+    demo.click(button_x(0), kButtonY);
+    EXPECT_TRUE(demo.wait_for(inventory)) << "Inv";
+    demo.click(340 + 600 - 17, 60 + 14);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !inventory(s); })) << "close box";
+    demo.key(XK_i);
+    EXPECT_TRUE(demo.wait_for(inventory)) << "I";
+    demo.key(XK_Escape);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !inventory(s); })) << "Escape";
 
     // Skills: the button opens it, its key (Ctrl+A) closes it again.
     auto skills = [](const Screenshot& s) { return window_at(s, 480, 180, 320); };
-    press(d, *w, button_x(2), kButtonY, Button1);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return skills(s) && s.text_pixels(498, 222, 120, 290) > 200; }))
-        << "Skills";
-    keep("skills_window.png");
-    chord(d, *w, XK_Control_L, XK_a);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !skills(s); })) << "Ctrl+A";
+    demo.click(button_x(2), kButtonY);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return skills(s) && s.text_pixels(498, 222, 120, 290) > 200;
+    })) << "Skills";
+    demo.keep("skills_window.png");
+    demo.chord(XK_Control_L, XK_a);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !skills(s); })) << "Ctrl+A";
 
     // Friends: its key (Alt+F) opens it, the button closes it.
     auto friends = [](const Screenshot& s) { return window_at(s, 510, 210, 260); };
-    chord(d, *w, XK_Alt_L, XK_f);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return friends(s) && s.text_pixels(540, 250, 200, 60) > 60; }))
+    demo.chord(XK_Alt_L, XK_f);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return friends(s) && s.text_pixels(540, 250, 200, 60) > 60; }))
         << "Alt+F";
-    keep("friends_window.png");
-    press(d, *w, button_x(9), kButtonY, Button1);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !friends(s); })) << "Friends button";
+    demo.keep("friends_window.png");
+    demo.click(button_x(9), kButtonY);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !friends(s); })) << "Friends button";
 
     // Help: the button opens the card, its close box closes it.
     auto help = [](const Screenshot& s) { return window_at(s, 405, 145, 470); };
-    press(d, *w, button_x(11), kButtonY, Button1);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return help(s) && s.text_pixels(425, 189, 420, 360) > 600; }))
+    demo.click(button_x(11), kButtonY);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return help(s) && s.text_pixels(425, 189, 420, 360) > 600; }))
         << "Help";
-    keep("help_window.png");
-    press(d, *w, 405 + 470 - 17, 145 + 14, Button1);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !help(s); })) << "close box";
+    demo.keep("help_window.png");
+    demo.click(405 + 470 - 17, 145 + 14);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !help(s); })) << "close box";
 
     // Alt+C: the combat buttons; their S lists Bob's combat skills with their reuse, and the
     // fourth's "Request" (it has no reuse group) reaches the demo server.
     auto combat = [](const Screenshot& s) { return window_at(s, 420, 285, 440); };
-    chord(d, *w, XK_Alt_L, XK_c);
-    EXPECT_TRUE(wait_for(combat)) << "Alt+C";
-    keep("combat_abilities_window.png");
-    press(d, *w, 420 + 399, 285 + 44, Button1);
+    demo.chord(XK_Alt_L, XK_c);
+    EXPECT_TRUE(demo.wait_for(combat)) << "Alt+C";
+    demo.keep("combat_abilities_window.png");
+    demo.click(420 + 399, 285 + 44);
     auto disciplines = [](const Screenshot& s) { return window_at(s, 360, 143, 560); };
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
         return disciplines(s) && s.text_pixels(416, 210, 200, 130) > 100;
     })) << "S";
-    press(d, *w, 360 + 499, 143 + 61 + 3 * 36 + 14, Button1);
-    EXPECT_TRUE(wait_for([&](const Screenshot&) { return log_has("discipline requested: spell=283 target=10"); }))
-        << "Request";
-    keep("disciplines_window.png");
-    tap(d, *w, XK_Escape);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !disciplines(s); })) << "Escape";
+    demo.click(360 + 499, 143 + 61 + 3 * 36 + 14);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot&) {
+        return demo.log_has("discipline requested: spell=283 target=10");
+    })) << "Request";
+    demo.keep("disciplines_window.png");
+    demo.key(XK_Escape);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !disciplines(s); })) << "Escape";
 
     // Options: its key (Alt+O) opens it on the Display tab over the dimmed world, and closes it.
     auto options = [](const Screenshot& s) { return window_at(s, 300, 60, 680); };
-    chord(d, *w, XK_Alt_L, XK_o);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return options(s) && s.text_pixels(330, 150, 200, 460) > 800; }))
-        << "Alt+O";
-    keep("options_in_world.png");
-    chord(d, *w, XK_Alt_L, XK_o);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !options(s); })) << "Alt+O again";
+    demo.chord(XK_Alt_L, XK_o);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return options(s) && s.text_pixels(330, 150, 200, 460) > 800;
+    })) << "Alt+O";
+    demo.keep("options_in_world.png");
+    demo.chord(XK_Alt_L, XK_o);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !options(s); })) << "Alt+O again";
 
     // The tooltip of the hot bar's first button, with no window open.
-    XWarpPointer(d, 0, *w, 0, 0, 0, 0, 400, 680);
-    XFlush(d);
+    demo.move_pointer(400, 680);
     // Its panel, 342 x 38 at (400, 632), over the button bar: the top edge is gold.
-    EXPECT_TRUE(wait_for([](const Screenshot& s) { return gold_line(s, 400, 632, 342); })) << "tooltip";
-    keep("tooltip.png");
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return gold_line(s, 400, 632, 342); })) << "tooltip";
+    demo.keep("tooltip.png");
 
     // A click and the wheel over a HUD panel (the chat box) stay with the interface: nothing is
     // targeted, the camera keeps its distance; over the world the wheel zooms.
     auto distances = [&] {
         std::vector<std::string> out;
-        const std::string text = client.stderr_text();
+        const std::string text = demo.client_log();
         for (std::size_t at = text.find("wheel camera: distance="); at != std::string::npos;
              at = text.find("wheel camera: distance=", at + 1))
             out.push_back(text.substr(at + 23, text.find(' ', at + 23) - at - 23));
@@ -225,36 +191,34 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
             std::this_thread::sleep_for(100ms);
         return distances().size() >= seen + 2;
     };
-    press(d, *w, 250, 560, Button1);
-    ASSERT_TRUE(two_more_lines()) << client.stderr_text();
-    EXPECT_FALSE(log_has("pointer target:")) << "the chat box took the click";
-    press(d, *w, 1107, 360, Button1);  // Warden Hale, standing beside the radar
-    EXPECT_TRUE(wait_for([&](const Screenshot&) { return log_has("pointer target: id="); }))
+    demo.click(250, 560);
+    ASSERT_TRUE(two_more_lines()) << demo.client_log();
+    EXPECT_FALSE(demo.log_has("pointer target:")) << "the chat box took the click";
+    demo.click(1107, 360);  // Warden Hale, standing beside the radar
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot&) { return demo.log_has("pointer target: id="); }))
         << "the warden takes a click on himself";
 
     // The wheel over the chat box does not zoom; over the world it does.
     const std::string before = distances().back();
-    for (int i = 0; i < 5; ++i) press(d, *w, 250, 560, Button4);
+    for (int i = 0; i < 5; ++i) demo.click(250, 560, Button4);
     ASSERT_TRUE(two_more_lines());
     EXPECT_EQ(distances().back(), before) << "the wheel over the chat box";
-    for (int i = 0; i < 5; ++i) press(d, *w, 900, 300, Button4);
+    for (int i = 0; i < 5; ++i) demo.click(900, 300, Button4);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline && distances().back() == before)
         std::this_thread::sleep_for(100ms);
     EXPECT_NE(distances().back(), before) << "the wheel over the world zooms";
 
     // F10 hides the interface with the name plates.
-    ASSERT_TRUE(wait_for([](const Screenshot& s) { return plate_pixels(s) > 20; })) << "the people's plates";
-    tap(d, *w, XK_F10);
-    EXPECT_TRUE(wait_for([](const Screenshot& s) {
+    ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return plate_pixels(s) > 20; })) << "the people's plates";
+    demo.key(XK_F10);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) {
         return s.text_pixels(1050, 22, 100, 18) == 0 && plate_pixels(s) == 0;
     })) << "F10";
-    keep("interface_hidden.png");
+    demo.keep("interface_hidden.png");
 
-    close_window(d, *w);
-    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
-    XCloseDisplay(d);
-    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
+    EXPECT_EQ(demo.close(), 0) << demo.client_log();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }
 
 // ---- The inventory in the demo world ----------------------------------------------------------
@@ -301,34 +265,8 @@ void button_event(Display* d, Window w, int x, int y, unsigned button, bool down
 }
 
 TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
-    DemoInstall install;
-    ASSERT_TRUE(install.ok);
-    const auto port = free_udp_port();
-    ASSERT_TRUE(port.has_value());
-    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
-                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
-    ASSERT_TRUE(servers.started());
-    test::Xvfb x;
-    ASSERT_TRUE(x.ok());
-    test::Process client(install.client(), {},
-                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
-                          "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), without_leak_check()},
-                         {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST", "FAKE_WINDOW"});
-    ASSERT_TRUE(client.started());
-    Display* d = XOpenDisplay(x.display().c_str());
-    ASSERT_NE(d, nullptr);
-    std::optional<Window> w;
-    std::optional<Screenshot> last;
-    const Pictures wait_for(d, client, w, last);
-    const Keep keep{last};
-    auto servers_got = [&](std::string_view bytes) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline && servers.running()) {
-            if (servers.stdout_text().find(bytes) != std::string::npos) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
+    DemoSession demo;
+    ASSERT_TRUE(demo.start({}, {"FAKE_WINDOW"}));
 
     // The window at 1280 x 720: 600 x 600 from (340, 60); the general slots 22..29 are 40-pixel
     // cells from (364 + 46 k, 583).
@@ -342,79 +280,76 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
     // In world, the inventory key opens the window with what the demo servers sent: the rations
     // (22), the backpack (23), the flasks (24), the staff (25), the wand (27), the book of the
     // demo's readers (29), and 26, 28 empty.
-    ASSERT_TRUE(wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
-        << client.stderr_text();
-    focus(d, *w);
-    tap(d, *w, XK_i);
-    const bool shown = wait_for([&](const Screenshot& s) {
+    ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
+        << demo.client_log();
+    demo.focus_window();
+    demo.key(XK_i);
+    const bool shown = demo.wait_for([&](const Screenshot& s) {
         return inventory(s) && filled(s, 0) && filled(s, 1) && filled(s, 2) && filled(s, 3) && !filled(s, 4) &&
                filled(s, 5) && !filled(s, 6) && filled(s, 7);
     });
-    keep("inventory_window.png");
-    ASSERT_TRUE(shown) << client.stderr_text();
-    EXPECT_GT(last->text_pixels(806, 566, 120, 14), 40) << "the purse";
-    EXPECT_GT(last->text_pixels(364, 565, 300, 14), 100) << "the hint";
+    demo.keep("inventory_window.png");
+    ASSERT_TRUE(shown) << demo.client_log();
+    EXPECT_GT(demo.last->text_pixels(806, 566, 120, 14), 40) << "the purse";
+    EXPECT_GT(demo.last->text_pixels(364, 565, 300, 14), 100) << "the hint";
 
     // A plain click on the rations opens the quantity dialog (360 x 226, centred).
     auto dialog = [](const Screenshot& s) { return window_at(s, 460, 247, 360); };
-    press(d, *w, general(0) + 20, kGeneralY + 20, Button1);
-    EXPECT_TRUE(wait_for(dialog)) << "quantity dialog";
-    keep("quantity_dialog.png");
+    demo.click(general(0) + 20, kGeneralY + 20);
+    EXPECT_TRUE(demo.wait_for(dialog)) << "quantity dialog";
+    demo.keep("quantity_dialog.png");
 
     // 5 typed and Enter: 22 -> 30, 5 reach the servers; the five are on the cursor.
-    tap(d, *w, XK_BackSpace);
-    tap(d, *w, XK_BackSpace);
-    type(d, *w, "5");
-    tap(d, *w, XK_Return);
-    EXPECT_TRUE(servers_got("0x420f (12 B) 16 00 00 00 1e 00 00 00 05 00 00 00")) << servers.stdout_text();
-    XWarpPointer(d, 0, *w, 0, 0, 0, 0, 820, 600);
-    XFlush(d);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
+    demo.key(XK_BackSpace);
+    demo.key(XK_BackSpace);
+    demo.keys("5");
+    demo.key(XK_Return);
+    EXPECT_TRUE(demo.servers_got("0x420f (12 B) 16 00 00 00 1e 00 00 00 05 00 00 00")) << demo.servers_stdout();
+    demo.move_pointer(820, 600);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
         return !dialog(s) && icon_pixels(s, 806, 586, 28, 28) > 300 && filled(s, 0);
     })) << "the five on the cursor, fifteen left";
-    keep("item_on_cursor.png");
+    demo.keep("item_on_cursor.png");
 
     // Put down on the empty slot 28: 30 -> 28, 5; the servers answer with the stack in 28.
-    press(d, *w, general(6) + 20, kGeneralY + 20, Button1);
-    EXPECT_TRUE(servers_got("0x420f (12 B) 1e 00 00 00 1c 00 00 00 05 00 00 00")) << servers.stdout_text();
-    XWarpPointer(d, 0, *w, 0, 0, 0, 0, 820, 600);
-    XFlush(d);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) { return filled(s, 6) && icon_pixels(s, 806, 586, 28, 28) < 50; }))
-        << "the rations in slot 28, the cursor empty";
-    keep("item_moved.png");
+    demo.click(general(6) + 20, kGeneralY + 20);
+    EXPECT_TRUE(demo.servers_got("0x420f (12 B) 1e 00 00 00 1c 00 00 00 05 00 00 00")) << demo.servers_stdout();
+    demo.move_pointer(820, 600);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return filled(s, 6) && icon_pixels(s, 806, 586, 28, 28) < 50;
+    })) << "the rations in slot 28, the cursor empty";
+    demo.keep("item_moved.png");
 
     // Control takes one flask (24 -> 30, 1); put back on the stack it merges (30 -> 24, 1).
     // The click is applied in the frame after it, so Control is held until the move went.
-    control_key(d, *w, true);
-    press(d, *w, general(2) + 20, kGeneralY + 20, Button1);
-    EXPECT_TRUE(servers_got("0x420f (12 B) 18 00 00 00 1e 00 00 00 01 00 00 00")) << client.stderr_text();
-    control_key(d, *w, false);
-    press(d, *w, general(2) + 20, kGeneralY + 20, Button1);
-    EXPECT_TRUE(servers_got("0x420f (12 B) 1e 00 00 00 18 00 00 00 01 00 00 00")) << servers.stdout_text();
+    control_key(demo.display, *demo.window, true);
+    demo.click(general(2) + 20, kGeneralY + 20);
+    EXPECT_TRUE(demo.servers_got("0x420f (12 B) 18 00 00 00 1e 00 00 00 01 00 00 00")) << demo.client_log();
+    control_key(demo.display, *demo.window, false);
+    demo.click(general(2) + 20, kGeneralY + 20);
+    EXPECT_TRUE(demo.servers_got("0x420f (12 B) 1e 00 00 00 18 00 00 00 01 00 00 00")) << demo.servers_stdout();
 
     // A right click uses an item: the wand (27) casts Spark (201) at Bob (10) from slot 27.
-    press(d, *w, general(5) + 20, kGeneralY + 20, Button3);
-    EXPECT_TRUE(servers_got("0x304b (20 B) 0a 00 00 00 c9 00 00 00 1b 00 00 00 0a 00 00 00 00 00 00 00"))
-        << servers.stdout_text();
+    demo.click(general(5) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(demo.servers_got("0x304b (20 B) 0a 00 00 00 c9 00 00 00 1b 00 00 00 0a 00 00 00 00 00 00 00"))
+        << demo.servers_stdout();
     // The backpack (23) opens its bag window, 300 wide and centred.
-    press(d, *w, general(1) + 20, kGeneralY + 20, Button3);
-    EXPECT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 490, 297, 300); })) << "bag window";
-    keep("bag_window.png");
+    demo.click(general(1) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return window_at(s, 490, 297, 300); })) << "bag window";
+    demo.keep("bag_window.png");
     // Held half a second, the right button inspects the staff (25): the Item Details view.
-    button_event(d, *w, general(3) + 20, kGeneralY + 20, Button3, true);
-    EXPECT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 330, 80, 620); })) << "item details";
-    button_event(d, *w, general(3) + 20, kGeneralY + 20, Button3, false);
-    keep("item_details.png");
+    button_event(demo.display, *demo.window, general(3) + 20, kGeneralY + 20, Button3, true);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return window_at(s, 330, 80, 620); })) << "item details";
+    button_event(demo.display, *demo.window, general(3) + 20, kGeneralY + 20, Button3, false);
+    demo.keep("item_details.png");
     // Escape closes the details; the book (29) is then asked for by its file name.
-    tap(d, *w, XK_Escape);
-    EXPECT_TRUE(wait_for([](const Screenshot& s) { return !window_at(s, 330, 80, 620); })) << "details closed";
-    press(d, *w, general(7) + 20, kGeneralY + 20, Button3);
-    EXPECT_TRUE(servers_got("0x1496 (14 B) ff 01 44 55 4e 4d 45 52 45 5f 4c 41 59 00")) << servers.stdout_text();
+    demo.key(XK_Escape);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !window_at(s, 330, 80, 620); })) << "details closed";
+    demo.click(general(7) + 20, kGeneralY + 20, Button3);
+    EXPECT_TRUE(demo.servers_got("0x1496 (14 B) ff 01 44 55 4e 4d 45 52 45 5f 4c 41 59 00")) << demo.servers_stdout();
 
-    close_window(d, *w);
-    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
-    XCloseDisplay(d);
-    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
+    EXPECT_EQ(demo.close(), 0) << demo.client_log();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }
 
 // ---- Loot, merchant, bank and trade in the demo world -----------------------------------------
@@ -625,97 +560,78 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
 // right click on a spell and on an empty slot moves it, and Delete with its question removes it,
 // with the bytes the servers check.
 TEST(DemoWorld, SpellBookMemorizesMovesAndDeletesASpell) {
-    DemoInstall install;
-    ASSERT_TRUE(install.ok);
-    const auto port = free_udp_port();
-    ASSERT_TRUE(port.has_value());
-    test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
-                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
-    ASSERT_TRUE(servers.started());
-    test::Xvfb x;
-    ASSERT_TRUE(x.ok());
-    test::Process client(install.client(), {},
-                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
-                          "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), without_leak_check()},
-                         {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"});
-    ASSERT_TRUE(client.started());
-    Display* d = XOpenDisplay(x.display().c_str());
-    ASSERT_NE(d, nullptr);
-    std::optional<Window> w;
-    std::optional<Screenshot> last;
-    const LogHas log_has{client};
-    const Pictures wait_for(d, client, w, last);
-    const Keep keep{last};
-    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("placed at ("); })) << client.stderr_text();
-    focus(d, *w);
+    DemoSession demo;
+    ASSERT_TRUE(demo.start());
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot&) { return demo.log_has("placed at ("); })) << demo.client_log();
+    demo.focus_window();
 
     // The book (600 x 520 at (340, 100)) opens and the player sits.
     auto book = [](const Screenshot& s) { return window_at(s, 340, 100, 600); };
-    chord(d, *w, XK_Control_L, XK_b);
-    ASSERT_TRUE(wait_for([&](const Screenshot& s) {
-        return book(s) && log_has("spellbook posture: opened previously_sitting=false");
-    })) << client.stderr_text();
-    EXPECT_GT(last->text_pixels(364, 210, 560, 30), 100) << "the first row's names";
-    keep("spellbook_window.png");
+    demo.chord(XK_Control_L, XK_b);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return book(s) && demo.log_has("spellbook posture: opened previously_sitting=false");
+    })) << demo.client_log();
+    EXPECT_GT(demo.last->text_pixels(364, 210, 560, 30), 100) << "the first row's names";
+    demo.keep("spellbook_window.png");
 
     const int cell0_x = 340 + 24, cell0_y = 100 + 60;
     const int slot0_x = cell0_x + 64, slot0_y = cell0_y + 38;
 
     // Minor Healing (slot 0) picked, then gem 1 (34 x 34 at (1234, 250)) clicked.
-    press(d, *w, slot0_x, slot0_y, Button1);
-    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("spellbook pick for a gem: slot=0 spell=200"); }))
-        << client.stderr_text();
-    press(d, *w, 1251, 267, Button1);
+    demo.click(slot0_x, slot0_y);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot&) {
+        return demo.log_has("spellbook pick for a gem: slot=0 spell=200");
+    })) << demo.client_log();
+    demo.click(1251, 267);
     // The progress bar (550 x 8 from (365, 517)) fills in gold, (0.784, 0.659, 0.306) encoded
     // about (228, 212, 151), from its left end.
     auto progress = [](const Screenshot& s) {
         const Rgb p = s.at(367, 521);
         return p.r > 200 && p.g > 180 && p.b > 120 && p.b < 185;
     };
-    ASSERT_TRUE(wait_for([&](const Screenshot& s) {
-        return log_has("spell learning started: action=1 slot=0 spell=200") && progress(s);
-    })) << client.stderr_text();
-    keep("spellbook_memorizing.png");
-    EXPECT_TRUE(wait_for([&](const Screenshot&) { return log_has("spell gem readiness: action=1 slot=0 spell=200"); }))
-        << client.stderr_text();
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return demo.log_has("spell learning started: action=1 slot=0 spell=200") && progress(s);
+    })) << demo.client_log();
+    demo.keep("spellbook_memorizing.png");
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot&) {
+        return demo.log_has("spell gem readiness: action=1 slot=0 spell=200");
+    })) << demo.client_log();
 
     // A right click selects the spell, another on empty slot 3 moves it there.
-    press(d, *w, slot0_x, slot0_y, Button3);
-    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("spellbook selection: slot=0 spell=200"); }))
-        << client.stderr_text();
-    press(d, *w, cell0_x + 138 + 64, cell0_y + 82 + 38, Button3);
+    demo.click(slot0_x, slot0_y, Button3);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot&) { return demo.log_has("spellbook selection: slot=0 spell=200"); }))
+        << demo.client_log();
+    demo.click(cell0_x + 138 + 64, cell0_y + 82 + 38, Button3);
     // Once the server agrees, Minor Healing's green icon stands in slot 3 and slot 0 is empty.
     auto green = [](const Screenshot& s, int x, int y) {
         const Rgb p = s.at(x, y);
         return p.g > 150 && p.r < 150 && p.b < 150;
     };
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
-        return log_has(
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return demo.log_has(
                    "spellbook operation requested: Swap { from: Selection { slot: 0, spell: 200 }, to: Selection { "
                    "slot: 3, spell: 0 } }") &&
-               log_has("spellbook swap acknowledged: 0 -> 3") && green(s, cell0_x + 138 + 64, cell0_y + 82 + 24) &&
+               demo.log_has("spellbook swap acknowledged: 0 -> 3") && green(s, cell0_x + 138 + 64, cell0_y + 82 + 24) &&
                !green(s, cell0_x + 64, cell0_y + 24);
-    })) << client.stderr_text();
-    keep("spellbook_moved.png");
+    })) << demo.client_log();
+    demo.keep("spellbook_moved.png");
 
     // Selected again, Delete asks first (480 x 190 at (400, 265)); "Delete spell" removes it.
-    press(d, *w, cell0_x + 138 + 64, cell0_y + 82 + 38, Button3);
-    ASSERT_TRUE(wait_for([&](const Screenshot&) { return log_has("spellbook selection: slot=3 spell=200"); }))
-        << client.stderr_text();
-    tap(d, *w, XK_Delete);
-    ASSERT_TRUE(wait_for([](const Screenshot& s) { return window_at(s, 400, 265, 480); })) << "the question";
-    keep("spell_delete_question.png");
-    press(d, *w, 400 + 260 + 100, 265 + 143 + 14, Button1);
-    EXPECT_TRUE(wait_for([&](const Screenshot& s) {
-        return log_has("spellbook operation requested: Delete(Selection { slot: 3, spell: 200 })") &&
-               log_has("spellbook delete reply: slot=3 success=true") && !window_at(s, 400, 265, 480) &&
+    demo.click(cell0_x + 138 + 64, cell0_y + 82 + 38, Button3);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot&) { return demo.log_has("spellbook selection: slot=3 spell=200"); }))
+        << demo.client_log();
+    demo.key(XK_Delete);
+    ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return window_at(s, 400, 265, 480); })) << "the question";
+    demo.keep("spell_delete_question.png");
+    demo.click(400 + 260 + 100, 265 + 143 + 14);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return demo.log_has("spellbook operation requested: Delete(Selection { slot: 3, spell: 200 })") &&
+               demo.log_has("spellbook delete reply: slot=3 success=true") && !window_at(s, 400, 265, 480) &&
                !green(s, cell0_x + 138 + 64, cell0_y + 82 + 24);
-    })) << client.stderr_text();
+    })) << demo.client_log();
 
-    close_window(d, *w);
-    EXPECT_EQ(client.wait(kExitTimeout), 0) << client.stderr_text();
-    XCloseDisplay(d);
-    EXPECT_EQ(servers.stderr_text().find("WRONG BYTES"), std::string::npos) << servers.stderr_text();
+    EXPECT_EQ(demo.close(), 0) << demo.client_log();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }
 
 }  // namespace

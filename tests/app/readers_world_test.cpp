@@ -123,7 +123,7 @@ TEST(ReadersWorld, TheReadingWindowsOpenInTheDemoWorld) {
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !roster(s); })) << "close box";
 
     EXPECT_EQ(demo.close(), 0) << demo.client->stderr_text();
-    EXPECT_EQ(demo.servers->stderr_text().find("WRONG BYTES"), std::string::npos) << demo.servers->stderr_text();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }
 
 }  // namespace

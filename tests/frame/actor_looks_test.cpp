@@ -101,7 +101,12 @@ TEST(LoadLook, DemoCharactersLoadDressedWithTheirClipsAndMetrics) {
     EXPECT_EQ(look->death_clip, "d05");
     EXPECT_NEAR(look->scale * (look->model.bounds_max[1] - look->model.bounds_min[1]), 6.0f, 1e-4f);
     EXPECT_GT(look->death_duration, 0.0f);
-    EXPECT_LT(look->dead_min_y, look->model.bounds_max[1]);
+    // The orc lies in the last frame of his death: the top of his box is less than a quarter of
+    // his standing height above his feet.
+    const auto& lo = look->model.bounds_min;
+    const auto& hi = look->model.bounds_max;
+    EXPECT_LT(look->dead_min[1], hi[1]);
+    EXPECT_LT(look->dead_max[1] - lo[1], 0.25f * (hi[1] - lo[1]));
 
     auto missing = load_look("nosuch~2", dirs, &path);
     ASSERT_FALSE(missing);

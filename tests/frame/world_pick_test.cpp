@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "actor_fixture.hpp"
+#include "frame/actor_looks.hpp"
 #include "game/appearance_origin.hpp"
 #include "game/entity.hpp"
 #include "support/ui_probe.hpp"
@@ -51,6 +52,7 @@ struct Table {
     bool pc = true, npc = true;
     std::optional<std::uint16_t> target;
     Vec3 player{0, 0, 0};
+    const actor_looks::Look* look = nullptr;  ///< every actor's, when set
 
     /// An actor standing at render (x, feet, z): stored (z, x, feet + its origin offset 3.75).
     entity::Entity& add(std::uint16_t id, float x, float z, bool npc = true) {
@@ -60,7 +62,9 @@ struct Table {
         return world.actors[id] = e;
     }
     Actors actors() {
-        return Actors{world, 1, target, positions, terrain ? &*terrain : nullptr, pc, npc, player, nullptr};
+        Actors a{world, 1, target, positions, terrain ? &*terrain : nullptr, pc, npc, player, nullptr};
+        if (look) a.look = [this](std::string_view) { return look; };
+        return a;
     }
 };
 
@@ -123,6 +127,46 @@ TEST(WorldPickActors, ANamePlateTakesTheClickWhenItsPlatesAreOnAndItIsNear) {
     t.npc = true;
     t.player = {0, 0, -200};  // 240 units away
     EXPECT_FALSE(pick_actor(t.actors(), v, d, x, y, fixed_measure));
+}
+
+TEST(WorldPickActors, ABodyLyingDownIsPickedOnlyWhereItLies) {
+    // A model 6 units tall standing; in the last frame of its death it lies along z, one unit
+    // thick at its feet.
+    actor_looks::Look look;
+    look.model.bounds_min = {-1, -3, -1};
+    look.model.bounds_max = {1, 3, 1};
+    look.dead_min = {-1, -3, -3};
+    look.dead_max = {1, -2, 3};
+    const View v = forward_view();
+    // At the eye's height (5) the ray passes over a body lying at 20 (its box reaches 1.65) and
+    // meets the one standing at 40; aimed at the ground before the body, it meets the body.
+    const auto low = project(v, {0, 1.0f, 20});
+    ASSERT_TRUE(low);
+    struct Case {
+        const char* what;
+        bool corpse, dead;
+        std::uint8_t pose;
+        std::uint16_t at_eye_height;
+    };
+    for (const Case& c :
+         {Case{"standing", false, false, entity::kPoseStanding, 2},
+          Case{"a corpse", true, true, entity::kPoseStanding, 3}, Case{"dead", false, true, entity::kPoseStanding, 3},
+          Case{"lying", false, false, entity::kPoseLying, 3}}) {
+        Table t;
+        t.look = &look;
+        auto& near = t.add(2, 0, 20);
+        near.corpse = c.corpse;
+        near.dead = c.dead;
+        near.pose = c.pose;
+        t.add(3, 0, 40);
+        const auto level = pick_actor(t.actors(), v, pointer_direction(v, 640, 360), 640, 360, fixed_measure);
+        ASSERT_TRUE(level) << c.what;
+        EXPECT_EQ(level->id, c.at_eye_height) << c.what;
+        const auto down =
+            pick_actor(t.actors(), v, pointer_direction(v, low->x, low->y), low->x, low->y, fixed_measure);
+        ASSERT_TRUE(down) << c.what;
+        EXPECT_EQ(down->id, 2u) << c.what;
+    }
 }
 
 TEST(NamePlates, StyleRangeAndTargetMarkers) {
