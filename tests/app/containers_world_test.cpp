@@ -109,7 +109,7 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     demo.keep("book_from_pack.png");
 
     EXPECT_EQ(demo.close(), 0) << demo.client->stderr_text();
-    EXPECT_EQ(demo.servers->stderr_text().find("WRONG BYTES"), std::string::npos) << demo.servers->stderr_text();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }
 
 }  // namespace

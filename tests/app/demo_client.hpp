@@ -336,16 +336,6 @@ public:
     std::string servers_stderr() const { return servers->stderr_text(); }
     bool servers_saw_no_wrong_bytes() const { return servers_stderr().find("WRONG BYTES") == std::string::npos; }
 
-    // Waits until the servers' request log holds `text` (a zone request of at most 24 bytes is
-    // logged with its bytes, e.g. "0x0b40 (4 B) e8 03 00 00").
-    bool servers_got(std::string_view text, std::chrono::steady_clock::duration timeout = std::chrono::seconds(30)) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline && servers->running() &&
-               servers->stdout_text().find(text) == std::string::npos)
-            std::this_thread::sleep_for(50ms);
-        return servers->stdout_text().find(text) != std::string::npos;
-    }
-
     // The last picture, kept under the build tree's artefacts.
     void keep(const char* name) const { Keep{last}(name); }
 
