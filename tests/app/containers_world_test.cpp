@@ -1,7 +1,8 @@
 // The world container and the book in the real client in the demo world: Bob clicks the forge
 // standing ahead of him, the demo servers open it with its ore and coal (the world container
 // window beside the inventory), Combine sends the world container's combine and the iron bar
-// comes back in its place, and Done sends the close the servers check byte by byte. Then a right
+// comes back in its place, the bar moves into the pack, and Done sends the close the servers
+// check byte by byte. Then a right
 // click on the book in the pack asks for its text, which opens in the book reader. Each picture
 // is kept as an artefact.
 // clang-format off
@@ -25,7 +26,7 @@ int cell_y(int i) { return kStationY + 44 + 66 * (i / 4); }
 // The inventory window: 600 wide at (340, 60), the general slots 22..29 in 40-pixel cells from
 // (364 + 46 k, 583).
 bool inventory_window(const Screenshot& s) { return window_at(s, 340, 60, 600); }
-constexpr int kBookX = 364 + 46 * 7 + 20, kBookY = 583 + 20;
+constexpr int kPackX = 364 + 20, kBookX = kPackX + 46 * 7, kBookY = 583 + 20;
 
 // Pixels of a rectangle bright enough to be an item icon rather than a cell's dark fill.
 int icon_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
@@ -89,6 +90,18 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     })) << demo.client->stderr_text();
     demo.keep("world_container_combined.png");
     EXPECT_TRUE(demo.wait_for_log("manual combine acknowledged")) << demo.client->stderr_text();
+
+    // The bar taken out onto the pointer (4000 -> 30) and put down in the pack's empty slot 26
+    // (30 -> 26): the servers move it, and the forge's first cell is empty again.
+    demo.click(cell_x(0) + 20, cell_y(0) + 20);
+    EXPECT_TRUE(demo.servers_got("0x420f (12 B) a0 0f 00 00 1e 00 00 00")) << demo.client_log();
+    demo.click(kPackX + 46 * 4, kBookY);
+    EXPECT_TRUE(demo.servers_got("0x420f (12 B) 1e 00 00 00 1a 00 00 00")) << demo.client_log();
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) {
+        return station_window(s) && !cell_filled(s, 0) &&
+               icon_pixels(s, kPackX + 46 * 4 - 14, kBookY - 14, 28, 28) > 300;
+    })) << demo.client_log();
+    demo.keep("world_container_bar_taken.png");
 
     // Done sends the close (the open record echoed, 92 bytes, which the servers check); their
     // answer takes the window away, the inventory stays.

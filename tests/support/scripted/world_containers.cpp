@@ -9,9 +9,12 @@
 //     (purpose 107); then, recipe or not, the combine result (0x0b40, empty);
 //   - the close: the container cleared (0x21ed: 1 and seven zeros). What lies inside stays
 //     there for the next time the station is opened.
+// While a station is open its things lie among the player's items that the inventory feature
+// keeps, in slots 4000..4009, so that the player's moves take them out and put things in.
 // The checked bytes: the click is 8 bytes, a listed station of the player's zone and the
 // player's spawn id, never while a station is open; the combine is 4 bytes naming the world
-// container (1000) while one is open and holds something; the close is the open record echoed
+// container (1000) while one is open and holds something, and neither a bag nor a stack of more
+// than one; the close is the open record echoed
 // with the open flag 0 and the unused word 0.
 //
 // Scenario keys:
@@ -24,8 +27,6 @@
 //                                                            (what lies inside, by slot 0..9)
 //                          "combines": [ {"from": [1061, 1062],
 //                                         "make": {"id": 1063, "name": "Iron Bar", "icon": 553}} ] } ]
-// The inventory feature does not learn of the stations' items: moving them to the pack is not
-// served.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -91,7 +92,10 @@ class WorldContainers final : public ZoneFeature {
 public:
     explicit WorldContainers(std::vector<Station> stations) : stations_(std::move(stations)) {}
 
-    void on_zone_entry(const ZoneContext&) override { open_.reset(); }
+    void on_zone_entry(const ZoneContext& zone) override {
+        if (open_) take_back(zone, stations_[*open_]);
+        open_.reset();
+    }
 
     std::optional<std::string> check(const ZoneContext& zone, const net::AppPacket& p) const override {
         const Bytes& b = p.payload;
@@ -116,8 +120,12 @@ public:
                     return fmt::format("container {}: no tradeskill bag here, and a station is {}", container,
                                        kWorldContainer);
                 if (!open_) return std::string("no station is open");
-                if (stations_[*open_].items.empty())
-                    return fmt::format("station {} holds nothing to combine", stations_[*open_].object);
+                const auto inside = contents(zone, stations_[*open_]);
+                if (inside.empty()) return fmt::format("station {} holds nothing to combine", stations_[*open_].object);
+                for (const auto& [slot, item] : inside)  // what the client refuses to combine
+                    if (item.item_class == 1 || (item.stackable && item.count != 1))
+                        return fmt::format("slot {} holds {} '{}', which cannot be combined", slot,
+                                           item.item_class == 1 ? "a bag" : "a stack", item.name);
                 return std::nullopt;
             }
             case kContainerOpcode: {
@@ -145,16 +153,20 @@ public:
             return;
         const Bytes& b = p.payload;
         if (p.opcode == kClickObjectOpcode) {
-            const Station* s = station(read_u32(b, 0));
-            if (!s) return;
-            open_ = static_cast<std::size_t>(s - stations_.data());
-            zone.send(kContainerOpcode, record(*s, read_u32(b, 4), true));
-            for (const auto& [slot, item] : s->items)
+            const std::uint32_t object = read_u32(b, 0);
+            const auto it =
+                std::find_if(stations_.begin(), stations_.end(), [&](const Station& s) { return s.object == object; });
+            if (it == stations_.end()) return;
+            open_ = static_cast<std::size_t>(it - stations_.begin());
+            zone.send(kContainerOpcode, record(*it, read_u32(b, 4), true));
+            for (const auto& [slot, item] : it->items)
                 zone.send(kItemMessageOpcode, item_message(kWorldContainerItem, item));
+            lend(zone, *it);
         } else if (p.opcode == kCombineOpcode) {
             combine(zone, stations_[*open_]);
             zone.send(kCombineOpcode, {});
         } else {
+            take_back(zone, stations_[*open_]);
             zone.send(kClearedOpcode, ByteWriter().u8(1).zeros(7).take());
             open_.reset();
         }
@@ -167,22 +179,56 @@ private:
         return it == stations_.end() ? nullptr : &*it;
     }
 
+    /// While a station is open its things lie among the player's items (the inventory's, when
+    /// one keeps them) in slots 4000..4009, where the player's moves find them; the close takes
+    /// back what lies there then.
+    static void lend(const ZoneContext& zone, Station& s) {
+        if (!zone.items) return;
+        for (auto& [slot, item] : s.items) {
+            item.slot = kFirstContainerSlot + slot;
+            zone.items->insert_or_assign(item.slot, std::move(item));
+        }
+        s.items.clear();
+    }
+    static void take_back(const ZoneContext& zone, Station& s) {
+        if (!zone.items) return;
+        for (std::uint32_t slot = 0; slot < 10; ++slot)
+            if (const auto it = zone.items->find(kFirstContainerSlot + slot); it != zone.items->end()) {
+                it->second.slot = slot;
+                s.items.insert_or_assign(slot, std::move(it->second));
+                zone.items->erase(it);
+            }
+    }
+    /// What lies in the open station now, by its slot 0..9.
+    static std::map<std::uint32_t, net::InvItem> contents(const ZoneContext& zone, const Station& s) {
+        if (!zone.items) return s.items;
+        std::map<std::uint32_t, net::InvItem> out;
+        for (std::uint32_t slot = 0; slot < 10; ++slot)
+            if (const auto it = zone.items->find(kFirstContainerSlot + slot); it != zone.items->end())
+                out.emplace(slot, it->second);
+        return out;
+    }
+
     /// The recipe whose ingredients are exactly what lies in the station: its ingredients go,
     /// what it makes lies in slot 0.
     static void combine(const ZoneContext& zone, Station& s) {
+        const auto inside = contents(zone, s);
         std::vector<std::uint32_t> have;
-        for (const auto& [slot, item] : s.items) have.push_back(item.item_id);
+        for (const auto& [slot, item] : inside) have.push_back(item.item_id);
         std::sort(have.begin(), have.end());
         const auto recipe =
             std::find_if(s.recipes.begin(), s.recipes.end(), [&](const Recipe& r) { return r.from == have; });
         if (recipe == s.recipes.end()) return;
-        for (const auto& [slot, item] : s.items)
+        for (const auto& [slot, item] : inside) {
             zone.send(kDeletedOpcode, ByteWriter().u32(kFirstContainerSlot + slot).u32(0xffffffffu).u32(0).take());
+            if (zone.items) zone.items->erase(kFirstContainerSlot + slot);
+        }
         s.items.clear();
         net::InvItem made = recipe->make;
         made.slot = 0;
-        s.items.emplace(0, made);
         zone.send(kItemMessageOpcode, item_message(kWorldContainerItem, made));
+        s.items.emplace(0, std::move(made));
+        lend(zone, s);
     }
 
     std::vector<Station> stations_;
