@@ -3,8 +3,8 @@
 // window beside the inventory), Combine sends the world container's combine and the iron bar
 // comes back in its place, the bar moves into the pack, and Done sends the close the servers
 // check byte by byte. Then a right
-// click on the book in the pack asks for its text, which opens in the book reader. Each picture
-// is kept as an artefact.
+// click on the book in the pack asks for its text, which opens in the book reader; /pickup opens
+// the forge again and Escape closes it. Each picture is kept as an artefact.
 // clang-format off
 #include <gtest/gtest.h>
 #include "demo_client.hpp"
@@ -120,6 +120,33 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
         return window_at(s, 310, 70, 660) && s.text_pixels(334, 155, 500, 60) > 200;
     })) << demo.client->stderr_text();
     demo.keep("book_from_pack.png");
+
+    // Escape closes the reader; /pickup clicks the nearest ground object, the forge, which opens
+    // again (empty now); Escape then asks for its close, and the servers' answer takes it away.
+    // Whether the servers' request log comes to hold `what` twice (it is written after their
+    // answer goes out).
+    auto got_twice = [&demo](std::string_view what) {
+        auto count = [&] {
+            const std::string text = demo.servers_stdout();
+            std::size_t n = 0;
+            for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+            return n;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (count() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+        return count() == 2;
+    };
+    demo.key(XK_Escape);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !window_at(s, 310, 70, 660); })) << "reader closed";
+    demo.key(XK_Return);
+    type(demo.display, *demo.window, "/pickup");
+    demo.key(XK_Return);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return station_window(s) && !cell_filled(s, 0); }))
+        << demo.client_log();
+    EXPECT_TRUE(got_twice("0x3bc2 (8 B) 32 00 00 00 0a 00 00 00")) << demo.servers_stdout();
+    demo.key(XK_Escape);
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !station_window(s); })) << demo.client_log();
+    EXPECT_TRUE(got_twice("0x6937 (92 B)")) << demo.servers_stdout();
 
     EXPECT_EQ(demo.close(), 0) << demo.client->stderr_text();
     EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
