@@ -22,6 +22,7 @@
 #include "common/bytes.hpp"
 #include "game/entity.hpp"
 #include "net/frames.hpp"
+#include "net/inventory_item.hpp"
 
 namespace ov::test {
 
@@ -35,6 +36,10 @@ struct ZoneContext {
     const std::string& zone;                  ///< the zone the client is in (or entering)
     std::optional<std::uint16_t> own_spawn;   ///< the player's spawn id, when the scenario lists it
     std::vector<const entity::Entity*> here;  ///< the scenario's spawns living in this zone, as they are now
+    /// The items the server holds for the player by slot, when a feature keeps them (the
+    /// inventory's): a feature that puts things in the player's slots (a world container's
+    /// 4000..4009) writes them there, so that the player's moves find them.
+    net::ItemMap* items = nullptr;
 
     /// Sends one application message to the client.
     void send(std::uint16_t opcode, const Bytes& payload) const;
@@ -60,6 +65,9 @@ public:
     /// Whether a spawn the feature itself sent (a pet ...) is in the zone now: the zone server
     /// then takes it as a target like the scenario's spawns.
     virtual bool has_spawn(std::uint32_t /*spawn_id*/) const { return false; }
+    /// The items the server holds for the player by slot, when this feature keeps them: every
+    /// feature sees them as `ZoneContext::items`.
+    virtual net::ItemMap* player_items() { return nullptr; }
     /// Time passes while the client is in the zone (about every 0.1 s in the program): for
     /// messages a feature sends by itself, such as a trade offered by someone.
     virtual void tick(const ZoneContext& /*zone*/, float /*seconds*/) {}

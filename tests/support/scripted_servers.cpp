@@ -116,6 +116,8 @@ ZoneContext ScriptedServers::zone_context() const {
     ZoneContext z{const_cast<LoopbackPeer&>(zone_), entered_, current_zone_, own_spawn(), {}};
     for (std::size_t i = 0; i < walkers_.size(); ++i)
         if (lives_here(i)) z.here.push_back(&walkers_[i]);
+    for (const auto& f : features_)
+        if (net::ItemMap* items = f->player_items(); items && !z.items) z.items = items;
     return z;
 }
 

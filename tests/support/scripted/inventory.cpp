@@ -44,7 +44,8 @@ constexpr std::uint16_t kItemOpcode = 0x3397;
 constexpr std::uint16_t kMoveItemOpcode = 0x420f;
 constexpr std::uint32_t kMovedItem = 105;
 constexpr std::uint32_t kCursor = net::kCursorSlot;
-constexpr std::size_t kCoinsAt = 4428;  ///< the profile's purse: platinum, gold, silver, copper
+constexpr std::uint32_t kWorldContainerSlots = 4000;  ///< 4000..4009: the open world container's
+constexpr std::size_t kCoinsAt = 4428;                ///< the profile's purse: platinum, gold, silver, copper
 
 bool known_slot(std::uint32_t s) {
     return s <= 30 || (s >= 251 && s <= 340) || (s >= 2000 && s <= 2015) || (s >= 2031 && s <= 2190) ||
@@ -120,10 +121,12 @@ public:
 
     void on_zone_entry(const ZoneContext& zone) override {
         std::string payload;
-        for (const auto& [slot, item] : held_)
-            if (!parent_of(slot)) payload += text(slot, 0) + '\0';
+        for (const auto& [slot, item] : held_)  // a world container's things go out when it opens
+            if (!parent_of(slot) && slot < kWorldContainerSlots) payload += text(slot, 0) + '\0';
         zone.send(kInventoryOpcode, Bytes(payload.begin(), payload.end()));
     }
+
+    net::ItemMap* player_items() override { return &held_; }
 
     std::optional<std::string> check(const ZoneContext&, const net::AppPacket& p) const override {
         if (p.opcode != kMoveItemOpcode) return std::nullopt;
