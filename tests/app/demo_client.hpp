@@ -289,17 +289,24 @@ public:
             std::vector<std::string>{"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
         if (!servers->started()) return fail("the demo servers did not start");
         if (!x.ok()) return fail("no X server");
-        std::vector<std::string> all{"DISPLAY=" + x.display(), "NO_UPDATE=1",
-                                     "AUTO_LOGIN=1",           "OV_USER=demo",
-                                     "OV_PASS=demo",           "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
-                                     without_leak_check()};
-        all.insert(all.end(), env.begin(), env.end());
-        std::vector<std::string> removed{"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"};
-        removed.insert(removed.end(), unset.begin(), unset.end());
-        client.emplace(install.client(), std::vector<std::string>{}, all, removed);
-        if (!client->started()) return fail("the client did not start");
+        env_ = {"DISPLAY=" + x.display(), "NO_UPDATE=1",  "AUTO_LOGIN=1",
+                "OV_USER=demo",           "OV_PASS=demo", "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
+                without_leak_check()};
+        env_.insert(env_.end(), env.begin(), env.end());
+        unset_ = {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"};
+        unset_.insert(unset_.end(), unset.begin(), unset.end());
+        if (!relaunch()) return false;
         display = XOpenDisplay(x.display().c_str());
         if (!display) return fail("cannot open the display");
+        return true;
+    }
+
+    // Starts the client (again, once `close` has ended it) with the same environment, on the
+    // same servers and display, with its files from the run before; its window is found anew.
+    bool relaunch() {
+        window.reset();
+        client.emplace(install.client(), std::vector<std::string>{}, env_, unset_);
+        if (!client->started()) return fail("the client did not start");
         return true;
     }
 
@@ -317,6 +324,14 @@ public:
         return log_has(text);
     }
 
+    // Waits until the client's window is there (whatever it shows).
+    bool wait_for_window(std::chrono::steady_clock::duration timeout = kStartTimeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline && !(window = find_window(display, "ov_client")))
+            std::this_thread::sleep_for(100ms);
+        return window.has_value();
+    }
+
     bool log_has(std::string_view text) const { return LogHas{*client}(text); }
     std::string client_log() const { return client->stderr_text(); }
 
@@ -329,6 +344,13 @@ public:
             std::this_thread::sleep_for(50ms);
         }
         return false;
+    }
+    // How many times the servers' request log holds `text` ("zone  <- 0x1004 (154 B)").
+    std::size_t servers_count(std::string_view text) const {
+        const std::string log = servers_stdout();
+        std::size_t n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
     }
     std::string servers_stdout() const { return servers->stdout_text(); }
     // The servers' faults: each request whose bytes are not what the client should send is
@@ -351,9 +373,9 @@ public:
     void focus_window() { focus(display, *window); }
 
     // Closes the window; the client's exit status.
-    std::optional<int> close() {
+    std::optional<int> close(std::chrono::milliseconds timeout = kExitTimeout) {
         close_window(display, *window);
-        return client->wait(kExitTimeout);
+        return client->wait(timeout);
     }
 
     DemoInstall install;
@@ -366,6 +388,8 @@ public:
     std::optional<Screenshot> last;
 
 private:
+    std::vector<std::string> env_, unset_;  // the client's environment: added, taken out
+
     static bool fail(const char* why) {
         ADD_FAILURE() << why;
         return false;
