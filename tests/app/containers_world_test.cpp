@@ -60,6 +60,10 @@ std::optional<std::array<int, 2>> coals(const Screenshot& s) {
 TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     DemoSession demo;
     ASSERT_TRUE(demo.start({"OV_LOG=info"}));
+    // What a failed wait for the servers reports: whether they still run, and the client's log.
+    auto why = [&demo] {
+        return (demo.servers->running() ? "servers running\n" : "servers gone\n") + demo.client_log();
+    };
     // In the world with the HUD drawn and the forge's coals in sight.
     const bool in_sight =
         demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60 && coals(s); });
@@ -72,7 +76,7 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     // the inventory beside it.
     const auto at = *coals(*demo.last);
     demo.click(at[0], at[1]);
-    ASSERT_TRUE(demo.servers_got("0x3bc2 (8 B) 32 00 00 00 0a 00 00 00")) << demo.client->stderr_text();
+    ASSERT_TRUE(demo.servers_got("0x3bc2 (8 B) 32 00 00 00 0a 00 00 00")) << why();
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) {
         return station_window(s) && inventory_window(s) && cell_filled(s, 0) && cell_filled(s, 1) &&
                !cell_filled(s, 2) && s.text_pixels(kStationX + 13, kStationY + 6, 80, 18) > 20;
@@ -83,7 +87,7 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     // Combine: the world container's number, 1000; the ore and coal go, the bar lies in the
     // first cell.
     demo.click(kCombineX, kButtonRowY);
-    EXPECT_TRUE(demo.servers_got("0x0b40 (4 B) e8 03 00 00")) << demo.client->stderr_text();
+    EXPECT_TRUE(demo.servers_got("0x0b40 (4 B) e8 03 00 00")) << why();
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) {
         return station_window(s) && cell_filled(s, 0) && !cell_filled(s, 1) &&
                s.text_pixels(kStationX + 20, kButtonRowY - 10, 110, 20) > 20;  // Combine again
@@ -94,9 +98,9 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     // The bar taken out onto the pointer (4000 -> 30) and put down in the pack's empty slot 26
     // (30 -> 26): the servers move it, and the forge's first cell is empty again.
     demo.click(cell_x(0) + 20, cell_y(0) + 20);
-    EXPECT_TRUE(demo.servers_got("0x420f (12 B) a0 0f 00 00 1e 00 00 00")) << demo.client_log();
+    EXPECT_TRUE(demo.servers_got("0x420f (12 B) a0 0f 00 00 1e 00 00 00")) << why();
     demo.click(kPackX + 46 * 4, kBookY);
-    EXPECT_TRUE(demo.servers_got("0x420f (12 B) 1e 00 00 00 1a 00 00 00")) << demo.client_log();
+    EXPECT_TRUE(demo.servers_got("0x420f (12 B) 1e 00 00 00 1a 00 00 00")) << why();
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) {
         return station_window(s) && !cell_filled(s, 0) &&
                icon_pixels(s, kPackX + 46 * 4 - 14, kBookY - 14, 28, 28) > 300;
@@ -106,7 +110,7 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     // Done sends the close (the open record echoed, 92 bytes, which the servers check); their
     // answer takes the window away, the inventory stays.
     demo.click(kDoneX, kButtonRowY);
-    EXPECT_TRUE(demo.servers_got("0x6937 (92 B)")) << demo.client->stderr_text();
+    EXPECT_TRUE(demo.servers_got("0x6937 (92 B)")) << why();
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !station_window(s) && inventory_window(s); }))
         << demo.client->stderr_text();
     EXPECT_TRUE(demo.log_has("world container cleared by server")) << demo.client->stderr_text();
@@ -114,8 +118,7 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     // The book in general slot 29: a right click asks for its text by file name, and the text
     // opens in the reader (660 x 580 at (310, 70)), its first lines at (334, 155).
     demo.click(kBookX, kBookY, Button3);
-    EXPECT_TRUE(demo.servers_got("0x1496 (14 B) ff 01 44 55 4e 4d 45 52 45 5f 4c 41 59 00"))
-        << demo.client->stderr_text();
+    EXPECT_TRUE(demo.servers_got("0x1496 (14 B) ff 01 44 55 4e 4d 45 52 45 5f 4c 41 59 00")) << why();
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) {
         return window_at(s, 310, 70, 660) && s.text_pixels(334, 155, 500, 60) > 200;
     })) << demo.client->stderr_text();
@@ -143,10 +146,10 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     demo.key(XK_Return);
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return station_window(s) && !cell_filled(s, 0); }))
         << demo.client_log();
-    EXPECT_TRUE(got_twice("0x3bc2 (8 B) 32 00 00 00 0a 00 00 00")) << demo.servers_stdout();
+    EXPECT_TRUE(got_twice("0x3bc2 (8 B) 32 00 00 00 0a 00 00 00")) << why();
     demo.key(XK_Escape);
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !station_window(s); })) << demo.client_log();
-    EXPECT_TRUE(got_twice("0x6937 (92 B)")) << demo.servers_stdout();
+    EXPECT_TRUE(got_twice("0x6937 (92 B)")) << why();
 
     EXPECT_EQ(demo.close(), 0) << demo.client->stderr_text();
     EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
