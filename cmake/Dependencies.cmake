@@ -26,7 +26,6 @@ find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
 
 if(OV_BUILD_TESTS OR NOT DEFINED OV_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  include(GoogleTest)
 endif()
 find_package(benchmark QUIET)
 

@@ -13,21 +13,41 @@ function(ov_subsystem name)
   target_link_libraries(ov_${name} PUBLIC ov_options ${ARG_LINKS})
 endfunction()
 
-# ov_test_suite(<name> [LINKS targets...])
-# One GoogleTest executable ov_tests_<name> from every .cpp in the calling folder.
+# ov_test_suite(<name> [PER_CASE] [LINKS targets...])
+# One GoogleTest executable ov_tests_<name> from every .cpp in the calling folder. Once it is
+# linked, its cases are listed into ctest: one test per suite, or with PER_CASE one per case
+# (cmake/ListGtests.cmake says why).
 function(ov_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(ov_tests_${name} ${sources})
-  target_link_libraries(ov_tests_${name} PRIVATE ov_options ov_test_support ${ARG_LINKS}
+  set(target ov_tests_${name})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ov_options ov_test_support ${ARG_LINKS}
                         GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(ov_tests_${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "OV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # A test's own code runs once per case: optimising it buys little but compile time (the
+  # sanitizers' instrumentation at -O1 made the test files most of that build). The libraries
+  # under test keep their build type's optimisation.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Asan>:-O0> $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  set(mode suite)
+  if(ARG_PER_CASE)
+    set(mode case)
+  endif()
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DOUT=${listed} -DMODE=${mode}
+            -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR} -DBINARY_DIR=${CMAKE_BINARY_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/ListGtests.cmake
+    BYPRODUCTS ${listed}
+    VERBATIM)
+  # Until the executable is built, ctest reports it as one failing test rather than nothing.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include_file}
+       "if(EXISTS [==[${listed}]==])\n  include([==[${listed}]==])\nelse()\n"
+       "  add_test([=[${target}.NotBuilt]=] [==[${listed}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # ov_embed(<target> <file> <symbol>)

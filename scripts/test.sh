@@ -42,6 +42,13 @@ slowest_tests() {
   # awk reads the whole sorted list: with pipefail, head closing the pipe early would fail the run.
   awk '/^---/ { exit } NF == 3 { printf "   %8.1f  %s\n", $3, $1 }' "$f" | sort -rn | awk 'NR <= 5'
 }
+# The five slowest steps of a build tree's last builds (ninja's log: start and end in ms, output).
+slowest_steps() {
+  local f="$here/build/$1/.ninja_log"
+  [ -f "$f" ] || return 0
+  echo "== $1: slowest build steps (s)"
+  awk '!/^#/ && NF >= 4 { printf "   %8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$f" | sort -rn | awk 'NR <= 5'
+}
 
 phase_begin setup
 bash "$here/scripts/setup.sh"
@@ -56,6 +63,7 @@ for kind in release asan; do
   phase_begin "$kind build"
   bash "$here/scripts/build.sh" "$kind"
   phase_end
+  slowest_steps "$kind"
   phase_begin "$kind tests"
   if ! ctest --test-dir "$here/build/$kind" --output-on-failure -j "$jobs" "$@"; then
     status=1

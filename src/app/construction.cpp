@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/app_log.hpp"
 #include "app/startup.hpp"
 #include "app/state.hpp"
 #include "app/zone_overview.hpp"
 #include "common/ascii.hpp"
-#include "common/log.hpp"
 #include "frame/renderers.hpp"
 #include "game/db.hpp"
 #include "net/login.hpp"
@@ -24,8 +24,6 @@ namespace ov::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-spdlog::logger& app_log() { return log::get("ov_client"); }
 
 // Paths handed to modules that take text.
 std::string text_of(const fs::path& p) { return p.string(); }

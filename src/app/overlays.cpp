@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "actions/options_input.hpp"
+#include "app/app_log.hpp"
 #include "app/state.hpp"
-#include "common/log.hpp"
 #include "game/db.hpp"
 #include "game/hotbar_label.hpp"
 #include "game/profile.hpp"
@@ -34,8 +34,6 @@ using namespace screens::palette;
 constexpr ui::Color kDiagnosticGreen{0.55f, 0.85f, 0.55f, 1.0f};
 constexpr ui::Color kLabelText{1.0f, 0.9f, 0.7f, 1.0f};
 constexpr ui::Color kHintText{0.8f, 0.8f, 0.8f, 1.0f};
-
-spdlog::logger& ui_log() { return log::get("ov_client::ui"); }
 
 }  // namespace
 

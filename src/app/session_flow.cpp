@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/app_log.hpp"
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/player_avatar.hpp"
@@ -19,8 +20,6 @@
 
 namespace ov::app {
 namespace {
-
-spdlog::logger& app_log() { return log::get("ov_client"); }
 
 constexpr std::uint16_t kSpawnAppearanceOpcode = 0x7c32;
 constexpr std::uint16_t kAppearancePose = 14;

@@ -10,8 +10,8 @@
 #include "actions/key_dispatch.hpp"
 #include "actions/options_input.hpp"
 #include "actions/targeting.hpp"
+#include "app/app_log.hpp"
 #include "app/state.hpp"
-#include "common/log.hpp"
 #include "frame/renderers.hpp"
 #include "net/connect.hpp"
 #include "platform/gpu_context.hpp"
@@ -22,8 +22,6 @@
 
 namespace ov::app {
 namespace {
-
-spdlog::logger& app_log() { return log::get("ov_client"); }
 
 commands::Context command_context(const State& s) {
     return {.now_s = s.seconds_since_start(),

@@ -1,7 +1,7 @@
 // What the open window asked for, applied through one table indexed by the request's tag.
 //
 // Convention (as for the event table, app/event_table.cpp): every request has exactly one
-// `apply` overload below, in tag order, and each is ONE line that either sets a field of the
+// `apply_action` overload below, in tag order, and each is ONE line that either sets a field of the
 // interface or game state, or calls the player action that owns the request (a `State` forward
 // to src/actions/<concern>). A request whose action is not built yet logs one debug line naming
 // the entry point it will call ("ui action: buy_item not built"); the engineer who builds that
@@ -19,9 +19,9 @@
 #include <variant>
 
 #include "actions/social_actions.hpp"
+#include "app/app_log.hpp"
 #include "app/state.hpp"
 #include "common/convert.hpp"
-#include "common/log.hpp"
 #include "game/profile.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
@@ -32,8 +32,6 @@ namespace {
 
 using A = screens::UiAction;
 namespace code = window_code;
-
-spdlog::logger& ui_log() { return log::get("ov_client::ui"); }
 
 /// The request's action is not built yet: one debug line naming its entry point.
 void not_built(std::string_view entry) { ui_log().debug("ui action: {} not built", entry); }
@@ -125,98 +123,104 @@ void close_window(State& s) {
 
 // A request without its own overload below picks this one and fails the build.
 template <class Request>
-void apply(State&, const Request&) = delete;
+void apply_action(State&, const Request&) = delete;
 
-void apply(State& s, const A::Close&) { close_window(s); }
-void apply(State& s, const A::InspectItemNamed& a) { s.inspect_item_details(item_details::Inspection::named(a.name)); }
-void apply(State& s, const A::InspectItem& a) { s.inspect_item_details(item_details::Inspection::of_item(*a.item)); }
-void apply(State&, const A::InspectionPage&) {}   // the Item Details view's own (app/overlays.cpp)
-void apply(State&, const A::CloseInspection&) {}  // the Item Details view's own
-void apply(State& s, const A::ShowActionsTab& a) {
+void apply_action(State& s, const A::Close&) { close_window(s); }
+void apply_action(State& s, const A::InspectItemNamed& a) {
+    s.inspect_item_details(item_details::Inspection::named(a.name));
+}
+void apply_action(State& s, const A::InspectItem& a) {
+    s.inspect_item_details(item_details::Inspection::of_item(*a.item));
+}
+void apply_action(State&, const A::InspectionPage&) {}   // the Item Details view's own (app/overlays.cpp)
+void apply_action(State&, const A::CloseInspection&) {}  // the Item Details view's own
+void apply_action(State& s, const A::ShowActionsTab& a) {
     s.interface.actions_tab = saturate_cast<std::uint8_t>(a.tab);
     s.interface.open_window = code::kActions;
 }
-void apply(State& s, const A::OpenCombatAbilities&) { s.interface.open_window = code::kCombatAbilities; }
-void apply(State& s, const A::DisciplinesPage& a) { s.interface.disciplines_page = a.page; }
-void apply(State& s, const A::UseDiscipline& a) { s.use_discipline(a.spell); }
-void apply(State& s, const A::OpenDisciplines&) { s.interface.open_window = code::kDisciplines; }
-void apply(State& s, const A::PlaceDiscipline& a) { s.place_discipline(a.spell); }
-void apply(State& s, const A::RefreshTracking&) { s.request_tracking(); }
-void apply(State& s, const A::SelectTracked& a) { s.session.tracking.select(a.spawn_id, s.session.actors); }
-void apply(State& s, const A::TrackingPage& a) { s.session.tracking.page = a.page; }
-void apply(State& s, const A::StartTracking&) { s.start_tracking(); }
-void apply(State& s, const A::SetTrackingOptions& a) { s.set_tracking_options(a.options); }
-void apply(State& s, const A::StopTracking&) { stop_tracking(s); }
-void apply(State& s, const A::SelectGuildMember& a) { s.session.guild.select(a.name); }
-void apply(State& s, const A::GuildPage& a) { s.session.guild.page = a.page; }
-void apply(State& s, const A::SelectRaidMember& a) { s.session.raid.select(a.name); }
-void apply(State& s, const A::RaidPage& a) { s.session.raid.set_page(a.page); }
-void apply(State& s, const A::RaidTab& a) { s.session.raid.set_tab(a.tab); }
-void apply(State& s, const A::PetCommand& a) { s.pet_action(a.command); }
-void apply(State& s, const A::PetEffectsPage& a) { s.session.pet.page = a.page; }
-void apply(State&, const A::QuantityTyped&) {}   // the quantity prompt's own (app/overlays.cpp)
-void apply(State&, const A::QuantitySlider&) {}  // the quantity prompt's own
-void apply(State&, const A::QuantityAccept&) {}  // the quantity prompt's own
-void apply(State&, const A::QuantityCancel&) {}  // the quantity prompt's own
-void apply(State& s, const A::EditAbilitySlot& a) { s.edit_ability(a.slot); }
-void apply(State& s, const A::AssignAbility& a) { s.assign_ability(a.skill); }
-void apply(State& s, const A::HotbarPage& a) { s.set_hotbar_page(a.page); }
-void apply(State& s, const A::AssignHotbarButton& a) { assign_picked(s, a.button); }
-void apply(State& s, const A::ClearHotbarButton&) { assign_picked(s, std::nullopt); }
-void apply(State& s, const A::EditHotbarSocial&) { edit_picked_social(s); }
-void apply(State& s, const A::EditSocial& a) { s.edit_social(a.social, std::nullopt); }
-void apply(State& s, const A::ActivateSocial& a) {
+void apply_action(State& s, const A::OpenCombatAbilities&) { s.interface.open_window = code::kCombatAbilities; }
+void apply_action(State& s, const A::DisciplinesPage& a) { s.interface.disciplines_page = a.page; }
+void apply_action(State& s, const A::UseDiscipline& a) { s.use_discipline(a.spell); }
+void apply_action(State& s, const A::OpenDisciplines&) { s.interface.open_window = code::kDisciplines; }
+void apply_action(State& s, const A::PlaceDiscipline& a) { s.place_discipline(a.spell); }
+void apply_action(State& s, const A::RefreshTracking&) { s.request_tracking(); }
+void apply_action(State& s, const A::SelectTracked& a) { s.session.tracking.select(a.spawn_id, s.session.actors); }
+void apply_action(State& s, const A::TrackingPage& a) { s.session.tracking.page = a.page; }
+void apply_action(State& s, const A::StartTracking&) { s.start_tracking(); }
+void apply_action(State& s, const A::SetTrackingOptions& a) { s.set_tracking_options(a.options); }
+void apply_action(State& s, const A::StopTracking&) { stop_tracking(s); }
+void apply_action(State& s, const A::SelectGuildMember& a) { s.session.guild.select(a.name); }
+void apply_action(State& s, const A::GuildPage& a) { s.session.guild.page = a.page; }
+void apply_action(State& s, const A::SelectRaidMember& a) { s.session.raid.select(a.name); }
+void apply_action(State& s, const A::RaidPage& a) { s.session.raid.set_page(a.page); }
+void apply_action(State& s, const A::RaidTab& a) { s.session.raid.set_tab(a.tab); }
+void apply_action(State& s, const A::PetCommand& a) { s.pet_action(a.command); }
+void apply_action(State& s, const A::PetEffectsPage& a) { s.session.pet.page = a.page; }
+void apply_action(State&, const A::QuantityTyped&) {}   // the quantity prompt's own (app/overlays.cpp)
+void apply_action(State&, const A::QuantitySlider&) {}  // the quantity prompt's own
+void apply_action(State&, const A::QuantityAccept&) {}  // the quantity prompt's own
+void apply_action(State&, const A::QuantityCancel&) {}  // the quantity prompt's own
+void apply_action(State& s, const A::EditAbilitySlot& a) { s.edit_ability(a.slot); }
+void apply_action(State& s, const A::AssignAbility& a) { s.assign_ability(a.skill); }
+void apply_action(State& s, const A::HotbarPage& a) { s.set_hotbar_page(a.page); }
+void apply_action(State& s, const A::AssignHotbarButton& a) { assign_picked(s, a.button); }
+void apply_action(State& s, const A::ClearHotbarButton&) { assign_picked(s, std::nullopt); }
+void apply_action(State& s, const A::EditHotbarSocial&) { edit_picked_social(s); }
+void apply_action(State& s, const A::EditSocial& a) { s.edit_social(a.social, std::nullopt); }
+void apply_action(State& s, const A::ActivateSocial& a) {
     s.activate_button(hotbar::Button{hotbar::ButtonKind::Social, a.social});
 }
-void apply(State& s, const A::SocialEditorField& a) { focus_social_field(s, a.field); }
-void apply(State& s, const A::SaveSocial&) { s.save_social(); }
-void apply(State& s, const A::CancelSocial&) { cancel_social(s); }
-void apply(State& s, const A::SocialsPage& a) {
+void apply_action(State& s, const A::SocialEditorField& a) { focus_social_field(s, a.field); }
+void apply_action(State& s, const A::SaveSocial&) { s.save_social(); }
+void apply_action(State& s, const A::CancelSocial&) { cancel_social(s); }
+void apply_action(State& s, const A::SocialsPage& a) {
     s.character_actions().social_page = std::min(a.page, hotbar::CharacterActions::kLastPage);
     s.save_settings();
 }
-void apply(State& s, const A::SpellbookPage& a) { s.interface.spellbook_page = std::min(a.page, kLastSpellbookPage); }
-void apply(State& s, const A::SpellbookSlotClick& a) { s.spellbook_click(a.slot); }
-void apply(State& s, const A::ArrangeSpell& a) { s.arrange_spell(a.slot); }
-void apply(State& s, const A::ScribeScroll& a) { s.open_scroll(a.slot); }
-void apply(State& s, const A::AcceptTrade&) { accept_trade(s); }
-void apply(State&, const A::WithdrawPlatinum&) { not_built("withdraw_platinum"); }
-void apply(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }
-void apply(State& s, const A::CombineBag& a) { s.combine_bag(a.slot); }
-void apply(State& s, const A::CombineWorldContainer&) { s.combine_world(); }
-void apply(State& s, const A::CloseWorldContainer&) { s.close_world_container(); }
-void apply(State& s, const A::LootItem& a) { s.loot_item(a.slot); }
-void apply(State& s, const A::BuyItem& a) { s.buy_item(a.slot, a.quantity); }
-void apply(State& s, const A::SellItem& a) { s.sell_item(a.slot, a.quantity); }
-void apply(State& s, const A::SelectMerchantItem& a) { s.session.merchant.select(a.slot); }
-void apply(State& s, const A::SetMerchantQuantity& a) {
+void apply_action(State& s, const A::SpellbookPage& a) {
+    s.interface.spellbook_page = std::min(a.page, kLastSpellbookPage);
+}
+void apply_action(State& s, const A::SpellbookSlotClick& a) { s.spellbook_click(a.slot); }
+void apply_action(State& s, const A::ArrangeSpell& a) { s.arrange_spell(a.slot); }
+void apply_action(State& s, const A::ScribeScroll& a) { s.open_scroll(a.slot); }
+void apply_action(State& s, const A::AcceptTrade&) { accept_trade(s); }
+void apply_action(State&, const A::WithdrawPlatinum&) { not_built("withdraw_platinum"); }
+void apply_action(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }
+void apply_action(State& s, const A::CombineBag& a) { s.combine_bag(a.slot); }
+void apply_action(State& s, const A::CombineWorldContainer&) { s.combine_world(); }
+void apply_action(State& s, const A::CloseWorldContainer&) { s.close_world_container(); }
+void apply_action(State& s, const A::LootItem& a) { s.loot_item(a.slot); }
+void apply_action(State& s, const A::BuyItem& a) { s.buy_item(a.slot, a.quantity); }
+void apply_action(State& s, const A::SellItem& a) { s.sell_item(a.slot, a.quantity); }
+void apply_action(State& s, const A::SelectMerchantItem& a) { s.session.merchant.select(a.slot); }
+void apply_action(State& s, const A::SetMerchantQuantity& a) {
     s.session.merchant.set_quantity(a.quantity, s.session.inventory.items);
 }
-void apply(State& s, const A::MerchantPage& a) { s.session.merchant.set_list_offset(a.page); }
-void apply(State& s, const A::MerchantMode& a) { s.session.merchant.set_mode(a.mode != 0); }
-void apply(State& s, const A::OfferTradeCoins& a) { s.trade_offer_coin(a.denomination, a.amount); }
-void apply(State& s, const A::TradeShowInventory&) { s.interface.open_window = code::kInventory; }
-void apply(State& s, const A::BankShowInventory&) { s.interface.open_window = code::kInventory; }
-void apply(State& s, const A::MoveBankCoins& a) { s.bank_move(a.direction == 1, a.denomination, a.amount); }
-void apply(State& s, const A::ClickSlot& a) { s.inventory_click(a.slot); }
+void apply_action(State& s, const A::MerchantPage& a) { s.session.merchant.set_list_offset(a.page); }
+void apply_action(State& s, const A::MerchantMode& a) { s.session.merchant.set_mode(a.mode != 0); }
+void apply_action(State& s, const A::OfferTradeCoins& a) { s.trade_offer_coin(a.denomination, a.amount); }
+void apply_action(State& s, const A::TradeShowInventory&) { s.interface.open_window = code::kInventory; }
+void apply_action(State& s, const A::BankShowInventory&) { s.interface.open_window = code::kInventory; }
+void apply_action(State& s, const A::MoveBankCoins& a) { s.bank_move(a.direction == 1, a.denomination, a.amount); }
+void apply_action(State& s, const A::ClickSlot& a) { s.inventory_click(a.slot); }
 
-using Handler = void (*)(State&, const A&);
+using ActionHandler = void (*)(State&, const A&);
 
 template <class Request>
 void apply_request(State& s, const A& a) {
-    apply(s, *a.get<Request>());
+    apply_action(s, *a.get<Request>());
 }
 
 template <std::size_t... I>
-constexpr std::array<Handler, sizeof...(I)> make_table(std::index_sequence<I...>) {
+constexpr std::array<ActionHandler, sizeof...(I)> make_action_table(std::index_sequence<I...>) {
     return {&apply_request<std::variant_alternative_t<I, A::Payload>>...};
 }
 
-constexpr auto kTable = make_table(std::make_index_sequence<A::kVariants>{});
+constexpr auto kActionTable = make_action_table(std::make_index_sequence<A::kVariants>{});
 
 }  // namespace
 
-void State::apply_ui_action(const screens::UiAction& action) { kTable[action.tag()](*this, action); }
+void State::apply_ui_action(const screens::UiAction& action) { kActionTable[action.tag()](*this, action); }
 
 void State::set_hotbar_page(std::uint64_t page) {
     character_actions().page = std::min(page, hotbar::CharacterActions::kLastPage);

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/app_log.hpp"
 #include "app/state.hpp"
-#include "common/log.hpp"
 #include "frame/renderers.hpp"
 #include "game/book.hpp"
 #include "game/camp.hpp"
@@ -21,8 +21,6 @@
 
 namespace ov::app {
 namespace {
-
-spdlog::logger& app_log() { return log::get("ov_client"); }
 
 constexpr std::uint8_t kSpellbookWindow = 2;
 constexpr std::uint8_t kMerchantWindow = 3;

@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "app/app_log.hpp"
 #include "app/state.hpp"
-#include "common/log.hpp"
 #include "frame/hud_stage.hpp"
 #include "game/coins.hpp"
 #include "game/db.hpp"
@@ -64,7 +64,7 @@ struct Surface {
 };
 
 /// What becomes of what a window returns.
-enum class Result : std::uint8_t {
+enum class WindowResult : std::uint8_t {
     Dispatch,  ///< through the request table
     Ignored,   ///< nothing the window returns is looked at
 };
@@ -73,7 +73,7 @@ struct WindowEntry {
     std::uint8_t code = 0;
     bool needs_data = false;  ///< drawn only while the game data is loaded
     Drawn (*draw)(State&, ui::UiRenderer&, Surface) = nullptr;
-    Result result = Result::Ignored;
+    WindowResult result = WindowResult::Ignored;
 };
 
 // ---- The windows: each fills its view from the parts and draws --------------------------------
@@ -204,8 +204,8 @@ Drawn help(State&, ui::UiRenderer& ui, Surface f) { return screens::help_window(
 
 // ---- The table: one row per open-window code, in code order ------------------------------------
 
-constexpr auto D = Result::Dispatch;
-constexpr auto I = Result::Ignored;
+constexpr auto D = WindowResult::Dispatch;
+constexpr auto I = WindowResult::Ignored;
 
 constexpr std::array<WindowEntry, code::kCount> kWindows{{
     {code::kNone, false, nothing, I},
@@ -248,8 +248,6 @@ static_assert(every_code_has_its_row(), "every open-window code needs its row in
 
 bool bank_slot(std::uint32_t slot) { return (slot >= 2000 && slot <= 2015) || (slot >= 2500 && slot <= 2501); }
 
-spdlog::logger& ui_log() { return log::get("ov_client::ui"); }
-
 }  // namespace
 
 void State::window_stage(ui::UiRenderer& ui) {
@@ -258,7 +256,7 @@ void State::window_stage(ui::UiRenderer& ui) {
         const WindowEntry& entry = kWindows[open];
         if (!entry.needs_data || db) {
             Drawn request = entry.draw(*this, ui, f);
-            if (request && entry.result == Result::Dispatch) apply_ui_action(*request);
+            if (request && entry.result == WindowResult::Dispatch) apply_ui_action(*request);
         }
     }
     bag_window(ui, f.w, f.h);

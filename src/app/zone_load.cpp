@@ -6,6 +6,7 @@
 #include <span>
 #include <system_error>
 
+#include "app/app_log.hpp"
 #include "app/state.hpp"
 #include "app/zone_cycle.hpp"
 #include "app/zone_overview.hpp"
@@ -24,8 +25,6 @@ namespace ov::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-spdlog::logger& app_log() { return log::get("ov_client"); }
 
 constexpr std::uint16_t kDoorClickOpcode = 0x043b;
 

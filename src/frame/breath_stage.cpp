@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "common/log.hpp"
+#include "frame/frame_log.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::frame {
 namespace {
-
-spdlog::logger& app_log() { return log::get("ov_client"); }
 
 // The air changes at most once a second.
 constexpr std::uint64_t kTickMs = 1000;

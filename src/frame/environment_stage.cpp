@@ -9,6 +9,7 @@
 #include "common/convert.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
+#include "frame/frame_log.hpp"
 #include "game/entity_names.hpp"
 #include "platform/gpu_context.hpp"
 #include "render/scene.hpp"
@@ -21,7 +22,6 @@
 namespace ov::frame {
 namespace {
 
-spdlog::logger& app_log() { return log::get("ov_client"); }
 spdlog::logger& geometry_log() { return log::get("ov_client::geometry"); }
 
 // The world-clock minute the sky and the quarter use while the server has not sent the time.

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "common/ascii.hpp"
-#include "common/log.hpp"
 #include "net/character_list.hpp"
+#include "net/connect_log.hpp"
 #include "net/creation_name.hpp"
 #include "net/login.hpp"
 
@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::size_t kNameField = 64;  // fixed text fields: at most 63 bytes and a zero
 constexpr std::size_t kTransportHistorySize = 51;
-
-spdlog::logger& logger() { return log::get("ov_client::connect"); }
 
 using ascii::iequals;
 using ascii::trim;

@@ -10,9 +10,9 @@
 #include <array>
 
 #include "common/ascii.hpp"
-#include "common/log.hpp"
 #include "common/utf8.hpp"
 #include "net/connect.hpp"
+#include "net/connect_log.hpp"
 #include "net/dispatch_internal.hpp"
 
 namespace ov::connect {
@@ -21,8 +21,6 @@ namespace {
 constexpr std::size_t kZoneHostField = 128;
 constexpr std::size_t kShortNameOffset = 64, kShortNameMax = 32;
 constexpr std::size_t kLongNameOffset = 96, kLongNameMax = 278;
-
-spdlog::logger& logger() { return log::get("ov_client::connect"); }
 
 /// Messages the client knows and deliberately ignores.
 bool ignored(std::uint16_t opcode, const Phase& phase) {

@@ -224,7 +224,7 @@ std::optional<Event> logout_confirmed(Message& m) {
 }
 
 // Sorted by opcode.
-constexpr std::array kRows{
+constexpr std::array kFrontDoorRows{
     Row{0x0016, "login chat ready", Phases::only(K::LoginWaitChat), &login_ready},
     Row{0x0017, "login accepted", Phases::only(K::LoginWaitAccepted), &login_accepted},
     Row{0x0018, "server list", Phases::only(K::LoginWaitServerList), &server_list},
@@ -242,6 +242,6 @@ constexpr std::array kRows{
 
 }  // namespace
 
-std::span<const Row> front_door_rows() { return kRows; }
+std::span<const Row> front_door_rows() { return kFrontDoorRows; }
 
 }  // namespace ov::connect::dispatch

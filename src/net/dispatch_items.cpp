@@ -130,7 +130,7 @@ Out loot_response(Message& m) {
 }
 
 // Sorted by opcode.
-constexpr std::array kRows{
+constexpr std::array kItemRows{
     Row{0x0065, "trade partner accepted", kAnyPhase, &trade_partner_accepted},
     Row{0x0a94, "loot session end", kAnyPhase, &loot_session_end},
     Row{0x0b40, "combine result", Phases::only(K::InWorld), &combine_result},
@@ -160,6 +160,6 @@ constexpr std::array kRows{
 
 }  // namespace
 
-std::span<const Row> item_rows() { return kRows; }
+std::span<const Row> item_rows() { return kItemRows; }
 
 }  // namespace ov::connect::dispatch

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "common/ascii.hpp"
-#include "common/log.hpp"
 #include "net/builders.hpp"
+#include "net/connect_log.hpp"
 #include "net/dispatch_internal.hpp"
 #include "net/guild_records.hpp"
 #include "net/pet_records.hpp"
@@ -22,8 +22,6 @@ using K = Phase::Kind;
 using Out = std::optional<Event>;
 
 constexpr std::uint32_t kMaxBookSlot = 399;
-
-spdlog::logger& logger() { return log::get("ov_client::connect"); }
 
 Out motd(Message& m) {
     std::string text = text_to_nul(m.p);
@@ -416,7 +414,7 @@ Out spawn_appearance(Message& m) {
 constexpr std::size_t kOwnSpawnMinSize = 385;
 
 // Sorted by opcode.
-constexpr std::array kRows{
+constexpr std::array kWorldRows{
     Row{0x024d, "message of the day", kAnyPhase, &motd},
     Row{0x0498, "mob rename", kAnyPhase, &mob_rename},
     Row{0x0695, "hp percent", kAnyPhase, &hp_percent},
@@ -489,6 +487,6 @@ constexpr std::array kRows{
 
 }  // namespace
 
-std::span<const Row> world_rows() { return kRows; }
+std::span<const Row> world_rows() { return kWorldRows; }
 
 }  // namespace ov::connect::dispatch

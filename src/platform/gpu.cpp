@@ -2,15 +2,13 @@
 
 #include <cstring>
 
-#include "common/log.hpp"
+#include "platform/gpu_log.hpp"
 
 namespace ov::gpu {
 namespace {
 
 // The library allows up to 64 futures per timed wait; we never wait on more than one.
 constexpr std::size_t kTimedWaitMaxCount = 64;
-
-spdlog::logger& gpu_log() { return log::get("ov_client::render"); }
 
 const char* backend_name(WGPUBackendType b) {
     switch (b) {

@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "common/log.hpp"
+#include "platform/gpu_log.hpp"
 
 namespace ov::gpu {
 namespace {
-
-spdlog::logger& gpu_log() { return log::get("ov_client::render"); }
 
 Limits read_limits(WGPUDevice device) {
     WGPULimits l{};

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/log.hpp"
 #include "common/read_file.hpp"
+#include "render/render_log.hpp"
 #include "world/zone_mesh.hpp"
 #include "world/zvf_texture.hpp"
 
@@ -12,8 +12,6 @@ namespace ov::render {
 namespace fs = std::filesystem;
 
 namespace {
-
-spdlog::logger& render_log() { return log::get("ov_client::render"); }
 
 gpu::TextureView upload_pixel(const gpu::Context& ctx, const std::array<std::uint8_t, 4>& pixel) {
     return upload_rgba(ctx, 1, 1, pixel);

@@ -3,9 +3,9 @@
 // does not exist leaves the material as it was.
 #include <system_error>
 
-#include "common/log.hpp"
 #include "common/utf8.hpp"
 #include "game/appearance_key.hpp"
+#include "render/render_log.hpp"
 #include "render/skinned.hpp"
 
 namespace ov::skinned {
@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::uint8_t kHeadSlot = 0;
 constexpr std::uint8_t kMaxSkin = 99;
-
-spdlog::logger& logger() { return log::get("ov_client::skinned"); }
 
 bool is_file(const std::filesystem::path& p) {
     std::error_code ec;

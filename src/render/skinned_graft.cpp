@@ -4,9 +4,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "common/log.hpp"
 #include "common/utf8.hpp"
 #include "render/original_animation_models.hpp"
+#include "render/render_log.hpp"
 #include "render/skinned.hpp"
 #include "world/asset_path.hpp"
 
@@ -17,8 +17,6 @@ namespace {
 // the donor's node names: close enough that the borrowed clips move the same bones.
 constexpr std::size_t kMatchNumerator = 4;
 constexpr std::size_t kMatchDenominator = 5;
-
-spdlog::logger& logger() { return log::get("ov_client::skinned"); }
 
 std::string lossy_path(const std::filesystem::path& p) { return utf8::lossy(p.string()); }
 

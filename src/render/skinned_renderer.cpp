@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "common/log.hpp"
 #include "platform/gpu_context.hpp"
 #include "render/material_gpu.hpp"
+#include "render/render_log.hpp"
 #include "render/scene.hpp"
 #include "render/shadow_internal.hpp"
 #include "render/skin_shader.hpp"
@@ -15,8 +15,6 @@
 namespace ov::render {
 
 namespace {
-
-spdlog::logger& render_log() { return log::get("ov_client::render"); }
 
 WGPUBindGroupLayoutEntry texture_entry(std::uint32_t binding) {
     WGPUBindGroupLayoutEntry e{};
@@ -51,7 +49,7 @@ struct VertexLayouts {
     VertexLayouts(const VertexLayouts&) = delete;
 };
 
-struct PipelineSpec {
+struct SkinPipelineSpec {
     const char* label;
     WGPUPipelineLayout layout;
     WGPUShaderModule module;
@@ -64,7 +62,7 @@ struct PipelineSpec {
     SkinTarget target;
 };
 
-gpu::RenderPipeline make_pipeline(WGPUDevice device, const PipelineSpec& s) {
+gpu::RenderPipeline make_skin_pipeline(WGPUDevice device, const SkinPipelineSpec& s) {
     const VertexLayouts vertices;
     WGPUColorTargetState color{};
     color.format = static_cast<WGPUTextureFormat>(s.target.format);
@@ -174,37 +172,37 @@ Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Co
                                  {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
     const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
                                {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha}};
-    p->opaque = make_pipeline(device, {"skin pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main", "fs_main",
-                                       &replace, true, 0, 0.0f, target});
-    p->transparent = make_pipeline(device, {"skin transparent pipeline", p->pipeline_layout.get(), p->shader.get(),
-                                            "vs_main", "fs_main", &blend, false, 0, 0.0f, target});
+    p->opaque = make_skin_pipeline(device, {"skin pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main",
+                                            "fs_main", &replace, true, 0, 0.0f, target});
+    p->transparent = make_skin_pipeline(device, {"skin transparent pipeline", p->pipeline_layout.get(), p->shader.get(),
+                                                 "vs_main", "fs_main", &blend, false, 0, 0.0f, target});
 
     // 9. The sun shadow pipelines: textured for casters that may discard, depth-only for the rest.
     p->shadow_shader = gpu::create_shader_module(device, "skin shadow shader", skin_shadow_shader_wgsl());
     const WGPUBindGroupLayout shadow_groups[3]{sun.light_layout.get(), p->skin_layout.get(), p->material_layout.get()};
     p->shadow_pipeline_layout = gpu::create_pipeline_layout(device, "skin shadow pl", shadow_groups);
-    p->shadow = make_pipeline(device, {"skin shadow pipeline",
-                                       p->shadow_pipeline_layout.get(),
-                                       p->shadow_shader.get(),
-                                       "vs",
-                                       "fs",
-                                       nullptr,
-                                       true,
-                                       2,
-                                       2.0f,
-                                       {0, 1}});
+    p->shadow = make_skin_pipeline(device, {"skin shadow pipeline",
+                                            p->shadow_pipeline_layout.get(),
+                                            p->shadow_shader.get(),
+                                            "vs",
+                                            "fs",
+                                            nullptr,
+                                            true,
+                                            2,
+                                            2.0f,
+                                            {0, 1}});
     const WGPUBindGroupLayout depth_groups[2]{sun.light_layout.get(), p->skin_layout.get()};
     p->depth_pipeline_layout = gpu::create_pipeline_layout(device, "skin shadow depth pl", depth_groups);
-    p->shadow_depth = make_pipeline(device, {"skin shadow depth pipeline",
-                                             p->depth_pipeline_layout.get(),
-                                             p->shadow_shader.get(),
-                                             "vs",
-                                             nullptr,
-                                             nullptr,
-                                             true,
-                                             2,
-                                             2.0f,
-                                             {0, 1}});
+    p->shadow_depth = make_skin_pipeline(device, {"skin shadow depth pipeline",
+                                                  p->depth_pipeline_layout.get(),
+                                                  p->shadow_shader.get(),
+                                                  "vs",
+                                                  nullptr,
+                                                  nullptr,
+                                                  true,
+                                                  2,
+                                                  2.0f,
+                                                  {0, 1}});
     if (!p->opaque || !p->transparent || !p->shadow || !p->shadow_depth)
         return fail("skinned renderer: pipelines could not be created");
     return std::shared_ptr<const SkinPipelines>(std::move(p));

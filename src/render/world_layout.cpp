@@ -4,14 +4,12 @@
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "common/log.hpp"
+#include "render/render_log.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::render {
 
 namespace {
-
-spdlog::logger& render_log() { return log::get("ov_client::render"); }
 
 bool finite(const std::array<float, 3>& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "common/log.hpp"
 #include "platform/gpu_context.hpp"
 #include "render/material_gpu.hpp"
+#include "render/render_log.hpp"
 #include "render/scene.hpp"
 #include "render/shadow_internal.hpp"
 #include "render/world_shader.hpp"
@@ -14,8 +14,6 @@
 namespace ov::render {
 
 namespace {
-
-spdlog::logger& render_log() { return log::get("ov_client::render"); }
 
 /// The world vertex layout: position, normal, texture coordinate, baked light.
 struct VertexLayout {
@@ -28,7 +26,7 @@ struct VertexLayout {
     VertexLayout(const VertexLayout&) = delete;
 };
 
-struct PipelineSpec {
+struct WorldPipelineSpec {
     const char* label;
     WGPUPipelineLayout layout;
     WGPUShaderModule module;
@@ -41,7 +39,7 @@ struct PipelineSpec {
     std::uint32_t sample_count;
 };
 
-gpu::RenderPipeline make_pipeline(WGPUDevice device, const PipelineSpec& s) {
+gpu::RenderPipeline make_world_pipeline(WGPUDevice device, const WorldPipelineSpec& s) {
     const VertexLayout vertices;
     WGPUColorTargetState target{};
     target.format = kSceneColorFormat;
@@ -133,20 +131,21 @@ Result<std::shared_ptr<const WorldPipelines>> WorldPipelines::create(const gpu::
                                  {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
     const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
                                {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha}};
-    p->opaque = make_pipeline(device, {"world opaque pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main",
-                                       "fs_main", &replace, true, 0, 0.0f, ctx.sample_count});
-    p->transparent = make_pipeline(device, {"world transparent pipeline", p->pipeline_layout.get(), p->shader.get(),
-                                            "vs_main", "fs_main", &blend, false, 0, 0.0f, ctx.sample_count});
+    p->opaque = make_world_pipeline(device, {"world opaque pipeline", p->pipeline_layout.get(), p->shader.get(),
+                                             "vs_main", "fs_main", &replace, true, 0, 0.0f, ctx.sample_count});
+    p->transparent =
+        make_world_pipeline(device, {"world transparent pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main",
+                                     "fs_main", &blend, false, 0, 0.0f, ctx.sample_count});
 
     p->shadow_shader = gpu::create_shader_module(device, "world shadow shader", world_shadow_shader_wgsl());
     const WGPUBindGroupLayout shadow_groups[2]{sun.light_layout.get(), p->material_layout.get()};
     p->shadow_pipeline_layout = gpu::create_pipeline_layout(device, "world shadow pl", shadow_groups);
-    p->shadow = make_pipeline(device, {"world shadow pipeline", p->shadow_pipeline_layout.get(), p->shadow_shader.get(),
-                                       "vs", "fs", nullptr, true, 2, 2.0f, 1});
+    p->shadow = make_world_pipeline(device, {"world shadow pipeline", p->shadow_pipeline_layout.get(),
+                                             p->shadow_shader.get(), "vs", "fs", nullptr, true, 2, 2.0f, 1});
     const WGPUBindGroupLayout depth_groups[1]{sun.light_layout.get()};
     p->depth_pipeline_layout = gpu::create_pipeline_layout(device, "world shadow depth pl", depth_groups);
-    p->shadow_depth = make_pipeline(device, {"world shadow depth pipeline", p->depth_pipeline_layout.get(),
-                                             p->shadow_shader.get(), "vs", nullptr, nullptr, true, 2, 2.0f, 1});
+    p->shadow_depth = make_world_pipeline(device, {"world shadow depth pipeline", p->depth_pipeline_layout.get(),
+                                                   p->shadow_shader.get(), "vs", nullptr, nullptr, true, 2, 2.0f, 1});
     if (!p->opaque || !p->transparent || !p->shadow || !p->shadow_depth)
         return fail("world renderer: pipelines could not be created");
     return std::shared_ptr<const WorldPipelines>(std::move(p));

@@ -13,7 +13,6 @@
 namespace ov::screens {
 
 using namespace palette;
-using namespace hud_palette;
 
 namespace {
 
@@ -80,7 +79,7 @@ std::optional<GemClick> spell_gem_bar(ui::UiRenderer& ui, GemIcons gems, std::si
     std::optional<GemClick> result;
     for (std::size_t i = 0; i < count; ++i) {
         const float y = l.y(i);
-        ui.panel(kSlotFill, kSlotBorder, l.x, y, l.m, l.m);
+        ui.panel(hud_palette::kSlotFill, hud_palette::kSlotBorder, l.x, y, l.m, l.m);
         const bool holds = i < gems.size() && gems[i].has_value();
         if (holds) {
             spell_icon(ui, *gems[i], l.x + 2, y + 2, l.m - 4);

@@ -9,7 +9,6 @@
 namespace ov::screens {
 
 using namespace palette;
-using namespace hud_palette;
 
 std::optional<SpellIconCell> spell_icon_cell(std::uint32_t icon) {
     if (icon >= 252) return std::nullopt;
@@ -53,7 +52,7 @@ const character::Buff* shown_buff(std::span<const character::Buff> buffs, std::u
 }
 
 bool buff_slot(ui::UiRenderer& ui, const std::optional<BuffDisplay>& display, float x, float y, float size) {
-    ui.panel(kSlotFill, kSlotBorder, x, y, size, size);
+    ui.panel(hud_palette::kSlotFill, hud_palette::kSlotBorder, x, y, size, size);
     if (!display) return false;
     const auto cell = display->icon ? spell_icon_cell(*display->icon) : std::nullopt;
     if (cell && ui.has_texture(cell->key))

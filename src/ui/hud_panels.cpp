@@ -11,18 +11,10 @@
 namespace ov::screens {
 
 using namespace palette;
-using namespace hud_palette;
 
 namespace {
 
 float unit(float f) { return f > 0.0f ? std::min(f, 1.0f) : 0.0f; }  // NaN gives 0
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 struct ResourceRow {
     std::string_view label;
@@ -33,8 +25,8 @@ struct ResourceRow {
 };
 
 constexpr std::array<ResourceRow, 4> kRows{{
-    {"HP", {0.94f, 0.74f, 0.67f, 1.0f}, 66, 52, 67, 236, 13, kHealthRed},
-    {"MP", {0.64f, 0.78f, 1.0f, 1.0f}, 84, 52, 85, 236, 8, kManaBlue},
+    {"HP", {0.94f, 0.74f, 0.67f, 1.0f}, 66, 52, 67, 236, 13, hud_palette::kHealthRed},
+    {"MP", {0.64f, 0.78f, 1.0f, 1.0f}, 84, 52, 85, 236, 8, hud_palette::kManaBlue},
     {"END", {0.94f, 0.78f, 0.38f, 1.0f}, 99, 56, 101, 232, 12, {0.86f, 0.65f, 0.18f, 1.0f}},
     {"XP", {0.9f, 0.78f, 0.45f, 1.0f}, 118, 52, 119, 236, 8, {0.78f, 0.6f, 0.16f, 1.0f}},
 }};
@@ -63,20 +55,20 @@ EnduranceRow endurance_row(const std::optional<Endurance>& endurance) {
 }
 
 void hud_with_resources(ui::UiRenderer& ui, const PlayerPanel& p, float w) {
-    ui.panel(kPanelFill, kPanelBorder, 14, 14, 288, 130);
+    ui.panel(hud_palette::kPanelFill, hud_palette::kPanelBorder, 14, 14, 288, 130);
     ui.text_serif(kTitleWhite, p.name, 28, 23, 20);
-    ui.text(kMuted, "LEVEL " + std::to_string(p.level) + "  \xE2\x80\xA2  " + upper(p.class_name), 28, 48, 12);
+    ui.text(kMuted, "LEVEL " + std::to_string(p.level) + "  \xE2\x80\xA2  " + upper_caption(p.class_name), 28, 48, 12);
 
     const EnduranceRow end = endurance_row(p.endurance);
     const std::array<float, 4> fractions{p.health, p.mana, end.fraction, p.experience};
     for (std::size_t i = 0; i < kRows.size(); ++i) {
         const ResourceRow& r = kRows[i];
         ui.text(r.label_color, r.label, 28, r.label_y, 10);
-        ui.bar(kBarTrack, r.fill, r.x, r.y, r.w, r.h, unit(fractions[i]));
+        ui.bar(hud_palette::kBarTrack, r.fill, r.x, r.y, r.w, r.h, unit(fractions[i]));
     }
     ui.text({1.0f, 0.95f, 0.8f, 1.0f}, end.text, 180, 100, 10);
 
-    ui.panel(kPanelFill, kPanelBorder, w - 244, 14, 230, 58);
+    ui.panel(hud_palette::kPanelFill, hud_palette::kPanelBorder, w - 244, 14, 230, 58);
     ui.text_serif(kTitleWhite, p.zone_label, w - 230, 22, 18);
     ui.rect({0.62f, 0.48f, 0.24f, 0.65f}, w - 230, 47, 202, 1);
     ui.text(kMuted, p.status, w - 230, 52, 11);
@@ -106,10 +98,10 @@ std::string environment_status(float minutes, bool known, std::optional<std::uin
 void target_frame(ui::UiRenderer& ui, std::string_view name, std::string_view detail, const ui::Color& name_color,
                   float health, float w) {
     const float x = w / 2.0f - 142.0f;
-    ui.panel(kPanelFill, kPanelBorder, x, 34, 284, 64);
+    ui.panel(hud_palette::kPanelFill, hud_palette::kPanelBorder, x, 34, 284, 64);
     ui.text_serif(name_color, name, x + 14, 42, 18);
     if (!detail.empty()) ui.text(kMuted, detail, x + 270 - ui.measure(detail, 11), 46, 11);
-    ui.bar(kBarTrack, kHealthRed, x + 14, 75, 256, 13, unit(health));
+    ui.bar(hud_palette::kBarTrack, hud_palette::kHealthRed, x + 14, 75, 256, 13, unit(health));
 }
 
 void group_window(ui::UiRenderer& ui, std::span<const GroupMember> members) {
@@ -119,7 +111,7 @@ void group_window(ui::UiRenderer& ui, std::span<const GroupMember> members) {
     for (std::size_t i = 0; i < members.size(); ++i) {
         const float row = 30.0f * static_cast<float>(i);
         ui.text(kCream, members[i].name, 28, 172 + row, 13);
-        ui.bar(kBarTrack, kHealthRed, 28, 186 + row, 196, 8, unit(members[i].health));
+        ui.bar(hud_palette::kBarTrack, hud_palette::kHealthRed, 28, 186 + row, 196, 8, unit(members[i].health));
     }
 }
 
@@ -127,7 +119,7 @@ void cast_bar(ui::UiRenderer& ui, std::string_view spell, float progress, float 
     const float x = w / 2.0f - 150.0f, y = h - 116.0f;
     ui.panel({0.051f, 0.051f, 0.063f, 0.92f}, kBronze, x, y, 300, 32);
     ui.text_centered(kGold, spell, x + 150, y + 4, 13);
-    ui.bar(kBarTrack, kManaBlue, x + 8, y + 19, 284, 9, unit(progress));
+    ui.bar(hud_palette::kBarTrack, hud_palette::kManaBlue, x + 8, y + 19, 284, 9, unit(progress));
 }
 
 WindowButton window_button(std::size_t k, bool trade_open) {

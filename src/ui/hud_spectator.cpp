@@ -7,15 +7,12 @@
 
 #include "common/ascii.hpp"
 #include "ui/chat_text.hpp"
+#include "ui/hud_style.hpp"
 #include "ui/screens_widgets.hpp"
 
 namespace ov::screens {
 namespace {
 
-constexpr ui::Color kPanelFill{0.035f, 0.04f, 0.052f, 0.88f};
-constexpr ui::Color kPanelBorder{0.55f, 0.43f, 0.22f, 0.92f};
-constexpr ui::Color kBarTrack{0.1f, 0.1f, 0.13f, 0.92f};
-constexpr ui::Color kHealthRed{0.882f, 0.29f, 0.247f, 1.0f};
 constexpr ui::Color kLiveMark{0.88f, 0.2f, 0.16f, 1.0f};
 constexpr ui::Color kLiveCaption{0.92f, 0.78f, 0.48f, 1.0f};
 constexpr ui::Color kHeaderRule{0.62f, 0.48f, 0.24f, 0.68f};
@@ -30,25 +27,18 @@ constexpr ui::Color kStoryLine{0.88f, 0.86f, 0.79f, 1.0f};
 // The story box shows this many of the newest log lines, and as many wrapped lines.
 constexpr std::size_t kStoryLines = 4;
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 }  // namespace
 
 void spectator_hud(ui::UiRenderer& ui, std::string_view name, std::string_view zone, std::uint8_t level, float health,
                    float w, std::string_view class_name, std::string_view status) {
-    ui.panel(kPanelFill, kPanelBorder, 16, 16, 302, 98);
+    ui.panel(hud_palette::kPanelFill, hud_palette::kPanelBorder, 16, 16, 302, 98);
     ui.rect(kLiveMark, 29, 29, 8, 8);
     ui.text(kLiveCaption, "LIVE  \u2022  MENTOR VIEW", 44, 25, 11);
     ui.text_serif(palette::kTitleWhite, name, 28, 43, 23);
-    ui.text(palette::kMuted, "LEVEL " + std::to_string(level) + "  \u2022  " + upper(class_name), 28, 70, 12);
-    ui.bar(kBarTrack, kHealthRed, 28, 91, 276, 13, health);
+    ui.text(palette::kMuted, "LEVEL " + std::to_string(level) + "  \u2022  " + upper_caption(class_name), 28, 70, 12);
+    ui.bar(hud_palette::kBarTrack, hud_palette::kHealthRed, 28, 91, 276, 13, health);
 
-    ui.panel(kPanelFill, kPanelBorder, w - 254, 16, 238, 63);
+    ui.panel(hud_palette::kPanelFill, hud_palette::kPanelBorder, w - 254, 16, 238, 63);
     ui.text_serif(palette::kTitleWhite, zone, w - 240, 24, 19);
     ui.rect(kHeaderRule, w - 240, 49, 210, 1);
     ui.text(kStatusText, status.empty() ? std::string_view("OBSERVING") : status, w - 240, 54, 11);
@@ -68,13 +58,13 @@ void spectator_party(ui::UiRenderer& ui, std::span<const PartyMember> members, f
         char percent[16];
         std::snprintf(percent, sizeof percent, "%.0f%%", 100.0 * shown);
         ui.text(palette::kMuted, percent, 228 - ui.measure(percent, 10), y, 10);
-        ui.bar(kBarTrack, kHealthRed, 43, y + 16, 184, 7, m.health);
+        ui.bar(hud_palette::kBarTrack, hud_palette::kHealthRed, 43, y + 16, 184, 7, m.health);
     }
 }
 
 void spectator_chat(ui::UiRenderer& ui, const chat_log::Log& log, float /*w*/, float h) {
     const float y0 = h - 114;
-    ui.panel(kStoryFill, kPanelBorder, 16, y0, 470, 98);
+    ui.panel(kStoryFill, hud_palette::kPanelBorder, 16, y0, 470, 98);
     ui.text_serif(kStoryTitle, "The Tale Unfolds", 29, y0 + 8, 14);
     ui.rect(kStoryRule, 29, y0 + 29, 444, 1);
     const std::size_t first = log.lines.size() - std::min(kStoryLines, log.lines.size());

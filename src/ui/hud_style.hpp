@@ -1,6 +1,10 @@
 // Colours shared by the in-world HUD's panels (the player and zone boxes, the target, the chat
-// box, the compass, the radar and the map), beside the interface palette of the standard widgets.
+// box, the compass, the radar and the map), beside the interface palette of the standard widgets,
+// and the upper-case captions of their class names.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "ui/screens_widgets.hpp"
 
@@ -19,3 +23,15 @@ inline constexpr ui::Color kNpcDot{0.95f, 0.45f, 0.35f, 1.0f};
 inline constexpr ui::Color kPlayerDot{0.45f, 0.85f, 1.0f, 1.0f};
 
 }  // namespace ov::screens::hud_palette
+
+namespace ov::screens {
+
+/// The text with 'a'..'z' in upper case; every other byte as it is.
+inline std::string upper_caption(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+}  // namespace ov::screens

@@ -9,11 +9,11 @@
 #include "ui/chat_text.hpp"
 #include "ui/hud_style.hpp"
 #include "ui/screens_widgets.hpp"
+#include "ui/utf8_bytes.hpp"
 
 namespace ov::screens {
 
 using namespace palette;
-using namespace hud_palette;
 
 namespace {
 
@@ -33,8 +33,6 @@ struct Mark {
 constexpr std::array<Mark, 8> kMarks{
     {{"N", 0}, {"NE", 45}, {"E", 90}, {"SE", 135}, {"S", 180}, {"SW", 225}, {"W", 270}, {"NW", 315}}};
 
-bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 /// The number of characters (code points) of a UTF-8 text, at least.
 bool two_or_more_characters(std::string_view s) {
     std::size_t n = 0;
@@ -46,7 +44,7 @@ bool two_or_more_characters(std::string_view s) {
 void dots_at(ui::UiRenderer& ui, std::span<const Dot> dots, float cx, float cy, float sx, float sy) {
     for (const Dot& d : dots) {
         if (!(std::fabs(d.dx) <= 1.0f && std::fabs(d.dy) <= 1.0f)) continue;
-        ui.rect(d.npc ? kNpcDot : kPlayerDot, cx + sx * d.dx - 2, cy + sy * d.dy - 2, 4, 4);
+        ui.rect(d.npc ? hud_palette::kNpcDot : hud_palette::kPlayerDot, cx + sx * d.dx - 2, cy + sy * d.dy - 2, 4, 4);
     }
 }
 
@@ -65,7 +63,7 @@ std::string chat_input_text(const ui::UiRenderer& ui, std::string_view input) {
 
 void chat_window(ui::UiRenderer& ui, const chat_log::Log& log, std::optional<std::string_view> input, float /*w*/,
                  float h) {
-    ui.panel(kChatFill, kPanelBorder, 14, h - 252, 480, 170);
+    ui.panel(kChatFill, hud_palette::kPanelBorder, 14, h - 252, 480, 170);
     const std::size_t n = input ? 9 : 10;
     const std::size_t first = log.lines.size() - std::min(n, log.lines.size());
     const std::vector<std::string> newest(log.lines.begin() + static_cast<std::ptrdiff_t>(first), log.lines.end());
@@ -88,7 +86,7 @@ std::optional<float> compass_offset(float angle, float heading_deg) {
 
 void compass(ui::UiRenderer& ui, float heading_deg, float w) {
     const float x = w / 2.0f - 150.0f;
-    ui.panel(kCompassFill, kPanelBorder, x, 8, 300, 22);
+    ui.panel(kCompassFill, hud_palette::kPanelBorder, x, 8, 300, 22);
     const float c = x + 150.0f;
     for (const Mark& m : kMarks) {
         const auto offset = compass_offset(m.angle, heading_deg);

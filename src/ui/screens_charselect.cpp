@@ -8,6 +8,7 @@
 #include "game/creation.hpp"
 #include "game/entity_names.hpp"
 #include "game/zone_names.hpp"
+#include "ui/screens_character_style.hpp"
 #include "ui/screens_creation.hpp"
 #include "ui/screens_widgets.hpp"
 #include "ui/ui.hpp"
@@ -21,14 +22,8 @@ namespace {
 
 constexpr ui::Color kRowHovered{0.09f, 0.09f, 0.11f, 0.98f};
 constexpr ui::Color kRowSelected{0.14f, 0.12f, 0.06f, 0.98f};
-constexpr ui::Color kOuterFill{0.1f, 0.09f, 0.05f, 0.98f};
-constexpr ui::Color kInnerFill{0.04f, 0.05f, 0.08f, 0.98f};
 constexpr ui::Color kBackdrop{0.0f, 0.0f, 0.0f, 0.75f};
 constexpr ui::Color kWarning{1.0f, 0.65f, 0.5f, 1.0f};
-
-// The preview target is 512 x 640: the image keeps its aspect.
-constexpr float kPreviewAspect = 0.8f;
-constexpr const char* kPreviewTexture = "char:preview";
 
 // Below this pitch a row holds the name only, in a smaller size.
 constexpr float kTwoLineRows = 42.0f;

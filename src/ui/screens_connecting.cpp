@@ -15,7 +15,7 @@ using namespace palette;
 
 namespace {
 
-constexpr ui::Color kBackdrop{0.02f, 0.02f, 0.03f, 1.0f};
+constexpr ui::Color kConnectingBackdrop{0.02f, 0.02f, 0.03f, 1.0f};
 constexpr ui::Color kBarFrame = kBronze;
 constexpr ui::Color kTrack{0.1f, 0.1f, 0.13f, 0.92f};
 
@@ -23,7 +23,7 @@ constexpr ui::Color kTrack{0.1f, 0.1f, 0.13f, 0.92f};
 
 ConnectChoice connecting(ui::UiRenderer& ui, const connect::Progress& progress, std::string_view build_id, float w,
                          float h) {
-    ui.rect(kBackdrop, 0.0f, 0.0f, w, h);
+    ui.rect(kConnectingBackdrop, 0.0f, 0.0f, w, h);
     const float c = std::min(w - 60.0f, 560.0f);
 
     // The panel grows with the error text: 22 pixels a line beyond four lines.
@@ -59,14 +59,14 @@ ConnectChoice connecting(ui::UiRenderer& ui, const connect::Progress& progress, 
     ui.text_centered(kMuted, fmt::format("Step {} of {}", std::max<int>(progress.stage, 1), 10), cx, y0 + 118.0f,
                      13.0f);
     // The bar shows the raw stage: stage 0 is an empty bar under "Step 1 of 10".
-    ui.panel(kBackdrop, kBarFrame, x0 + 38.0f, y0 + 142.0f, c - 76.0f, 20.0f);
+    ui.panel(kConnectingBackdrop, kBarFrame, x0 + 38.0f, y0 + 142.0f, c - 76.0f, 20.0f);
     ui.bar(kTrack, kGold, x0 + 40.0f, y0 + 144.0f, c - 80.0f, 16.0f, static_cast<float>(progress.stage) / 10.0f);
 
     float y = y0 + 180.0f;
     if (progress.fragment) {
         const auto [received, expected] = *progress.fragment;
         const double f = expected == 0 ? 0.0 : static_cast<double>(received) / static_cast<double>(expected);
-        ui.panel(kBackdrop, kBarFrame, x0 + 38.0f, y - 2.0f, c - 76.0f, 16.0f);
+        ui.panel(kConnectingBackdrop, kBarFrame, x0 + 38.0f, y - 2.0f, c - 76.0f, 16.0f);
         ui.bar(kTrack, {0.529f, 0.808f, 0.922f, 1.0f}, x0 + 40.0f, y, c - 80.0f, 12.0f, static_cast<float>(f));
         ui.text_centered(kMuted, fmt::format("character data  {} / {} bytes  ({:.0f}%)", received, expected, 100.0 * f),
                          cx, y + 18.0f, 12.0f);

@@ -10,6 +10,7 @@
 #include "game/creation.hpp"
 #include "game/entity_names.hpp"
 #include "net/creation_name.hpp"
+#include "ui/screens_character_style.hpp"
 #include "ui/screens_widgets.hpp"
 #include "ui/ui.hpp"
 
@@ -21,11 +22,6 @@ using Tag = RosterAction::Tag;
 namespace {
 
 constexpr ui::Color kAllSpent{0.45f, 0.9f, 0.55f, 1.0f};
-constexpr ui::Color kOuterFill{0.1f, 0.09f, 0.05f, 0.98f};
-constexpr ui::Color kInnerFill{0.04f, 0.05f, 0.08f, 0.98f};
-
-constexpr float kPreviewAspect = 0.8f;  // the 512 x 640 preview target
-constexpr const char* kPreviewTexture = "char:preview";
 
 constexpr std::array<std::string_view, 7> kAttributes = {"Strength", "Stamina",      "Agility", "Dexterity",
                                                          "Wisdom",   "Intelligence", "Charisma"};

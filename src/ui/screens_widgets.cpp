@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/chat_text.hpp"
+#include "ui/utf8_bytes.hpp"
 
 namespace ov::screens {
 
@@ -13,8 +14,6 @@ namespace {
 // U+2026. It lies outside the glyph tables, so it measures 0 and draws nothing: a cut text shows
 // as its longest fitting prefix without a visible mark.
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
-
-bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 

@@ -11,11 +11,11 @@
 namespace ov::screens {
 
 using namespace palette;
-using namespace window_colors;
 
 bool close_box(ui::UiRenderer& ui, const WindowBox& box) {
     const float x = box.x + box.w - 28.0f, y = box.y + 4.0f, w = 22.0f, h = 20.0f;
-    ui.panel(hovered(ui, x, y, w, h) ? kButtonHover : kButtonIdle, kButtonEdge, x, y, w, h);
+    ui.panel(hovered(ui, x, y, w, h) ? window_colors::kButtonHover : window_colors::kButtonIdle,
+             window_colors::kButtonEdge, x, y, w, h);
     ui.text(kCream, "X", x + w / 2.0f - ui.measure("X", 14.0f) / 2.0f, y + 3.0f, 14.0f);
     return ui.clicked_in(x, y, w, h);
 }
@@ -27,7 +27,7 @@ bool window_with_close(ui::UiRenderer& ui, std::string_view title, const WindowB
 
 bool button_enabled(ui::UiRenderer& ui, std::string_view label, bool enabled, float x, float y, float w, float h) {
     const bool hover = enabled && hovered(ui, x, y, w, h);
-    ui.panel(hover ? kButtonHover : kButtonIdle, kButtonEdge, x, y, w, h);
+    ui.panel(hover ? window_colors::kButtonHover : window_colors::kButtonIdle, window_colors::kButtonEdge, x, y, w, h);
     ui.text_centered(enabled ? kCream : kMuted, label, x + w / 2.0f, y + h / 2.0f - 7.0f, 14.0f);
     // The click is taken either way: a disabled control must not let it through to the world.
     return ui.clicked_in(x, y, w, h) && enabled;
@@ -80,7 +80,7 @@ std::uint32_t item_icon_of(const net::InvItem& item, const db::Db* db) {
 
 SlotPress item_slot(ui::UiRenderer& ui, float x, float y, float size, std::uint32_t slot, const net::InvItem* item,
                     std::uint32_t icon) {
-    ui.panel(kSlotFill, kEdge, x, y, size, size);
+    ui.panel(window_colors::kSlotFill, window_colors::kEdge, x, y, size, size);
     if (item) ui.item_icon(icon, x + 3.0f, y + 3.0f, size - 6.0f);
     ui.item_sources.push_back({x, y, size, size, ui.layer_count(), {slot, item ? item->item_id : 0u}});
     SlotPress press;

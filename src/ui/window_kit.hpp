@@ -105,6 +105,9 @@ std::optional<std::uint64_t> pager(ui::UiRenderer& ui, const WindowBox& box, con
 void cell(ui::UiRenderer& ui, const ui::Color& color, std::string_view text, float x, float y, float width,
           float size = 12.0f);
 
+/// Item icons are numbered from here; the windows draw no item icon for a smaller number.
+inline constexpr std::uint32_t kFirstItemIcon = 500;
+
 /// The icon number to draw for an item: its own, else the catalogue's for its id (needs the
 /// game data); 0 when neither is known.
 std::uint32_t item_icon_of(const net::InvItem& item, const db::Db* db);

@@ -15,9 +15,7 @@ namespace {
 using namespace palette;
 
 constexpr std::uint32_t kFirstSlot = 2000, kSlots = 16;
-constexpr float kSlot = 48, kStep = 50;
-/// Coin rows top to bottom: platinum, gold, silver, copper.
-constexpr std::array<std::size_t, 4> kRowDenomination{3, 2, 1, 0};
+constexpr float kBankSlot = 48, kBankStep = 50;
 constexpr std::array<const char*, 4> kRowName{"Platinum", "Gold", "Silver", "Copper"};
 
 }  // namespace
@@ -31,11 +29,11 @@ std::optional<UiAction> bank_window(ui::UiRenderer& ui, const BankView& v) {
     std::optional<UiAction> asked;
     for (std::uint32_t i = 0; i < kSlots; ++i) {
         const std::uint32_t slot = kFirstSlot + i;
-        const float x = left + 181 + kStep * static_cast<float>(i % 8),
-                    y = top + 52 + kStep * static_cast<float>(i / 8);
+        const float x = left + 181 + kBankStep * static_cast<float>(i % 8),
+                    y = top + 52 + kBankStep * static_cast<float>(i / 8);
         const auto it = v.inventory.find(slot);
         const net::InvItem* item = it != v.inventory.end() ? &it->second : nullptr;
-        const SlotPress press = item_slot(ui, x, y, kSlot, slot, item, item ? item_icon_of(*item, v.db) : 0);
+        const SlotPress press = item_slot(ui, x, y, kBankSlot, slot, item, item ? item_icon_of(*item, v.db) : 0);
         if (item && item->stackable && item->count > 0) ui.text(kCream, std::to_string(item->count), x + 3, y + 33, 11);
         // A click is taken even away from a banker; only beside one does it move the item.
         if (press.left && v.usable) asked = UiAction::ClickSlot{slot};
@@ -51,7 +49,7 @@ std::optional<UiAction> bank_window(ui::UiRenderer& ui, const BankView& v) {
     ui.text(kMuted, "DEPOSIT", left + 250, top + 165, 11);
     ui.text(kMuted, "WITHDRAW", left + 524, top + 165, 11);
     for (std::size_t r = 0; r < 4; ++r) {
-        const std::size_t d = kRowDenomination[r];
+        const std::size_t d = kCoinRowDenomination[r];
         const float y = top + 186 + 34 * static_cast<float>(r);
         const std::string label = fmt::format("{}: {} / {}", kRowName[r], v.pack[d], v.bank[d]);
         ui.text(kCream, fit_text(ui, label, 12, 216), left + 22, y + 6, 12);

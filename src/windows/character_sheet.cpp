@@ -4,15 +4,13 @@
 
 #include "game/profile.hpp"
 #include "ui/window_kit.hpp"
+#include "windows/text_marks.hpp"
 
 namespace ov::screens {
 
 using namespace palette;
 
 namespace {
-
-// The mark of a value the client does not know yet (U+2014).
-constexpr std::string_view kDash = "\xE2\x80\x94";
 
 struct Attribute {
     std::string_view label;

@@ -3,6 +3,8 @@
 // the click it lies under.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,6 +13,9 @@ class UiRenderer;
 }
 
 namespace ov::screens {
+
+/// The coin rows top to bottom: platinum, gold, silver, copper (the coins' indices, copper 0).
+inline constexpr std::array<std::size_t, 4> kCoinRowDenomination{3, 2, 1, 0};
 
 /// True when an enabled button was pressed.
 bool coin_button(ui::UiRenderer& ui, std::string_view label, bool enabled, float x, float y, float w, float h);

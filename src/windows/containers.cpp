@@ -12,8 +12,8 @@ using namespace palette;
 
 namespace {
 
-constexpr float kWidth = 300.0f;
-constexpr float kCell = 58.0f, kCellStep = 66.0f;
+constexpr float kContainerWidth = 300.0f;
+constexpr float kContainerCell = 58.0f, kContainerCellStep = 66.0f;
 constexpr float kSourceHeight = 40.0f;  // the upper part of a cell, above its "Info" button
 constexpr ui::Color kCombineIdle{0.24f, 0.20f, 0.10f, 0.92f};
 constexpr ui::Color kCombineHover{0.36f, 0.30f, 0.14f, 0.97f};
@@ -23,7 +23,7 @@ constexpr std::uint8_t kContainerClass = 1;
 bool combining_type(std::uint32_t type) { return type > 8 && type != 51 && type != 53; }
 
 /// What the cells asked for this frame: the last action, and the slot clicked.
-struct Answer {
+struct ContainerAnswer {
     std::optional<UiAction> action;
     std::optional<std::uint32_t> clicked;
 
@@ -42,21 +42,22 @@ struct CellRules {
 /// Cell `i` of a grid at (x + 20, y + 44): panel, icon, the count when above 1, "Info" on a filled
 /// cell; then its clicks in order: "Info", a left click, a right click on a filled cell.
 void grid_cell(ui::UiRenderer& ui, const net::ItemMap& items, const db::Db* db, const CellRules& rules, float x,
-               float y, std::size_t i, std::uint32_t slot, Answer& a) {
-    const float cx = x + 20.0f + kCellStep * static_cast<float>(i % 4);
-    const float cy = y + 44.0f + kCellStep * static_cast<float>(i / 4);
+               float y, std::size_t i, std::uint32_t slot, ContainerAnswer& a) {
+    const float cx = x + 20.0f + kContainerCellStep * static_cast<float>(i % 4);
+    const float cy = y + 44.0f + kContainerCellStep * static_cast<float>(i / 4);
     const auto it = items.find(slot);
     const net::InvItem* item = it == items.end() ? nullptr : &it->second;
-    ui.panel(window_colors::kSlotFill, window_colors::kEdge, cx, cy, kCell, kCell);
-    if (item) ui.item_icon(item_icon_of(*item, db), cx + 3.0f, cy + 3.0f, kCell - 6.0f);
+    ui.panel(window_colors::kSlotFill, window_colors::kEdge, cx, cy, kContainerCell, kContainerCell);
+    if (item) ui.item_icon(item_icon_of(*item, db), cx + 3.0f, cy + 3.0f, kContainerCell - 6.0f);
     if (item && item->stackable && item->count > 1) ui.text(kGold, std::to_string(item->count), cx + 4, cy + 40, 11);
     if (rules.moves)
-        ui.item_sources.push_back({cx, cy, kCell, kSourceHeight, ui.layer_count(), {slot, item ? item->item_id : 0u}});
+        ui.item_sources.push_back(
+            {cx, cy, kContainerCell, kSourceHeight, ui.layer_count(), {slot, item ? item->item_id : 0u}});
 
     if (item && button(ui, "Info", false, cx + 30.0f, cy + 40.0f, 26.0f, 16.0f))
         a.action = UiAction::InspectItem{Box<net::InvItem>(*item)};
-    if (ui.clicked_in(cx, cy, kCell, kCell) && rules.moves) a.clicked = slot;
-    if (item && ui.right_clicked_in(cx, cy, kCell, kCell)) {
+    if (ui.clicked_in(cx, cy, kContainerCell, kContainerCell) && rules.moves) a.clicked = slot;
+    if (item && ui.right_clicked_in(cx, cy, kContainerCell, kContainerCell)) {
         a.clicked.reset();
         if (rules.scrolls_scribe && item->body154)
             a.action = UiAction::ScribeScroll{slot};
@@ -94,15 +95,15 @@ bool tradeskill_bag(const net::InvItem& bag) {
 
 float bag_window_height(const net::InvItem& bag) {
     const int rows = std::max(1, (bag_cells(bag) + 3) / 4);
-    return static_cast<float>(rows) * kCellStep + 60.0f + (tradeskill_bag(bag) ? 44.0f : 0.0f);
+    return static_cast<float>(rows) * kContainerCellStep + 60.0f + (tradeskill_bag(bag) ? 44.0f : 0.0f);
 }
 
 std::optional<UiAction> inventory_bag_state(ui::UiRenderer& ui, const BagView& v) {
     const float height = bag_window_height(v.bag);
-    const WindowBox box{v.w / 2 - kWidth / 2, v.h / 2 - height / 2, kWidth, height};
+    const WindowBox box{v.w / 2 - kContainerWidth / 2, v.h / 2 - height / 2, kContainerWidth, height};
     const float x = box.x, y = box.y;
-    window(ui, v.bag.name, x, y, kWidth, height);
-    Answer a;
+    window(ui, v.bag.name, x, y, kContainerWidth, height);
+    ContainerAnswer a;
     if (button(ui, "X", false, x + 272, y + 4, 22, 20)) a.action = UiAction::Close{};
     if (button(ui, "Info", false, x + 200, y + 5, 60, 19)) a.action = UiAction::InspectItem{Box<net::InvItem>(v.bag)};
 
@@ -145,8 +146,8 @@ std::string world_container_title(const crafting::Station& station) {
 
 std::optional<UiAction> world_container_window(ui::UiRenderer& ui, const WorldContainerView& v) {
     const float x = std::max(v.w - 310.0f, 0.0f), y = std::max((v.h - 302.0f) / 2.0f, 0.0f);
-    window(ui, world_container_title(v.station), x, y, kWidth, 302);
-    Answer a;
+    window(ui, world_container_title(v.station), x, y, kContainerWidth, 302);
+    ContainerAnswer a;
     if (button(ui, "X", false, x + 272, y + 4, 22, 20) && !v.closing) a.action = UiAction::CloseWorldContainer{};
 
     const CellRules rules{.moves = !v.combine_pending && !v.closing};

@@ -10,7 +10,6 @@
 namespace ov::screens {
 
 using namespace palette;
-using namespace window_colors;
 
 const std::array<std::string_view, 22> kInspectSlotNames{
     "Charm",      "Left Ear",   "Head",        "Face",  "Right Ear", "Neck",    "Shoulders", "Arms",
@@ -19,9 +18,8 @@ const std::array<std::string_view, 22> kInspectSlotNames{
 
 namespace {
 
-constexpr float kWidth = 420.0f;
+constexpr float kInspectWidth = 420.0f;
 constexpr float kGridWidth = 392.0f;
-constexpr std::uint32_t kFirstItemIcon = 500;
 
 }  // namespace
 
@@ -34,7 +32,7 @@ InspectLayout InspectLayout::on(float h) {
 
 std::optional<UiAction> inspect_window(ui::UiRenderer& ui, const InspectView& v) {
     const InspectLayout layout = InspectLayout::on(v.h);
-    const WindowBox box = WindowBox::centred(kWidth, layout.height, v.w, v.h);
+    const WindowBox box = WindowBox::centred(kInspectWidth, layout.height, v.w, v.h);
     std::optional<UiAction> asked;
     if (window_with_close(ui, "Inspect", box)) asked = UiAction::Close{};
     const float x0 = box.x, y0 = box.y, c = layout.cell;
@@ -47,7 +45,7 @@ std::optional<UiAction> inspect_window(ui::UiRenderer& ui, const InspectView& v)
         const float y = y0 + 58 + static_cast<float>(i / 4) * (c + 14.0f);
         const net::InspectItem* item = i < v.slots.size() ? &v.slots[i] : nullptr;
         const bool filled = item && !item->name.empty();
-        ui.panel(kSlotFill, kEdge, x, y, c, c);
+        ui.panel(window_colors::kSlotFill, window_colors::kEdge, x, y, c, c);
         if (filled && item->icon >= kFirstItemIcon) ui.item_icon(item->icon, x + 3, y + 3, c - 6);
         ui.text(kMuted, kInspectSlotNames[i], x, y + c + 1, 9);
         // An empty slot leaves the click alone.
@@ -55,7 +53,8 @@ std::optional<UiAction> inspect_window(ui::UiRenderer& ui, const InspectView& v)
     }
 
     const float top = 58 + 6 * (c + 14.0f) + 6, bottom = box.h - 10;
-    if (bottom > top) ui.panel(kSlotFill, kEdge, x0 + 14, y0 + top, kGridWidth, bottom - top);
+    if (bottom > top)
+        ui.panel(window_colors::kSlotFill, window_colors::kEdge, x0 + 14, y0 + top, kGridWidth, bottom - top);
     const std::vector<std::string> lines = wrap(ui, v.message, 12, 376);
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const float y = top + 6 + 15.0f * static_cast<float>(k);

@@ -26,8 +26,8 @@ const std::array<WornSlot, 4> kWeaponSlots{{{"Primary", 13}, {"Secondary", 14}, 
 
 namespace {
 
-constexpr float kCell = 40.0f;
-constexpr float kRowStep = 43.0f;
+constexpr float kInventoryCell = 40.0f;
+constexpr float kInventoryRowStep = 43.0f;
 constexpr ui::Color kFigure{0.30f, 0.34f, 0.42f, 0.85f};
 constexpr const char* kPreviewTexture = "char:preview";
 /// The preview target is 512 x 640: drawn 331 high, 264.8 wide.
@@ -35,7 +35,7 @@ constexpr float kPreviewHeight = 331.0f, kPreviewWidth = kPreviewHeight * 0.8f;
 constexpr float kPanelWidth = 332.0f, kPanelHeight = 387.0f;
 
 /// What the cells asked for this frame: the last action drawn, and the slot clicked.
-struct Answer {
+struct InventoryAnswer {
     std::optional<UiAction> action;
     std::optional<std::uint32_t> clicked;
 
@@ -53,10 +53,10 @@ const net::InvItem* item_at(const InventoryView& v, std::uint32_t slot) {
 
 /// One cell: the slot panel, icon and item source; the slot click, and a right click on a filled
 /// cell inspecting its item (general cells put their own use first).
-const net::InvItem* slot_cell(ui::UiRenderer& ui, const InventoryView& v, Answer& a, float x, float y,
+const net::InvItem* slot_cell(ui::UiRenderer& ui, const InventoryView& v, InventoryAnswer& a, float x, float y,
                               std::uint32_t slot, bool general) {
     const net::InvItem* item = item_at(v, slot);
-    const SlotPress press = item_slot(ui, x, y, kCell, slot, item, item ? item_icon_of(*item, v.db) : 0);
+    const SlotPress press = item_slot(ui, x, y, kInventoryCell, slot, item, item ? item_icon_of(*item, v.db) : 0);
     if (press.left) a.clicked = slot;
     if (press.right && item) {
         if (general && item->item_class == 1 && item->bag_slots > 0)
@@ -71,7 +71,7 @@ const net::InvItem* slot_cell(ui::UiRenderer& ui, const InventoryView& v, Answer
 
 void stack_count(ui::UiRenderer& ui, const net::InvItem* item, float x, float y) {
     if (item && item->stackable && item->count > 0)
-        ui.text(kCream, std::to_string(item->count), x + 3.0f, y + kCell - 14.0f, 11.0f);
+        ui.text(kCream, std::to_string(item->count), x + 3.0f, y + kInventoryCell - 14.0f, 11.0f);
 }
 
 /// The plain figure that stands in for the preview image: head, body, arms and legs.
@@ -116,28 +116,29 @@ std::optional<UiAction> inventory(ui::UiRenderer& ui, const InventoryView& v) {
     const WindowBox box = WindowBox::centred(600, 600, v.w, v.h);
     const bool close = window_with_close(ui, "Inventory", box);
     const float x = box.x, y = box.y;
-    Answer a;
+    InventoryAnswer a;
 
     for (std::size_t i = 0; i < kLeftWornSlots.size(); ++i) {
-        const float cy = y + 50.0f + kRowStep * static_cast<float>(i);
+        const float cy = y + 50.0f + kInventoryRowStep * static_cast<float>(i);
         slot_cell(ui, v, a, x + 24.0f, cy, kLeftWornSlots[i].slot, false);
-        ui.text(kMuted, kLeftWornSlots[i].label, x + 24.0f + kCell + 6.0f, cy + kCell / 2.0f - 6.0f, 10.0f);
+        ui.text(kMuted, kLeftWornSlots[i].label, x + 24.0f + kInventoryCell + 6.0f, cy + kInventoryCell / 2.0f - 6.0f,
+                10.0f);
     }
     for (std::size_t i = 0; i < kRightWornSlots.size(); ++i) {
-        const float cy = y + 50.0f + kRowStep * static_cast<float>(i);
+        const float cy = y + 50.0f + kInventoryRowStep * static_cast<float>(i);
         slot_cell(ui, v, a, x + 536.0f, cy, kRightWornSlots[i].slot, false);
         const std::string_view label = kRightWornSlots[i].label;
-        ui.text(kMuted, label, x + 536.0f - 6.0f - ui.measure(label, 10.0f), cy + kCell / 2.0f - 6.0f, 10.0f);
+        ui.text(kMuted, label, x + 536.0f - 6.0f - ui.measure(label, 10.0f), cy + kInventoryCell / 2.0f - 6.0f, 10.0f);
     }
 
     character_panel(ui, v, x, y);
 
-    const float weapons_top = y + 50.0f + kPanelHeight + 6.0f, weapons_bottom = weapons_top + kCell;
+    const float weapons_top = y + 50.0f + kPanelHeight + 6.0f, weapons_bottom = weapons_top + kInventoryCell;
     for (std::size_t i = 0; i < kWeaponSlots.size(); ++i) {
         const float cx = x + 300.0f - 95.0f + 50.0f * static_cast<float>(i);
         const net::InvItem* item = slot_cell(ui, v, a, cx, weapons_top, kWeaponSlots[i].slot, false);
         stack_count(ui, item, cx, weapons_top);
-        ui.text_centered(kMuted, kWeaponSlots[i].label, cx + kCell / 2.0f, weapons_bottom + 1.0f, 9.5f);
+        ui.text_centered(kMuted, kWeaponSlots[i].label, cx + kInventoryCell / 2.0f, weapons_bottom + 1.0f, 9.5f);
     }
 
     const float hint_y = weapons_bottom + 22.0f;
@@ -149,7 +150,7 @@ std::optional<UiAction> inventory(ui::UiRenderer& ui, const InventoryView& v) {
         const float cx = x + 24.0f + 46.0f * static_cast<float>(i);
         const net::InvItem* item = slot_cell(ui, v, a, cx, general_top, 22 + i, true);
         stack_count(ui, item, cx, general_top);
-        if (item && button(ui, "Info", false, cx, general_top + kCell + 2.0f, kCell, 16.0f))
+        if (item && button(ui, "Info", false, cx, general_top + kInventoryCell + 2.0f, kInventoryCell, 16.0f))
             a.action = UiAction::InspectItem{Box<net::InvItem>(*item)};
     }
 

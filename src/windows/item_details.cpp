@@ -10,14 +10,12 @@
 namespace ov::screens {
 
 using namespace palette;
-using namespace window_colors;
 
 namespace {
 
-constexpr float kFixedHeight = 170.0f;  // the heading, the note and the bottom bar
-constexpr float kLineStep = 20.0f;
+constexpr float kDetailsFixedHeight = 170.0f;  // the heading, the note and the bottom bar
+constexpr float kDetailsLineStep = 20.0f;
 constexpr float kLabelWidth = 186.0f;  // the value column starts 166 in, 20 from the right edge
-constexpr std::uint32_t kFirstItemIcon = 500;
 
 constexpr std::string_view kSnapshotNote = "Server item snapshot; base values, not character totals";
 constexpr std::string_view kNameOnlyNote = "Name only; no server item details supplied";
@@ -29,7 +27,7 @@ ItemDetailsLayout ItemDetailsLayout::on(float w, float h) {
     ItemDetailsLayout l;
     l.width = std::min(w - 32.0f, 620.0f);
     l.height = std::min(h - 48.0f, 560.0f);
-    l.lines_per_page = screens::lines_per_page(l.height, kFixedHeight, kLineStep);
+    l.lines_per_page = screens::lines_per_page(l.height, kDetailsFixedHeight, kDetailsLineStep);
     return l;
 }
 
@@ -61,7 +59,7 @@ std::optional<UiAction> item_inspection(ui::UiRenderer& ui, const ItemDetailsVie
     if (window_with_close(ui, "Item Details", box)) return UiAction::CloseInspection{};
     const item_details::Inspection& in = v.inspection;
 
-    ui.panel(kSlotFill, kEdge, box.x + 18, box.y + 43, 52, 52);
+    ui.panel(window_colors::kSlotFill, window_colors::kEdge, box.x + 18, box.y + 43, 52, 52);
     if (in.item && in.item->icon >= kFirstItemIcon) ui.item_icon(in.item->icon, box.x + 21, box.y + 46, 46);
     const std::vector<std::string> name = wrap(ui, in.name, 16, box.w - 104);
     for (std::size_t i = 0; i < std::min<std::size_t>(name.size(), 2); ++i)
@@ -72,7 +70,7 @@ std::optional<UiAction> item_inspection(ui::UiRenderer& ui, const ItemDetailsVie
     const Paging p = paging(in.page, lines.size(), layout.lines_per_page);
     const std::size_t first = static_cast<std::size_t>(p.shown) * layout.lines_per_page;
     for (std::size_t k = 0; k < layout.lines_per_page && first + k < lines.size(); ++k) {
-        const float y = box.y + 116 + kLineStep * static_cast<float>(k);
+        const float y = box.y + 116 + kDetailsLineStep * static_cast<float>(k);
         ui.text(kMuted, lines[first + k].label, box.x + 20, y, 12);
         ui.text(kCream, lines[first + k].value, box.x + 166, y, 13);
     }

@@ -11,7 +11,7 @@ namespace ov::screens {
 namespace {
 
 constexpr std::size_t kCells = 8;
-constexpr float kCell = 58, kStep = 66;
+constexpr float kLootCell = 58, kLootStep = 66;
 
 /// The icon of an item id in the game data; 0 (none) when unknown.
 std::uint32_t icon_of(const db::Db* db, std::uint32_t item_id) {
@@ -27,13 +27,13 @@ std::optional<UiAction> loot_window(ui::UiRenderer& ui, const LootView& v) {
     std::optional<UiAction> asked;
     const std::size_t shown = std::min(v.items.size(), kCells);
     for (std::size_t k = 0; k < shown; ++k) {
-        const float x = box.x + 20 + kStep * static_cast<float>(k % 4);
-        const float y = box.y + 44 + kStep * static_cast<float>(k / 4);
-        ui.panel(window_colors::kSlotFill, window_colors::kEdge, x, y, kCell, kCell);
+        const float x = box.x + 20 + kLootStep * static_cast<float>(k % 4);
+        const float y = box.y + 44 + kLootStep * static_cast<float>(k / 4);
+        ui.panel(window_colors::kSlotFill, window_colors::kEdge, x, y, kLootCell, kLootCell);
         // Icon numbers below 500 draw nothing (the renderer's rule).
         if (const std::uint32_t icon = icon_of(v.db, v.items[k].item_id); icon != 0)
-            ui.item_icon(icon, x + 3, y + 3, kCell - 6);
-        if (ui.clicked_in(x, y, kCell, kCell))
+            ui.item_icon(icon, x + 3, y + 3, kLootCell - 6);
+        if (ui.clicked_in(x, y, kLootCell, kLootCell))
             asked = UiAction::LootItem{saturate_cast<std::uint16_t>(v.items[k].slot)};
     }
     if (v.items.empty()) ui.text(palette::kMuted, "(empty)", box.x + 20, box.y + 50, 13);

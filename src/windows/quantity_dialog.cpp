@@ -12,7 +12,7 @@ using namespace palette;
 
 namespace {
 
-constexpr float kTrack = 316.0f;  // the slider track's width
+constexpr float kTrackWidth = 316.0f;  // the slider track's width
 constexpr ui::Color kQuantityField{0.045f, 0.05f, 0.065f, 1.0f};
 constexpr ui::Color kTrackColor{0.1f, 0.1f, 0.13f, 0.92f};
 constexpr ui::Color kWarning{1.0f, 0.5f, 0.4f, 1.0f};
@@ -31,8 +31,8 @@ std::optional<UiAction> stack_quantity_window(ui::UiRenderer& ui, const Quantity
 
     // Slider.
     const float filled =
-        n && p.maximum > 1 ? static_cast<float>(*n - 1) / static_cast<float>(p.maximum - 1) * kTrack : 0.0f;
-    ui.rect(kTrackColor, x + 22, y + 95, kTrack, 6);
+        n && p.maximum > 1 ? static_cast<float>(*n - 1) / static_cast<float>(p.maximum - 1) * kTrackWidth : 0.0f;
+    ui.rect(kTrackColor, x + 22, y + 95, kTrackWidth, 6);
     ui.rect(kGold, x + 22, y + 95, filled, 6);
     ui.rect(kCream, x + 22 + filled - (filled > 0 ? 4 : 0), y + 90, 8, 16);
 
@@ -40,7 +40,7 @@ std::optional<UiAction> stack_quantity_window(ui::UiRenderer& ui, const Quantity
     auto take = [&result](UiAction a) {
         if (!result) result = std::move(a);
     };
-    const float fraction = (v.pointer_x - (x + 22)) / kTrack;
+    const float fraction = (v.pointer_x - (x + 22)) / kTrackWidth;
     if (ui.clicked_in(x + 17, y + 85, 326, 30) || (v.left_held && p.slider_held))
         take(UiAction::QuantitySlider{fraction});
 

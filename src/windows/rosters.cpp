@@ -15,8 +15,8 @@ using namespace palette;
 
 namespace {
 
-constexpr float kWidth = 720.0f, kHeight = 450.0f;
-constexpr float kTextWidth = 692.0f;
+constexpr float kRosterWidth = 720.0f, kRosterHeight = 450.0f;
+constexpr float kRosterTextWidth = 692.0f;
 constexpr ui::Color kSelected{0.36f, 0.32f, 0.22f, 0.95f};
 constexpr ui::Color kOnline{0.45f, 0.9f, 0.55f, 1.0f};
 // The page control of both windows.
@@ -29,7 +29,7 @@ std::string_view class_of(std::uint32_t id) {
 
 // At most three wrapped lines of `text` from (x, y), 14 apart.
 void three_lines(ui::UiRenderer& ui, std::string_view text, float x, float y) {
-    const std::vector<std::string> lines = wrap(ui, text, 12, kTextWidth);
+    const std::vector<std::string> lines = wrap(ui, text, 12, kRosterTextWidth);
     for (std::size_t j = 0; j < std::min<std::size_t>(lines.size(), 3); ++j)
         ui.text(kCream, lines[j], x, y + 14.0f * static_cast<float>(j), 12);
 }
@@ -63,20 +63,20 @@ std::string_view raid_role(const raid::Member& member, std::string_view leader) 
 
 std::optional<UiAction> raid_state_window(ui::UiRenderer& ui, const RaidView& v) {
     const raid::State& raid = v.raid;
-    const WindowBox box = WindowBox::centred(kWidth, kHeight, v.w, v.h);
+    const WindowBox box = WindowBox::centred(kRosterWidth, kRosterHeight, v.w, v.h);
     std::optional<UiAction> asked;
     if (window_with_close(ui, "Raid", box)) asked = UiAction::Close{};
     const float x = box.x, y = box.y;
     if (button(ui, "Members", raid.tab == 0, x + 14, y + 32, 170, 24) && !asked) asked = UiAction::RaidTab{0};
     if (button(ui, "Message of the day", raid.tab == 1, x + 194, y + 32, 170, 24) && !asked)
         asked = UiAction::RaidTab{1};
-    cell(ui, kMuted, raid_summary(raid), x + 14, y + 66, kTextWidth);
+    cell(ui, kMuted, raid_summary(raid), x + 14, y + 66, kRosterTextWidth);
 
     Paging p;
     if (raid.tab == 1) {
         const std::vector<std::string> lines =
             wrap(ui, raid.message_of_the_day.empty() ? "No raid message of the day received." : raid.message_of_the_day,
-                 12, kTextWidth);
+                 12, kRosterTextWidth);
         constexpr std::size_t kLines = 20;
         p = paging(raid.page, lines.size(), kLines);
         const std::size_t first = static_cast<std::size_t>(p.shown) * kLines;
@@ -88,11 +88,11 @@ std::optional<UiAction> raid_state_window(ui::UiRenderer& ui, const RaidView& v)
         ui.text(kMuted, "Class", x + 260, y + 88, 12);
         ui.text(kMuted, "Group", x + 385, y + 88, 12);
         ui.text(kMuted, "Role", x + 500, y + 88, 12);
-        gold_rule(ui, x + 14, y + 104, kTextWidth);
-        p = paging(raid.page, raid.members.size(), kRosterRows);
+        gold_rule(ui, x + 14, y + 104, kRosterTextWidth);
+        p = paging(raid.page, raid.members.size(), kRosterPageRows);
         const raid::Member* chosen = selected_member(raid.members, raid.selection);
-        const std::size_t first = static_cast<std::size_t>(p.shown) * kRosterRows;
-        for (std::size_t i = 0; i < kRosterRows && first + i < raid.members.size(); ++i) {
+        const std::size_t first = static_cast<std::size_t>(p.shown) * kRosterPageRows;
+        for (std::size_t i = 0; i < kRosterPageRows && first + i < raid.members.size(); ++i) {
             const raid::Member& m = raid.members[first + i];
             const float row = y + 112 + 20.0f * static_cast<float>(i);
             if (&m == chosen) ui.rect(kSelected, x + 12, row - 3, 696, 20);
@@ -104,7 +104,7 @@ std::optional<UiAction> raid_state_window(ui::UiRenderer& ui, const RaidView& v)
             ui.text(kGold, raid_role(m, raid.leader), x + 500, row, 12);
             if (ui.clicked_in(x + 12, row - 3, 696, 20) && !asked) asked = UiAction::SelectRaidMember{m.name};
         }
-        gold_rule(ui, x + 14, y + 356, kTextWidth);
+        gold_rule(ui, x + 14, y + 356, kRosterTextWidth);
         three_lines(ui,
                     chosen
                         ? chosen->name + ": " + (chosen->note.empty() ? std::string("No member note.") : chosen->note)
@@ -141,7 +141,7 @@ std::string guild_rank(std::uint32_t rank) {
 
 std::optional<UiAction> guild_roster_window(ui::UiRenderer& ui, const GuildView& v) {
     const guild::State& guild = v.guild;
-    const WindowBox box = WindowBox::centred(kWidth, kHeight, v.w, v.h);
+    const WindowBox box = WindowBox::centred(kRosterWidth, kRosterHeight, v.w, v.h);
     std::optional<UiAction> asked;
     if (window_with_close(ui, "Guild members", box)) asked = UiAction::Close{};
     const float x = box.x, y = box.y;
@@ -151,12 +151,12 @@ std::optional<UiAction> guild_roster_window(ui::UiRenderer& ui, const GuildView&
     ui.text(kMuted, "Class", x + 250, y + 55, 12);
     ui.text(kMuted, "Rank", x + 375, y + 55, 12);
     ui.text(kMuted, "Zone / status", x + 470, y + 55, 12);
-    gold_rule(ui, x + 14, y + 70, kTextWidth);
+    gold_rule(ui, x + 14, y + 70, kRosterTextWidth);
 
-    const Paging p = paging(guild.page, guild.members.size(), kRosterRows);
+    const Paging p = paging(guild.page, guild.members.size(), kRosterPageRows);
     const net::GuildMember* chosen = selected_member(guild.members, guild.selection);
-    const std::size_t first = static_cast<std::size_t>(p.shown) * kRosterRows;
-    for (std::size_t i = 0; i < kRosterRows && first + i < guild.members.size(); ++i) {
+    const std::size_t first = static_cast<std::size_t>(p.shown) * kRosterPageRows;
+    for (std::size_t i = 0; i < kRosterPageRows && first + i < guild.members.size(); ++i) {
         const net::GuildMember& m = guild.members[first + i];
         const float row = y + 78 + 20.0f * static_cast<float>(i);
         if (&m == chosen) ui.rect(kSelected, x + 12, row - 3, 696, 20);
@@ -169,9 +169,9 @@ std::optional<UiAction> guild_roster_window(ui::UiRenderer& ui, const GuildView&
         if (ui.clicked_in(x + 12, row - 3, 696, 20) && !asked) asked = UiAction::SelectGuildMember{m.name};
     }
 
-    gold_rule(ui, x + 14, y + 320, kTextWidth);
+    gold_rule(ui, x + 14, y + 320, kRosterTextWidth);
     if (chosen) {
-        cell(ui, kGold, chosen->name, x + 14, y + 332, kTextWidth);
+        cell(ui, kGold, chosen->name, x + 14, y + 332, kRosterTextWidth);
         three_lines(ui, "Public note: " + (chosen->note.empty() ? std::string("(none)") : chosen->note), x + 14,
                     y + 350);
     } else {

@@ -25,7 +25,7 @@ struct GuildMember;
 namespace ov::screens {
 
 /// Members shown on a page of either table.
-inline constexpr std::size_t kRosterRows = 12;
+inline constexpr std::size_t kRosterPageRows = 12;
 
 struct RaidView {
     const raid::State& raid;

@@ -12,8 +12,8 @@ using namespace palette;
 
 namespace {
 
-constexpr float kTextWidth = 544.0f;
-constexpr float kTextSize = 14.0f;
+constexpr float kEditorTextWidth = 544.0f;
+constexpr float kEditorTextSize = 14.0f;
 constexpr ui::Color kError{1.0f, 0.6f, 0.4f, 1.0f};
 constexpr ui::Color kBoxEdge{0.353f, 0.29f, 0.227f, 1.0f};
 
@@ -43,9 +43,10 @@ std::optional<UiAction> social_editor(ui::UiRenderer& ui, const SocialEditorView
         ui.panel(kFieldFill, focused ? kGold : kBoxEdge, b.x + 20, b.y + 61 + row, 560, 29);
         const text_edit::Line& f = e.fields[i];
         const std::string shown =
-            focused ? f.measured_view(kTextWidth, [&](std::string_view s) { return ui.measure(s, kTextSize); })
-                    : text_head(ui, f.text, kTextSize, kTextWidth);
-        ui.text(kCream, shown, b.x + 28, b.y + 67 + row, kTextSize);
+            focused
+                ? f.measured_view(kEditorTextWidth, [&](std::string_view s) { return ui.measure(s, kEditorTextSize); })
+                : text_head(ui, f.text, kEditorTextSize, kEditorTextWidth);
+        ui.text(kCream, shown, b.x + 28, b.y + 67 + row, kEditorTextSize);
         if (ui.clicked_in(b.x + 20, b.y + 61 + row, 560, 29)) return UiAction::SocialEditorField{i};
     }
     // U+00B7 between the hints.

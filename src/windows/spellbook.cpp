@@ -8,6 +8,7 @@
 #include "game/profile.hpp"
 #include "game/spellbook.hpp"
 #include "ui/window_kit.hpp"
+#include "windows/text_marks.hpp"
 
 namespace ov::screens {
 
@@ -17,9 +18,8 @@ namespace {
 
 constexpr float kCellW = 128, kCellH = 76;
 constexpr float kFrame = 48;
-// U+00B7, U+2014 and U+2026 as the book's texts use them.
+// U+00B7 and U+2026 as the book's texts use them (the dash is the windows' U+2014).
 constexpr std::string_view kDot = "\xC2\xB7";
-constexpr std::string_view kDash = "\xE2\x80\x94";
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
 /// The level at which the player's class learns the spell; 0 when it cannot be told.
@@ -40,7 +40,7 @@ std::string name_or(const db::Db* db, std::uint32_t id, std::string fallback) {
     return spell ? spell->n : std::move(fallback);
 }
 
-std::string status_line(const SpellbookView& v) {
+std::string spellbook_status_line(const SpellbookView& v) {
     const spellbook::State& book = *v.book;
     if (v.learning)
         return std::string(v.learning->action == 0 ? "Scribing" : "Memorizing") + ": " +
@@ -109,7 +109,7 @@ std::optional<UiAction> spellbook(ui::UiRenderer& ui, const SpellbookView& v) {
         if (ui.right_clicked_in(cx, cy, kCellW, kCellH)) request = UiAction::ArrangeSpell{slot};
     }
 
-    ui.text(kCream, fit_text(ui, status_line(v), 13, 552), x + 24, y + 392, 13);
+    ui.text(kCream, fit_text(ui, spellbook_status_line(v), 13, 552), x + 24, y + 392, 13);
     if (v.learning) {
         const float done = static_cast<float>(spellbook::Learning::kProgress -
                                               std::min(v.learning->remaining, spellbook::Learning::kProgress)) /

@@ -15,11 +15,12 @@ using namespace palette;
 
 namespace {
 
-constexpr float kFirstRow = 72, kRowStep = 24, kRowX = 12, kRowW = 416, kNameWidth = 322, kDistanceRight = 422;
+constexpr float kTrackingFirstRow = 72, kTrackingRowStep = 24, kRowX = 12, kRowW = 416, kTrackingNameWidth = 322,
+                kDistanceRight = 422;
 constexpr float kOptionsX = 456, kOptionW = 224, kButtonH = 28;
 constexpr ui::Color kHighlight{0.3f, 0.27f, 0.18f, 1.0f};
 
-std::string_view status_line(std::uint8_t status, bool any_row) {
+std::string_view tracking_status_line(std::uint8_t status, bool any_row) {
     switch (status) {
         case tracking::kStatusNone:
             return "Request a list from the server.";
@@ -116,7 +117,7 @@ std::optional<UiAction> tracking_window(ui::UiRenderer& ui, const TrackingView& 
     const float x0 = box.x, y0 = box.y;
     const tracking::Tracking& t = v.state;
 
-    const auto status = wrap(ui, status_line(t.status, !v.rows.empty()), 12, 412);
+    const auto status = wrap(ui, tracking_status_line(t.status, !v.rows.empty()), 12, 412);
     for (std::size_t i = 0; i < std::min<std::size_t>(2, status.size()); ++i)
         ui.text(kMuted, status[i], x0 + 14, y0 + 35 + 15 * static_cast<float>(i), 12);
 
@@ -126,9 +127,9 @@ std::optional<UiAction> tracking_window(ui::UiRenderer& ui, const TrackingView& 
     const std::size_t last = std::min(v.rows.size(), first + kTrackingRowsPerPage);
     for (std::size_t i = first; i < last; ++i) {
         const tracking::Row& row = v.rows[i];
-        const float y = y0 + kFirstRow + kRowStep * static_cast<float>(i - first);
+        const float y = y0 + kTrackingFirstRow + kTrackingRowStep * static_cast<float>(i - first);
         if (t.selected && *t.selected == row.spawn_id) ui.rect(kHighlight, x0 + kRowX, y - 2, kRowW, 24);
-        const auto lines = wrap(ui, row.name, 13, kNameWidth);
+        const auto lines = wrap(ui, row.name, 13, kTrackingNameWidth);
         if (!lines.empty()) ui.text({row.color.r, row.color.g, row.color.b, 1.0f}, lines.front(), x0 + 16, y, 13);
         const std::string d = distance_text(row.distance);
         ui.text(kMuted, d, x0 + kDistanceRight - ui.measure(d, 13), y, 13);

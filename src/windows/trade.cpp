@@ -14,15 +14,13 @@ namespace {
 
 using namespace palette;
 
-constexpr float kSlot = 46, kStep = 52;
-/// Coin rows top to bottom: platinum, gold, silver, copper.
-constexpr std::array<std::size_t, 4> kRowDenomination{3, 2, 1, 0};
+constexpr float kTradeSlot = 46, kTradeStep = 52;
 constexpr std::array<const char*, 4> kRowLabel{"PP", "GP", "SP", "CP"};
 
 /// An item cell's icon and, for a stack, its count.
 void item_in_cell(ui::UiRenderer& ui, const net::InvItem& item, const db::Db* db, float x, float y) {
     const std::uint32_t icon = item_icon_of(item, db);
-    if (icon != 0) ui.item_icon(icon, x + 3, y + 3, kSlot - 6);
+    if (icon != 0) ui.item_icon(icon, x + 3, y + 3, kTradeSlot - 6);
     if (item.stackable) ui.text(kCream, std::to_string(item.count), x + 3, y + 31, 11);
 }
 
@@ -38,21 +36,24 @@ std::optional<UiAction> trade_window_with_coins(ui::UiRenderer& ui, const TradeV
     std::optional<UiAction> asked;
     const std::uint32_t own_slots = v.npc ? 4 : 8;
     for (std::uint32_t k = 0; k < own_slots; ++k) {
-        const float x = left + 20 + kStep * static_cast<float>(k % 4), y = top + 54 + kStep * static_cast<float>(k / 4);
+        const float x = left + 20 + kTradeStep * static_cast<float>(k % 4),
+                    y = top + 54 + kTradeStep * static_cast<float>(k / 4);
         const auto it = v.inventory.find(3000 + k);
         const net::InvItem* item = it != v.inventory.end() ? &it->second : nullptr;
-        ui.panel(window_colors::kSlotFill, window_colors::kEdge, x, y, kSlot, kSlot);
+        ui.panel(window_colors::kSlotFill, window_colors::kEdge, x, y, kTradeSlot, kTradeSlot);
         if (item) item_in_cell(ui, *item, v.db, x, y);
-        ui.item_sources.push_back({x, y, kSlot, kSlot, ui.layer_count(), {3000 + k, item ? item->item_id : 0u}});
-        if (ui.clicked_in(x, y, kSlot, kSlot) && v.started) asked = UiAction::ClickSlot{3000 + k};
-        if (item && ui.right_clicked_in(x, y, kSlot, kSlot)) asked = UiAction::InspectItem{Box<net::InvItem>(*item)};
+        ui.item_sources.push_back(
+            {x, y, kTradeSlot, kTradeSlot, ui.layer_count(), {3000 + k, item ? item->item_id : 0u}});
+        if (ui.clicked_in(x, y, kTradeSlot, kTradeSlot) && v.started) asked = UiAction::ClickSlot{3000 + k};
+        if (item && ui.right_clicked_in(x, y, kTradeSlot, kTradeSlot))
+            asked = UiAction::InspectItem{Box<net::InvItem>(*item)};
     }
 
     if (v.started) {
         ui.text(kMuted, "COINS: IN PACK / OFFERED", left + 20, top + 166, 11);
         if (!v.npc) ui.text(kMuted, "THEIR COINS", left + 420, top + 166, 11);
         for (std::size_t r = 0; r < 4; ++r) {
-            const std::size_t d = kRowDenomination[r];
+            const std::size_t d = kCoinRowDenomination[r];
             const float y = top + 184 + 29 * static_cast<float>(r);
             ui.text(kCream, fmt::format("{}: {} / {}", kRowLabel[r], v.pack[d], v.offered[d]), left + 20, y + 5, 12);
             const std::array<std::uint32_t, 4> amounts{1, 10, 100, v.pack[d]};
@@ -72,13 +73,14 @@ std::optional<UiAction> trade_window_with_coins(ui::UiRenderer& ui, const TradeV
         ui.text(kMuted, "Cancel returns offered items and coins. Accept hands them in.", left + 20, top + 306, 11);
     } else {
         for (std::uint32_t k = 0; k < trade::kTradeSlots; ++k) {
-            const float x = left + 420 + kStep * static_cast<float>(k % 4);
-            const float y = top + 54 + kStep * static_cast<float>(k / 4);
-            ui.panel(window_colors::kSlotFill, window_colors::kEdge, x, y, kSlot, kSlot);
+            const float x = left + 420 + kTradeStep * static_cast<float>(k % 4);
+            const float y = top + 54 + kTradeStep * static_cast<float>(k / 4);
+            ui.panel(window_colors::kSlotFill, window_colors::kEdge, x, y, kTradeSlot, kTradeSlot);
             const auto it = v.partner.items.find(k);
             if (it == v.partner.items.end()) continue;
             item_in_cell(ui, it->second, v.db, x, y);
-            if (ui.right_clicked_in(x, y, kSlot, kSlot)) asked = UiAction::InspectItem{Box<net::InvItem>(it->second)};
+            if (ui.right_clicked_in(x, y, kTradeSlot, kTradeSlot))
+                asked = UiAction::InspectItem{Box<net::InvItem>(it->second)};
         }
         ui.text(kMuted, "Offer changes clear both acceptances. Cancel returns offered items and coins.", left + 20,
                 top + 306, 11);

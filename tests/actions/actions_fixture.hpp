@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions/chat_input.hpp"
 #include "actions/host.hpp"
 #include "audio/audio.hpp"
+#include "common/bytes.hpp"
 #include "common/clock.hpp"
 #include "game/db.hpp"
 #include "game/front_door.hpp"
@@ -20,12 +24,26 @@
 #include "game/tracking.hpp"
 #include "net/connect.hpp"
 #include "net/session.hpp"
+#include "platform/keys.hpp"
 #include "settings/pointer_input.hpp"
 #include "settings/settings.hpp"
 #include "support/loopback_peer.hpp"
 #include "ui/interface_state.hpp"
 
 namespace ov::test {
+
+/// The player's own spawn id in the fixtures.
+inline constexpr std::uint16_t kOwnId = 7;
+
+/// A payload of little-endian 32-bit words.
+inline Bytes words(std::initializer_list<std::uint32_t> values) {
+    ByteWriter w;
+    for (std::uint32_t v : values) w.u32(v);
+    return w.take();
+}
+
+/// A key by its name ("KeyQ", "Escape").
+inline keys::Code key_code(std::string_view name) { return *keys::from_name(name); }
 
 struct RecordingHost final : actions::Host {
     ManualClock* clock = nullptr;
@@ -177,18 +195,18 @@ struct PeerActionsFixture : ActionsFixture {
 struct PlayerActionsFixture : PeerActionsFixture {
     db::Db data;
 
-    /// In world as spawn 7 with `profile`.
+    /// In world as spawn kOwnId with `profile`.
     void enter_world(const profile::Profile& profile) {
         door.phase = front_door::Phase::InWorld;
-        session.player.spawn_id = 7;
+        session.player.spawn_id = kOwnId;
         session.character.profile = profile;
     }
     /// The player's own actor among the actors.
     void add_own_actor(const std::string& name = {}) {
         entity::Entity own;
-        own.spawn_id = 7;
+        own.spawn_id = kOwnId;
         own.name = name;
-        session.actors.actors[7] = own;
+        session.actors.actors[kOwnId] = own;
     }
     /// Minor Healing (100), Courage (200) and Gate (300) in the game data.
     void add_spells() {

@@ -12,13 +12,7 @@
 namespace ov {
 namespace {
 
-using namespace bank_actions;
-
-Bytes words(std::initializer_list<std::uint32_t> values) {
-    ByteWriter w;
-    for (std::uint32_t v : values) w.u32(v);
-    return w.take();
-}
+using test::words;
 
 constexpr std::size_t kSilver = 1, kGold = 2, kPlatinum = 3;
 
@@ -45,50 +39,50 @@ TEST_F(Banking, RefusalsSayWhyOnTheStatusLineAndSendNothing) {
         const char* said;
     };
     const Case cases[] = {
-        {"far from a banker", false, true, kGold, 1, kNotNear},
-        {"nothing to move", true, true, kGold, 0, kInvalid},
-        {"more than the pack holds", true, true, kGold, 6, kInvalid},
-        {"more than the bank holds", true, false, kSilver, 10, kInvalid},
-        {"an amount beyond a signed count", true, false, kSilver, 0x80000000u, kInvalid},
-        {"no such denomination", true, true, 4, 1, kInvalid},
+        {"far from a banker", false, true, kGold, 1, bank_actions::kNotNear},
+        {"nothing to move", true, true, kGold, 0, bank_actions::kInvalid},
+        {"more than the pack holds", true, true, kGold, 6, bank_actions::kInvalid},
+        {"more than the bank holds", true, false, kSilver, 10, bank_actions::kInvalid},
+        {"an amount beyond a signed count", true, false, kSilver, 0x80000000u, bank_actions::kInvalid},
+        {"no such denomination", true, true, 4, 1, bank_actions::kInvalid},
     };
     for (const Case& c : cases) {
         door.status_line.clear();
-        bank_move(p, c.near, c.deposit, c.denomination, c.amount);
+        bank_actions::bank_move(p, c.near, c.deposit, c.denomination, c.amount);
         EXPECT_EQ(status(), c.said) << c.name;
     }
     // A bank already full of platinum takes none more.
     session.character.profile->bank_coins[0] = 2147483647;
-    bank_move(p, true, true, kPlatinum, 7);
-    EXPECT_EQ(status(), kInvalid) << "a full bank";
+    bank_actions::bank_move(p, true, true, kPlatinum, 7);
+    EXPECT_EQ(status(), bank_actions::kInvalid) << "a full bank";
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(session.character.profile->coins, pack);
 }
 
 TEST_F(Banking, WithoutAProfileOrAConnectionNothingMoves) {
     auto p = parts();
-    bank_move(p, true, true, kGold, 1);
-    EXPECT_EQ(status(), kNotConnected) << "no connection";
+    bank_actions::bank_move(p, true, true, kGold, 1);
+    EXPECT_EQ(status(), bank_actions::kNotConnected) << "no connection";
     connect_in(connect::Phase::WorldCharSelect);
     door.status_line.clear();
-    bank_move(p, true, true, kGold, 1);
-    EXPECT_EQ(status(), kNotConnected) << "not in world";
+    bank_actions::bank_move(p, true, true, kGold, 1);
+    EXPECT_EQ(status(), bank_actions::kNotConnected) << "not in world";
     EXPECT_EQ(session.character.profile->coins[1], 5u);
 
     session.character.profile.reset();
     door.status_line.clear();
-    bank_move(p, true, true, kGold, 1);
+    bank_actions::bank_move(p, true, true, kGold, 1);
     EXPECT_EQ(status(), "") << "no profile: nothing";
-    bank_move(p, false, true, kGold, 1);
-    EXPECT_EQ(status(), kNotNear) << "the banker is tested first";
+    bank_actions::bank_move(p, false, true, kGold, 1);
+    EXPECT_EQ(status(), bank_actions::kNotNear) << "the banker is tested first";
 }
 
 TEST_F(Banking, ADepositAndAWithdrawalSendTheRecordAndShowThePlannedCoins) {
     auto p = parts();
     connect();
-    bank_move(p, true, true, kGold, 5);
+    bank_actions::bank_move(p, true, true, kGold, 5);
     EXPECT_EQ(status(), "Requested deposit of 5 gold.");
-    bank_move(p, true, false, kSilver, 9);
+    bank_actions::bank_move(p, true, false, kSilver, 9);
     EXPECT_EQ(status(), "Requested withdrawal of 9 silver.");
     const auto out = sent();
     ASSERT_EQ(out.size(), 2u);

@@ -20,9 +20,9 @@ namespace {
 
 using K = connect::Phase::Kind;
 
-constexpr std::uint16_t kOwnId = 7;
+using test::kOwnId;
 
-net::InvItem item(std::uint32_t slot, std::uint32_t id) {
+net::InvItem container_item(std::uint32_t slot, std::uint32_t id) {
     net::InvItem i;
     i.slot = slot;
     i.item_id = id;
@@ -32,7 +32,7 @@ net::InvItem item(std::uint32_t slot, std::uint32_t id) {
 
 /// A sewing kit (bag type 9) in general slot 24 with a piece of cloth inside.
 net::InvItem kit() {
-    net::InvItem k = item(24, 1060);
+    net::InvItem k = container_item(24, 1060);
     k.item_class = 1;
     k.bag_slots = 2;
     k.bag_type = 9;
@@ -50,7 +50,7 @@ net::ObjectInfo object(std::uint32_t id, float x) {
 }
 
 /// A wall across the server's x axis at x = 25 (render z), from the ground to height 100.
-zone::ZoneMesh wall() {
+zone::ZoneMesh wall_at_x25() {
     zone::ZoneMesh mesh;
     const float corners[4][2] = {{-20, -10}, {20, -10}, {20, 100}, {-20, 100}};
     for (const auto& c : corners) {
@@ -108,7 +108,7 @@ struct Containers : test::ActionsFixture {
 
 TEST_F(Containers, ABagCombinesOnlyWhenItIsTheOpenBag) {
     session.inventory.items[24] = kit();
-    session.inventory.items[271] = item(271, 1061);
+    session.inventory.items[271] = container_item(271, 1061);
     auto p = parts();
     container_actions::combine_bag(p, ctx, 24);  // not the open bag: nothing
     EXPECT_TRUE(sent().empty());
@@ -125,8 +125,8 @@ TEST_F(Containers, ABagCombinesOnlyWhenItIsTheOpenBag) {
     session.combine.pending = false;
     session.inventory.items.erase(271);
     container_actions::combine_bag(p, ctx, 24);
-    session.inventory.items[271] = item(271, 1061);
-    session.inventory.cursor = item(30, 1001);
+    session.inventory.items[271] = container_item(271, 1061);
+    session.inventory.cursor = container_item(30, 1001);
     container_actions::combine_bag(p, ctx, 24);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(std::vector<std::string>(session.chat.lines.begin(), session.chat.lines.end()),
@@ -137,7 +137,7 @@ TEST_F(Containers, ABagCombinesOnlyWhenItIsTheOpenBag) {
 
 TEST_F(Containers, TheWorldContainerCombinesAs1000AndClosesOnce) {
     open_forge();
-    session.inventory.items[4000] = item(4000, 1062);
+    session.inventory.items[4000] = container_item(4000, 1062);
     auto p = parts();
     container_actions::combine_world(p, ctx);
     EXPECT_EQ(sent(), std::vector{combine(1000)});
@@ -190,7 +190,7 @@ TEST_F(Containers, AGroundObjectInReachAndSightIsClickedOnce) {
 
     // Behind a wall, with a container open or a combine waiting: nothing goes out.
     session.world_container.pending_open.reset();
-    const zone::ZoneMesh terrain = wall();
+    const zone::ZoneMesh terrain = wall_at_x25();
     container_actions::click_world_object(p, {.position = {0, 0, 0}, .origin_offset = 3, .terrain = &terrain}, 5);
     open_forge();
     container_actions::click_world_object(p, reach, 5);

@@ -16,10 +16,10 @@ namespace ov {
 namespace {
 
 using K = connect::Phase::Kind;
-using discipline_actions::Context;
+using DisciplineContext = discipline_actions::Context;
 
 struct DisciplineActions : test::PlayerActionsFixture {
-    Context ctx{.db = &data, .now_ms = 50'000, .placed = true};
+    DisciplineContext ctx{.db = &data, .now_ms = 50'000, .placed = true};
 
     void SetUp() override {
         profile::Profile p;

@@ -18,11 +18,11 @@ namespace ov {
 namespace {
 
 using K = connect::Phase::Kind;
-using inventory_actions::Context;
+using InventoryContext = inventory_actions::Context;
 
-constexpr std::uint16_t kOwnId = 7;
+using test::kOwnId;
 
-net::InvItem item(std::uint32_t slot, std::uint32_t id, std::string name) {
+net::InvItem pack_item(std::uint32_t slot, std::uint32_t id, std::string name) {
     net::InvItem i;
     i.slot = slot;
     i.item_id = id;
@@ -33,7 +33,7 @@ net::InvItem item(std::uint32_t slot, std::uint32_t id, std::string name) {
 }
 
 net::InvItem stack(std::uint32_t slot, std::uint32_t id, std::int32_t count, std::uint32_t limit = 20) {
-    net::InvItem i = item(slot, id, "Ration");
+    net::InvItem i = pack_item(slot, id, "Ration");
     i.stackable = true;
     i.count = count;
     i.stack_size = limit;
@@ -41,7 +41,7 @@ net::InvItem stack(std::uint32_t slot, std::uint32_t id, std::int32_t count, std
 }
 
 net::InvItem bag(std::uint32_t slot, std::uint32_t id, std::uint8_t slots = 4, std::uint8_t size = 2) {
-    net::InvItem i = item(slot, id, "Small_Backpack");
+    net::InvItem i = pack_item(slot, id, "Small_Backpack");
     i.item_class = 1;
     i.bag_slots = slots;
     i.bag_size = size;
@@ -56,7 +56,7 @@ net::AppPacket move(std::uint32_t from, std::uint32_t to, std::uint32_t count) {
 
 struct InventoryActions : test::ActionsFixture {
     test::LoopbackPeer peer;
-    Context ctx{.position = {0, 0, 0}};
+    InventoryContext ctx{.position = {0, 0, 0}};
 
     void SetUp() override {
         door.phase = front_door::Phase::InWorld;
@@ -189,10 +189,10 @@ TEST_F(InventoryActions, PutDownMergesSwapsAndCarriesBagContents) {
     // follow it to its new slot.
     session.inventory = {};
     put(bag(30, 1005));
-    put(item(331, 1009, "Torch"));
-    put(item(332, 1008, "Ring"));
+    put(pack_item(331, 1009, "Torch"));
+    put(pack_item(332, 1008, "Ring"));
     put(bag(24, 1012));
-    put(item(271, 1011, "Lantern"));
+    put(pack_item(271, 1011, "Lantern"));
     click(24);
     EXPECT_EQ(sent(), std::vector{move(30, 24, 0)});
     ASSERT_TRUE(session.inventory.cursor);
@@ -209,7 +209,7 @@ TEST_F(InventoryActions, PutDownMergesSwapsAndCarriesBagContents) {
     // Picking a bag up takes its contents to the cursor's bag.
     session.inventory = {};
     put(bag(25, 1005));
-    put(item(281, 1009, "Torch"));
+    put(pack_item(281, 1009, "Torch"));
     click(25);
     EXPECT_EQ(sent(), std::vector{move(25, 30, 0)});
     EXPECT_EQ(session.inventory.cursor->item_id, 1005u);
@@ -220,9 +220,9 @@ TEST_F(InventoryActions, PutDownMergesSwapsAndCarriesBagContents) {
 
 TEST_F(InventoryActions, APutDownThatEmptiesTheCursorRevealsTheNextBatch) {
     connect();
-    put(item(30, 1001, "Sword"));
-    session.inventory.cursor_queue.push_back({item(30, 1002, "Cap")});
-    session.inventory.cursor_queue.push_back({item(30, 1003, "Tunic")});
+    put(pack_item(30, 1001, "Sword"));
+    session.inventory.cursor_queue.push_back({pack_item(30, 1002, "Cap")});
+    session.inventory.cursor_queue.push_back({pack_item(30, 1003, "Tunic")});
     click(22);
     EXPECT_EQ(sent(), std::vector{move(30, 22, 0)});
     EXPECT_EQ(at(22)->item_id, 1001u);
@@ -252,28 +252,31 @@ TEST_F(InventoryActions, RefusalsSendNothingAndChangeNothing) {
         partner.spawn_id = 50;
         t.session.actors.actors[50] = partner;
     };
-    net::InvItem no_drop = item(30, 1001, "Sword");
+    net::InvItem no_drop = pack_item(30, 1001, "Sword");
     no_drop.droppable = false;
-    net::InvItem large = item(30, 1003, "Tunic");
+    net::InvItem large = pack_item(30, 1003, "Tunic");
     large.size = 3;
     const Case cases[] = {
         {"trade slot, empty cursor", {}, 3000, inventory_actions::kCancelTradeFirst, false, trading},
-        {"trade slot, no trade open", {item(30, 1001, "Sword")}, 3000, nullptr},
-        {"bank slot far from a banker", {item(2000, 1001, "Sword")}, 2000, inventory_actions::kNeedBanker, true},
-        {"bank bag slot far from a banker", {item(30, 1001, "Sword")}, 2031, inventory_actions::kNeedBanker, true},
+        {"trade slot, no trade open", {pack_item(30, 1001, "Sword")}, 3000, nullptr},
+        {"bank slot far from a banker", {pack_item(2000, 1001, "Sword")}, 2000, inventory_actions::kNeedBanker, true},
+        {"bank bag slot far from a banker", {pack_item(30, 1001, "Sword")}, 2031, inventory_actions::kNeedBanker, true},
         {"NO DROP to a player", {no_drop}, 3000, inventory_actions::kNoDropTrade, false, trading},
         {"bag into a worn slot", {bag(30, 1005)}, 5, inventory_actions::kContainerPlacement},
         {"bag into a bag", {bag(30, 1005), bag(22, 1012)}, 251, inventory_actions::kContainerPlacement},
         {"bag into a trade slot", {bag(30, 1005)}, 3000, inventory_actions::kContainerPlacement, false, trading},
         {"too large for the bag", {large, bag(22, 1005)}, 251, inventory_actions::kDoesNotFit},
-        {"beyond the bag's slots", {item(30, 1001, "Sword"), bag(22, 1005, 4)}, 255, inventory_actions::kDoesNotFit},
-        {"sub-slot of no bag", {item(30, 1001, "Sword")}, 261, inventory_actions::kDoesNotFit},
+        {"beyond the bag's slots",
+         {pack_item(30, 1001, "Sword"), bag(22, 1005, 4)},
+         255,
+         inventory_actions::kDoesNotFit},
+        {"sub-slot of no bag", {pack_item(30, 1001, "Sword")}, 261, inventory_actions::kDoesNotFit},
         {"onto a full stack", {stack(30, 1006, 3), stack(22, 1006, 20)}, 22, inventory_actions::kSlotRefuses},
-        {"the cursor slot", {item(30, 1001, "Sword")}, 30, nullptr},
+        {"the cursor slot", {pack_item(30, 1001, "Sword")}, 30, nullptr},
         {"an empty slot with an empty cursor", {}, 22, nullptr},
-        {"world container closed", {item(30, 1001, "Sword")}, 4000, nullptr},
+        {"world container closed", {pack_item(30, 1001, "Sword")}, 4000, nullptr},
         {"world container out of reach",
-         {item(30, 1001, "Sword")},
+         {pack_item(30, 1001, "Sword")},
          4001,
          nullptr,
          false,
@@ -282,25 +285,25 @@ TEST_F(InventoryActions, RefusalsSendNothingAndChangeNothing) {
              t.session.world_container.location = std::array<float, 3>{100.5f, 0, 0};
          }},
         {"dead",
-         {item(22, 1001, "Sword")},
+         {pack_item(22, 1001, "Sword")},
          22,
          nullptr,
          false,
          [](InventoryActions& t) { t.session.player.dead = true; }},
         {"combine pending",
-         {item(22, 1001, "Sword")},
+         {pack_item(22, 1001, "Sword")},
          22,
          nullptr,
          false,
          [](InventoryActions& t) { t.session.combine.pending = true; }},
         {"quantity prompt open",
-         {item(22, 1001, "Sword"), stack(23, 1006, 5)},
+         {pack_item(22, 1001, "Sword"), stack(23, 1006, 5)},
          22,
          nullptr,
          false,
          [](InventoryActions& t) { t.interface.quantity_prompt = stack_quantity::Request::open(*t.at(23), 0); }},
         {"own actor unknown",
-         {item(22, 1001, "Sword")},
+         {pack_item(22, 1001, "Sword")},
          22,
          nullptr,
          false,
@@ -339,7 +342,7 @@ TEST_F(InventoryActions, RefusalsSendNothingAndChangeNothing) {
 
 TEST_F(InventoryActions, NoDropMayGoToAnNpcOrAnUnknownPartner) {
     connect();
-    net::InvItem no_drop = item(30, 1001, "Sword");
+    net::InvItem no_drop = pack_item(30, 1001, "Sword");
     no_drop.droppable = false;
     put(no_drop);
     interface.open_window = 7;
@@ -370,7 +373,7 @@ TEST_F(InventoryActions, StacksOutsideThePromptSlotsMoveWhole) {
 
 TEST_F(InventoryActions, BankSlotsNearABanker) {
     connect();
-    put(item(30, 1001, "Sword"));
+    put(pack_item(30, 1001, "Sword"));
     banker_at(0, 0, 199);  // straight above counts in three dimensions
     click(2005);
     EXPECT_EQ(sent(), std::vector{move(30, 2005, 0)});
@@ -388,7 +391,7 @@ TEST_F(InventoryActions, BankSlotsNearABanker) {
 TEST_F(InventoryActions, ARefusedSendChangesNothing) {
     connect_in(K::InWorld);  // in world, but no session to send on
     put(stack(22, 1006, 20));
-    put(item(30, 1001, "Sword"));
+    put(pack_item(30, 1001, "Sword"));
     const inventory::State before = session.inventory;
     click(23);
     EXPECT_EQ(chat_lines(), std::vector<std::string>{inventory_actions::kMoveNotQueued});

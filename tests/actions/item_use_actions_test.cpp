@@ -20,12 +20,12 @@ namespace {
 using K = connect::Phase::Kind;
 using item_use::Source;
 
-constexpr std::uint16_t kOwnId = 7;
+using test::kOwnId;
 // The cell of slot 22 that the tests register, and a point inside it.
 constexpr float kCellX = 364, kCellY = 583;
 constexpr std::array<float, 2> kInCell{380, 600};
 
-net::InvItem item(std::uint32_t slot, std::uint32_t id, std::string name = "Lantern") {
+net::InvItem usable_item(std::uint32_t slot, std::uint32_t id, std::string name = "Lantern") {
     net::InvItem i;
     i.slot = slot;
     i.item_id = id;
@@ -36,7 +36,7 @@ net::InvItem item(std::uint32_t slot, std::uint32_t id, std::string name = "Lant
 
 /// A wand whose click effect (spell 12) may be used from the pack at any level.
 net::InvItem wand(std::uint32_t slot) {
-    net::InvItem i = item(slot, 1020, "Wand");
+    net::InvItem i = usable_item(slot, 1020, "Wand");
     item_details::Details d;
     d.fields.assign(140, std::nullopt);
     d.fields[134] = 12;  // click effect
@@ -132,7 +132,7 @@ TEST_F(ItemUse, RightPressClicksHoldsOrCancels) {
         interface.item_press.reset();
         input.pointer.position = kInCell;
         // Using the backpack opens it; inspecting it fills the view.
-        net::InvItem backpack = item(22, 1005, "Backpack");
+        net::InvItem backpack = usable_item(22, 1005, "Backpack");
         backpack.item_class = 1;
         backpack.bag_slots = 4;
         put(backpack);
@@ -150,7 +150,7 @@ TEST_F(ItemUse, RightPressClicksHoldsOrCancels) {
 }
 
 TEST_F(ItemUse, LeftPressClicksDragsOrCarriesToTheHotBar) {
-    put(item(22, 1008));
+    put(usable_item(22, 1008));
     cell(1008);
     // Dragged 6 pixels: picked up while the button is down.
     ASSERT_TRUE(left_down());
@@ -162,7 +162,7 @@ TEST_F(ItemUse, LeftPressClicksDragsOrCarriesToTheHotBar) {
 
     // Held 3 s on a filled slot: the item's button is carried to the hot bar, nothing is sent.
     session.inventory = {};
-    put(item(23, 1008));
+    put(usable_item(23, 1008));
     cell(1008, 23);
     input.pointer.position = kInCell;
     ASSERT_TRUE(left_down());
@@ -181,7 +181,7 @@ TEST_F(ItemUse, LeftPressClicksDragsOrCarriesToTheHotBar) {
     session.inventory = {};
     cell(0);
     ASSERT_TRUE(left_down());
-    put(item(22, 1009));
+    put(usable_item(22, 1009));
     tick_left(true);
     EXPECT_FALSE(interface.item_left_press);
     EXPECT_FALSE(session.inventory.cursor);
@@ -189,13 +189,13 @@ TEST_F(ItemUse, LeftPressClicksDragsOrCarriesToTheHotBar) {
 
     // With an item on the cursor no press starts: the click goes to the window to put it down.
     session.inventory = {};
-    session.inventory.cursor = item(30, 1008);
+    session.inventory.cursor = usable_item(30, 1008);
     cell(0);
     EXPECT_FALSE(left_down());
 }
 
 TEST_F(ItemUse, PressesTakeOnlyCurrentSourcesWhileTheInventoryIsFree) {
-    put(item(22, 1008));
+    put(usable_item(22, 1008));
     const std::function<void()> blockers[] = {
         [&] { interface.options_open = true; },
         [&] { interface.hidden = true; },
@@ -235,11 +235,11 @@ TEST_F(ItemUse, UsingAnItem) {
     session.character.profile->class_ = 1;
 
     // A bag opens beside the inventory even with an item on the cursor.
-    net::InvItem backpack = item(24, 1005, "Backpack");
+    net::InvItem backpack = usable_item(24, 1005, "Backpack");
     backpack.item_class = 1;
     backpack.bag_slots = 4;
     put(backpack);
-    session.inventory.cursor = item(30, 1001);
+    session.inventory.cursor = usable_item(30, 1001);
     interface.open_window = 0;
     use(24, 1005);
     EXPECT_EQ(interface.open_window, window_code::kInventory);
@@ -248,7 +248,7 @@ TEST_F(ItemUse, UsingAnItem) {
     EXPECT_TRUE(sent().empty());
 
     // A book is asked of the server, with an item on the cursor too; one request at a time.
-    net::InvItem note = item(25, 1030, "Faded_Note");
+    net::InvItem note = usable_item(25, 1030, "Faded_Note");
     note.book = book::Reference{"note1", 0};
     put(note);
     use(25, 1030);
@@ -262,7 +262,7 @@ TEST_F(ItemUse, UsingAnItem) {
     session.chat.lines.clear();
 
     // A book without a reference; anything else waits for the cursor to be empty.
-    net::InvItem blank = item(26, 1031, "Blank_Book");
+    net::InvItem blank = usable_item(26, 1031, "Blank_Book");
     blank.item_class = 2;
     put(blank);
     use(26, 1031);
@@ -274,7 +274,7 @@ TEST_F(ItemUse, UsingAnItem) {
     session.chat.lines.clear();
 
     // A scroll is scribed, closing the open bag.
-    net::InvItem scroll = item(28, 1040, "Scroll");
+    net::InvItem scroll = usable_item(28, 1040, "Scroll");
     scroll.body154 = 33;
     put(scroll);
     use(28, 1040);
@@ -282,7 +282,7 @@ TEST_F(ItemUse, UsingAnItem) {
     EXPECT_EQ(host.hooks, std::vector<std::string>{"open scroll 28"});
 
     // A plain item is inspected.
-    put(item(29, 1008, "Ring"));
+    put(usable_item(29, 1008, "Ring"));
     use(29, 1008);
     ASSERT_TRUE(interface.item_inspection);
     EXPECT_EQ(interface.item_inspection->name, "Ring");

@@ -15,7 +15,7 @@ using front_door::Phase;
 using K = connect::Phase::Kind;
 using input::Modifiers;
 
-keys::Code code(std::string_view name) { return *keys::from_name(name); }
+using test::key_code;
 
 struct KeyDispatch : test::ActionsFixture {
     KeyDispatch() {
@@ -25,12 +25,12 @@ struct KeyDispatch : test::ActionsFixture {
     void press(std::string_view key, std::optional<std::string> text = std::nullopt, std::uint32_t mods = 0) {
         input.modifier_bits = mods;
         auto p = parts();
-        key_dispatch::on_key(p, actions::KeyEvent{code(key), true, std::move(text)});
+        key_dispatch::on_key(p, actions::KeyEvent{key_code(key), true, std::move(text)});
     }
     void release(std::string_view key, std::uint32_t mods = 0) {
         input.modifier_bits = mods;
         auto p = parts();
-        key_dispatch::on_key(p, actions::KeyEvent{code(key), false, std::nullopt});
+        key_dispatch::on_key(p, actions::KeyEvent{key_code(key), false, std::nullopt});
     }
     void type(std::string_view text) {
         for (char c : text) press("KeyA", std::string(1, c));
@@ -280,7 +280,7 @@ TEST_F(KeyDispatch, WhileLoadingEveryKeyOnlyLetsGoOfTheKeyboard) {
 TEST_F(KeyDispatch, OptionsWindowTakesKeysAndRebinds) {
     interface.options_open = true;
     press("KeyQ");
-    EXPECT_EQ(host.options_keys, std::vector<keys::Code>{code("KeyQ")});
+    EXPECT_EQ(host.options_keys, std::vector<keys::Code>{key_code("KeyQ")});
     interface.rebinding = 19;  // clear_target
     press("Escape");           // a key without a label: rebinding waits on
     EXPECT_TRUE(interface.rebinding);

@@ -13,13 +13,7 @@
 namespace ov {
 namespace {
 
-using namespace merchant_actions;
-
-Bytes words(std::initializer_list<std::uint32_t> values) {
-    ByteWriter w;
-    for (std::uint32_t v : values) w.u32(v);
-    return w.take();
-}
+using test::words;
 
 struct Shopping : test::PeerActionsFixture {
     void SetUp() override {
@@ -42,7 +36,7 @@ struct Shopping : test::PeerActionsFixture {
     /// a ring (slot 1, 2500c).
     void open_shop() {
         auto p = parts();
-        open_merchant(p);
+        merchant_actions::open_merchant(p);
         merchant::apply(session.merchant, interface.open_window, connect::Event::MerchantOpen{91, 1, 1.0f});
         net::InvItem ration;
         ration.slot = 0;
@@ -77,28 +71,28 @@ struct Shopping : test::PeerActionsFixture {
 TEST_F(Shopping, OpeningAndClosingTellTheMerchant) {
     auto p = parts();
     session.player.target.reset();
-    open_merchant(p);
-    EXPECT_EQ(last_line(), kNoTarget);
+    merchant_actions::open_merchant(p);
+    EXPECT_EQ(last_line(), merchant_actions::kNoTarget);
     session.player.target = 91;
-    open_merchant(p);  // no connection: no session
+    merchant_actions::open_merchant(p);  // no connection: no session
     EXPECT_FALSE(session.merchant.open);
 
     connect();
-    open_merchant(p);
-    EXPECT_EQ(last_line(), kRequesting);
+    merchant_actions::open_merchant(p);
+    EXPECT_EQ(last_line(), merchant_actions::kRequesting);
     session.player.target = 92;
-    open_merchant(p);  // another merchant: the first is told goodbye first
+    merchant_actions::open_merchant(p);  // another merchant: the first is told goodbye first
     auto out = sent();
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0].opcode, kOpenOpcode);
+    EXPECT_EQ(out[0].opcode, merchant_actions::kOpenOpcode);
     EXPECT_EQ(out[0].payload, (ByteWriter().u32(91).u32(10).u32(1).f32(1.0f).take()));
-    EXPECT_EQ(out[1].opcode, kCloseOpcode);
+    EXPECT_EQ(out[1].opcode, merchant_actions::kCloseOpcode);
     EXPECT_EQ(out[1].payload, (ByteWriter().u32(91).u32(10).u32(0).f32(1.0f).take()));
-    EXPECT_EQ(out[2].opcode, kOpenOpcode);
+    EXPECT_EQ(out[2].opcode, merchant_actions::kOpenOpcode);
     EXPECT_EQ(session.merchant.merchant, 92u);
 
     interface.open_window = window_code::kMerchant;
-    close_merchant(p);
+    merchant_actions::close_merchant(p);
     EXPECT_EQ(sent().size(), 1u);
     EXPECT_FALSE(session.merchant.open);
     EXPECT_EQ(interface.open_window, 0);
@@ -114,31 +108,31 @@ TEST_F(Shopping, BuyingTestsTheChoiceThenThePurseThenThePendingTransaction) {
         const char* said;  // nullptr: the buy goes out
     };
     const Case cases[] = {
-        {0, 0, 0, kSelectFirst},         // quantity 0, even when poor
-        {0, 21, 1000000, kSelectFirst},  // above a stack
-        {7, 1, 1000000, kSelectFirst},   // not stocked
-        {1, 2, 1000000, kSelectFirst},   // a ring does not stack
-        {1, 1, 2499, kTooPoor},          // one copper short
-        {1, 1, 2500, nullptr},           // exactly the price
+        {0, 0, 0, merchant_actions::kSelectFirst},         // quantity 0, even when poor
+        {0, 21, 1000000, merchant_actions::kSelectFirst},  // above a stack
+        {7, 1, 1000000, merchant_actions::kSelectFirst},   // not stocked
+        {1, 2, 1000000, merchant_actions::kSelectFirst},   // a ring does not stack
+        {1, 1, 2499, merchant_actions::kTooPoor},          // one copper short
+        {1, 1, 2500, nullptr},                             // exactly the price
     };
     for (const Case& c : cases) {
         session.chat.lines.clear();
         purse(c.purse);
-        buy_item(p, c.slot, c.quantity, 0);
+        merchant_actions::buy_item(p, c.slot, c.quantity, 0);
         EXPECT_EQ(last_line(), c.said ? c.said : "") << c.slot << " x" << c.quantity;
     }
     auto out = sent();
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].opcode, kBuyOpcode);
+    EXPECT_EQ(out[0].opcode, merchant_actions::kBuyOpcode);
     EXPECT_EQ(out[0].payload, words({91, 10, 1, 0, 1, 2500}));
 
-    buy_item(p, 0, 4, 0);
-    EXPECT_EQ(last_line(), kWaiting) << "a second buy before the answer";
+    merchant_actions::buy_item(p, 0, 4, 0);
+    EXPECT_EQ(last_line(), merchant_actions::kWaiting) << "a second buy before the answer";
     EXPECT_TRUE(sent().empty());
     reply(false, 1, 1, 2500);
     EXPECT_EQ(last_line(), "Bought 1 item(s) for 2p  5g  0s  0c.");
     purse(100);
-    buy_item(p, 0, 4, 0);
+    merchant_actions::buy_item(p, 0, 4, 0);
     out = sent();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].payload, words({91, 10, 0, 0, 4, 20}));
@@ -159,30 +153,36 @@ TEST_F(Shopping, SellingRefusesWhatCannotBeSold) {
         const char* said;  // "" : nothing said
     };
     const Case cases[] = {
-        {23, 1, kNotEmpty}, {24, 1, kNoDrop}, {22, 6, kGone}, {22, 0, kGone},
-        {2, 1, ""},         {2000, 1, ""},    {30, 1, ""},    {25, 1, ""},  // empty general slot
+        {23, 1, merchant_actions::kNotEmpty},
+        {24, 1, merchant_actions::kNoDrop},
+        {22, 6, merchant_actions::kGone},
+        {22, 0, merchant_actions::kGone},
+        {2, 1, ""},
+        {2000, 1, ""},
+        {30, 1, ""},
+        {25, 1, ""},  // empty general slot
     };
     for (const Case& c : cases) {
         session.chat.lines.clear();
-        sell_item(p, c.slot, c.quantity, 0);
+        merchant_actions::sell_item(p, c.slot, c.quantity, 0);
         EXPECT_EQ(last_line(), c.said) << c.slot;
     }
     EXPECT_TRUE(sent().empty());
 
     session.inventory.items.erase(261);  // the emptied bag sells
-    sell_item(p, 23, 1, 0);
+    merchant_actions::sell_item(p, 23, 1, 0);
     auto out = sent();
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].opcode, kSellOpcode);
+    EXPECT_EQ(out[0].opcode, merchant_actions::kSellOpcode);
     EXPECT_EQ(out[0].payload, words({91, 23, 1, 0}));
-    sell_item(p, 22, 5, 0);
-    EXPECT_EQ(last_line(), kWaiting);
+    merchant_actions::sell_item(p, 22, 5, 0);
+    EXPECT_EQ(last_line(), merchant_actions::kWaiting);
     reply(true, 23, 1, 10);
     EXPECT_FALSE(session.inventory.items.contains(23)) << "the sold bag leaves the pack";
 
     session.inventory.cursor = session.inventory.items[22];
-    sell_item(p, 22, 5, 0);
-    EXPECT_EQ(last_line(), kCursorBusy);
+    merchant_actions::sell_item(p, 22, 5, 0);
+    EXPECT_EQ(last_line(), merchant_actions::kCursorBusy);
     EXPECT_TRUE(sent().empty());
 }
 

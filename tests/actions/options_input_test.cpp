@@ -12,11 +12,11 @@ namespace {
 
 using namespace ov;
 
-keys::Code code(std::string_view name) { return *keys::from_name(name); }
+using test::key_code;
 
 struct OptionsInput : test::ActionsFixture {
     OptionsInput() { interface.open_options(); }
-    bool key(std::string_view name) { return options_input::on_key(interface, settings, code(name)); }
+    bool key(std::string_view name) { return options_input::on_key(interface, settings, key_code(name)); }
 };
 
 TEST_F(OptionsInput, UpAndDownWrapWithinTheTab) {

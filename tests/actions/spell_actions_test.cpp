@@ -16,10 +16,10 @@ namespace ov {
 namespace {
 
 using K = connect::Phase::Kind;
-using spell_actions::Context;
+using SpellContext = spell_actions::Context;
 
 struct SpellActions : test::PlayerActionsFixture {
-    Context ctx{.db = &data, .now_ms = 50'000};
+    SpellContext ctx{.db = &data, .now_ms = 50'000};
 
     void SetUp() override {
         profile::Profile p;

@@ -13,13 +13,7 @@
 namespace ov {
 namespace {
 
-using namespace trade_actions;
-
-Bytes words(std::initializer_list<std::uint32_t> values) {
-    ByteWriter w;
-    for (std::uint32_t v : values) w.u32(v);
-    return w.take();
-}
+using test::words;
 
 struct Trading : test::PeerActionsFixture {
     void SetUp() override {
@@ -48,27 +42,27 @@ TEST_F(Trading, ARequestWaitsForTheServerAndAnOpenTradeShowsAgain) {
     auto p = parts();
     connect();
     session.player.target.reset();
-    trade_request(p);
-    EXPECT_EQ(last_line(), kNoTarget);
+    trade_actions::trade_request(p);
+    EXPECT_EQ(last_line(), trade_actions::kNoTarget);
     session.player.target = 92;
-    trade_request(p);
-    EXPECT_EQ(last_line(), kRequested);
-    trade_request(p);
-    EXPECT_EQ(last_line(), kWaiting) << "a second request before the answer";
+    trade_actions::trade_request(p);
+    EXPECT_EQ(last_line(), trade_actions::kRequested);
+    trade_actions::trade_request(p);
+    EXPECT_EQ(last_line(), trade_actions::kWaiting) << "a second request before the answer";
     auto out = sent();
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].opcode, kRequestOpcode);
+    EXPECT_EQ(out[0].opcode, trade_actions::kRequestOpcode);
     EXPECT_EQ(out[0].payload, words({92, 10}));
 
     started();
     interface.open_window = window_code::kInventory;
-    trade_request(p);
+    trade_actions::trade_request(p);
     EXPECT_EQ(interface.open_window, window_code::kTrade) << "the open trade shows again";
     EXPECT_TRUE(sent().empty());
 
     session.trade.reset();  // another player's request, accepted with the command
     session.trade.incoming_request = 93;
-    trade_accept(p);
+    trade_actions::trade_accept(p);
     out = sent();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].opcode, 0x4048);
@@ -79,17 +73,17 @@ TEST_F(Trading, ARequestWaitsForTheServerAndAnOpenTradeShowsAgain) {
 TEST_F(Trading, CoinsPutInClearBothAcceptances) {
     auto p = parts();
     connect();
-    trade_request(p);
+    trade_actions::trade_request(p);
     started();
     sent();
     session.trade.offer.own_accepted = session.trade.offer.partner_accepted = true;
-    trade_offer_coin(p, 3, 0);  // nothing
-    trade_offer_coin(p, 3, 6);  // more than the purse
-    trade_offer_coin(p, 0, 1);  // no copper
+    trade_actions::trade_offer_coin(p, 3, 0);  // nothing
+    trade_actions::trade_offer_coin(p, 3, 6);  // more than the purse
+    trade_actions::trade_offer_coin(p, 0, 1);  // no copper
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(session.trade.offer.own_accepted);
 
-    trade_offer_coin(p, 3, 2);
+    trade_actions::trade_offer_coin(p, 3, 2);
     const auto out = sent();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].opcode, 0x7657);
@@ -103,20 +97,20 @@ TEST_F(Trading, CoinsPutInClearBothAcceptances) {
 TEST_F(Trading, CancelTakesOnlyTheOfferedItemsOrKeepsTheTradeWhenItCouldNotGo) {
     auto p = parts();
     connect();
-    trade_request(p);
+    trade_actions::trade_request(p);
     started();
     sent();
     for (std::uint32_t slot : {22u, 2999u, 3000u, 3007u, 3008u, 3031u, 3110u, 3111u}) give(slot);
 
     auto& c = door.connection;
     auto kept = std::move(c);  // the cancel cannot be queued without a connection
-    EXPECT_FALSE(trade_cancel(p));
-    EXPECT_EQ(last_line(), kCancelNotQueued);
+    EXPECT_FALSE(trade_actions::trade_cancel(p));
+    EXPECT_EQ(last_line(), trade_actions::kCancelNotQueued);
     EXPECT_EQ(interface.open_window, window_code::kTrade) << "the trade stays, window and all";
     EXPECT_EQ(session.inventory.items.size(), 8u);
     c = std::move(kept);
 
-    EXPECT_TRUE(trade_cancel(p));
+    EXPECT_TRUE(trade_actions::trade_cancel(p));
     const auto out = sent();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].opcode, 0x2dc1);

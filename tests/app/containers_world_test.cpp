@@ -28,16 +28,6 @@ int cell_y(int i) { return kStationY + 44 + 66 * (i / 4); }
 bool inventory_window(const Screenshot& s) { return window_at(s, 340, 60, 600); }
 constexpr int kPackX = 364 + 20, kBookX = kPackX + 46 * 7, kBookY = 583 + 20;
 
-// Pixels of a rectangle bright enough to be an item icon rather than a cell's dark fill.
-int icon_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const Rgb p = s.at(x, y);
-            n += p.r + p.g + p.b > 150;
-        }
-    return n;
-}
 bool cell_filled(const Screenshot& s, int i) { return icon_pixels(s, cell_x(i) + 6, cell_y(i) + 6, 22, 30) > 300; }
 
 // Where the forge's glowing coals are drawn: the middle of the bright orange pixels above the

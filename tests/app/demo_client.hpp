@@ -212,6 +212,21 @@ inline int green_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
     return n;
 }
 
+// Pixels of a rectangle bright enough to be an item icon's tint rather than an empty cell's dark
+// fill.
+inline int icon_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = s.at(x, y);
+            n += p.r + p.g + p.b > 150;
+        }
+    return n;
+}
+
+// Where Tamsin stands in the demo world's picture at 1280 x 720 when the client starts.
+inline constexpr int kTamsinX = 777, kTamsinY = 345;
+
 // The HUD's button bar at 1280 x 720: button k is 58 x 22 from (270 + 62 k, 628); its centre.
 inline constexpr int kButtonY = 639;
 inline int button_x(int k) { return 270 + 62 * k + 29; }

@@ -223,18 +223,6 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
 
 // ---- The inventory in the demo world ----------------------------------------------------------
 
-// Pixels of a rectangle bright enough to be an item icon's tint rather than an empty slot's dark
-// fill.
-int icon_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const Rgb p = s.at(x, y);
-            n += p.r + p.g + p.b > 150;
-        }
-    return n;
-}
-
 // The left Control key goes down or up.
 void control_key(Display* d, Window w, bool down) {
     XKeyEvent k{};

@@ -15,7 +15,7 @@ using app::State;
 
 keys::Code code(std::string_view name) { return *keys::from_name(name); }
 
-struct FakeLoop final : platform::LoopTarget {
+struct FakeKeysLoop final : platform::LoopTarget {
     bool exited = false;
     void exit() override { exited = true; }
     void wait_until(time_point) override {}
@@ -24,7 +24,7 @@ struct FakeLoop final : platform::LoopTarget {
 struct AppKeys : ::testing::Test {
     test::TempDir dir{"app_keys"};
     ManualClock clock;
-    FakeLoop loop;
+    FakeKeysLoop loop;
     std::unique_ptr<app::EventHandler> handler;
 
     AppKeys() {

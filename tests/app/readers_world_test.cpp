@@ -12,9 +12,6 @@ namespace {
 
 using namespace test::x;
 
-// Where Tamsin stands on the screen at the start.
-constexpr int kTamsinX = 777, kTamsinY = 345;
-
 // Whether the table row drawn at y (its text's top) has the selection's highlight, a warm
 // brown (0.36, 0.32, 0.22), between its name and its level.
 bool selected_row(const Screenshot& s, int y) {

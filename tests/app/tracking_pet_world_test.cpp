@@ -15,9 +15,6 @@ namespace {
 
 using namespace test::x;
 
-// Where Tamsin stands on the screen at the start.
-constexpr int kTamsinX = 777, kTamsinY = 345;
-
 // The HUD buttons of the two windows.
 constexpr int kPetButton = 4, kTrackButton = 6;
 

@@ -14,7 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr float s(std::int16_t v) { return static_cast<float>(v) / 32768.0f; }
 constexpr spatial::Vec3 kOrigin{0.0f, 0.0f, 0.0f};
 
 class Ambience : public test_support::EngineFixture {

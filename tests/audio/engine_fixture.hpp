@@ -46,6 +46,8 @@ protected:
         audio.pull(out);
         return out;
     }
+    /// A clip's 16-bit sample as it reaches the mixed output at full levels.
+    static constexpr float s(std::int16_t v) { return static_cast<float>(v) / 32768.0f; }
 
     test::TempDir dir{"ov-audio"};
     ManualClock clock;

@@ -13,14 +13,6 @@ namespace {
 
 using test_support::EngineFixture;
 
-constexpr float s(std::int16_t v) { return static_cast<float>(v) / 32768.0f; }
-
-std::string joined(const test::LogCapture& log) {
-    std::string out;
-    for (const auto& line : log.lines()) out += line + "\n";
-    return out;
-}
-
 using AudioEngine = EngineFixture;
 
 TEST_F(AudioEngine, SetLevelsClampsPercentagesAndMovesTheMusicAtOnce) {
@@ -104,7 +96,7 @@ TEST_F(AudioEngine, ClipCacheSharesCaseVariantsAndRemembersMissingFiles) {
     write_clip("later", 100);
     EXPECT_FALSE(audio->clip("LATER"));  // not tried again
     ov::log::set_filter(ov::log::Filter::parse("info"));
-    const std::string text = joined(capture);
+    const std::string text = capture.text();
     EXPECT_EQ(capture.lines().size(), 1u) << text;
     EXPECT_NE(text.find("audio: missing/bad clip \"" + (dir.path() / "sounds" / "later.wav").string() + "\""),
               std::string::npos)
@@ -131,7 +123,7 @@ TEST_F(AudioEngine, OneMusicChannelPerZone) {
     audio->play_music("zone_a");
     EXPECT_EQ(audio->live_channels(), 1u);
     EXPECT_EQ(audio->music_name(), "zone_a");
-    EXPECT_EQ(joined(log), "info: audio: music -> zone_a\n");
+    EXPECT_EQ(log.text(), "info: audio: music -> zone_a\n");
     const auto music = pull(*audio, 2000);
     EXPECT_GT(std::abs(music[1999 * 2]), 0.05f);  // the decoded tone, at the music level
 

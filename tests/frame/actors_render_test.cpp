@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kW = 960, kH = 540;
+constexpr std::uint32_t kActorsW = 960, kActorsH = 540;
 constexpr std::uint16_t kOwn = 1;
 
 std::string device_errors(const gpu::Context& gpu) {
@@ -81,11 +81,12 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
         const glm::vec3 target(-20, 0, -80);
         const float ground = mesh->floor_at(target.x, target.z, 200.0f).value_or(0.0f);
         const glm::vec3 eye(target.x - 22.0f, ground + 14.0f, target.z - 30.0f);
-        const glm::mat4 camera = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) *
-                                 glm::perspectiveRH_ZO(glm::radians(55.0f), float(kW) / float(kH), 0.5f, 2000.0f) *
-                                 glm::lookAtRH(eye, glm::vec3(target.x, ground + 3.0f, target.z), glm::vec3(0, 1, 0));
+        const glm::mat4 camera =
+            glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) *
+            glm::perspectiveRH_ZO(glm::radians(55.0f), float(kActorsW) / float(kActorsH), 0.5f, 2000.0f) *
+            glm::lookAtRH(eye, glm::vec3(target.x, ground + 3.0f, target.z), glm::vec3(0, 1, 0));
 
-        auto built = Renderers::create(*gpu, kW, kH, 1.0f, camera);
+        auto built = Renderers::create(*gpu, kActorsW, kActorsH, 1.0f, camera);
         if (!built) return built.error();
         Renderers& r = *built;
         if (auto z = r.load_zone(*gpu, *mesh, zone_dir, camera); !z) return z.error();
@@ -124,7 +125,7 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
         }
 
         auto draw = [&](bool with_actors, double seconds) -> Result<std::vector<std::uint8_t>> {
-            FrameContext f = begin_frame({0.016f, 0.016f}, seconds, kW, kH, true);
+            FrameContext f = begin_frame({0.016f, 0.016f}, seconds, kActorsW, kActorsH, true);
             std::copy_n(glm::value_ptr(camera), 16, f.view_projection.begin());
             f.eye = {eye.x, eye.y, eye.z};
             f.player_body_shown = with_actors;
@@ -157,9 +158,9 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
             pose_actors(f, &r, &*gpu, actors);
             set_texture_time(f, &r);
 
-            gpu::Texture2D picture = gpu::create_texture_2d(
-                gpu->device(),
-                {"picture", kW, kH, gpu->format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
+            gpu::Texture2D picture =
+                gpu::create_texture_2d(gpu->device(), {"picture", kActorsW, kActorsH, gpu->format,
+                                                       WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
             gpu::CommandEncoder encoder = gpu::create_encoder(gpu->device(), "frame");
             f.encoder = encoder.get();
             f.target = picture.view.get();
@@ -168,12 +169,12 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
             post_processing(f, r, gpu->queue(), {});
             preview_pass(f, r, gpu->queue(), {1, false, false, false, "l01"});
             gpu::submit(gpu->queue(), encoder);
-            return test::read_rgba8(*gpu, picture.texture.get(), kW, kH);
+            return test::read_rgba8(*gpu, picture.texture.get(), kActorsW, kActorsH);
         };
 
         auto with = draw(true, 3.3);
         if (!with) return with.error();
-        if (!write_png(artefacts / "actors_render.png", kW, kH, *with)) return "artefact not written";
+        if (!write_png(artefacts / "actors_render.png", kActorsW, kActorsH, *with)) return "artefact not written";
         auto preview = test::read_rgba8(*gpu, r.preview_target->color.texture.get(), player_avatar::kPreviewWidth,
                                         player_avatar::kPreviewHeight);
         if (!preview) return preview.error();

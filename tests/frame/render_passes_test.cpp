@@ -15,7 +15,7 @@
 namespace ov::frame {
 namespace {
 
-constexpr std::uint32_t kW = 32, kH = 24;
+constexpr std::uint32_t kPassesW = 32, kPassesH = 24;
 
 struct Recorded {
     std::vector<std::string> passes;
@@ -31,14 +31,15 @@ struct Case {
 };
 
 // One frame of the stages 4 and 7 into a fresh sRGB picture.
-Result<Recorded> record(const gpu::Context& gpu, Renderers& r, const Case& c) {
-    FrameContext f = begin_frame({0.016f, 0.016f}, 1.0, kW, kH, c.in_world);
+Result<Recorded> record_passes(const gpu::Context& gpu, Renderers& r, const Case& c) {
+    FrameContext f = begin_frame({0.016f, 0.016f}, 1.0, kPassesW, kPassesH, c.in_world);
     f.fog.color = c.fog;
     SceneInputs in;
     in.shadows = c.shadows;
     update_renderer_state(f, in, &r, gpu.queue());
     gpu::Texture2D picture = gpu::create_texture_2d(
-        gpu.device(), {"picture", kW, kH, gpu.format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
+        gpu.device(),
+        {"picture", kPassesW, kPassesH, gpu.format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
     gpu::CommandEncoder encoder = gpu::create_encoder(gpu.device(), "frame");
     f.encoder = encoder.get();
     f.target = picture.view.get();
@@ -50,9 +51,9 @@ Result<Recorded> record(const gpu::Context& gpu, Renderers& r, const Case& c) {
     gpu::submit(gpu.queue(), encoder);
     Recorded out;
     for (std::string_view l : f.passes.labels()) out.passes.emplace_back(l);
-    auto px = test::read_rgba8(gpu, picture.texture.get(), kW, kH);
+    auto px = test::read_rgba8(gpu, picture.texture.get(), kPassesW, kPassesH);
     if (!px) return fail(px.error());
-    const std::size_t mid = (static_cast<std::size_t>(kH / 2) * kW + kW / 2) * 4;
+    const std::size_t mid = (static_cast<std::size_t>(kPassesH / 2) * kPassesW + kPassesW / 2) * 4;
     for (int i = 0; i < 3; ++i) out.middle[i] = (*px)[mid + i];
     return out;
 }
@@ -93,11 +94,11 @@ TEST(RenderPasses, EachPhaseRecordsItsPassesInOrderAndClearsToItsColour) {
     const auto result = test::run_isolated([&]() -> std::string {
         auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
         if (!gpu) return gpu.error();
-        auto r = Renderers::create(*gpu, kW, kH, 1.0f, glm::mat4(1.0f));
+        auto r = Renderers::create(*gpu, kPassesW, kPassesH, 1.0f, glm::mat4(1.0f));
         if (!r) return r.error();
         std::string failures;
         for (const Expect& e : cases) {
-            auto got = record(*gpu, *r, e.c);
+            auto got = record_passes(*gpu, *r, e.c);
             if (!got) return got.error();
             if (got->passes != e.passes) failures += std::string(e.c.name) + ": passes " + join(got->passes) + "\n";
             if (e.middle[0] >= 0)

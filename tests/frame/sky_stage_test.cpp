@@ -24,7 +24,7 @@
 namespace ov::frame {
 namespace {
 
-constexpr std::uint32_t kW = 32, kH = 24;
+constexpr std::uint32_t kSkyW = 32, kSkyH = 24;
 
 // A sky of one amber colour all day for "zone1" (stars hidden, the horizon band opaque).
 void write_sky(const std::filesystem::path& dir) {
@@ -64,8 +64,8 @@ struct Frame {
     Rgb fog{};
 };
 
-Result<Frame> record(const gpu::Context& gpu, Renderers& r, Environment& env) {
-    FrameContext f = begin_frame({0.016f, 0.016f}, 1.0, kW, kH, true);
+Result<Frame> record_sky(const gpu::Context& gpu, Renderers& r, Environment& env) {
+    FrameContext f = begin_frame({0.016f, 0.016f}, 1.0, kSkyW, kSkyH, true);
     f.view_projection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     EnvironmentInputs in;
     in.zone = "zone1";
@@ -75,7 +75,8 @@ Result<Frame> record(const gpu::Context& gpu, Renderers& r, Environment& env) {
     prepare_environment(f, env, in);
     update_renderer_state(f, {}, &r, gpu.queue());
     gpu::Texture2D picture = gpu::create_texture_2d(
-        gpu.device(), {"picture", kW, kH, gpu.format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
+        gpu.device(),
+        {"picture", kSkyW, kSkyH, gpu.format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
     gpu::CommandEncoder encoder = gpu::create_encoder(gpu.device(), "frame");
     f.encoder = encoder.get();
     f.target = picture.view.get();
@@ -87,9 +88,9 @@ Result<Frame> record(const gpu::Context& gpu, Renderers& r, Environment& env) {
     gpu::submit(gpu.queue(), encoder);
     Frame out;
     for (std::string_view l : f.passes.labels()) out.passes.emplace_back(l);
-    auto px = test::read_rgba8(gpu, picture.texture.get(), kW, kH);
+    auto px = test::read_rgba8(gpu, picture.texture.get(), kSkyW, kSkyH);
     if (!px) return fail(px.error());
-    const std::size_t mid = (static_cast<std::size_t>(kH / 2) * kW + kW / 2) * 4;
+    const std::size_t mid = (static_cast<std::size_t>(kSkyH / 2) * kSkyW + kSkyW / 2) * 4;
     for (int i = 0; i < 3; ++i) out.middle[i] = (*px)[mid + i];
     out.fog = f.fog.color;
     return out;
@@ -101,7 +102,7 @@ TEST(SkyStage, TheSkyPassComesFirstAndItsImageIsTheBackground) {
     const auto result = test::run_isolated([&]() -> std::string {
         auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
         if (!gpu) return gpu.error();
-        auto r = Renderers::create(*gpu, kW, kH, 1.0f, glm::mat4(1.0f));
+        auto r = Renderers::create(*gpu, kSkyW, kSkyH, 1.0f, glm::mat4(1.0f));
         if (!r) return r.error();
         EnvironmentOptions options;
         options.sky_dir = dir.path();
@@ -111,13 +112,13 @@ TEST(SkyStage, TheSkyPassComesFirstAndItsImageIsTheBackground) {
         std::string failures;
 
         // Before the zone environment enables it, the zone's fog shows.
-        auto before = record(*gpu, *r, env);
+        auto before = record_sky(*gpu, *r, env);
         if (!before) return before.error();
         if (before->passes.front() != "world pass") failures += "a sky pass without a sky\n";
         if (before->fog != Rgb{0, 0, 1}) failures += "zone fog expected\n";
 
         env.set_sky_zone("zone1", true);
-        auto shown = record(*gpu, *r, env);
+        auto shown = record_sky(*gpu, *r, env);
         if (!shown) return shown.error();
         const std::vector<std::string> want{"original sky layers", "world pass", "postfx composite"};
         if (shown->passes != want) failures += "passes\n";
@@ -128,7 +129,7 @@ TEST(SkyStage, TheSkyPassComesFirstAndItsImageIsTheBackground) {
 
         // The reference override: no sky update, no sky pass, the zone fog again.
         env.reference = lighting::ReferenceEnvironment{{0.2f, 0.2f, 0.2f}, {1, 1, 1}, {0, 1, 0}};
-        auto reference = record(*gpu, *r, env);
+        auto reference = record_sky(*gpu, *r, env);
         if (!reference) return reference.error();
         if (reference->passes.front() != "world pass" || reference->fog != Rgb{0, 0, 1}) failures += "reference\n";
         if (gpu->events().uncaptured_errors) failures += "device errors: " + gpu->events().last_error + "\n";

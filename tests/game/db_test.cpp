@@ -10,12 +10,6 @@
 namespace ov::db {
 namespace {
 
-std::string log_text(const test::LogCapture& log) {
-    std::string out;
-    for (const auto& line : log.lines()) out += line + "\n";
-    return out;
-}
-
 // A minimal spell data line: 168 fields, id in field 0.
 std::string spell_line(int id) {
     std::string s = std::to_string(id);
@@ -118,7 +112,7 @@ TEST_F(DbFiles, BadItemFilesRejectEverything) {
     for (auto text : bad_items) {
         test::LogCapture log("ov_client::db");
         EXPECT_FALSE(load(text)) << text;
-        EXPECT_NE(log_text(log).find("db parse " + path("items.json") + ": "), std::string::npos) << log_text(log);
+        EXPECT_NE(log.text().find("db parse " + path("items.json") + ": "), std::string::npos) << log.text();
     }
 }
 
@@ -138,8 +132,8 @@ TEST_F(DbFiles, ParseErrorsNameLineAndColumn) {
     for (const auto& c : cases) {
         test::LogCapture log("ov_client::db");
         EXPECT_FALSE(load(c.items)) << c.items;
-        EXPECT_NE(log_text(log).find("db parse " + path("items.json") + ": " + c.error + "\n"), std::string::npos)
-            << log_text(log);
+        EXPECT_NE(log.text().find("db parse " + path("items.json") + ": " + c.error + "\n"), std::string::npos)
+            << log.text();
     }
 }
 
@@ -148,17 +142,16 @@ TEST_F(DbFiles, ParseErrorsNameLineAndColumn) {
 TEST_F(DbFiles, DeepOrHugeValuesAreRefusedCheaply) {
     test::LogCapture log("ov_client::db");
     EXPECT_FALSE(load("{\"1\": {\"x\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}}"));
-    EXPECT_NE(log_text(log).find("nesting deeper than 128 levels at line 1 column 139"), std::string::npos)
-        << log_text(log);
+    EXPECT_NE(log.text().find("nesting deeper than 128 levels at line 1 column 139"), std::string::npos) << log.text();
 
     std::string huge = "{\"1\": {\"ic\": [";
     for (int i = 0; i < 200'000; ++i) huge += "[1, 2, 3],";
     huge += "0]}}";
     test::LogCapture log2("ov_client::db");
     EXPECT_FALSE(load(huge));
-    EXPECT_NE(log_text(log2).find("\"ic\": expected an i32, got [[1,2,3],[1,2,3],[1,2,3],[1,2,3],[1,2... at line 1"),
+    EXPECT_NE(log2.text().find("\"ic\": expected an i32, got [[1,2,3],[1,2,3],[1,2,3],[1,2,3],[1,2... at line 1"),
               std::string::npos)
-        << log_text(log2).substr(0, 300);
+        << log2.text().substr(0, 300);
 }
 
 TEST_F(DbFiles, BadSpellFilesRejectEverything) {
@@ -175,8 +168,8 @@ TEST_F(DbFiles, MissingFiles) {
     {
         test::LogCapture log("ov_client::db");
         EXPECT_FALSE(Db::load(path("none.json"), path("spells.json"), path("s.txt"), path("d.txt")));
-        EXPECT_NE(log_text(log).find("db open " + path("none.json") + ": No such file or directory"), std::string::npos)
-            << log_text(log);
+        EXPECT_NE(log.text().find("db open " + path("none.json") + ": No such file or directory"), std::string::npos)
+            << log.text();
     }
     write("items.json", "{}");
     EXPECT_FALSE(Db::load(path("items.json"), path("none.json"), path("s.txt"), path("d.txt")));
@@ -189,7 +182,7 @@ TEST_F(DbFiles, MissingFiles) {
     EXPECT_FALSE(db->timings);
     EXPECT_FALSE(db->spell_effects);
     EXPECT_EQ(db->format_ov_string(100, {}), "[OV string 100]");
-    const std::string all = log_text(log);
+    const std::string all = log.text();
     EXPECT_NE(all.find("warning: db open " + path("clientdata/ovstr_us.txt") + ": No such file"), std::string::npos);
     EXPECT_NE(all.find("warning: breath spell effects " + path("spells_us.txt") + ": No such file"), std::string::npos);
     EXPECT_NE(all.find("warning: spell readiness timings " + path("spells_us.txt") + ": No such file"),
@@ -207,8 +200,8 @@ TEST_F(DbFiles, OversizedFilesAreRefusedUnread) {
     write("spells.json", "{}");
     test::LogCapture log("ov_client::db");
     EXPECT_FALSE(Db::load(path("items.json"), path("spells.json"), path("s.txt"), path("d.txt")));
-    EXPECT_NE(log_text(log).find("db open " + path("items.json") + ": file exceeds size bound"), std::string::npos)
-        << log_text(log);
+    EXPECT_NE(log.text().find("db open " + path("items.json") + ": file exceeds size bound"), std::string::npos)
+        << log.text();
 }
 
 TEST_F(DbFiles, StringsThatAreNotUtf8AreDropped) {
@@ -217,7 +210,7 @@ TEST_F(DbFiles, StringsThatAreNotUtf8AreDropped) {
     auto db = load("{}");
     ASSERT_TRUE(db);
     EXPECT_TRUE(db->strings.empty());
-    EXPECT_NE(log_text(log).find("db open " + path("clientdata/ovstr_us.txt")), std::string::npos);
+    EXPECT_NE(log.text().find("db open " + path("clientdata/ovstr_us.txt")), std::string::npos);
 }
 
 TEST_F(DbFiles, LoadsEveryTableOfADirectory) {
@@ -228,7 +221,7 @@ TEST_F(DbFiles, LoadsEveryTableOfADirectory) {
     test::LogCapture log("ov_client::db");
     auto db = Db::load_dir(dir.path().string());
     ASSERT_TRUE(db);
-    EXPECT_EQ(log_text(log).find("warning"), std::string::npos) << log_text(log);
+    EXPECT_EQ(log.text().find("warning"), std::string::npos) << log.text();
     EXPECT_EQ(db->format_ov_string(3, std::vector<std::string>{"you"}), "hello you");
     ASSERT_TRUE(db->timings);
     ASSERT_TRUE(db->spell_effects);

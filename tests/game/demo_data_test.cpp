@@ -10,12 +10,6 @@
 namespace ov::db {
 namespace {
 
-std::string log_text(const test::LogCapture& log) {
-    std::string out;
-    for (const auto& line : log.lines()) out += line + "\n";
-    return out;
-}
-
 TEST(DemoData, LoadsWithoutWarnings) {
     const std::filesystem::path tool = OV_DEMO_CONTENT_TOOL;
     test::TempDir dir("ov-demo-db");
@@ -25,7 +19,7 @@ TEST(DemoData, LoadsWithoutWarnings) {
     test::LogCapture log("ov_client::db");
     auto db = Db::load_dir(dir.path().string());
     ASSERT_TRUE(db);
-    EXPECT_EQ(log_text(log).find("warning"), std::string::npos) << log_text(log);
+    EXPECT_EQ(log.text().find("warning"), std::string::npos) << log.text();
     EXPECT_EQ(db->items.size(), db->items_by_id.size());
     EXPECT_EQ(db->spells.size(), db->spells_by_id.size());
     ASSERT_TRUE(db->timings);

@@ -10,41 +10,41 @@ namespace ov::entity {
 namespace {
 
 // A record written byte by byte at the documented offsets, independent of the builders.
-struct Bytes {
+struct RecordBytes {
     std::vector<std::uint8_t> b;
-    explicit Bytes(std::size_t n) : b(n, 0) {}
-    Bytes& u8(std::size_t at, std::uint8_t v) {
+    explicit RecordBytes(std::size_t n) : b(n, 0) {}
+    RecordBytes& u8(std::size_t at, std::uint8_t v) {
         b.at(at) = v;
         return *this;
     }
-    Bytes& u16(std::size_t at, std::uint16_t v) {
+    RecordBytes& u16(std::size_t at, std::uint16_t v) {
         b.at(at) = v & 0xFF;
         b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
         return *this;
     }
-    Bytes& u32(std::size_t at, std::uint32_t v) {
+    RecordBytes& u32(std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
         return *this;
     }
-    Bytes& f32(std::size_t at, float f) {
+    RecordBytes& f32(std::size_t at, float f) {
         std::uint32_t v;
         std::memcpy(&v, &f, 4);
         return u32(at, v);
     }
-    Bytes& text(std::size_t at, std::string_view s) {
+    RecordBytes& text(std::size_t at, std::string_view s) {
         std::memcpy(&b.at(at), s.data(), s.size());
         return *this;
     }
 };
 
-Bytes named_spawn(std::string_view name = "a_rat023") {
-    Bytes r(kSpawnRecordSize);
+RecordBytes named_spawn(std::string_view name = "a_rat023") {
+    RecordBytes r(kSpawnRecordSize);
     r.text(7, name);
     return r;
 }
 
 TEST(SpawnRecord, FieldsAtTheirOffsets) {
-    Bytes r = named_spawn();
+    RecordBytes r = named_spawn();
     r.u8(6, 3).f32(75, 5.5f).u8(83, 1).u8(86, 77);
     // x = 100 (800 in eighths) at bits 10-28 of 94, delta heading 40 (= 2.0) at bits 0-9.
     r.u32(94, (800u << 10) | 40u);
@@ -99,7 +99,7 @@ TEST(SpawnRecord, FieldsAtTheirOffsets) {
 }
 
 TEST(SpawnRecord, PackedFieldExtremes) {
-    Bytes r = named_spawn();
+    RecordBytes r = named_spawn();
     r.u32(94, (0x40000u << 10) | 0x200u);               // x and delta heading at their sign bits
     r.u32(98, 0x3FFFFu | (0x1FFu << 19));               // largest y and animation
     r.u32(102, 0x40000u | (0x1000u << 19));             // z and y velocity at their sign bits
@@ -132,7 +132,7 @@ TEST(SpawnRecord, NameRules) {
          "b"},  // invalid UTF-8 repaired, not rejected
     };
     for (const Case& c : cases) {
-        Bytes r(kSpawnRecordSize);
+        RecordBytes r(kSpawnRecordSize);
         r.text(7, c.field);
         r.u8(71, 'Z');  // the byte after the field is never part of the name
         auto e = parse_spawn(r.b, 0);
@@ -152,7 +152,7 @@ TEST(SpawnRecord, SpawnTypesAndHitPoints) {
     const Case cases[] = {{0, false, false, 100}, {1, true, false, 100},  {2, false, true, 0},
                           {3, true, true, 0},     {4, false, false, 100}, {255, false, false, 100}};
     for (const Case& c : cases) {
-        Bytes r = named_spawn();
+        RecordBytes r = named_spawn();
         r.u8(83, c.type).u8(86, 250);
         auto e = parse_spawn(r.b, 0);
         ASSERT_TRUE(e);
@@ -172,7 +172,7 @@ TEST(SpawnRecord, SizeKeptOnlyBetweenZeroAndAThousand) {
     const Case cases[] = {{std::nanf(""), 0}, {inf, 0},         {-inf, 0},     {0, 0}, {-1, 0},
                           {1000, 0},          {999.5f, 999.5f}, {0.01f, 0.01f}};
     for (const Case& c : cases) {
-        Bytes r = named_spawn();
+        RecordBytes r = named_spawn();
         r.f32(75, c.wire);
         auto e = parse_spawn(r.b, 0);
         ASSERT_TRUE(e);
@@ -181,7 +181,7 @@ TEST(SpawnRecord, SizeKeptOnlyBetweenZeroAndAThousand) {
 }
 
 TEST(SpawnRecord, OffsetAndLength) {
-    Bytes r(10 + kSpawnRecordSize + 5);
+    RecordBytes r(10 + kSpawnRecordSize + 5);
     r.text(10 + 7, "Bob").u16(10 + 340, 7);
     auto e = parse_spawn(r.b, 10);
     ASSERT_TRUE(e);
@@ -192,13 +192,13 @@ TEST(SpawnRecord, OffsetAndLength) {
 }
 
 TEST(BulkSpawns, WholeRecordsOnly) {
-    Bytes two(2 * kSpawnRecordSize);
+    RecordBytes two(2 * kSpawnRecordSize);
     two.text(kSpawnRecordSize + 7, "Carla").u16(kSpawnRecordSize + 340, 2);  // the first has no name
     auto list = parse_bulk(two.b, kSpawnRecordSize);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].name, "Carla");
 
-    Bytes a = named_spawn("Ann"), b = named_spawn("Ben");
+    RecordBytes a = named_spawn("Ann"), b = named_spawn("Ben");
     std::vector<std::uint8_t> both = a.b;
     both.insert(both.end(), b.b.begin(), b.b.end());
     list = parse_bulk(both, kSpawnRecordSize);
@@ -206,13 +206,13 @@ TEST(BulkSpawns, WholeRecordsOnly) {
     EXPECT_EQ(list[0].name, "Ann");  // payload order
     EXPECT_EQ(list[1].name, "Ben");
 
-    EXPECT_TRUE(parse_bulk(Bytes(kSpawnRecordSize + 1).b, kSpawnRecordSize).empty());
+    EXPECT_TRUE(parse_bulk(RecordBytes(kSpawnRecordSize + 1).b, kSpawnRecordSize).empty());
     EXPECT_TRUE(parse_bulk({}, kSpawnRecordSize).empty());
     EXPECT_TRUE(parse_bulk(named_spawn().b, 384).empty());
 }
 
 TEST(PositionUpdate, LengthDecidesTheTail) {
-    Bytes full(30);
+    RecordBytes full(30);
     full.u16(0, 0x1234);
     full.u32(2, (16u << 10) | 20u);      // x 2.0, delta heading 1.0
     full.u32(6, 24u | (1u << 19));       // y 3.0, animation 1

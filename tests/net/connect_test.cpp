@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/clock.hpp"
+#include "connection_events.hpp"
 #include "net/login.hpp"
 #include "support/loopback_peer.hpp"
 
@@ -18,15 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::LoopbackPeer;
+using test_support::statuses;
 
 Bytes text_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-std::vector<std::string> statuses(const std::vector<Event>& events) {
-    std::vector<std::string> out;
-    for (const Event& e : events)
-        if (auto* s = e.get_if<Event::Status>()) out.push_back(s->text);
-    return out;
-}
 
 /// The application packets the connection's session sent to the peer so far, sequenced or not.
 std::vector<net::AppPacket> sent_apps(LoopbackPeer& peer, Connection& conn) {

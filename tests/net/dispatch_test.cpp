@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/clock.hpp"
+#include "connection_events.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
@@ -21,13 +22,8 @@ namespace {
 
 using test::Role;
 using test::ScriptedServers;
+using test_support::statuses;
 
-std::vector<std::string> statuses(const std::vector<Event>& events) {
-    std::vector<std::string> out;
-    for (const Event& e : events)
-        if (auto* s = e.get_if<Event::Status>()) out.push_back(s->text);
-    return out;
-}
 std::vector<std::string> kinds(const std::vector<Event>& events) {
     std::vector<std::string> out;
     for (const Event& e : events)

@@ -8,6 +8,7 @@
 
 #include "render/shadow.hpp"
 #include "render/world_renderer.hpp"
+#include "support/build_dir.hpp"
 #include "support/isolated.hpp"
 #include "support/temp_dir.hpp"
 #include "world/doors.hpp"
@@ -20,13 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path build_dir() {
-    const char* env = std::getenv("OV_BINARY_DIR");
-    return env ? fs::path(env) : fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path();
-}
-
 TEST(DemoDoorsRender, TheDoorSwingsOpenBesideTheGroundObjects) {
-    const auto tool = build_dir() / "tools" / "demo_content" / "ov_demo_content";
+    const auto tool = test::build_dir() / "tools" / "demo_content" / "ov_demo_content";
     ASSERT_TRUE(fs::exists(tool)) << tool;
     test::TempDir assets;
     ASSERT_EQ(std::system((tool.string() + " " + assets.path().string() + " > /dev/null").c_str()), 0);
@@ -87,14 +83,15 @@ TEST(DemoDoorsRender, TheDoorSwingsOpenBesideTheGroundObjects) {
         };
         auto closed = draw();
         if (!closed) return closed.error();
-        if (!closed->write_png(build_dir() / "artefacts" / "zone_doors_closed.png")) return "artefact not written";
+        if (!closed->write_png(test::build_dir() / "artefacts" / "zone_doors_closed.png"))
+            return "artefact not written";
 
         doors.scene->move_door(1, doors::kActionOpen);
         if (!doors.scene->tick(1.0f)) return "the door did not move";
         if (!door_renderer->set_geometry(queue, doors.scene->mesh)) return "set_geometry refused the door mesh";
         auto open = draw();
         if (!open) return open.error();
-        if (!open->write_png(build_dir() / "artefacts" / "zone_doors_open.png")) return "artefact not written";
+        if (!open->write_png(test::build_dir() / "artefacts" / "zone_doors_open.png")) return "artefact not written";
 
         // Where the far half of the closed leaf stood (render (68, 7, -60)), the open door shows
         // what was behind it.

@@ -9,6 +9,7 @@
 #include "render/shadow.hpp"
 #include "render/shadow_blobs.hpp"
 #include "render/world_renderer.hpp"
+#include "support/build_dir.hpp"
 #include "support/isolated.hpp"
 #include "support/temp_dir.hpp"
 #include "world/zone_mesh.hpp"
@@ -19,18 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path build_dir() {
-    const char* env = std::getenv("OV_BINARY_DIR");
-    return env ? fs::path(env) : fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path();
-}
-
 TEST(DemoZoneRender, DrawsTheZoneWithShadowsWaterAndBlobs) {
-    const auto tool = build_dir() / "tools" / "demo_content" / "ov_demo_content";
+    const auto tool = test::build_dir() / "tools" / "demo_content" / "ov_demo_content";
     ASSERT_TRUE(fs::exists(tool)) << tool;
     test::TempDir assets;
     ASSERT_EQ(std::system((tool.string() + " " + assets.path().string() + " > /dev/null").c_str()), 0);
     const fs::path zone_dir = assets / "zones" / "dunmere2";
-    const fs::path artefact = build_dir() / "artefacts" / "world_render.png";
+    const fs::path artefact = test::build_dir() / "artefacts" / "world_render.png";
 
     const auto result = test::run_isolated([&]() -> std::string {
         auto mesh = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string());

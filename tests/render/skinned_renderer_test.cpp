@@ -19,10 +19,9 @@ namespace ov::render {
 namespace {
 
 using test::decode_srgb;
+using test::kClear;
 
-constexpr WGPUColor kClear{0.1, 0.2, 0.3, 1.0};
-
-std::string near(const std::string& what, float got, float want, float tolerance = 0.003f) {
+std::string near_enough(const std::string& what, float got, float want, float tolerance = 0.003f) {
     if (std::fabs(got - want) <= tolerance) return {};
     return what + ": got " + std::to_string(got) + ", want " + std::to_string(want) + "\n";
 }
@@ -86,7 +85,7 @@ glm::mat4 front_camera(float half) {
 }
 
 template <class Body>
-void with_gpu(Body body) {
+void with_skinned_gpu(Body body) {
     const auto result = test::run_isolated([&]() -> std::string {
         auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb, 1);
         if (!gpu) return gpu.error();
@@ -113,7 +112,7 @@ Result<SkinnedRenderer> make(const gpu::Context& gpu, const shadow::Sun& sun, co
 Mat4 at(float x, float y, float z) { return from_glm(glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z))); }
 
 TEST(SkinnedRendererUploads, InstancesAndLightsStopAt256AndRefusalsKeepThePreviousState) {
-    with_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
+    with_skinned_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         auto r = make(gpu, sun, square_model(Facing::PlusZ, 1, {plain()}), front_camera(4));
         if (!r) return r.error();
         std::string failures;
@@ -159,7 +158,7 @@ TEST(SkinnedRendererUploads, InstancesAndLightsStopAt256AndRefusalsKeepThePrevio
 }
 
 TEST(SkinnedRendererUploads, LightingRecordsUseTheSunsLightsAndColoursByDefault) {
-    with_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
+    with_skinned_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         auto r = make(gpu, sun, square_model(Facing::PlusZ, 1, {plain()}), front_camera(4));
         if (!r) return r.error();
         const lighting::PointLight near_light{{10, 0, 0}, 5, {1, 0, 0}, 0};
@@ -172,14 +171,14 @@ TEST(SkinnedRendererUploads, LightingRecordsUseTheSunsLightsAndColoursByDefault)
         std::string failures;
         if (r->lights()[0].points[0] != near_light) failures += "instance 0 is lit best by the near light\n";
         if (r->lights()[1].points[0] != far_light) failures += "instance 1 is lit best by the far light\n";
-        failures += near("sun ambient", r->lights()[1].ambient[0], 0.2f, 1e-6f);
-        failures += near("sun directional", r->lights()[1].directional[0], 0.3f, 1e-6f);
+        failures += near_enough("sun ambient", r->lights()[1].ambient[0], 0.2f, 1e-6f);
+        failures += near_enough("sun directional", r->lights()[1].directional[0], 0.3f, 1e-6f);
         return failures;
     });
 }
 
 TEST(SkinnedRendererDraws, OneDrawPerOpaqueMaterialAndRunOfVisibleInstances) {
-    with_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
+    with_skinned_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         zone::MaterialDef glass = plain({1, 1, 1, 0.5f});
         glass.translucent = true;
         // Draws 0 and 2 opaque, draw 1 translucent.
@@ -213,7 +212,7 @@ TEST(SkinnedRendererDraws, OneDrawPerOpaqueMaterialAndRunOfVisibleInstances) {
 }
 
 TEST(SkinShaderPixels, BaseColourTintsLitAndUnlitMaterials) {
-    with_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
+    with_skinned_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         // Only ambient light: 0.4 everywhere.
         if (auto ok = sun.set_environment(gpu.queue(), glm::vec3(0.4f), glm::vec3(0.0f)); !ok) return ok.error();
         std::string failures;
@@ -227,16 +226,16 @@ TEST(SkinShaderPixels, BaseColourTintsLitAndUnlitMaterials) {
             if (!pic) return pic.error();
             const float level = unlit ? 1.0f : 0.4f;
             const std::string what = unlit ? "unlit" : "lit";
-            failures += near(what + " red halved", pic->centre()[0], decode_srgb(0.5f * level));
-            failures += near(what + " green", pic->centre()[1], decode_srgb(level));
-            failures += near(what + " alpha", pic->centre()[3], 1.0f);
+            failures += near_enough(what + " red halved", pic->centre()[0], decode_srgb(0.5f * level));
+            failures += near_enough(what + " green", pic->centre()[1], decode_srgb(level));
+            failures += near_enough(what + " alpha", pic->centre()[3], 1.0f);
         }
         return failures;
     });
 }
 
 TEST(SkinShaderPixels, MirroredInstancesKeepTheirSourceFrontFaces) {
-    with_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
+    with_skinned_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         auto model = square_model(Facing::PlusZ, 2, {plain()});
         model.drop_back_faces = {true};
         auto r = make(gpu, sun, model, front_camera(1));
@@ -266,7 +265,7 @@ TEST(SkinShaderPixels, MirroredInstancesKeepTheirSourceFrontFaces) {
 }
 
 TEST(SkinShaderPixels, ZvfMaterialsWithTheEquationsOffMatchThePlainPath) {
-    with_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
+    with_skinned_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         if (auto ok = sun.set_environment(gpu.queue(), glm::vec3(0.4f), glm::vec3(0.0f)); !ok) return ok.error();
         zone::MaterialDef zvf = plain();
         zvf.zvf = zvf_shading::Material{};
@@ -288,13 +287,13 @@ TEST(SkinShaderPixels, ZvfMaterialsWithTheEquationsOffMatchThePlainPath) {
         // The equations on, kind 1 with the neutral normal map and no point light: the sun term
         // alone, the biased sun direction (0.4, 1, 0.3) in the tangent frame against a normal of
         // (1/255, 1/255, 1) times the ambient colour 0.4.
-        failures += near("ZVF kind 1 sun term", on->centre()[0], decode_srgb(0.68989f * 0.4f), 0.004f);
+        failures += near_enough("ZVF kind 1 sun term", on->centre()[0], decode_srgb(0.68989f * 0.4f), 0.004f);
         return failures;
     });
 }
 
 TEST(SkinnedTransparency, ActorsSortWithTheWorldsTranslucentDraws) {
-    with_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
+    with_skinned_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         const glm::mat4 camera = test::mirrored(test::top_down(20, 4));
         zone::MaterialDef water = plain({0, 0, 1, 0.5f});
         water.translucent = true;
@@ -325,8 +324,8 @@ TEST(SkinnedTransparency, ActorsSortWithTheWorldsTranslucentDraws) {
         if (!pic) return pic.error();
         if (list[0].source != &*world || list[1].source != &*actor) failures += "the water sorts before the actor\n";
         // Water over the clear colour, then the actor over that.
-        failures += near("red", pic->centre()[0], 0.5f + 0.5f * 0.05f);
-        failures += near("blue", pic->centre()[2], 0.5f * (0.5f + 0.5f * 0.3f));
+        failures += near_enough("red", pic->centre()[0], 0.5f + 0.5f * 0.05f);
+        failures += near_enough("blue", pic->centre()[2], 0.5f * (0.5f + 0.5f * 0.3f));
         return failures;
     });
 }

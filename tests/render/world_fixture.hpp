@@ -30,6 +30,9 @@ struct FloatPicture {
     bool write_png(const std::filesystem::path& path) const;
 };
 
+/// The world pass's clear colour in the renderer tests (linear), unlike anything they draw.
+inline constexpr WGPUColor kClear{0.1, 0.2, 0.3, 1.0};
+
 using PassFn = std::function<void(WGPURenderPassEncoder)>;
 
 /// One frame: the shadow pass into `shadow_map` (when given), then the world pass cleared to

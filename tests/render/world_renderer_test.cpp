@@ -20,8 +20,8 @@ namespace ov::render {
 namespace {
 
 using test::decode_srgb;
+using test::kClear;
 
-constexpr WGPUColor kClear{0.1, 0.2, 0.3, 1.0};
 const float kSunUp = 1.0f / std::sqrt(1.25f);  // (0, 1, 0) . normalize(0.4, 1, 0.3)
 
 zone::MaterialDef white() {

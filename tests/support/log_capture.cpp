@@ -29,4 +29,10 @@ LogCapture::~LogCapture() {
 
 std::vector<std::string> LogCapture::lines() const { return std::static_pointer_cast<Sink>(sink_)->last_formatted(); }
 
+std::string LogCapture::text() const {
+    std::string out;
+    for (const auto& line : lines()) out += line + "\n";
+    return out;
+}
+
 }  // namespace ov::test

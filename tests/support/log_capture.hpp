@@ -18,6 +18,8 @@ public:
 
     /// The messages written so far, as "<level>: <text>" (e.g. "warning: inventory: ...").
     std::vector<std::string> lines() const;
+    /// The same messages as one text, each ended by a newline.
+    std::string text() const;
 
 private:
     std::string target_;

@@ -11,6 +11,7 @@
 #include "common/json.hpp"
 #include "game/entity_records.hpp"
 #include "net/crypto.hpp"
+#include "support/scripted/zone_wire.hpp"
 
 namespace ov::test {
 namespace {
@@ -20,20 +21,15 @@ constexpr std::size_t kCharacterListSize = 1704;
 constexpr std::size_t kCharacterNames = 1024;
 constexpr std::size_t kNewZoneSize = 636;
 constexpr std::uint16_t kSpawnListOpcode = 0x2e78;
-constexpr std::uint16_t kPositionOpcode = 0x14cb;
 constexpr std::uint16_t kDoorsOpcode = 0x4c24;
 constexpr std::uint16_t kGroundSpawnOpcode = 0x0f47;
 constexpr std::uint16_t kDoorClickOpcode = 0x043b;
 constexpr std::uint16_t kDoorMotionOpcode = 0x700d;
 constexpr std::uint16_t kTimeOfDayOpcode = 0x1580;
 constexpr std::uint16_t kWeatherOpcode = 0x254d;
-constexpr std::uint16_t kEmoteOpcode = 0x547a;
 constexpr std::uint16_t kFoodAndWaterOpcode = 0x7a83;
-constexpr std::uint16_t kInventoryOpcode = 0x5394;
 constexpr std::uint16_t kHpExactOpcode = 0x3bcf;
 constexpr std::uint16_t kAnimationOpcode = 0x2acf;
-constexpr std::uint16_t kTargetOpcode = 0x6c47;
-constexpr std::uint16_t kTargetConfirmOpcode = 0x1477;
 constexpr std::uint16_t kTransportHistoryOpcode = 0x6a1b;
 /// Headings on the wire: 512 units per turn; forward is (sin h, cos h) on (x, y).
 constexpr float kHeadingUnits = 512.0f;
@@ -42,19 +38,7 @@ void put_text(Bytes& b, std::size_t at, std::string_view s, std::size_t max) {
     std::memcpy(b.data() + at, s.data(), std::min(s.size(), max));
 }
 
-// Readers for the request checks; the caller has checked the size.
-std::uint16_t u16_at(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-std::uint32_t u32_at(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-float f32_at(const Bytes& b, std::size_t at) {
-    const std::uint32_t bits = u32_at(b, at);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-/// The text of an n-byte field, or nothing when the field holds no NUL.
+/// The text of an n-byte field, or nothing when the field holds no NUL (the caller has checked the size).
 std::optional<std::string> field_at(const Bytes& b, std::size_t at, std::size_t n) {
     const auto* begin = b.data() + at;
     const auto* nul = std::find(begin, begin + n, std::uint8_t{0});
@@ -272,7 +256,7 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                 }
                 case kTargetConfirmOpcode: {  // a target the zone knows is confirmed by its echo
                     if (p.payload.size() != 4) break;
-                    const std::uint32_t id = u32_at(p.payload, 0);
+                    const std::uint32_t id = read_u32(p.payload, 0);
                     if (spawn_here(id)) peer.send_app(kTargetConfirmOpcode, p.payload);
                     break;
                 }
@@ -531,7 +515,7 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
                 case 0x0002: {  // credentials: header, then "account\0password\0" enciphered
                     if (b.size() <= 10 || (b.size() - 10) % 8 != 0)
                         return fmt::format("{} bytes: not a 10-byte header and whole cipher blocks", b.size());
-                    if (u32_at(b, 0) != 3 || b[4] != 0 || b[5] != 2 || u32_at(b, 6) != 0)
+                    if (read_u32(b, 0) != 3 || b[4] != 0 || b[5] != 2 || read_u32(b, 6) != 0)
                         return std::string("header is not 03 00 00 00 00 02 00 00 00 00");
                     auto plain = crypto::decrypt(ByteSpan(b).subspan(10), crypto::kBuiltInKey);
                     if (!plain.ok()) return "cannot decipher: " + plain.error();
@@ -544,12 +528,13 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
                     return std::nullopt;
                 }
                 case 0x0004:  // server list request
-                    if (b.size() != 4 || u32_at(b, 0) != 0) return std::string("not 4 zero bytes");
+                    if (b.size() != 4 || read_u32(b, 0) != 0) return std::string("not 4 zero bytes");
                     return std::nullopt;
                 case 0x000d: {  // play request
                     if (auto wrong = size_is(14)) return wrong;
-                    if (b[4] != 0 || b[5] != 2 || u32_at(b, 6) != 0) return std::string("header is not 00 02 00000000");
-                    const std::uint32_t id = u32_at(b, 10);
+                    if (b[4] != 0 || b[5] != 2 || read_u32(b, 6) != 0)
+                        return std::string("header is not 00 02 00000000");
+                    const std::uint32_t id = read_u32(b, 10);
                     if (id != 7 && !(id == 3 && scenario_.other_server))
                         return fmt::format("server id {} was not listed", id);
                     return std::nullopt;
@@ -575,7 +560,7 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
                     if (std::find(scenario_.characters.begin(), scenario_.characters.end(), *name) ==
                         scenario_.characters.end())
                         return fmt::format("'{}' is not a listed character", *name);
-                    if (u32_at(b, 64) > 1 || u32_at(b, 68) > 1) return std::string("flags are not 0 or 1");
+                    if (read_u32(b, 64) > 1 || read_u32(b, 68) > 1) return std::string("flags are not 0 or 1");
                     return std::nullopt;
                 }
                 default:
@@ -588,7 +573,7 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
         case 0x7213: {  // zone entry: four zero bytes and the entered character's name
             if (auto wrong = size_is(68)) return wrong;
             const auto name = field_at(b, 4, kNameField);
-            if (u32_at(b, 0) != 0 || !name || *name != entered_)
+            if (read_u32(b, 0) != 0 || !name || *name != entered_)
                 return fmt::format("not 4 zeros and '{}' with its NUL", entered_);
             return std::nullopt;
         }
@@ -603,19 +588,19 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
             return size_is(4);
         case kPositionOpcode: {
             if (auto wrong = size_is(36)) return wrong;
-            if (const auto own = own_spawn(); own && u16_at(b, 0) != *own)
-                return fmt::format("spawn id {}, not the player's {}", u16_at(b, 0), *own);
+            if (const auto own = own_spawn(); own && read_u16(b, 0) != *own)
+                return fmt::format("spawn id {}, not the player's {}", read_u16(b, 0), *own);
             for (std::size_t at : {4u, 8u, 12u, 16u, 24u, 28u})
-                if (!std::isfinite(f32_at(b, at))) return fmt::format("the float at {} is not finite", at);
-            if (u32_at(b, 20) != 0 && u32_at(b, 20) != 25) return fmt::format("motion word {}", u32_at(b, 20));
-            if (u32_at(b, 32) > 0x7ff) return fmt::format("heading {} is over 11 bits", u32_at(b, 32));
+                if (!std::isfinite(read_f32(b, at))) return fmt::format("the float at {} is not finite", at);
+            if (read_u32(b, 20) != 0 && read_u32(b, 20) != 25) return fmt::format("motion word {}", read_u32(b, 20));
+            if (read_u32(b, 32) > 0x7ff) return fmt::format("heading {} is over 11 bits", read_u32(b, 32));
             return std::nullopt;
         }
         case kTransportHistoryOpcode:  // after each position its history entry, or a transport's three
             if (b.size() == 17) {
                 if (b[12] != 2) return fmt::format("entry kind {}, not 2", b[12]);
                 for (std::size_t at : {0u, 4u, 8u})
-                    if (!std::isfinite(f32_at(b, at))) return fmt::format("the float at {} is not finite", at);
+                    if (!std::isfinite(read_f32(b, at))) return fmt::format("the float at {} is not finite", at);
                 return std::nullopt;
             }
             if (b.size() != 51) return fmt::format("{} bytes, not 17 or 51", b.size());
@@ -625,7 +610,7 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
             if (auto wrong = size_is(88)) return wrong;
             const auto name = field_at(b, 0, kNameField);
             if (!name || *name != entered_) return fmt::format("the name is not '{}'", entered_);
-            if (u16_at(b, 64) == 0) return std::string("zone id 0");
+            if (read_u16(b, 64) == 0) return std::string("zone id 0");
             return std::nullopt;
         }
         case kDoorClickOpcode: {  // a door of this zone, clicked by the player
@@ -635,14 +620,14 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
                                std::any_of(doors->second.begin(), doors->second.end(),
                                            [&](const net::DoorInfo& d) { return d.door_id == b[0]; });
             if (!known) return fmt::format("door {} is not in {}", b[0], current_zone_);
-            if (const auto own = own_spawn(); own && u16_at(b, 12) != *own)
-                return fmt::format("clicked by spawn {}, not the player's {}", u16_at(b, 12), *own);
+            if (const auto own = own_spawn(); own && read_u16(b, 12) != *own)
+                return fmt::format("clicked by spawn {}, not the player's {}", read_u16(b, 12), *own);
             return std::nullopt;
         }
         case kTargetOpcode:
         case kTargetConfirmOpcode: {  // nothing (0, only to clear) or a spawn of this zone
             if (auto wrong = size_is(4)) return wrong;
-            const std::uint32_t id = u32_at(b, 0);
+            const std::uint32_t id = read_u32(b, 0);
             if ((id == 0 && p.opcode == kTargetOpcode) || spawn_here(id)) return std::nullopt;
             return fmt::format("spawn {} is not in {}", id, current_zone_);
         }

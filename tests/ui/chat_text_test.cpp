@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/utf8.hpp"
+#include "fixed_width_text.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -15,14 +15,8 @@ using ov::chat::attack_state;
 using ov::chat::fold_log;
 using ov::chat::visible_text;
 using ov::chat::wrap_text;
+using ov::test::ten_per_char;
 using Lines = std::vector<std::string>;
-
-// Ten pixels per character (code point), so widths read as character counts.
-float ten_per_char(std::string_view s) {
-    float w = 0;
-    for (std::size_t i = 0; i < s.size(); i = ov::utf8::next(s, i)) w += 10.0f;
-    return w;
-}
 
 const std::string kHex45 = "0123456789abcdefABCDEF0123456789abcdef0123456";
 

@@ -18,7 +18,7 @@ using hotbar::Button;
 using hotbar::ButtonKind;
 using test::near;
 
-constexpr ui::Color kGold = screens::palette::kGold;
+using screens::palette::kGold;
 constexpr ui::Color kCream = screens::palette::kCream;
 
 TEST(HudActionsLayout, GemColumnAndHotBarBySurface) {

@@ -16,7 +16,7 @@ using namespace ov;
 using test::near;
 namespace hp = screens::hud_palette;
 
-constexpr ui::Color kMuted = screens::palette::kMuted;
+using screens::palette::kMuted;
 
 class HudPanels : public test::UiTest {
 protected:

@@ -27,7 +27,7 @@ protected:
 };
 
 constexpr ui::Color kStatus{0.78f, 0.71f, 0.59f, 1.0f};
-constexpr ui::Color kMuted{0.604f, 0.541f, 0.478f, 1.0f};
+constexpr ui::Color kSpectatorMuted{0.604f, 0.541f, 0.478f, 1.0f};
 constexpr ui::Color kStoryLine{0.88f, 0.86f, 0.79f, 1.0f};
 
 TEST_F(SpectatorHud, HeaderShowsTheObservedCharacterAndTheStatus) {
@@ -35,7 +35,7 @@ TEST_F(SpectatorHud, HeaderShowsTheObservedCharacterAndTheStatus) {
     EXPECT_TRUE(test::has_panel(*ui, 16, 16, 302, 98));
     EXPECT_TRUE(test::has_panel(*ui, 1026, 16, 238, 63));
     EXPECT_TRUE(sans(kStatus, "OBSERVING", 1040, 54, 11)) << "an empty status";
-    EXPECT_TRUE(sans(kMuted, "LEVEL 44  \u2022  WARRIOR", 28, 70, 12));
+    EXPECT_TRUE(sans(kSpectatorMuted, "LEVEL 44  \u2022  WARRIOR", 28, 70, 12));
     EXPECT_TRUE(serif({1.0f, 0.965f, 0.875f, 1.0f}, "Dunmere", 1040, 24, 19));
     EXPECT_TRUE(test::quad_at(*ui, ui->base_verts, 29, 29, 8, 8)) << "the live mark";
     EXPECT_TRUE(test::quad_at(*ui, ui->base_verts, 28, 91, 138, 13)) << "the health bar half full";
@@ -72,8 +72,8 @@ TEST_F(SpectatorHud, PartyPanelShowsSixRowsOfEight) {
 TEST_F(SpectatorHud, PartyPercentagesAndBarsAreLimited) {
     const screens::PartyMember members[] = {{"Over", 1.3f, false}, {"Under", -0.1f, false}};
     screens::spectator_party(*ui, members, 1280);
-    EXPECT_TRUE(sans(kMuted, "100%", 228 - ui->measure("100%", 10), 165, 10));
-    EXPECT_TRUE(sans(kMuted, "0%", 228 - ui->measure("0%", 10), 194, 10));
+    EXPECT_TRUE(sans(kSpectatorMuted, "100%", 228 - ui->measure("100%", 10), 165, 10));
+    EXPECT_TRUE(sans(kSpectatorMuted, "0%", 228 - ui->measure("0%", 10), 194, 10));
     EXPECT_TRUE(test::quad_at(*ui, ui->base_verts, 43, 181, 184, 7)) << "a full bar";
     // The full bar's fill starts at the health colour brightened; the empty bar has none.
     const ui::Color fill_top = ui::scale({0.882f, 0.29f, 0.247f, 1.0f}, 1.28f);

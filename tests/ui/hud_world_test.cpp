@@ -13,8 +13,8 @@ namespace {
 using namespace ov;
 namespace hp = screens::hud_palette;
 
-constexpr ui::Color kMuted = screens::palette::kMuted;
-constexpr ui::Color kGold = screens::palette::kGold;
+using screens::palette::kGold;
+using screens::palette::kMuted;
 constexpr ui::Color kChatLine{0.8f, 0.84f, 0.92f, 1.0f};
 constexpr ui::Color kCardinal{0.96f, 0.82f, 0.5f, 1.0f};
 

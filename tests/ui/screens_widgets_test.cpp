@@ -19,7 +19,7 @@ using Point = std::array<float, 2>;
 
 class Widgets : public test::UiTest {};
 
-constexpr ui::Color kGold = screens::palette::kGold;
+using screens::palette::kGold;
 constexpr ui::Color kBronze = screens::palette::kBronze;
 
 TEST_F(Widgets, FillsAndEdgesFollowHoverAndState) {

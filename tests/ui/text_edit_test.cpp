@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "common/utf8.hpp"
+#include "fixed_width_text.hpp"
 #include "platform/events.hpp"
 #include "ui/ui.hpp"
 
 namespace {
 
+using ov::test::ten_per_char;
 using ov::text_edit::History;
 using ov::text_edit::Line;
 namespace platform = ov::platform;
@@ -156,12 +157,6 @@ TEST(LineView, VisibleKeepsTheCaretInAWindowOfCharacters) {
         {"\u00e9\u00e9\u00e9|", 2, "\u00e9|"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.line).visible(c.max), c.want) << c.line << " / " << c.max;
-}
-
-float ten_per_char(std::string_view s) {
-    float w = 0;
-    for (std::size_t i = 0; i < s.size(); i = ov::utf8::next(s, i)) w += 10.0f;
-    return w;
 }
 
 TEST(LineView, MeasuredViewGivesTheTextBeforeTheCaret85PercentOfTheWidth) {

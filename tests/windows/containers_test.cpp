@@ -15,7 +15,7 @@ using namespace ov;
 using screens::UiAction;
 namespace pal = screens::palette;
 
-net::InvItem item(std::uint32_t slot, std::uint32_t id) {
+net::InvItem container_item(std::uint32_t slot, std::uint32_t id) {
     net::InvItem i;
     i.slot = slot;
     i.item_id = id;
@@ -25,7 +25,7 @@ net::InvItem item(std::uint32_t slot, std::uint32_t id) {
 }
 
 net::InvItem bag(std::uint32_t slot, std::uint8_t slots, std::optional<std::uint8_t> type) {
-    net::InvItem b = item(slot, 1060);
+    net::InvItem b = container_item(slot, 1060);
     b.name = "Sewing Kit";
     b.item_class = 1;
     b.bag_slots = slots;
@@ -86,8 +86,8 @@ TEST_F(Containers, BagHeightsAndTheTradeskillRow) {
 
 TEST_F(Containers, BagCellsMoveInspectScribeAndCombine) {
     const net::InvItem kit = bag(24, 4, 9);  // sub-slots 271..274, cells from (510, 319)
-    items[272] = item(272, 1061);
-    net::InvItem scroll = item(273, 1062);
+    items[272] = container_item(272, 1061);
+    net::InvItem scroll = container_item(273, 1062);
     scroll.body154 = 200;
     items[273] = scroll;
 
@@ -128,7 +128,7 @@ TEST_F(Containers, WorldContainerTitlesCombineAndClosing) {
         s.object_type = type;
         return screens::world_container_window(*ui, {s, items, nullptr, pending, closing, w, 720});
     };
-    items[4001] = item(4001, 1062);
+    items[4001] = container_item(4001, 1062);
     // At the right edge: (970, 209); cells from (990, 253); Combine (990, 471), Done (1160, 471).
     next_frame(std::array<float, 2>{1000, 260});
     EXPECT_EQ(draw(17, false, false), (UiAction{UiAction::ClickSlot{4000}}));

@@ -19,7 +19,7 @@ using screens::UiAction;
 namespace pal = screens::palette;
 
 // The windows at 1280 x 720: Combat Skills at (360, 143), Combat Abilities at (420, 285).
-constexpr float kX = 360, kY = 143, kCx = 420, kCy = 285;
+constexpr float kDisciplinesX = 360, kDisciplinesY = 143, kCx = 420, kCy = 285;
 
 class DisciplineWindows : public test::UiTest {
 protected:
@@ -53,7 +53,7 @@ protected:
                 return true;
         return false;
     }
-    static float row_y(int k) { return kY + 61 + 36.0f * static_cast<float>(k); }
+    static float row_y(int k) { return kDisciplinesY + 61 + 36.0f * static_cast<float>(k); }
 };
 
 TEST_F(DisciplineWindows, PagesOfEightKeepTheLearnedSlots) {
@@ -70,24 +70,24 @@ TEST_F(DisciplineWindows, PagesOfEightKeepTheLearnedSlots) {
     EXPECT_EQ(entries[16], (screens::DisciplineEntry{18, 5016}));
 
     // A stored page of 7 shows page 3 of 3: row 16 alone, "<" and no ">".
-    ui->pointer().position = {kX + 100, row_y(0) + 10};
+    ui->pointer().position = {kDisciplinesX + 100, row_y(0) + 10};
     EXPECT_FALSE(draw(7));
-    EXPECT_TRUE(shows(pal::kMuted, "Page 3 / 3", kX + 99, kY + 363, 12));
-    EXPECT_TRUE(shows(pal::kCream, "Spell 5016", kX + 56, row_y(0) + 7, 13)) << "no table entry: the id";
-    EXPECT_FALSE(shows(pal::kCream, "Spell 5015", kX + 56, row_y(0) + 7, 13));
-    EXPECT_TRUE(test::has_panel(*ui, kX + 18, row_y(0), 28, 28)) << "the unknown icon's panel";
-    EXPECT_FALSE(test::has_panel(*ui, kX + 382, row_y(1), 68, 28)) << "no second row";
-    EXPECT_TRUE(labels("<", kX + 18, kY + 357, 58, 25));
-    EXPECT_FALSE(labels(">", kX + 484, kY + 357, 58, 25));
-    EXPECT_TRUE(shows(pal::kCream, "Spell 5016 \xC2\xB7 spell 5016 \xC2\xB7 learned slot 18", kX + 18 + 8,
+    EXPECT_TRUE(shows(pal::kMuted, "Page 3 / 3", kDisciplinesX + 99, kDisciplinesY + 363, 12));
+    EXPECT_TRUE(shows(pal::kCream, "Spell 5016", kDisciplinesX + 56, row_y(0) + 7, 13)) << "no table entry: the id";
+    EXPECT_FALSE(shows(pal::kCream, "Spell 5015", kDisciplinesX + 56, row_y(0) + 7, 13));
+    EXPECT_TRUE(test::has_panel(*ui, kDisciplinesX + 18, row_y(0), 28, 28)) << "the unknown icon's panel";
+    EXPECT_FALSE(test::has_panel(*ui, kDisciplinesX + 382, row_y(1), 68, 28)) << "no second row";
+    EXPECT_TRUE(labels("<", kDisciplinesX + 18, kDisciplinesY + 357, 58, 25));
+    EXPECT_FALSE(labels(">", kDisciplinesX + 484, kDisciplinesY + 357, 58, 25));
+    EXPECT_TRUE(shows(pal::kCream, "Spell 5016 \xC2\xB7 spell 5016 \xC2\xB7 learned slot 18", kDisciplinesX + 18 + 8,
                       row_y(0) + 30 + 8, 13))
         << "the hover tooltip";
 
-    click(kX + 30, kY + 365);
+    click(kDisciplinesX + 30, kDisciplinesY + 365);
     EXPECT_EQ(draw(7), (UiAction::DisciplinesPage{1})) << "one before the page shown, not the one stored";
-    click(kX + 500, kY + 365);
+    click(kDisciplinesX + 500, kDisciplinesY + 365);
     EXPECT_EQ(draw(0), (UiAction::DisciplinesPage{1}));
-    click(kX + 500, kY + 365);
+    click(kDisciplinesX + 500, kDisciplinesY + 365);
     EXPECT_FALSE(draw(2)) << "no page after the last";
 }
 
@@ -109,40 +109,42 @@ TEST_F(DisciplineWindows, UseLabelsFollowTheServersTimers) {
 
     // A counting button takes its click and gives nothing; "Request", "Use" and "Hotkey" give theirs.
     reuse.ready_ms[3] = now + 1500;
-    click(kX + 470, row_y(0) + 10);
+    click(kDisciplinesX + 470, row_y(0) + 10);
     EXPECT_FALSE(draw());
     EXPECT_FALSE(ui->pointer().left_click) << "taken, not passed to the world";
-    EXPECT_TRUE(labels("2s", kX + 456, row_y(0), 86, 28));
-    EXPECT_TRUE(shows(pal::kCream, "Fearless Strike", kX + 56, row_y(0) + 7, 13));
-    click(kX + 470, row_y(1) + 10);
+    EXPECT_TRUE(labels("2s", kDisciplinesX + 456, row_y(0), 86, 28));
+    EXPECT_TRUE(shows(pal::kCream, "Fearless Strike", kDisciplinesX + 56, row_y(0) + 7, 13));
+    click(kDisciplinesX + 470, row_y(1) + 10);
     EXPECT_EQ(draw(), (UiAction::UseDiscipline{4200}));
     reuse.ready_ms[3] = now;
-    click(kX + 470, row_y(0) + 10);
+    click(kDisciplinesX + 470, row_y(0) + 10);
     EXPECT_EQ(draw(), (UiAction::UseDiscipline{4100}));
-    click(kX + 390, row_y(1) + 10);
+    click(kDisciplinesX + 390, row_y(1) + 10);
     EXPECT_EQ(draw(), (UiAction::PlaceDiscipline{4200}));
-    click(kX + 560 - 20, kY + 10);
+    click(kDisciplinesX + 560 - 20, kDisciplinesY + 10);
     EXPECT_EQ(draw(), (UiAction{UiAction::Close{}}));
 }
 
 TEST_F(DisciplineWindows, EmptyListsAndLongNames) {
     draw(0, false);
-    EXPECT_TRUE(shows(pal::kMuted, "Waiting for your character profile.", kX + 18, kY + 84, 14));
-    EXPECT_TRUE(shows(pal::kMuted, "Page 1 / 1", kX + 99, kY + 363, 12));
+    EXPECT_TRUE(shows(pal::kMuted, "Waiting for your character profile.", kDisciplinesX + 18, kDisciplinesY + 84, 14));
+    EXPECT_TRUE(shows(pal::kMuted, "Page 1 / 1", kDisciplinesX + 99, kDisciplinesY + 363, 12));
     draw();
-    EXPECT_TRUE(shows(pal::kMuted, "No learned disciplines in your character profile.", kX + 18, kY + 84, 14));
+    EXPECT_TRUE(shows(pal::kMuted, "No learned disciplines in your character profile.", kDisciplinesX + 18,
+                      kDisciplinesY + 84, 14));
 
     // A name cut at its end to 226 pixels, without an ellipsis; the tooltip keeps it whole.
     const std::string name(80, 'W');
     data.spells_by_id[4100].n = name;
     p.disciplines[5] = 4100;
-    ui->pointer().position = {kX + 300, row_y(0) + 5};
+    ui->pointer().position = {kDisciplinesX + 300, row_y(0) + 5};
     draw();
     std::string cut = name;
     while (ui->measure(cut, 13) > 226) cut.pop_back();
     ASSERT_LT(cut.size(), name.size());
-    EXPECT_TRUE(shows(pal::kCream, cut, kX + 56, row_y(0) + 7, 13));
-    EXPECT_TRUE(shows(pal::kCream, name + " \xC2\xB7 spell 4100 \xC2\xB7 learned slot 5", kX + 26, row_y(0) + 38, 13));
+    EXPECT_TRUE(shows(pal::kCream, cut, kDisciplinesX + 56, row_y(0) + 7, 13));
+    EXPECT_TRUE(shows(pal::kCream, name + " \xC2\xB7 spell 4100 \xC2\xB7 learned slot 5", kDisciplinesX + 26,
+                      row_y(0) + 38, 13));
 }
 
 TEST_F(DisciplineWindows, CombatButtonsAreHotBarSources) {

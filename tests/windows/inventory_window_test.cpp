@@ -18,11 +18,11 @@ namespace pal = screens::palette;
 // At 1280 x 720 the window stands at (340, 60); the general slots 22..29 are 40-pixel cells from
 // (364 + 46 k, 583), their "Info" buttons 2 pixels under them; the worn columns start at
 // (364, 110) and (876, 110), 43 pixels a row.
-constexpr float kX = 340, kY = 60;
+constexpr float kInventoryX = 340, kInventoryY = 60;
 constexpr float kGeneralY = 583;
 float general_x(int k) { return 364.0f + 46.0f * static_cast<float>(k); }
 
-net::InvItem item(std::uint32_t slot, std::uint32_t id, std::uint32_t icon = 530) {
+net::InvItem pack_item(std::uint32_t slot, std::uint32_t id, std::uint32_t icon = 530) {
     net::InvItem i;
     i.slot = slot;
     i.item_id = id;
@@ -64,7 +64,7 @@ TEST_F(InventoryWindow, TheCharacterPanelAndThePurse) {
     EXPECT_EQ(draw(&p), std::nullopt);
     ASSERT_FALSE(ui->windows.empty());
     const auto& r = ui->windows.front();
-    EXPECT_EQ((std::array{r.x, r.y, r.w, r.h}), (std::array{kX, kY, 600.0f, 600.0f}));
+    EXPECT_EQ((std::array{r.x, r.y, r.w, r.h}), (std::array{kInventoryX, kInventoryY, 600.0f, 600.0f}));
     EXPECT_TRUE(centred(pal::kTitleWhite, "Bob", 640, 118, 15));
     EXPECT_TRUE(centred(pal::kMuted, "Level 12 Hearthkin Warrior", 640, 136, 11));
     EXPECT_TRUE(shows(pal::kGold, "13p  0g  5s  9c", 806, 565, 13));
@@ -107,9 +107,9 @@ TEST_F(InventoryWindow, WithoutAProfileItWaitsAndShowsAFigure) {
 TEST_F(InventoryWindow, CellsRegisterTheirSourcesAndIcons) {
     ui->textures["item:1"] = nullptr;
     ui->textures["item:2"] = nullptr;
-    put(item(2, 1002));        // worn, its own icon
-    put(item(22, 1006, 0));    // general, the catalogue's icon
-    put(item(23, 1007, 499));  // an icon below 500: no icon, but its source
+    put(pack_item(2, 1002));        // worn, its own icon
+    put(pack_item(22, 1006, 0));    // general, the catalogue's icon
+    put(pack_item(23, 1007, 499));  // an icon below 500: no icon, but its source
     data.items_by_id[1006] = db::Item{"Ration", 537};
     draw();
     EXPECT_EQ(ui->item_sources.size(), 29u);  // 17 worn, 4 weapons, 8 general
@@ -131,22 +131,22 @@ TEST_F(InventoryWindow, CellsRegisterTheirSourcesAndIcons) {
 }
 
 TEST_F(InventoryWindow, ClicksOnTheCells) {
-    net::InvItem bag = item(23, 1005);
+    net::InvItem bag = pack_item(23, 1005);
     bag.item_class = 1;
     bag.bag_slots = 4;
-    net::InvItem empty_bag = item(25, 1012);
+    net::InvItem empty_bag = pack_item(25, 1012);
     empty_bag.item_class = 1;  // a container with no slots is only inspected
-    net::InvItem scroll = item(24, 1020);
+    net::InvItem scroll = pack_item(24, 1020);
     scroll.body154 = 201;
-    net::InvItem stack = item(22, 1006);
+    net::InvItem stack = pack_item(22, 1006);
     stack.stackable = true;
     stack.count = 20;
     put(stack);
     put(bag);
     put(scroll);
     put(empty_bag);
-    put(item(2, 1002));
-    put(item(13, 1001));
+    put(pack_item(2, 1002));
+    put(pack_item(13, 1001));
     auto at = [](float x, float y) { return std::optional<std::array<float, 2>>(std::array{x + 20, y + 20}); };
     struct Case {
         const char* what;
@@ -170,7 +170,7 @@ TEST_F(InventoryWindow, ClicksOnTheCells) {
         {"Info under a stack", std::array{general_x(0) + 20, kGeneralY + 50}, {}, inspect(22)},
         {"left and right in one frame", at(general_x(1), kGeneralY), at(general_x(1), kGeneralY),
          UiAction::OpenBag{23}},
-        {"the close box", std::array{kX + 600 - 17, kY + 14}, {}, UiAction::Close{}},
+        {"the close box", std::array{kInventoryX + 600 - 17, kInventoryY + 14}, {}, UiAction::Close{}},
     };
     for (const Case& c : cases) {
         next_frame(c.left, c.right);

@@ -19,7 +19,7 @@ using screens::UiAction;
 namespace pal = screens::palette;
 
 // The window at 1280 x 720 sits at (430, 150).
-constexpr float kX = 430, kY = 150;
+constexpr float kPetX = 430, kPetY = 150;
 
 class PetWindow : public test::UiTest {
 protected:
@@ -52,33 +52,33 @@ protected:
         state.pet = pet::Pet{{}, pet_id};
         for (std::size_t i = 0; i < count; ++i) state.pet->buffs.push_back({static_cast<std::uint32_t>(900 + i), 30});
     }
-    static float effect_y(int j) { return kY + 225 + 19.0f * static_cast<float>(j); }
+    static float effect_y(int j) { return kPetY + 225 + 19.0f * static_cast<float>(j); }
 };
 
 TEST_F(PetWindow, WithoutAPetOnlyTheTwoSentences) {
     shown = nullptr;
     EXPECT_FALSE(draw());
-    EXPECT_TRUE(shows(pal::kMuted, "No active pet.", kX + 16, kY + 48, 15));
-    EXPECT_TRUE(shows(pal::kMuted, "Summon or charm a pet to view its status.", kX + 16, kY + 78, 12));
-    EXPECT_FALSE(shows(pal::kGold, "Pet effects", kX + 16, kY + 203, 12));
-    EXPECT_FALSE(click(kX + 16 + 62, kY + 110 + 12)) << "no Attack button";
-    EXPECT_EQ(click(kX + 420 - 12, kY + 10), std::optional<UiAction>(UiAction::Close{}));
+    EXPECT_TRUE(shows(pal::kMuted, "No active pet.", kPetX + 16, kPetY + 48, 15));
+    EXPECT_TRUE(shows(pal::kMuted, "Summon or charm a pet to view its status.", kPetX + 16, kPetY + 78, 12));
+    EXPECT_FALSE(shows(pal::kGold, "Pet effects", kPetX + 16, kPetY + 203, 12));
+    EXPECT_FALSE(click(kPetX + 16 + 62, kPetY + 110 + 12)) << "no Attack button";
+    EXPECT_EQ(click(kPetX + 420 - 12, kPetY + 10), std::optional<UiAction>(UiAction::Close{}));
 }
 
 TEST_F(PetWindow, NameLevelHealthAndTheNineCommands) {
     wolf.name = std::string(50, 'x');
     EXPECT_FALSE(draw());
-    EXPECT_TRUE(shows(pal::kGold, std::string(42, 'x'), kX + 16, kY + 40, 16)) << "cut to 42 characters";
-    EXPECT_TRUE(shows(pal::kCream, "Level 12    Health 55%", kX + 16, kY + 64, 12));
+    EXPECT_TRUE(shows(pal::kGold, std::string(42, 'x'), kPetX + 16, kPetY + 40, 16)) << "cut to 42 characters";
+    EXPECT_TRUE(shows(pal::kCream, "Level 12    Health 55%", kPetX + 16, kPetY + 64, 12));
 
     // Row by row, three columns 130 apart: the code each button orders.
     const std::uint32_t codes[] = {7, 1, 8, 5, 9, 10, 11, 4, 0};
     for (int i = 0; i < 9; ++i) {
-        const float x = kX + 16 + 130.0f * static_cast<float>(i % 3) + 62;
-        const float y = kY + 110 + 28.0f * static_cast<float>(i / 3) + 12;
+        const float x = kPetX + 16 + 130.0f * static_cast<float>(i % 3) + 62;
+        const float y = kPetY + 110 + 28.0f * static_cast<float>(i / 3) + 12;
         EXPECT_EQ(click(x, y), std::optional<UiAction>(UiAction::PetCommand{codes[i]})) << "button " << i;
     }
-    EXPECT_FALSE(click(kX + 16 + 126, kY + 110 + 12)) << "the gap between two buttons";
+    EXPECT_FALSE(click(kPetX + 16 + 126, kPetY + 110 + 12)) << "the gap between two buttons";
 }
 
 TEST_F(PetWindow, HealthBarFollowsThePercent) {
@@ -87,7 +87,7 @@ TEST_F(PetWindow, HealthBarFollowsThePercent) {
         wolf.hp_pct = hp;
         draw();
         EXPECT_TRUE(test::holds_run(*ui, ui->base_verts, [&] {
-            ui->bar(frame, fill, kX + 16, kY + 86, 388, 12, hp / 100.0f);
+            ui->bar(frame, fill, kPetX + 16, kPetY + 86, 388, 12, hp / 100.0f);
         })) << int(hp);
     }
 }
@@ -117,16 +117,17 @@ TEST_F(PetWindow, EffectsComeFromThisPetsRecordEightAPage) {
         if (c.record_pet) effects(c.count, c.record_pet);
         state.page = c.page;
         EXPECT_FALSE(draw());
-        EXPECT_TRUE(shows(pal::kGold, "Pet effects", kX + 16, kY + 203, 12));
+        EXPECT_TRUE(shows(pal::kGold, "Pet effects", kPetX + 16, kPetY + 203, 12));
         for (const char* note : {"Waiting for pet effect data.", "No active effects reported."})
-            EXPECT_EQ(shows(pal::kMuted, note, kX + 16, kY + 229, 12), c.note && std::string(c.note) == note) << note;
-        if (c.label) EXPECT_TRUE(shows(pal::kMuted, c.label, kX + 165, kY + 389, 12));
+            EXPECT_EQ(shows(pal::kMuted, note, kPetX + 16, kPetY + 229, 12), c.note && std::string(c.note) == note)
+                << note;
+        if (c.label) EXPECT_TRUE(shows(pal::kMuted, c.label, kPetX + 165, kPetY + 389, 12));
         const std::size_t first = c.page > 0 ? 8 : 0;
         for (int j = 0; j < 8; ++j) {
             const std::string name = "Spell " + std::to_string(900 + first + j);
-            EXPECT_EQ(shows(pal::kCream, name, kX + 16, effect_y(j), 12), j < c.shown) << name;
+            EXPECT_EQ(shows(pal::kCream, name, kPetX + 16, effect_y(j), 12), j < c.shown) << name;
         }
-        const auto prev = click(kX + 16 + 40, kY + 383 + 12), next = click(kX + 324 + 40, kY + 383 + 12);
+        const auto prev = click(kPetX + 16 + 40, kPetY + 383 + 12), next = click(kPetX + 324 + 40, kPetY + 383 + 12);
         EXPECT_EQ(prev, c.previous ? std::optional<UiAction>(UiAction::PetEffectsPage{0}) : std::nullopt);
         EXPECT_EQ(next, c.next ? std::optional<UiAction>(UiAction::PetEffectsPage{1}) : std::nullopt);
     }
@@ -139,9 +140,9 @@ TEST_F(PetWindow, EffectNamesFromTheGameDataCutTo48Characters) {
     db = &tables;
     effects(3);
     draw();
-    EXPECT_TRUE(shows(pal::kCream, "Spirit of the Wolf", kX + 16, effect_y(0), 12));
-    EXPECT_TRUE(shows(pal::kCream, std::string(48, 'y'), kX + 16, effect_y(1), 12));
-    EXPECT_TRUE(shows(pal::kCream, "Spell 902", kX + 16, effect_y(2), 12)) << "not in the tables";
+    EXPECT_TRUE(shows(pal::kCream, "Spirit of the Wolf", kPetX + 16, effect_y(0), 12));
+    EXPECT_TRUE(shows(pal::kCream, std::string(48, 'y'), kPetX + 16, effect_y(1), 12));
+    EXPECT_TRUE(shows(pal::kCream, "Spell 902", kPetX + 16, effect_y(2), 12)) << "not in the tables";
 }
 
 TEST(PetWindowText, FirstCharactersNeverSplitsACharacter) {

@@ -21,7 +21,7 @@ using screens::UiAction;
 namespace pal = screens::palette;
 
 // 600 x 520 centred on 1280 x 720.
-constexpr float kX = 340, kY = 100;
+constexpr float kSpellbookX = 340, kSpellbookY = 100;
 
 class SpellbookWindow : public test::UiTest {
 protected:
@@ -56,7 +56,7 @@ protected:
     /// The centre of spread slot i.
     static std::array<float, 2> cell(std::size_t i) {
         const auto at = screens::spread_cell(i);
-        return {kX + 24 + 138.0f * at.column + 64, kY + 60 + 82.0f * at.row + 38};
+        return {kSpellbookX + 24 + 138.0f * at.column + 64, kSpellbookY + 60 + 82.0f * at.row + 38};
     }
     bool shows(const ui::Color& c, std::string_view text, float x, float y, float size) {
         return test::holds_run(*ui, ui->fg_verts, [&] { ui->text(c, text, x, y, size); });
@@ -67,8 +67,8 @@ protected:
     /// The top edge colour of spread slot i's icon frame.
     std::optional<ui::Color> frame_edge(std::size_t i) {
         const auto at = screens::spread_cell(i);
-        const auto q =
-            test::quad_at(*ui, ui->base_verts, kX + 24 + 138.0f * at.column + 40, kY + 60 + 82.0f * at.row, 48, 1);
+        const auto q = test::quad_at(*ui, ui->base_verts, kSpellbookX + 24 + 138.0f * at.column + 40,
+                                     kSpellbookY + 60 + 82.0f * at.row, 48, 1);
         if (!q) return std::nullopt;
         return q->top;
     }
@@ -84,18 +84,19 @@ TEST_F(SpellbookWindow, SpreadCellsFillEachPageLeftToRightThenDown) {
 }
 
 TEST_F(SpellbookWindow, PageButtonsOnlyWhereAPageLies) {
-    const std::array prev{kX + 24 + 45, kY + 464 + 13}, next{kX + 486 + 45, kY + 464 + 13};
+    const std::array prev{kSpellbookX + 24 + 45, kSpellbookY + 464 + 13},
+        next{kSpellbookX + 486 + 45, kSpellbookY + 464 + 13};
     EXPECT_EQ(frame(prev), std::nullopt) << "no Previous on the first spread";
-    EXPECT_TRUE(centred(pal::kMuted, "Pages 1 - 2", kX + 300, kY + 470, 12));
+    EXPECT_TRUE(centred(pal::kMuted, "Pages 1 - 2", kSpellbookX + 300, kSpellbookY + 470, 12));
     EXPECT_EQ(frame(next), (UiAction::SpellbookPage{1}));
     view.page = 30;  // beyond the last: shown as the last
     EXPECT_EQ(frame(next), std::nullopt) << "no Next on the last spread";
-    EXPECT_TRUE(centred(pal::kMuted, "Pages 49 - 50", kX + 300, kY + 470, 12));
+    EXPECT_TRUE(centred(pal::kMuted, "Pages 49 - 50", kSpellbookX + 300, kSpellbookY + 470, 12));
     EXPECT_EQ(frame(prev), (UiAction::SpellbookPage{23}));
     // The last spread holds slots 384..399: slot 385 is its second cell, unknown to the table.
     EXPECT_EQ(frame(cell(1)), (UiAction::SpellbookSlotClick{385}));
-    EXPECT_TRUE(centred(pal::kCream, "Spell #999", kX + 24 + 138 + 64, kY + 60 + 52, 12));
-    EXPECT_EQ(frame({{kX + 600 - 17, kY + 14}}), (UiAction::Close{}));
+    EXPECT_TRUE(centred(pal::kCream, "Spell #999", kSpellbookX + 24 + 138 + 64, kSpellbookY + 60 + 52, 12));
+    EXPECT_EQ(frame({{kSpellbookX + 600 - 17, kSpellbookY + 14}}), (UiAction::Close{}));
 }
 
 TEST_F(SpellbookWindow, SlotClicksAndWhatACellShows) {
@@ -105,13 +106,13 @@ TEST_F(SpellbookWindow, SlotClicksAndWhatACellShows) {
     EXPECT_EQ(frame(cell(5), true), (UiAction::ArrangeSpell{37}));
     view.page = 0;
     frame();
-    const float x0 = kX + 24, y0 = kY + 60;
+    const float x0 = kSpellbookX + 24, y0 = kSpellbookY + 60;
     EXPECT_TRUE(centred(pal::kCream, "Minor Healing", x0 + 64, y0 + 52, 12));
     EXPECT_TRUE(centred(pal::kMuted, "Lv 4 \xC2\xB7 10 mana", x0 + 64, y0 + 66, 10)) << "class 2 learns it at 4";
-    EXPECT_TRUE(centred(pal::kMuted, "Lv 0 \xC2\xB7 5 mana", kX + 24 + 3 * 138 + 64, y0 + 52 + 14, 10))
+    EXPECT_TRUE(centred(pal::kMuted, "Lv 0 \xC2\xB7 5 mana", kSpellbookX + 24 + 3 * 138 + 64, y0 + 52 + 14, 10))
         << "a class beyond the list: level 0";
-    EXPECT_TRUE(shows(pal::kCream, "Click: memorize \xC2\xB7 Scroll on cursor: scribe in an empty slot", kX + 24,
-                      kY + 392, 13));
+    EXPECT_TRUE(shows(pal::kCream, "Click: memorize \xC2\xB7 Scroll on cursor: scribe in an empty slot",
+                      kSpellbookX + 24, kSpellbookY + 392, 13));
 }
 
 TEST_F(SpellbookWindow, SelectionAndPickAreMarkedGoldAcrossPages) {
@@ -122,7 +123,7 @@ TEST_F(SpellbookWindow, SelectionAndPickAreMarkedGoldAcrossPages) {
     EXPECT_EQ(frame_edge(9), gold) << "the selected slot";
     EXPECT_EQ(frame_edge(0), gold) << "the picked spell";
     EXPECT_EQ(frame_edge(1), brown);
-    EXPECT_TRUE(shows(pal::kCream, "Moving: Spark", kX + 24, kY + 392, 13));
+    EXPECT_TRUE(shows(pal::kCream, "Moving: Spark", kSpellbookX + 24, kSpellbookY + 392, 13));
     view.page = 1;
     frame();
     EXPECT_EQ(frame_edge(9), brown);
@@ -158,7 +159,7 @@ TEST_F(SpellbookWindow, ALockedBookTakesNoSlotClickAndSaysWhy) {
         EXPECT_EQ(frame(cell(0)), std::nullopt) << c.what;
         EXPECT_TRUE(ui->pointer().left_click) << c.what << ": the click is left";
         EXPECT_EQ(frame(cell(0), true), std::nullopt) << c.what;
-        EXPECT_TRUE(shows(pal::kCream, c.status, kX + 24, kY + 392, 13)) << c.what;
+        EXPECT_TRUE(shows(pal::kCream, c.status, kSpellbookX + 24, kSpellbookY + 392, 13)) << c.what;
     }
     // The learning's progress: 92 - 89 remaining of 92 over 550 pixels.
     spellbook::Learning part = learning;
@@ -166,8 +167,9 @@ TEST_F(SpellbookWindow, ALockedBookTakesNoSlotClickAndSaysWhy) {
     view.learning = &part;
     book = {};
     frame();
-    EXPECT_TRUE(test::quad_at(*ui, ui->base_verts, kX + 25, kY + 417, 3.0f / 92.0f * 550.0f, 8));
-    EXPECT_TRUE(shows(pal::kMuted, "Escape, standing or closing the book interrupts learning", kX + 24, kY + 435, 12));
+    EXPECT_TRUE(test::quad_at(*ui, ui->base_verts, kSpellbookX + 25, kSpellbookY + 417, 3.0f / 92.0f * 550.0f, 8));
+    EXPECT_TRUE(shows(pal::kMuted, "Escape, standing or closing the book interrupts learning", kSpellbookX + 24,
+                      kSpellbookY + 435, 12));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using tracking::Players;
 using tracking::Sort;
 
 // The window at 1280 x 720 sits at (290, 135).
-constexpr float kX = 290, kY = 135;
+constexpr float kTrackingX = 290, kTrackingY = 135;
 
 class TrackingWindow : public test::UiTest {
 protected:
@@ -46,7 +46,7 @@ protected:
                 return true;
         return false;
     }
-    static float row_y(int k) { return kY + 72 + 24.0f * static_cast<float>(k); }
+    static float row_y(int k) { return kTrackingY + 72 + 24.0f * static_cast<float>(k); }
     static ui::Color rgb(const tracking::Color& c) { return {c.r, c.g, c.b, 1.0f}; }
 };
 
@@ -74,60 +74,62 @@ TEST_F(TrackingWindow, RowsOfTheGameStateInConsiderColoursSortedAndFiltered) {
     ASSERT_EQ(rows.size(), 3u);
 
     EXPECT_FALSE(draw());
-    EXPECT_TRUE(shows(pal::kMuted, "Server-provided entries and distance snapshot.", kX + 14, kY + 35, 12));
-    EXPECT_TRUE(shows({0.0f, 0.9f, 0.0f, 1}, "a snake", kX + 16, row_y(0), 13)) << "nearest first, green";
-    EXPECT_TRUE(shows({0.8f, 0.0f, 0.8f, 1}, "Ann", kX + 16, row_y(1), 13)) << "a group member";
-    EXPECT_TRUE(shows({0.95f, 0.95f, 0.95f, 1}, "a rat", kX + 16, row_y(2), 13)) << "same level: white";
-    EXPECT_TRUE(shows(pal::kMuted, "250", kX + 422 - ui->measure("250", 13), row_y(2), 13)) << "right-aligned";
-    EXPECT_TRUE(shows(pal::kMuted, "4", kX + 422 - ui->measure("4", 13), row_y(0), 13)) << "rounded";
-    EXPECT_FALSE(shows(rgb(tracking::category_color(4)), "a giant", kX + 16, row_y(1), 13)) << "red is hidden";
-    EXPECT_TRUE(labels("Distance", kX + 456, kY + 135, 224, 28));
-    EXPECT_TRUE(labels("- Red", kX + 456, kY + 211, 108, 28));
-    EXPECT_TRUE(labels("+ Yellow", kX + 570, kY + 211, 108, 28));
-    EXPECT_TRUE(shows(pal::kMuted, "Track", kX + 194, kY + 412, 13)) << "nothing selected: plain text";
-    EXPECT_FALSE(click(kX + 194, kY + 415)) << "the plain word takes no click";
+    EXPECT_TRUE(
+        shows(pal::kMuted, "Server-provided entries and distance snapshot.", kTrackingX + 14, kTrackingY + 35, 12));
+    EXPECT_TRUE(shows({0.0f, 0.9f, 0.0f, 1}, "a snake", kTrackingX + 16, row_y(0), 13)) << "nearest first, green";
+    EXPECT_TRUE(shows({0.8f, 0.0f, 0.8f, 1}, "Ann", kTrackingX + 16, row_y(1), 13)) << "a group member";
+    EXPECT_TRUE(shows({0.95f, 0.95f, 0.95f, 1}, "a rat", kTrackingX + 16, row_y(2), 13)) << "same level: white";
+    EXPECT_TRUE(shows(pal::kMuted, "250", kTrackingX + 422 - ui->measure("250", 13), row_y(2), 13)) << "right-aligned";
+    EXPECT_TRUE(shows(pal::kMuted, "4", kTrackingX + 422 - ui->measure("4", 13), row_y(0), 13)) << "rounded";
+    EXPECT_FALSE(shows(rgb(tracking::category_color(4)), "a giant", kTrackingX + 16, row_y(1), 13)) << "red is hidden";
+    EXPECT_TRUE(labels("Distance", kTrackingX + 456, kTrackingY + 135, 224, 28));
+    EXPECT_TRUE(labels("- Red", kTrackingX + 456, kTrackingY + 211, 108, 28));
+    EXPECT_TRUE(labels("+ Yellow", kTrackingX + 570, kTrackingY + 211, 108, 28));
+    EXPECT_TRUE(shows(pal::kMuted, "Track", kTrackingX + 194, kTrackingY + 412, 13)) << "nothing selected: plain text";
+    EXPECT_FALSE(click(kTrackingX + 194, kTrackingY + 415)) << "the plain word takes no click";
 
     // A row's click selects its spawn; the selection is highlighted and Track becomes a button.
-    EXPECT_EQ(click(kX + 100, row_y(2) + 5), UiAction{UiAction::SelectTracked{1}});
+    EXPECT_EQ(click(kTrackingX + 100, row_y(2) + 5), UiAction{UiAction::SelectTracked{1}});
     ASSERT_TRUE(t.select(1, actors));
     EXPECT_FALSE(draw());
-    EXPECT_TRUE(test::quad_at(*ui, ui->base_verts, kX + 12, row_y(2) - 2, 416, 24)) << "the highlight";
-    EXPECT_EQ(click(kX + 200, kY + 415), UiAction{UiAction::StartTracking{}});
+    EXPECT_TRUE(test::quad_at(*ui, ui->base_verts, kTrackingX + 12, row_y(2) - 2, 416, 24)) << "the highlight";
+    EXPECT_EQ(click(kTrackingX + 200, kTrackingY + 415), UiAction{UiAction::StartTracking{}});
 
     // The selected spawn dies: its row goes, the selection stays, Track is plain text again.
     actors.actors[1].dead = true;
     rows = t.display_rows(actors, 20, group);
     EXPECT_EQ(t.selected, 1);
-    EXPECT_FALSE(click(kX + 200, kY + 415));
-    EXPECT_TRUE(shows(pal::kMuted, "Track", kX + 194, kY + 412, 13));
+    EXPECT_FALSE(click(kTrackingX + 200, kTrackingY + 415));
+    EXPECT_TRUE(shows(pal::kMuted, "Track", kTrackingX + 194, kTrackingY + 412, 13));
 }
 
 TEST_F(TrackingWindow, PagesOfTwelve) {
     t.status = tracking::kStatusReceived;
     EXPECT_FALSE(draw());
-    EXPECT_TRUE(shows(pal::kMuted, "No server entries match the current filters.", kX + 14, kY + 35, 12));
+    EXPECT_TRUE(
+        shows(pal::kMuted, "No server entries match the current filters.", kTrackingX + 14, kTrackingY + 35, 12));
     const std::string one = "Page 1 / 1";
-    EXPECT_TRUE(shows(pal::kMuted, one, kX + 220 - ui->measure(one, 12) / 2, kY + 371, 12));
-    EXPECT_FALSE(labels("Previous", kX + 14, kY + 366, 68, 24));
-    EXPECT_FALSE(labels("Next", kX + 358, kY + 366, 68, 24));
+    EXPECT_TRUE(shows(pal::kMuted, one, kTrackingX + 220 - ui->measure(one, 12) / 2, kTrackingY + 371, 12));
+    EXPECT_FALSE(labels("Previous", kTrackingX + 14, kTrackingY + 366, 68, 24));
+    EXPECT_FALSE(labels("Next", kTrackingX + 358, kTrackingY + 366, 68, 24));
 
     for (std::uint16_t i = 0; i < 13; ++i)
         rows.push_back({"row " + std::to_string(i), static_cast<float>(i), {0.95f, 0.95f, 0.95f}, i, 1});
     rows[5].distance = std::numeric_limits<float>::quiet_NaN();  // hostile: still drawn, no crash
     EXPECT_FALSE(draw());
-    EXPECT_TRUE(shows({0.95f, 0.95f, 0.95f, 1}, "row 11", kX + 16, row_y(11), 13));
-    EXPECT_FALSE(shows({0.95f, 0.95f, 0.95f, 1}, "row 12", kX + 16, row_y(0), 13));
-    EXPECT_EQ(click(kX + 390, kY + 370), UiAction{UiAction::TrackingPage{1}});
+    EXPECT_TRUE(shows({0.95f, 0.95f, 0.95f, 1}, "row 11", kTrackingX + 16, row_y(11), 13));
+    EXPECT_FALSE(shows({0.95f, 0.95f, 0.95f, 1}, "row 12", kTrackingX + 16, row_y(0), 13));
+    EXPECT_EQ(click(kTrackingX + 390, kTrackingY + 370), UiAction{UiAction::TrackingPage{1}});
 
     t.page = 9;  // beyond the last page: the last one
     EXPECT_FALSE(draw());
-    EXPECT_TRUE(shows({0.95f, 0.95f, 0.95f, 1}, "row 12", kX + 16, row_y(0), 13));
+    EXPECT_TRUE(shows({0.95f, 0.95f, 0.95f, 1}, "row 12", kTrackingX + 16, row_y(0), 13));
     const std::string two = "Page 2 / 2";
-    EXPECT_TRUE(shows(pal::kMuted, two, kX + 220 - ui->measure(two, 12) / 2, kY + 371, 12));
-    EXPECT_FALSE(labels("Next", kX + 358, kY + 366, 68, 24));
-    EXPECT_EQ(click(kX + 20, kY + 370), UiAction{UiAction::TrackingPage{0}});
-    EXPECT_EQ(click(kX + 100, row_y(0) + 5), UiAction{UiAction::SelectTracked{12}});
-    EXPECT_FALSE(click(kX + 100, row_y(1) + 5)) << "no second row on the last page";
+    EXPECT_TRUE(shows(pal::kMuted, two, kTrackingX + 220 - ui->measure(two, 12) / 2, kTrackingY + 371, 12));
+    EXPECT_FALSE(labels("Next", kTrackingX + 358, kTrackingY + 366, 68, 24));
+    EXPECT_EQ(click(kTrackingX + 20, kTrackingY + 370), UiAction{UiAction::TrackingPage{0}});
+    EXPECT_EQ(click(kTrackingX + 100, row_y(0) + 5), UiAction{UiAction::SelectTracked{12}});
+    EXPECT_FALSE(click(kTrackingX + 100, row_y(1) + 5)) << "no second row on the last page";
 }
 
 TEST_F(TrackingWindow, ButtonsAndOptionControls) {
@@ -135,36 +137,37 @@ TEST_F(TrackingWindow, ButtonsAndOptionControls) {
     auto options = [](Sort s, Players p, std::uint8_t h) { return UiAction{UiAction::SetTrackingOptions{{s, p, h}}}; };
     // Not a Ranger: the players button only.
     EXPECT_FALSE(draw());
-    EXPECT_TRUE(shows(pal::kMuted, "Normal (server order)", kX + 456, kY + 139, 13));
-    EXPECT_TRUE(labels("Group", kX + 456, kY + 64, 224, 28));
-    EXPECT_EQ(click(kX + 500, kY + 70), options(Sort::ReverseConsider, Players::Off, 0x02)) << "Group -> Off";
-    EXPECT_FALSE(click(kX + 500, kY + 140)) << "no sort button";
-    EXPECT_FALSE(click(kX + 470, kY + 215)) << "no colour toggles";
+    EXPECT_TRUE(shows(pal::kMuted, "Normal (server order)", kTrackingX + 456, kTrackingY + 139, 13));
+    EXPECT_TRUE(labels("Group", kTrackingX + 456, kTrackingY + 64, 224, 28));
+    EXPECT_EQ(click(kTrackingX + 500, kTrackingY + 70), options(Sort::ReverseConsider, Players::Off, 0x02))
+        << "Group -> Off";
+    EXPECT_FALSE(click(kTrackingX + 500, kTrackingY + 140)) << "no sort button";
+    EXPECT_FALSE(click(kTrackingX + 470, kTrackingY + 215)) << "no colour toggles";
 
     t.advanced = true;
     const struct {
         float x, y;
         UiAction want;
     } cases[] = {
-        {kX + 5, kY + 5, UiAction::Close{}},  // outside the close box: nothing (checked below)
-        {kX + 700 - 20, kY + 10, UiAction::Close{}},
-        {kX + 20, kY + 410, UiAction::RefreshTracking{}},
-        {kX + 320, kY + 410, UiAction::StopTracking{}},
-        {kX + 500, kY + 140, options(Sort::Normal, Players::Group, 0x02)},
-        {kX + 460, kY + 215, options(Sort::ReverseConsider, Players::Group, 0x12)},  // red
-        {kX + 574, kY + 215, options(Sort::ReverseConsider, Players::Group, 0x0a)},  // yellow
-        {kX + 460, kY + 251, options(Sort::ReverseConsider, Players::Group, 0x06)},  // white
-        {kX + 574, kY + 251, options(Sort::ReverseConsider, Players::Group, 0x00)},  // blue
-        {kX + 460, kY + 287, options(Sort::ReverseConsider, Players::Group, 0x22)},  // light blue
-        {kX + 574, kY + 287, options(Sort::ReverseConsider, Players::Group, 0x03)},  // green
+        {kTrackingX + 5, kTrackingY + 5, UiAction::Close{}},  // outside the close box: nothing (checked below)
+        {kTrackingX + 700 - 20, kTrackingY + 10, UiAction::Close{}},
+        {kTrackingX + 20, kTrackingY + 410, UiAction::RefreshTracking{}},
+        {kTrackingX + 320, kTrackingY + 410, UiAction::StopTracking{}},
+        {kTrackingX + 500, kTrackingY + 140, options(Sort::Normal, Players::Group, 0x02)},
+        {kTrackingX + 460, kTrackingY + 215, options(Sort::ReverseConsider, Players::Group, 0x12)},  // red
+        {kTrackingX + 574, kTrackingY + 215, options(Sort::ReverseConsider, Players::Group, 0x0a)},  // yellow
+        {kTrackingX + 460, kTrackingY + 251, options(Sort::ReverseConsider, Players::Group, 0x06)},  // white
+        {kTrackingX + 574, kTrackingY + 251, options(Sort::ReverseConsider, Players::Group, 0x00)},  // blue
+        {kTrackingX + 460, kTrackingY + 287, options(Sort::ReverseConsider, Players::Group, 0x22)},  // light blue
+        {kTrackingX + 574, kTrackingY + 287, options(Sort::ReverseConsider, Players::Group, 0x03)},  // green
     };
     EXPECT_FALSE(click(cases[0].x, cases[0].y));
     for (std::size_t i = 1; i < std::size(cases); ++i)
         EXPECT_EQ(click(cases[i].x, cases[i].y), cases[i].want) << "case " << i;
     EXPECT_FALSE(draw());
-    EXPECT_TRUE(labels("Reverse consider", kX + 456, kY + 135, 224, 28));
-    EXPECT_TRUE(labels("- Blue", kX + 570, kY + 247, 108, 28));
-    EXPECT_TRUE(labels("+ Lt blue", kX + 456, kY + 283, 108, 28));
+    EXPECT_TRUE(labels("Reverse consider", kTrackingX + 456, kTrackingY + 135, 224, 28));
+    EXPECT_TRUE(labels("- Blue", kTrackingX + 570, kTrackingY + 247, 108, 28));
+    EXPECT_TRUE(labels("+ Lt blue", kTrackingX + 456, kTrackingY + 283, 108, 28));
 }
 
 }  // namespace

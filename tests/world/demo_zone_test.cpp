@@ -23,15 +23,15 @@
 namespace ov::zone {
 namespace {
 
-void generate(const test::TempDir& dir) {
-    const auto tool = test::build_dir() / "tools" / "demo_content" / "ov_demo_content";
+void generate(const ov::test::TempDir& dir) {
+    const auto tool = ov::test::build_dir() / "tools" / "demo_content" / "ov_demo_content";
     ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const std::string command = tool.string() + " " + dir.path().string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 TEST(DemoZone, LoadsWithoutAWarning) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     generate(dir);
 
     std::ostringstream warnings;
@@ -56,7 +56,7 @@ TEST(DemoZone, LoadsWithoutAWarning) {
 }
 
 TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     generate(dir);
     net::DoorInfo door;
     door.name = "DOOR_WOOD";
@@ -85,7 +85,7 @@ TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
 // The player arrives in each demo zone well outside its zone points' circles: standing in one
 // sends the player back to the zone it came from.
 TEST(DemoZone, ThePlayerArrivesOutsideEveryZonePointCircle) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     generate(dir);
     const auto table = zone_points::load_zone_points(dir.path());
     std::ifstream in(dir / "demo_scenario.json");
@@ -111,7 +111,7 @@ TEST(DemoZone, ThePlayerArrivesOutsideEveryZonePointCircle) {
 // The start-up zone's point lights (a comment and a blank line among them) and the actor bounds
 // catalogue with the radius of the human model, where the source lighting looks it up.
 TEST(DemoZone, PointLightsAndActorBounds) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     generate(dir);
     const auto lights = lighting::load_instances((dir / "zones" / "dunmere2" / "dunmere2.gltf").string());
     ASSERT_TRUE(lights) << lights.error();

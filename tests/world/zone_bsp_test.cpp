@@ -167,7 +167,7 @@ TEST(BspRegions, RejectedTablesDisableTheData) {
 }
 
 TEST(BspFiles, MissingFilesDisableTheData) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     {
         ZoneLog log;
         EXPECT_FALSE(load_bsp_visibility(dir.path()));
@@ -175,7 +175,7 @@ TEST(BspFiles, MissingFilesDisableTheData) {
                   std::string::npos)
             << log.text();
     }
-    test::write_bytes(dir / "bsp_tree.txt", "-1\n");  // broken too: the table is reported first
+    ov::test::write_bytes(dir / "bsp_tree.txt", "-1\n");  // broken too: the table is reported first
     {
         ZoneLog log;
         EXPECT_FALSE(load_bsp_visibility(dir.path()));
@@ -184,8 +184,8 @@ TEST(BspFiles, MissingFilesDisableTheData) {
                   std::string::npos)
             << log.text();
     }
-    test::write_bytes(dir / "bsp_tree.txt", "1,Water\n");
-    test::write_bytes(dir / "bsp_regions.json", kFourRegions);
+    ov::test::write_bytes(dir / "bsp_tree.txt", "1,Water\n");
+    ov::test::write_bytes(dir / "bsp_regions.json", kFourRegions);
     EXPECT_TRUE(load_bsp_visibility(dir.path()));
 }
 
@@ -238,12 +238,12 @@ TEST(ZoneLineTarget, ResolvesZonePoints) {
 }
 
 TEST(BspFiles, ZoneLoadReadsTheFolderOfTheGltf) {
-    test::TempDir dir;
-    test::GltfBuilder b;
+    ov::test::TempDir dir;
+    ov::test::GltfBuilder b;
     b.scene({b.triangle_node("n", "region_1", 0, {0, 0, 0})});
     auto path = b.write_gltf(dir / "zone", "z");
-    test::write_bytes(dir / "zone" / "bsp_tree.txt", "1,Water\n");
-    test::write_bytes(dir / "zone" / "bsp_regions.json", kFourRegions);
+    ov::test::write_bytes(dir / "zone" / "bsp_tree.txt", "1,Water\n");
+    ov::test::write_bytes(dir / "zone" / "bsp_regions.json", kFourRegions);
     auto mesh = ZoneMesh::load(path.string());
     ASSERT_TRUE(mesh) << mesh.error();
     EXPECT_EQ(mesh->water_region_at({0, 0, 0}), true);

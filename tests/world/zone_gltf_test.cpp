@@ -15,15 +15,15 @@
 namespace ov::zone {
 namespace {
 
-using test::GltfBuilder;
+using ov::test::GltfBuilder;
 using Json = GltfBuilder::Json;
 
-Result<ZoneMesh> load_built(const GltfBuilder& b, const test::TempDir& dir, const std::string& name = "zone") {
+Result<ZoneMesh> load_built(const GltfBuilder& b, const ov::test::TempDir& dir, const std::string& name = "zone") {
     return ZoneMesh::load_gltf(b.write_gltf(dir.path(), name).string());
 }
 
 TEST(ZoneLoad, ChoosesTheLoaderByExtension) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     struct Case {
         const char* file;
         bool gltf;
@@ -36,7 +36,7 @@ TEST(ZoneLoad, ChoosesTheLoaderByExtension) {
 }
 
 TEST(ZoneLoad, AccessorsWithoutBufferDataAreBoundedAcrossTheWholeDocument) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     // Zeros without a buffer view: each use of the accessor fits, many uses together do not,
     // whether by the primitives of one mesh or by many nodes showing it.
@@ -55,7 +55,7 @@ TEST(ZoneLoad, AccessorsWithoutBufferDataAreBoundedAcrossTheWholeDocument) {
 }
 
 TEST(ZoneLoad, PlacesNodesInTwoPassesRelativeToTheReferenceNode) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     int wall = b.material({{"name", "b_wall"}});
     std::vector<int> roots = {
@@ -78,7 +78,7 @@ TEST(ZoneLoad, PlacesNodesInTwoPassesRelativeToTheReferenceNode) {
 }
 
 TEST(ZoneLoad, ReferenceTransformPlacesEveryNode) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     {
         GltfBuilder b;
         b.scene({b.triangle_node("ref", "m0", 0, {10, 0, 0}), b.triangle_node("other", "m1", 0, {12, 0, 3})});
@@ -110,7 +110,7 @@ TEST(ZoneLoad, ReferenceTransformPlacesEveryNode) {
 }
 
 TEST(ZoneLoad, RefusesScenesThatReachANodeTwice) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     struct Case {
         const char* what;
         Json nodes;
@@ -135,7 +135,7 @@ TEST(ZoneLoad, RefusesScenesThatReachANodeTwice) {
 }
 
 TEST(ZoneLoad, ReportsDocumentErrors) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     {
         GltfBuilder b;  // a node without a mesh and a mesh without positions
         b.mesh("empty", {{"NORMAL", b.vec3({{0, 1, 0}})}});
@@ -163,7 +163,7 @@ TEST(ZoneLoad, ReportsDocumentErrors) {
 }
 
 TEST(ZoneLoad, BuffersAreFilesEvenForDataUris) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     b.scene({b.triangle_node("n", "m", 0, {0, 0, 0})});
     auto path = b.write_gltf(dir.path(), "zone");
@@ -177,7 +177,7 @@ TEST(ZoneLoad, BuffersAreFilesEvenForDataUris) {
     Json doc = b.doc;
     doc["buffers"] =
         Json::array({{{"uri", "data:application/octet-stream;base64,AAAAAAAAAAAAAAAA"}, {"byteLength", 12}}});
-    test::write_bytes(path, doc.dump());
+    ov::test::write_bytes(path, doc.dump());
     auto data = ZoneMesh::load_gltf(path.string());
     ASSERT_FALSE(data);
     EXPECT_EQ(data.error().rfind("read \"" + canonical + "/data:application/octet-stream;base64,", 0), 0u)
@@ -187,7 +187,7 @@ TEST(ZoneLoad, BuffersAreFilesEvenForDataUris) {
 // Buffer files must be regular files that resolve inside the glTF's folder: a crafted URI must
 // not read files elsewhere, and a FIFO must not block the load.
 TEST(ZoneLoad, BufferFilesStayInsideTheAssetFolder) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     std::filesystem::create_directories(dir / "zone");
     GltfBuilder b;
     b.scene({b.triangle_node("n", "m", 0, {0, 0, 0})});
@@ -210,21 +210,21 @@ TEST(ZoneLoad, BufferFilesStayInsideTheAssetFolder) {
     for (const auto& c : cases) {
         Json doc = b.doc;
         doc["buffers"] = Json::array({{{"uri", c.uri}, {"byteLength", b.bin.size()}}});
-        test::write_bytes(path, doc.dump());
+        ov::test::write_bytes(path, doc.dump());
         auto mesh = ZoneMesh::load_gltf(path.string());
         ASSERT_FALSE(mesh) << c.uri;
         EXPECT_EQ(mesh.error(), c.error);
     }
     Json doc = b.doc;
     doc["buffers"] = Json::array({{{"uri", "./zone.bin"}, {"byteLength", b.bin.size()}}});
-    test::write_bytes(path, doc.dump());
+    ov::test::write_bytes(path, doc.dump());
     auto inside = ZoneMesh::load_gltf(path.string());
     EXPECT_TRUE(inside) << inside.error();
 }
 
 // A texture outside the model's folder is not taken; the file is never opened here.
 TEST(ZoneLoad, TexturesOutsideTheAssetFolderAreLeftOut) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     const int in = b.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture("t/a.png")}}}}}});
     const int out =
@@ -239,7 +239,7 @@ TEST(ZoneLoad, TexturesOutsideTheAssetFolderAreLeftOut) {
 // Numbers beyond the f32 range are errors rather than casts; nesting beyond the bound is refused
 // before the glTF library walks it.
 TEST(ZoneLoad, NumbersOutsideTheF32RangeAndDeepNestingAreRefused) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     {
         GltfBuilder b;
         b.scene({b.triangle_node("n", "m", 0, {0, 0, 0})});
@@ -262,7 +262,7 @@ TEST(ZoneLoad, NumbersOutsideTheF32RangeAndDeepNestingAreRefused) {
         auto path = b.write_gltf(dir.path(), "deep");
         std::string text = b.doc.dump();
         text.insert(text.size() - 1, ",\"extras\":" + std::string(100'000, '[') + std::string(100'000, ']'));
-        test::write_bytes(path, text);
+        ov::test::write_bytes(path, text);
         auto mesh = ZoneMesh::load_gltf(path.string());
         ASSERT_FALSE(mesh);
         EXPECT_EQ(mesh.error(), "open gltf: nesting deeper than 128 levels");
@@ -270,7 +270,7 @@ TEST(ZoneLoad, NumbersOutsideTheF32RangeAndDeepNestingAreRefused) {
 }
 
 TEST(ZoneLoad, GlbLoadsLikeGltf) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     b.scene({b.triangle_node("n", "region_4_9", 0, {0, 0, 0})});
     auto a = ZoneMesh::load(b.write_gltf(dir.path(), "z").string());
@@ -285,7 +285,7 @@ TEST(ZoneLoad, GlbLoadsLikeGltf) {
 // A large terrain as ".glb": its binary chunk is full of bytes that read as brackets, and only
 // the JSON chunk is held to the nesting bound.
 TEST(ZoneLoad, ALargeGlbTerrainLoadsAndItsJsonChunkKeepsTheNestingBound) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     constexpr std::uint32_t kSide = 400;  // quads a side: 320,000 triangles
     std::vector<GltfBuilder::Vec3> positions;
     positions.reserve((kSide + 1) * (kSide + 1));
@@ -326,7 +326,7 @@ TEST(ZoneLoad, ALargeGlbTerrainLoadsAndItsJsonChunkKeepsTheNestingBound) {
 }
 
 TEST(ZoneLoad, ClassifiesMaterials) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     const int glass =
         b.material({{"name", "T50_Glass"},
@@ -380,7 +380,7 @@ TEST(ZoneLoad, ClassifiesMaterials) {
 }
 
 TEST(ZoneLoad, CollisionFlagMustBeABoolean) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     int m = b.material({{"name", "x"}, {"extras", {{"quorvane_collision_solid", "no"}}}});
     b.scene({b.triangle_node("", "m", 0, {0, 0, 0}, m)});
@@ -409,7 +409,7 @@ TEST(ZoneLoad, RegionIdsFromMeshNames) {
 }
 
 TEST(ZoneLoad, SourceVertexLightingMustMatchThePositions) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     auto load_with = [&](std::size_t colours, float value, std::optional<std::string> mesh_name) {
         GltfBuilder b;
         std::vector<GltfBuilder::Vec3> pos(10, {0, 0, 0});
@@ -445,7 +445,7 @@ TEST(ZoneLoad, SourceVertexLightingMustMatchThePositions) {
 // u8 and u16 data, three-channel colours (alpha 1), normal and uv lists shorter than the
 // positions, sparse positions, and primitives longer than one block.
 TEST(ZoneLoad, EveryAttributeFormFillsTheVertices) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     const std::size_t n = 600;
     std::vector<GltfBuilder::Vec3> pos(n);
@@ -496,7 +496,7 @@ TEST(ZoneLoad, EveryAttributeFormFillsTheVertices) {
 }
 
 TEST(ZoneLoad, NormalsFollowTheNodeTransformAndIndicesDefaultToVertexOrder) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     std::vector<GltfBuilder::Vec3> hundred(100, {0, 0, 0});
     int ref = b.node({{"mesh", b.mesh("ref", {{"POSITION", b.vec3(hundred)}})}});
@@ -517,7 +517,7 @@ TEST(ZoneLoad, NormalsFollowTheNodeTransformAndIndicesDefaultToVertexOrder) {
 }
 
 TEST(ZoneLoad, RefusesIndicesBeyondThePrimitive) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     GltfBuilder b;
     b.mesh("bad", {{"POSITION", b.vec3({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}})}}, b.indices({0, 1, 3}));
     b.scene({b.node({{"mesh", 0}})});
@@ -546,7 +546,7 @@ GltfBuilder morph_fixture(Json target, Json mesh_weights, bool animated) {
 }
 
 TEST(ZoneLoad, MorphTargetsAreSampledAtTimeZero) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     {
         GltfBuilder b = morph_fixture(Json::object(), Json(nullptr), true);
         b.doc["meshes"][1]["primitives"][0]["targets"][0]["POSITION"] = b.vec3({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}});

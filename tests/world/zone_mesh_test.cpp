@@ -12,15 +12,15 @@
 namespace ov::zone {
 namespace {
 
-Result<ZoneMesh> load_json_text(const test::TempDir& dir, const std::string& text) {
-    test::write_bytes(dir / "mesh.json", text);
+Result<ZoneMesh> load_json_text(const ov::test::TempDir& dir, const std::string& text) {
+    ov::test::write_bytes(dir / "mesh.json", text);
     return ZoneMesh::load((dir / "mesh.json").string());
 }
 
 using P = std::array<float, 3>;
 
 TEST(LegacyMesh, ConvertsAxesAndComputesNormals) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     auto mesh = load_json_text(dir, R"({"verts": [0, 0, 0, 1, 0, 0, 0, 1, 0, 5], "inds": [0, 1, 2], "extra": 1})");
     ASSERT_TRUE(mesh) << mesh.error();
     ASSERT_EQ(mesh->vertices.size(), 3u);  // the 10th number is ignored
@@ -38,7 +38,7 @@ TEST(LegacyMesh, ConvertsAxesAndComputesNormals) {
 }
 
 TEST(LegacyMesh, EdgeShapes) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     auto unused = load_json_text(dir, R"([[0, 0, 0, 1, 0, 0, 0, 1, 0, 4, 4, 4], [0, 1, 2]])");
     ASSERT_TRUE(unused) << unused.error();
     EXPECT_EQ(unused->vertices[3].normal, (P{0, 1, 0}));  // used by no triangle
@@ -53,7 +53,7 @@ TEST(LegacyMesh, EdgeShapes) {
 
 // Every reader error names the line and column where the reading stopped.
 TEST(LegacyMesh, Errors) {
-    test::TempDir dir;
+    ov::test::TempDir dir;
     struct Case {
         std::string text;
         std::string error;

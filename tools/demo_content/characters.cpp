@@ -263,7 +263,7 @@ Result<void> write_characters(const Context& ctx) {
     return {};
 }
 
-const Register reg("characters", write_characters);
+const Register register_characters("characters", write_characters);
 
 }  // namespace
 }  // namespace ov::demo

@@ -8,7 +8,7 @@
 namespace ov::demo {
 namespace {
 
-const RegisterScenarioPart part("chat_commands", [](nlohmann::ordered_json& scenario) {
+const RegisterScenarioPart chat_commands_part("chat_commands", [](nlohmann::ordered_json& scenario) {
     scenario["chat_commands"] = {
         {"hail_replies",
          {{"Warden_Hale", "Well met, traveller. The door on the west wall opens if you ask it nicely."},

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "generator.hpp"
+#include "scenario_items.hpp"
 
 namespace ov::demo {
 namespace {
@@ -17,25 +18,21 @@ Json courtyard_spawn(int id, const char* name, bool npc, int race, float x, floa
             {"size", 6.0}, {"x", x},       {"y", y},     {"z", 3.75},    {"zone", "dunmere2"}};
 }
 
-Json item(unsigned slot, unsigned id, const char* name, unsigned icon) {
-    return {{"slot", slot}, {"id", id}, {"name", name}, {"icon", icon}};
-}
-
 const RegisterScenarioPart loot("loot", [](Json& scenario) {
     Json corpse = courtyard_spawn(90, "a_moss_orc's_corpse", true, 54, 10.0f, 140.0f);
     corpse["corpse"] = true;
     scenario["spawns"].push_back(corpse);
-    Json rations = item(2, 1006, "Ration", 537);
+    Json rations = slot_item(2, 1006, "Ration", 537);
     rations["count"] = 3;
     rations["stack"] = 20;
-    scenario["corpses"] = Json::array(
-        {{{"spawn", 90},
-          {"coins", {0, 2, 5, 7}},
-          {"items", Json::array({item(0, 1009, "Torch", 511), item(1, 1008, "Bronze Ring", 502), rations})}}});
+    scenario["corpses"] = Json::array({{{"spawn", 90},
+                                        {"coins", {0, 2, 5, 7}},
+                                        {"items", Json::array({slot_item(0, 1009, "Torch", 511),
+                                                               slot_item(1, 1008, "Bronze Ring", 502), rations})}}});
 });
 
 Json offer(unsigned slot, unsigned id, const char* name, unsigned icon, unsigned price) {
-    Json o = item(slot, id, name, icon);
+    Json o = slot_item(slot, id, name, icon);
     o["price"] = price;
     return o;
 }
@@ -62,12 +59,12 @@ const RegisterScenarioPart trade("trade", [](Json& scenario) {
     Json pell = courtyard_spawn(92, "Pell", false, 1, -6.0f, 126.0f);
     pell["level"] = 6;
     scenario["spawns"].push_back(pell);
-    Json flasks = item(1, 1007, "Water Flask", 529);
+    Json flasks = slot_item(1, 1007, "Water Flask", 529);
     flasks["count"] = 4;
     flasks["stack"] = 20;
     scenario["traders"] = Json::array({{{"spawn", 92},
                                         {"coins", {1, 3, 0, 0}},
-                                        {"items", Json::array({item(0, 1004, "Wooden Staff", 595), flasks})}}});
+                                        {"items", Json::array({slot_item(0, 1004, "Wooden Staff", 595), flasks})}}});
 });
 
 const RegisterScenarioPart bank("bank", [](Json& scenario) {
@@ -83,15 +80,15 @@ const RegisterScenarioPart bank("bank", [](Json& scenario) {
 const RegisterScenarioPart bank_items("inventory_bank", [](Json& scenario) {
     const auto inventory = scenario.find("inventory");
     if (inventory == scenario.end() || !inventory->contains("items")) return;
-    Json satchel = item(2000, 1005, "Small Backpack", 565);
+    Json satchel = slot_item(2000, 1005, "Small Backpack", 565);
     satchel["bag_slots"] = 4;
     satchel["bag_size"] = 2;
     satchel["size"] = 2;
     satchel["contents"] = Json::array({{{"index", 0}, {"id", 1008}, {"name", "Bronze Ring"}, {"icon", 502}}});
-    Json rations = item(2003, 1006, "Ration", 537);
+    Json rations = slot_item(2003, 1006, "Ration", 537);
     rations["count"] = 7;
     rations["stack"] = 20;
-    for (Json& i : Json::array({satchel, rations, item(2009, 1010, "Iron Shield", 589)}))
+    for (Json& i : Json::array({satchel, rations, slot_item(2009, 1010, "Iron Shield", 589)}))
         (*inventory)["items"].push_back(std::move(i));
 });
 

@@ -138,7 +138,7 @@ const char* const kStrings =
 
 }  // namespace
 
-static Register reg("data_tables", [](const Context& ctx) -> Result<void> {
+static Register register_data_tables("data_tables", [](const Context& ctx) -> Result<void> {
     if (auto r = write_file(ctx.assets / "items.json", items_json()); !r) return r;
     if (auto r = write_file(ctx.assets / "spells.json", spells_json()); !r) return r;
     if (auto r = write_file(ctx.assets / "clientdata" / "ovstr_us.txt", kStrings); !r) return r;

@@ -34,7 +34,7 @@ void add_disciplines(nlohmann::ordered_json& scenario) {
                                   {"emote_every", 13.0}});
 }
 
-const RegisterScenarioPart part("disciplines", add_disciplines);
+const RegisterScenarioPart disciplines_part("disciplines", add_disciplines);
 
 }  // namespace
 }  // namespace ov::demo

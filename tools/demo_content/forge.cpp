@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gltf_build.hpp"
+#include "scenario_items.hpp"
 
 namespace ov::demo {
 namespace {
@@ -79,13 +80,9 @@ Result<void> write_forge(const Context& ctx) {
 
 const Register model("forge", write_forge);
 
-Json item(unsigned slot, unsigned id, const char* name, unsigned icon) {
-    return {{"slot", slot}, {"id", id}, {"name", name}, {"icon", icon}};
-}
-
 // Server axes: the player stands at (0, 150) facing south (falling y); positive x is on the
 // right. The forge stands in reach (100) and in sight, clear of the people's paths.
-const RegisterScenarioPart part("forge", [](Json& scenario) {
+const RegisterScenarioPart forge_part("forge", [](Json& scenario) {
     scenario["objects"]["dunmere2"].push_back({{"id", 50},
                                                {"name", "FORGE_ACTORDEF"},
                                                {"x", -12.0},
@@ -93,16 +90,16 @@ const RegisterScenarioPart part("forge", [](Json& scenario) {
                                                {"z", 0.0},
                                                {"heading", 128.0},
                                                {"kind", 17}});
-    Json make = item(0, 1063, "Iron Bar", 553);
+    Json make = slot_item(0, 1063, "Iron Bar", 553);
     make.erase("slot");
-    scenario["world_containers"] =
-        Json::array({{{"object", 50},
-                      {"zone", "dunmere2"},
-                      {"type", 17},
-                      {"name", ""},
-                      {"icon", 0},
-                      {"items", Json::array({item(0, 1061, "Iron Ore", 541), item(1, 1062, "Lump of Coal", 547)})},
-                      {"combines", Json::array({{{"from", {1061, 1062}}, {"make", make}}})}}});
+    scenario["world_containers"] = Json::array(
+        {{{"object", 50},
+          {"zone", "dunmere2"},
+          {"type", 17},
+          {"name", ""},
+          {"icon", 0},
+          {"items", Json::array({slot_item(0, 1061, "Iron Ore", 541), slot_item(1, 1062, "Lump of Coal", 547)})},
+          {"combines", Json::array({{{"from", {1061, 1062}}, {"make", make}}})}}});
 });
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Demo content generators. Each kind of asset has its own .cpp that registers one function:
+// Demo content generators. Each kind of asset has its own .cpp that registers one function, under
+// a name of its own (the program's files are compiled together, so file-local names must differ):
 //
-//     static ov::demo::Register reg("zone", [](const ov::demo::Context& ctx) { ... });
+//     static ov::demo::Register register_zone("zone", [](const ov::demo::Context& ctx) { ... });
 //
 // The program runs every registered generator (in name order) into the assets folder.
 //
@@ -8,7 +9,7 @@
 // zone's generator writes the base (zones, people, doors, looks) and every registered scenario
 // part adds its feature's share, in name order:
 //
-//     static ov::demo::RegisterScenarioPart part("merchant", [](nlohmann::ordered_json& s) { ... });
+//     static ov::demo::RegisterScenarioPart merchant_part("merchant", [](nlohmann::ordered_json& s) { ... });
 #pragma once
 
 #include <filesystem>

@@ -18,14 +18,14 @@ struct Part {
     int material;
 };
 
-struct Item {
+struct HeldItem {
     const char* name;
     std::vector<std::array<double, 4>> colours;
     std::vector<Part> parts;
 };
 
 // Sizes in the characters' model units (a character is five units tall).
-const Item kItems[] = {
+const HeldItem kHeldItems[] = {
     {"it1",
      {{0.8, 0.82, 0.86, 1.0}, {0.35, 0.22, 0.1, 1.0}},
      {{{-0.07f, 0.2f, -0.03f}, {0.07f, 2.2f, 0.03f}, 0},
@@ -39,7 +39,7 @@ const Item kItems[] = {
      {{{-2.4f, -0.04f, -0.04f}, {2.0f, 0.04f, 0.04f}, 0}, {{2.0f, -0.1f, -0.06f}, {2.6f, 0.1f, 0.06f}, 1}}},
 };
 
-Result<void> write_item(const Context& ctx, const Item& item) {
+Result<void> write_item(const Context& ctx, const HeldItem& item) {
     GltfBuilder b;
     auto& doc = b.doc();
     for (std::size_t i = 0; i < item.colours.size(); ++i)
@@ -86,12 +86,12 @@ Result<void> write_item(const Context& ctx, const Item& item) {
 }
 
 Result<void> write_held_items(const Context& ctx) {
-    for (const Item& item : kItems)
+    for (const HeldItem& item : kHeldItems)
         if (auto r = write_item(ctx, item); !r) return r;
     return {};
 }
 
-const Register reg("held_items", write_held_items);
+const Register register_held_items("held_items", write_held_items);
 
 }  // namespace
 }  // namespace ov::demo

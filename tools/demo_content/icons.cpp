@@ -72,7 +72,7 @@ Result<void> write_sheet(const std::filesystem::path& path, int first_index, boo
 
 }  // namespace
 
-static Register reg("icons", [](const Context& ctx) -> Result<void> {
+static Register register_icons("icons", [](const Context& ctx) -> Result<void> {
     for (int n = 1; n <= 7; ++n) {
         const std::string name = std::string("spells0") + std::to_string(n) + ".png";
         if (auto r = write_sheet(ctx.assets / name, 36 * (n - 1), true); !r) return r;

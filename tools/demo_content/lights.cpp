@@ -28,7 +28,7 @@ Result<void> write_lights(const Context& ctx) {
     return write_file(ctx.assets / "actor-bounds.json", bounds.dump(1));
 }
 
-const Register reg("lights", write_lights);
+const Register register_lights("lights", write_lights);
 
 }  // namespace
 }  // namespace ov::demo

@@ -209,7 +209,7 @@ Result<void> write_sky(const Context& ctx) {
     return write_file(dir / "catalog.d" / "demo.json", fragment.dump(2));
 }
 
-const Register reg("sky", write_sky);
+const Register register_sky("sky", write_sky);
 
 }  // namespace
 }  // namespace ov::demo

@@ -20,7 +20,7 @@ void add_socials(Json& scenario) {
     scenario["socials"] = {{"listener", kCrier}};
 }
 
-const RegisterScenarioPart part("socials", add_socials);
+const RegisterScenarioPart socials_part("socials", add_socials);
 
 }  // namespace
 }  // namespace ov::demo

@@ -122,7 +122,7 @@ Result<void> write_sounds(const Context& ctx) {
     return write_file(zone / "sound2d_instances.txt", kSound2d);
 }
 
-const Register reg("sounds", write_sounds);
+const Register register_sounds("sounds", write_sounds);
 
 }  // namespace
 }  // namespace ov::demo

@@ -12,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const RegisterScenarioPart part("spellbook", [](Json& scenario) {
+const RegisterScenarioPart spellbook_part("spellbook", [](Json& scenario) {
     Json book = Json::array();
     const std::pair<int, int> spells[] = {{0, 200}, {1, 206}, {2, 207}, {5, 208}, {16, 209}, {17, 203}};
     for (const auto& [slot, id] : spells) book.push_back({{"slot", slot}, {"id", id}});

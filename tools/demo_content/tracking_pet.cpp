@@ -30,7 +30,7 @@ void add_tracking_and_pet(Json& scenario) {
                                   {"speed", 3.0}});
 }
 
-const RegisterScenarioPart part("tracking_pet", add_tracking_and_pet);
+const RegisterScenarioPart tracking_pet_part("tracking_pet", add_tracking_and_pet);
 
 }  // namespace
 }  // namespace ov::demo

@@ -343,7 +343,7 @@ Result<void> write_zones(const Context& ctx) {
     return {};
 }
 
-const Register reg("zone", write_zones);
+const Register register_zone("zone", write_zones);
 
 }  // namespace
 }  // namespace ov::demo

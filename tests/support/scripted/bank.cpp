@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/loopback_peer.hpp"
-#include "support/scripted/item_text.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
@@ -21,7 +21,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::uint16_t kCoinMoveOpcode = 0x7657;
 constexpr std::uint32_t kPack = 1, kBank = 2;
 constexpr std::size_t kBankCoinsAt = 13136;
 constexpr std::uint32_t kMaxCount = 2147483647;

@@ -22,16 +22,14 @@
 #include "common/bytes.hpp"
 #include "game/entity_names.hpp"
 #include "net/records.hpp"
+#include "support/scripted/item_text.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
 namespace {
 
 constexpr std::uint16_t kReadBookOpcode = 0x1496;
-constexpr std::uint16_t kItemOpcode = 0x3397;
-constexpr std::uint16_t kChannelOpcode = 0x1004;
-constexpr std::uint32_t kReceivedItem = 103;
-constexpr std::uint32_t kSayChannel = 8;
 
 struct Book {
     std::string file;
@@ -72,7 +70,7 @@ public:
     void on_zone_entry(const ZoneContext& zone) override {
         for (const Book& b : books_)
             if (b.slot && b.id)
-                zone.send(kItemOpcode, ByteWriter().u32(kReceivedItem).c_string(book_item_text(b)).take());
+                zone.send(kItemMessageOpcode, ByteWriter().u32(kReceivedItem).c_string(book_item_text(b)).take());
     }
 
     void answer(const ZoneContext& zone, const net::AppPacket& request) override {

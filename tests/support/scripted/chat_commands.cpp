@@ -23,27 +23,20 @@
 #include "common/ascii.hpp"
 #include "game/entity_names.hpp"
 #include "net/builders.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
 namespace {
 
-constexpr std::uint16_t kChannelOpcode = 0x1004;
-constexpr std::uint16_t kAppearanceOpcode = 0x7c32;
 constexpr std::uint16_t kConsiderOpcode = 0x65ca;
 constexpr std::uint16_t kRandomOpcode = 0x5534;
 constexpr std::uint16_t kRandomReplyOpcode = 0x6cd5;
 constexpr std::uint16_t kAutoAttackOpcode = 0x5e55;
 constexpr std::uint16_t kAssistOpcode = 0x7709;
-constexpr std::size_t kHeader = 148, kNameField = 64;
-constexpr std::uint32_t kSayChannel = 8, kTellChannel = 7;
+constexpr std::size_t kHeader = 148, kChannelNameField = 64;
+constexpr std::uint32_t kTellChannel = 7;
 
-std::uint32_t u32_at(const Bytes& b, std::size_t at) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-std::uint16_t u16_at(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
 void put_u32(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
 // The text of a name field: up to its NUL; none when the field has no NUL.
@@ -76,14 +69,14 @@ public:
         const Bytes& b = request.payload;
         switch (request.opcode) {
             case kChannelOpcode:
-                if (u32_at(b, 132) == kSayChannel)
+                if (read_u32(b, 132) == kSayChannel)
                     answer_hail(zone, field(b, kHeader, b.size() - kHeader).value_or(""));
                 return;
             case kConsiderOpcode:
-                if (const entity::Entity* e = zone.actor(u32_at(b, 4))) answer_consider(zone, *e);
+                if (const entity::Entity* e = zone.actor(read_u32(b, 4))) answer_consider(zone, *e);
                 return;
             case kRandomOpcode:
-                answer_random(zone, u32_at(b, 0), u32_at(b, 4));
+                answer_random(zone, read_u32(b, 0), read_u32(b, 4));
                 return;
             default:
                 return;
@@ -106,26 +99,27 @@ public:
                 if (b.back() != 0) return std::string("the text has no closing NUL");
                 if (std::find(b.begin() + kHeader, b.end() - 1, std::uint8_t{0}) != b.end() - 1)
                     return std::string("a NUL inside the text");
-                const auto target = field(b, 0, kNameField), sender = field(b, kNameField, kNameField);
+                const auto target = field(b, 0, kChannelNameField),
+                           sender = field(b, kChannelNameField, kChannelNameField);
                 if (!target || !sender) return std::string("a name field without its NUL");
                 if (*sender != zone.character) return fmt::format("sent by '{}', not '{}'", *sender, zone.character);
-                const std::uint32_t channel = u32_at(b, 132);
+                const std::uint32_t channel = read_u32(b, 132);
                 constexpr std::array<std::uint32_t, 7> kChannels{0, 2, 3, 4, 5, 7, 8};
                 if (std::find(kChannels.begin(), kChannels.end(), channel) == kChannels.end())
                     return fmt::format("channel {}", channel);
                 if ((channel == kTellChannel) == target->empty())
                     return fmt::format("target '{}' on channel {}", *target, channel);
                 if (!std::all_of(b.begin() + 128, b.begin() + 132, [](std::uint8_t c) { return c == 0; }) ||
-                    u32_at(b, 136) != 0 || u32_at(b, 140) != 0)
+                    read_u32(b, 136) != 0 || read_u32(b, 140) != 0)
                     return std::string("bytes 128..143 are not zero");
-                if (u32_at(b, 144) != 100) return fmt::format("language {}, not 100", u32_at(b, 144));
+                if (read_u32(b, 144) != 100) return fmt::format("language {}, not 100", read_u32(b, 144));
                 return std::nullopt;
             }
             case kAppearanceOpcode: {
                 if (auto wrong = size_is(8)) return wrong;
-                if (auto wrong = from_player(u16_at(b, 0))) return wrong;
-                const std::uint16_t kind = u16_at(b, 2);
-                const std::uint32_t value = u32_at(b, 4);
+                if (auto wrong = from_player(read_u16(b, 0))) return wrong;
+                const std::uint16_t kind = read_u16(b, 2);
+                const std::uint32_t value = read_u32(b, 4);
                 const bool known = (kind == 14 && (value == 100 || value == 110 || value == 111)) ||
                                    (kind == 21 && (value == 1 || value == 2)) ||
                                    ((kind == 24 || kind == 43) && value == 1);
@@ -134,13 +128,13 @@ public:
             }
             case kConsiderOpcode:
                 if (auto wrong = size_is(28)) return wrong;
-                if (auto wrong = from_player(u32_at(b, 0))) return wrong;
-                if (!zone.actor(u32_at(b, 4))) return fmt::format("spawn {} is not in {}", u32_at(b, 4), zone.zone);
+                if (auto wrong = from_player(read_u32(b, 0))) return wrong;
+                if (!zone.actor(read_u32(b, 4))) return fmt::format("spawn {} is not in {}", read_u32(b, 4), zone.zone);
                 if (!zero_from(b, 8)) return std::string("bytes 8..27 are not zero");
                 return std::nullopt;
             case kRandomOpcode:
                 if (auto wrong = size_is(8)) return wrong;
-                if (u32_at(b, 0) > u32_at(b, 4)) return fmt::format("{} above {}", u32_at(b, 0), u32_at(b, 4));
+                if (read_u32(b, 0) > read_u32(b, 4)) return fmt::format("{} above {}", read_u32(b, 0), read_u32(b, 4));
                 return std::nullopt;
             case kAutoAttackOpcode:
                 if (auto wrong = size_is(4)) return wrong;
@@ -148,7 +142,7 @@ public:
                 return std::nullopt;
             case kAssistOpcode:
                 if (auto wrong = size_is(4)) return wrong;
-                if (!zone.actor(u32_at(b, 0))) return fmt::format("spawn {} is not in {}", u32_at(b, 0), zone.zone);
+                if (!zone.actor(read_u32(b, 0))) return fmt::format("spawn {} is not in {}", read_u32(b, 0), zone.zone);
                 return std::nullopt;
             default:
                 return std::nullopt;

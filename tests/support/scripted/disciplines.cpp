@@ -21,6 +21,7 @@
 
 #include "common/bytes.hpp"
 #include "support/loopback_peer.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
@@ -28,18 +29,11 @@ namespace {
 
 constexpr std::uint16_t kCastOpcode = 0x304b;
 constexpr std::uint16_t kReuseOpcode = 0x53df;
-constexpr std::uint16_t kEmoteOpcode = 0x547a;
 constexpr std::uint32_t kDisciplineSlot = 10;
 constexpr std::uint32_t kLastItemSlot = 4009;
 constexpr std::size_t kListAt = 5508, kListSize = 100, kGroups = 20;
 
 using Clock = std::chrono::steady_clock;
-
-std::uint32_t u32_at(const Bytes& b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | b[at + static_cast<std::size_t>(k)];
-    return v;
-}
 
 struct Learned {
     std::uint32_t id = 0;
@@ -62,7 +56,7 @@ public:
 
     void answer(const ZoneContext& zone, const net::AppPacket& request) override {
         if (!mine(request) || check(zone, request)) return;
-        const Learned* d = find(u32_at(request.payload, 4));
+        const Learned* d = find(read_u32(request.payload, 4));
         if (d->group) {
             ready_[*d->group] = Clock::now() + std::chrono::seconds(d->seconds);
             ByteWriter w;
@@ -80,12 +74,12 @@ public:
         if (!mine(request)) return std::nullopt;
         const Bytes& b = request.payload;
         if (b.size() != 20) return fmt::format("discipline use of {} bytes, not 20", b.size());
-        const std::uint32_t id = u32_at(b, 4), target = u32_at(b, 12);
+        const std::uint32_t id = read_u32(b, 4), target = read_u32(b, 12);
         const Learned* d = find(id);
         if (!d) return fmt::format("discipline {} is not learned", id);
-        if (u32_at(b, 8) != 0xffffffffu) return fmt::format("inventory slot 0x{:x}, not 0xffffffff", u32_at(b, 8));
+        if (read_u32(b, 8) != 0xffffffffu) return fmt::format("inventory slot 0x{:x}, not 0xffffffff", read_u32(b, 8));
         if (!zone.actor(target)) return fmt::format("discipline {} at spawn {}, which is not in the zone", id, target);
-        if (u32_at(b, 16) != 0) return std::string("the last four bytes are not zero");
+        if (read_u32(b, 16) != 0) return std::string("the last four bytes are not zero");
         // The client's timer starts when the reuse message arrives, after this one's.
         if (d->group && Clock::now() < ready_[*d->group])
             return fmt::format("discipline {} used while its reuse group {} runs", id, *d->group);
@@ -98,8 +92,8 @@ private:
     /// Cast messages in slot 10, except an item's click effect, which names the item's inventory
     /// slot (0..4009) where a discipline names none.
     static bool mine(const net::AppPacket& p) {
-        return p.opcode == kCastOpcode && p.payload.size() >= 4 && u32_at(p.payload, 0) == kDisciplineSlot &&
-               !(p.payload.size() >= 12 && u32_at(p.payload, 8) <= kLastItemSlot);
+        return p.opcode == kCastOpcode && p.payload.size() >= 4 && read_u32(p.payload, 0) == kDisciplineSlot &&
+               !(p.payload.size() >= 12 && read_u32(p.payload, 8) <= kLastItemSlot);
     }
     const Learned* find(std::uint32_t id) const {
         for (const Learned& d : learned)

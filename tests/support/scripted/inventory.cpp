@@ -32,6 +32,7 @@
 #include "net/inventory_item.hpp"
 #include "support/loopback_peer.hpp"
 #include "support/scripted/item_text.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
@@ -39,8 +40,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::uint16_t kInventoryOpcode = 0x5394;
-constexpr std::uint16_t kItemOpcode = 0x3397;
 constexpr std::uint16_t kMoveItemOpcode = 0x420f;
 constexpr std::uint32_t kMovedItem = 105;
 constexpr std::uint32_t kCursor = net::kCursorSlot;
@@ -196,7 +195,7 @@ public:
                 const std::string item = text(slot, 0) + '\0';
                 Bytes message = ByteWriter().u32(kMovedItem).take();
                 message.insert(message.end(), item.begin(), item.end());
-                zone.send(kItemOpcode, message);
+                zone.send(kItemMessageOpcode, message);
             }
     }
 

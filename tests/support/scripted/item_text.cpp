@@ -67,9 +67,4 @@ std::optional<net::InvItem> scenario_item(const nlohmann::ordered_json& j, std::
     return i;
 }
 
-std::uint32_t read_u32(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
 }  // namespace ov::test

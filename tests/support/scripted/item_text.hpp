@@ -14,6 +14,7 @@
 namespace ov::test {
 
 inline constexpr std::uint16_t kItemMessageOpcode = 0x3397;
+inline constexpr std::uint32_t kReceivedItem = 103;  ///< the item message's purpose for an item the player receives
 
 /// Header fields the text carries besides the item's own.
 struct ItemHeader {
@@ -33,8 +34,5 @@ std::optional<net::InvItem> scenario_item(const nlohmann::ordered_json& j, std::
 
 /// A u32 member of a JSON object, or `fallback`.
 std::uint32_t json_u32(const nlohmann::ordered_json& j, const char* key, std::uint32_t fallback);
-
-/// The little-endian u32 at `at` (the caller checked the size).
-std::uint32_t read_u32(const Bytes& b, std::size_t at);
 
 }  // namespace ov::test

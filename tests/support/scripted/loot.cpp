@@ -21,6 +21,7 @@
 
 #include "support/loopback_peer.hpp"
 #include "support/scripted/item_text.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
@@ -33,14 +34,11 @@ constexpr std::uint16_t kLootItemOpcode = 0x7081;
 constexpr std::uint16_t kEndLootOpcode = 0x2316;
 constexpr std::uint16_t kLootResponseOpcode = 0x7fe4;
 constexpr std::uint32_t kCorpseItem = 102;
-constexpr std::uint32_t kReceivedItem = 103;
 
 struct Corpse {
     std::array<std::uint32_t, 4> coins{};  ///< platinum first
     std::map<std::uint16_t, net::InvItem> items;
 };
-
-std::uint16_t read_u16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
 
 class LootFeature final : public ZoneFeature {
 public:

@@ -22,6 +22,7 @@
 
 #include "support/loopback_peer.hpp"
 #include "support/scripted/item_text.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
@@ -34,7 +35,6 @@ constexpr std::uint16_t kCloseOpcode = 0x7e03;
 constexpr std::uint16_t kBuyOpcode = 0x221e;
 constexpr std::uint16_t kSellOpcode = 0x0e13;
 constexpr std::uint32_t kStockItem = 100;
-constexpr std::uint32_t kReceivedItem = 103;
 constexpr std::uint32_t kOneAsFloat = 0x3f800000;  ///< 1.0f
 
 struct Offer {

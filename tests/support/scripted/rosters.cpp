@@ -32,7 +32,7 @@ using Json = nlohmann::ordered_json;
 std::string text(const Json& j, const char* key) {
     return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
 }
-std::uint32_t number(const Json& j, const char* key, std::uint32_t otherwise = 0) {
+std::uint32_t roster_number(const Json& j, const char* key, std::uint32_t otherwise = 0) {
     return j.contains(key) && j[key].is_number_unsigned() ? j[key].get<std::uint32_t>() : otherwise;
 }
 
@@ -45,7 +45,7 @@ Bytes raid_message(std::uint32_t action, std::size_t size, std::string_view memb
     return b;
 }
 
-void put_text(Bytes& b, std::size_t at, std::string_view s, std::size_t field) {
+void put_roster_text(Bytes& b, std::size_t at, std::string_view s, std::size_t field) {
     for (std::size_t i = 0; i < s.size() && i + 1 < field; ++i) b[at + i] = static_cast<std::uint8_t>(s[i]);
 }
 
@@ -59,10 +59,10 @@ public:
             raid_.contains("members") && raid_["members"].is_array() ? raid_["members"] : Json::array();
         for (const Json& m : members) {
             Bytes add = raid_message(0, 140, text(m, "name"), leader);
-            const std::uint32_t group = number(m, "group", kNoGroup);
+            const std::uint32_t group = roster_number(m, "group", kNoGroup);
             for (int i = 0; i < 4; ++i) add[132 + i] = static_cast<std::uint8_t>(group >> (8 * i));
-            add[136] = static_cast<std::uint8_t>(number(m, "class"));
-            add[137] = static_cast<std::uint8_t>(number(m, "level"));
+            add[136] = static_cast<std::uint8_t>(roster_number(m, "class"));
+            add[137] = static_cast<std::uint8_t>(roster_number(m, "level"));
             add[138] = m.contains("group_leader") && m["group_leader"].is_boolean() && m["group_leader"].get<bool>();
             zone.send(kRaidOpcode, add);
         }
@@ -72,12 +72,12 @@ public:
         for (const Json& m : members)
             if (const std::string note = text(m, "note"); !note.empty()) {
                 Bytes b = raid_message(36, 200, text(m, "name"), leader);
-                put_text(b, 136, note, 64);
+                put_roster_text(b, 136, note, 64);
                 zone.send(kRaidOpcode, b);
             }
         if (const std::string motd = text(raid_, "motd"); !motd.empty()) {
             Bytes b = raid_message(35, 1160, "", leader);
-            put_text(b, 136, motd, 1024);
+            put_roster_text(b, 136, motd, 1024);
             zone.send(kRaidOpcode, b);
         }
     }
@@ -92,7 +92,7 @@ public:
 
     void shape_profile(Bytes& profile, const ZoneContext&) const override {
         if (profile.size() < kProfileGuild + 4) return;
-        const std::uint32_t id = number(guild_, "id", 1);
+        const std::uint32_t id = roster_number(guild_, "id", 1);
         for (int i = 0; i < 4; ++i) profile[kProfileGuild + i] = static_cast<std::uint8_t>(id >> (8 * i));
     }
 
@@ -102,9 +102,9 @@ public:
         ByteWriter w;
         w.c_string(text(guild_, "name")).u32be(static_cast<std::uint32_t>(members.size()));
         for (const Json& m : members) {
-            w.c_string(text(m, "name")).u32be(number(m, "level")).zeros(4).u32be(number(m, "class"));
-            w.u32be(number(m, "rank")).u32be(0).zeros(16);
-            w.c_string(text(m, "note")).zeros(2).u16be(static_cast<std::uint16_t>(number(m, "zone")));
+            w.c_string(text(m, "name")).u32be(roster_number(m, "level")).zeros(4).u32be(roster_number(m, "class"));
+            w.u32be(roster_number(m, "rank")).u32be(0).zeros(16);
+            w.c_string(text(m, "note")).zeros(2).u16be(static_cast<std::uint16_t>(roster_number(m, "zone")));
         }
         zone.send(kGuildRosterOpcode, w.take());
     }

@@ -18,13 +18,12 @@
 #include "game/entity_names.hpp"
 #include "net/builders.hpp"
 #include "net/records.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
 namespace {
 
-constexpr std::uint16_t kChannelMessage = 0x1004;
-constexpr std::uint32_t kSayChannel = 8;
 constexpr std::size_t kHead = 148;
 
 class SocialsFeature final : public ZoneFeature {
@@ -32,7 +31,7 @@ public:
     explicit SocialsFeature(std::uint16_t listener) : listener_(listener) {}
 
     void answer(const ZoneContext& zone, const net::AppPacket& request) override {
-        if (request.opcode != kChannelMessage || check(zone, request)) return;
+        if (request.opcode != kChannelOpcode || check(zone, request)) return;
         const auto said = net::parse_channel_message(request.payload);
         if (!said || said->channel != kSayChannel) return;
         const auto now = std::chrono::steady_clock::now();
@@ -44,12 +43,12 @@ public:
         last_ = now;
         const entity::Entity* crier = zone.actor(listener_);
         if (!crier) return;
-        zone.send(kChannelMessage, net::build_channel_message(entity::clean_name(crier->name), zone.character,
-                                                              kSayChannel, "Heard: " + said->text));
+        zone.send(kChannelOpcode, net::build_channel_message(entity::clean_name(crier->name), zone.character,
+                                                             kSayChannel, "Heard: " + said->text));
     }
 
     std::optional<std::string> check(const ZoneContext&, const net::AppPacket& request) const override {
-        if (request.opcode != kChannelMessage) return std::nullopt;
+        if (request.opcode != kChannelOpcode) return std::nullopt;
         if (request.payload.size() < kHead) return "a channel message shorter than its head";
         if (request.payload.back() != 0) return "a channel message whose text does not end";
         return std::nullopt;

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "common/bytes.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
@@ -39,13 +40,7 @@ constexpr std::size_t kClassAt = 12, kBookAt = 2312, kGemsAt = 4360;
 constexpr std::size_t kSlots = 400, kGems = 8;
 constexpr std::uint32_t kCursorSlot = 30;
 
-std::uint32_t u32_at(const Bytes& b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | b[at + static_cast<std::size_t>(k)];
-    return v;
-}
-
-std::optional<std::uint64_t> number(const Json& j, const char* key) {
+std::optional<std::uint64_t> json_unsigned(const Json& j, const char* key) {
     const auto it = j.find(key);
     if (it == j.end() || !it->is_number_unsigned()) return std::nullopt;
     return it->get<std::uint64_t>();
@@ -75,9 +70,9 @@ public:
         const Bytes& b = p.payload;
         switch (p.opcode) {
             case kMemorizeOpcode: {
-                if (b.size() != 16 || u32_at(b, 12) != 0)
+                if (b.size() != 16 || read_u32(b, 12) != 0)
                     return fmt::format("{} bytes, not 16 ending in four zeros", b.size());
-                const std::uint32_t slot = u32_at(b, 0), spell = u32_at(b, 4), action = u32_at(b, 8);
+                const std::uint32_t slot = read_u32(b, 0), spell = read_u32(b, 4), action = read_u32(b, 8);
                 const bool in_book = std::ranges::find(book, spell) != book.end();
                 const bool memorized = std::ranges::find(gems, spell) != gems.end();
                 if (!usable(spell)) return fmt::format("spell id {}", spell);
@@ -100,7 +95,7 @@ public:
             }
             case kSwapOpcode: {
                 if (b.size() != 8) return fmt::format("swap of {} bytes, not 8", b.size());
-                const std::uint32_t from = u32_at(b, 0), to = u32_at(b, 4);
+                const std::uint32_t from = read_u32(b, 0), to = read_u32(b, 4);
                 if (from >= kSlots || to >= kSlots || from == to) return fmt::format("swap {} with {}", from, to);
                 if (book[from] == 0) return fmt::format("swap from slot {}, which is empty", from);
                 return std::nullopt;
@@ -122,7 +117,7 @@ public:
         const Bytes& b = p.payload;
         switch (p.opcode) {
             case kMemorizeOpcode: {
-                const std::uint32_t slot = u32_at(b, 0), spell = u32_at(b, 4), action = u32_at(b, 8);
+                const std::uint32_t slot = read_u32(b, 0), spell = read_u32(b, 4), action = read_u32(b, 8);
                 if (action == 0) {
                     book[slot] = spell;
                     zone.send(kItemRemovedOpcode, ByteWriter().u32(kCursorSlot).u32(0xffffffffu).u32(0).take());
@@ -133,7 +128,7 @@ public:
                 break;
             }
             case kSwapOpcode:
-                std::swap(book[u32_at(b, 0)], book[u32_at(b, 4)]);
+                std::swap(book[read_u32(b, 0)], book[read_u32(b, 4)]);
                 zone.send(kSwapOpcode, b);
                 break;
             case kDeleteOpcode:
@@ -152,13 +147,13 @@ std::unique_ptr<ZoneFeature> make_spellbook_feature(const Json& scenario) {
     const auto doc = scenario.find("spellbook");
     if (doc == scenario.end() || !doc->is_object()) return nullptr;
     auto f = std::make_unique<Spellbook>();
-    if (const auto c = number(*doc, "class"); c && *c <= 255) f->class_id = static_cast<std::uint32_t>(*c);
+    if (const auto c = json_unsigned(*doc, "class"); c && *c <= 255) f->class_id = static_cast<std::uint32_t>(*c);
     auto entries = [&](const char* key, const char* index_key, std::size_t count, auto&& store) {
         const auto list = doc->find(key);
         if (list == doc->end() || !list->is_array()) return;
         for (const Json& e : *list) {
-            const auto index = e.is_object() ? number(e, index_key) : std::nullopt;
-            const auto id = e.is_object() ? number(e, "id") : std::nullopt;
+            const auto index = e.is_object() ? json_unsigned(e, index_key) : std::nullopt;
+            const auto id = e.is_object() ? json_unsigned(e, "id") : std::nullopt;
             if (!index || *index >= count || !id || !usable(*id)) {
                 std::fprintf(stderr, "scripted servers: a spellbook \"%s\" entry needs \"%s\" and \"id\"\n", key,
                              index_key);

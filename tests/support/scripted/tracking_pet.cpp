@@ -20,13 +20,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "common/bytes.hpp"
 #include "game/entity_names.hpp"
 #include "game/entity_records.hpp"
 #include "support/loopback_peer.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
@@ -35,26 +35,12 @@ namespace {
 constexpr std::uint16_t kTrackListOpcode = 0x5d11;
 constexpr std::uint16_t kTrackTargetOpcode = 0x7085;
 constexpr std::uint16_t kPetCommandOpcode = 0x10a1;
-constexpr std::uint16_t kPositionOpcode = 0x14cb;
 constexpr std::uint16_t kNewSpawnOpcode = 0x1860;
 constexpr std::uint16_t kPetBuffsOpcode = 0x4e31;
-constexpr std::uint16_t kEmoteOpcode = 0x547a;
-constexpr std::uint16_t kAppearanceOpcode = 0x7c32;
 constexpr std::uint16_t kPosture = 14;
 constexpr std::uint32_t kStanding = 100, kSitting = 110;
 constexpr std::size_t kProfileClass = 12;
 constexpr std::uint32_t kAttack = 7, kSit = 9, kStand = 10;
-
-std::uint32_t u32_at(const Bytes& b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | b[at + static_cast<std::size_t>(k)];
-    return v;
-}
-float f32_at(const Bytes& b, std::size_t at) {
-    float v = 0;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
 
 std::uint64_t unsigned_or(const nlohmann::ordered_json& j, const char* key, std::uint64_t fallback) {
     return j.contains(key) && j[key].is_number_unsigned() ? j[key].get<std::uint64_t>() : fallback;
@@ -97,16 +83,16 @@ public:
         const Bytes& b = request.payload;
         switch (request.opcode) {
             case kPositionOpcode:
-                if (b.size() == 36) player_ = std::array<float, 3>{f32_at(b, 24), f32_at(b, 4), f32_at(b, 28)};
+                if (b.size() == 36) player_ = std::array<float, 3>{read_f32(b, 24), read_f32(b, 4), read_f32(b, 28)};
                 break;
             case kTrackListOpcode:
                 if (b.empty()) zone.send(kTrackListOpcode, track_list(zone));
                 break;
             case kTrackTargetOpcode:
-                if (b.size() == 4) tracked_ = u32_at(b, 0);
+                if (b.size() == 4) tracked_ = read_u32(b, 0);
                 break;
             case kPetCommandOpcode:
-                if (b.size() == 8 && pet_ && !check(zone, request)) obey(zone, u32_at(b, 0), u32_at(b, 4));
+                if (b.size() == 8 && pet_ && !check(zone, request)) obey(zone, read_u32(b, 0), read_u32(b, 4));
                 break;
             default:
                 break;
@@ -126,13 +112,13 @@ public:
                 return size_is(0);
             case kTrackTargetOpcode: {
                 if (auto wrong = size_is(4)) return wrong;
-                const std::uint32_t id = u32_at(b, 0);
+                const std::uint32_t id = read_u32(b, 0);
                 if (id != 0 && !spawn(zone, id)) return fmt::format("tracks spawn {}, which is not in the zone", id);
                 return std::nullopt;
             }
             case kPetCommandOpcode: {
                 if (auto wrong = size_is(8)) return wrong;
-                const std::uint32_t code = u32_at(b, 0), target = u32_at(b, 4);
+                const std::uint32_t code = read_u32(b, 0), target = read_u32(b, 4);
                 if (!pet_) return fmt::format("pet command {} while the player has no pet", code);
                 if (!known_command(code)) return fmt::format("unknown pet command {}", code);
                 if (target != 0 && !spawn(zone, target))

@@ -18,6 +18,7 @@
 
 #include "support/loopback_peer.hpp"
 #include "support/scripted/item_text.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
@@ -29,11 +30,8 @@ constexpr std::uint16_t kRequestOpcode = 0x372f;
 constexpr std::uint16_t kAcknowledgeOpcode = 0x4048;  ///< from the client; the start, from the server
 constexpr std::uint16_t kAcceptOpcode = 0x0065;
 constexpr std::uint16_t kCancelOpcode = 0x2dc1;
-constexpr std::uint16_t kCoinMoveOpcode = 0x7657;
 constexpr std::uint16_t kCoinsOpcode = 0x34c1;
 constexpr std::uint16_t kCompletedOpcode = 0x6014;
-constexpr std::uint16_t kTargetOpcode = 0x6c47;
-constexpr std::uint16_t kTargetConfirmOpcode = 0x1477;
 constexpr std::uint32_t kPartnerItem = 101;
 
 struct Trader {

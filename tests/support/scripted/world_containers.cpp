@@ -39,6 +39,7 @@
 
 #include "common/bytes.hpp"
 #include "support/scripted/item_text.hpp"
+#include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
 
 namespace ov::test {
