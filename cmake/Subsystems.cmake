@@ -27,10 +27,10 @@ function(ov_test_suite name)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ov_options ov_test_support ${ARG_LINKS}
                         GTest::gmock GTest::gtest_main)
-  # A test's own code runs once per case: optimising it buys little but compile time (the
-  # sanitizers' instrumentation at -O1 made the test files most of that build). The libraries
-  # under test keep their build type's optimisation.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Asan>:-O0> $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  # A test's own code runs once per case: optimising it fully buys little but compile time. The
+  # libraries under test keep their build type's optimisation. (The sanitizer build keeps -O1 for
+  # the tests too: at -O0 the frame pictures came out different in a few dozen pixels.)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   set(mode suite)
   if(ARG_PER_CASE)
     set(mode case)
