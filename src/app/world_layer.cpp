@@ -4,6 +4,7 @@
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/actor_stage.hpp"
+#include "frame/camera_placement.hpp"
 #include "frame/frame.hpp"
 #include "frame/renderers.hpp"
 #include "frame/world_pick.hpp"
@@ -22,8 +23,11 @@ constexpr float kPickReach = 2000.0f;
 void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
     const world_pick::View view{f.view_projection, f.eye, static_cast<float>(f.width), static_cast<float>(f.height)};
     const std::uint16_t own = session.player.spawn_id;
-    // The player's position: its own actor when placed, else where its model stands.
-    world_pick::Vec3 player{f.player_model[12], f.player_model[13], f.player_model[14]};
+    // Where the player stands, as drawn. Not its own actor's listed position: that is the
+    // server's last word on it, which stays behind once the player walks off, and a door or an
+    // object beside the player would then be out of reach.
+    const world_pick::Vec3 player =
+        camera_placement::world_from_stored(movement.ground.render_position(movement.position));
     world_pick::Actors actors{session.actors,
                               own,
                               session.player.target,
@@ -35,7 +39,6 @@ void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
                               [this](std::string_view key) -> const actor_looks::Look* {
                                   return renderers ? renderers->crowd.look(key) : nullptr;
                               }};
-    if (const entity::Entity* me = session.actors.find(own)) actors.player = world_pick::actor_position(actors, *me);
 
     // The click is taken whether or not it picks anything; with a window open it is dropped.
     const input::WorldClick click = std::exchange(input.world_click, input::WorldClick{});

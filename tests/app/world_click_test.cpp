@@ -1,6 +1,8 @@
 // A synthetic click on the world in the interface stage: an NPC under the pointer becomes the
 // target (with the log line and the most recent other target); a click with a window open, or on
-// empty ground, changes nothing; the click is taken either way. Name plates are drawn.
+// empty ground, changes nothing; the click is taken either way. Name plates are drawn. A door
+// within reach of where the player stands takes a click, wherever the player's own actor was
+// last listed.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -9,6 +11,8 @@
 #include "app/state.hpp"
 #include "frame/frame.hpp"
 #include "frame/world_pick.hpp"
+#include "in_world_fixture.hpp"
+#include "net/builders.hpp"
 #include "support/log_capture.hpp"
 #include "support/panel_model.hpp"
 #include "support/temp_dir.hpp"
@@ -125,6 +129,76 @@ TEST_F(WorldClick, ADoorNearerThanTheActorTakesTheClick) {
     ASSERT_TRUE(s.zone.doors->tick(1.0f));
     click(guard(), app::ClickKind::Left);
     EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(7));
+}
+
+// The door's reach (100 units) counts from where the player stands. The own actor's listed
+// position is where the server last placed it, which stays at the spawn point while the player
+// walks: measured from there, a door the player has walked up to was out of reach.
+TEST(WorldClickDoor, TheReachCountsFromWhereThePlayerStands) {
+    test::InWorld w;
+    State& s = w.s;
+    auto r = ui::UiRenderer::create_cpu_only();
+    ASSERT_TRUE(r) << r.error();
+    s.interface.renderer = std::move(*r);
+    s.size = {1280, 720};
+    w.connect();
+    s.front_door.phase = app::Phase::InWorld;
+    s.session.player.spawn_id = 1;
+    entity::Entity me;
+    me.spawn_id = 1;
+    me.name = "Bob";
+    me.race = 1;
+    me.size = 6.0f;
+    me.z = 3.75f;
+    s.session.actors.actors[1] = me;
+
+    // A door 4 wide and 8 tall across stored x 110, its middle at render (0, 4, 110).
+    test::TempDir dir;
+    test::write_panel_model(dir.path(), "gate", 4.0f, 8.0f);
+    net::DoorInfo gate;
+    gate.name = "GATE";
+    gate.door_id = 4;
+    gate.x = 110.0f;
+    gate.y = -2.0f;
+    gate.size = 100;
+    auto built = doors::DoorScene::load_with_global(dir.path(), std::nullopt, std::vector{gate});
+    ASSERT_TRUE(built.scene);
+    s.zone.doors = std::move(built.scene);
+
+    struct Case {
+        const char* what;
+        float stands;  ///< the player's stored x
+        float listed;  ///< the own actor's listed stored x
+        bool clicked;
+    };
+    const Case cases[] = {
+        {"walked up to it, listed at the start", 95.0f, 0.0f, true},
+        {"at the start, listed there", 0.0f, 0.0f, false},
+        {"at the start, listed beside it", 0.0f, 95.0f, false},
+        {"99.5 units away", 10.5f, 0.0f, true},
+        {"100.5 units away", 9.5f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.movement.position = {c.stands, 0.0f, 0.0f};
+        s.session.actors.actors[1].x = c.listed;
+        // The camera 10 units behind the player, looking at the door.
+        frame::FrameContext f = frame::begin_frame({0.016f, 0.016f}, 5.0, 1280, 720, true);
+        const glm::vec3 eye(0, 5, c.stands - 10.0f);
+        const glm::mat4 m = glm::perspectiveRH_ZO(glm::radians(60.0f), 1280.0f / 720.0f, 0.5f, 2000.0f) *
+                            glm::lookAtRH(eye, glm::vec3(0, 4, 110), glm::vec3(0, 1, 0));
+        std::copy_n(glm::value_ptr(m), 16, f.view_projection.begin());
+        f.eye = {eye.x, eye.y, eye.z};
+        const auto door = world_pick::project({f.view_projection, f.eye, 1280, 720}, {0, 4, 110});
+        ASSERT_TRUE(door);
+        s.input.world_click = {{door->x, door->y}, app::ClickKind::Right};
+        s.interface_stage(f);
+        const auto sent = w.sent(0x043b);
+        EXPECT_EQ(sent.size(), c.clicked ? 1u : 0u);
+        if (!sent.empty()) {
+            EXPECT_EQ(sent[0].payload, net::build_click_door(4, 1));
+        }
+    }
 }
 
 }  // namespace
