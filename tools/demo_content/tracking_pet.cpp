@@ -1,7 +1,7 @@
 // The demo's tracking and pet: Bob is a ranger, so the Track button lists the zone's people with
 // every option, and a small orc companion, Gnash, waits beside him in each zone with two buffs
-// of the demo spell list; a moss whelp keeps to the far corner of the courtyard, one more row in
-// another consider colour. Spawn ids 110..129 are this feature's.
+// of the demo spell list; a moss whelp keeps to the heather left of the courtyard, one more row
+// in another consider colour. Spawn ids 110..129 are this feature's.
 #include <nlohmann/json.hpp>
 
 #include "generator.hpp"
@@ -22,11 +22,11 @@ void add_tracking_and_pet(Json& scenario) {
                                   {"gender", 0},
                                   {"level", 2},
                                   {"size", 4.0},
-                                  {"x", -45.0},
-                                  {"y", 70.0},
+                                  {"x", -200.0},
+                                  {"y", -60.0},
                                   {"z", 2.5},
                                   {"zone", "dunmere2"},
-                                  {"path", {{-45.0, 70.0, 2.5}, {-45.0, 90.0, 2.5}}},
+                                  {"path", {{-200.0, -60.0, 2.5}, {-200.0, -20.0, 2.5}}},
                                   {"speed", 3.0}});
 }
 

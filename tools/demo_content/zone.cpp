@@ -1,12 +1,16 @@
 // The demo's two zones. The start-up zone (assets/zones/dunmere2/dunmere2.gltf, zone id 2): a
-// tiled floor, a wall, a pool of water and a zone line at the east edge, with the BSP files that
-// mark the water region and the zone line, and the zone's door and ground-object models. The
+// tiled courtyard with a wall, a river along its side and a zone line at its north edge, in a
+// moor that reaches 1400 units out every way (where the zone's patrols, creatures and camp are),
+// with the BSP files that mark the water region and the zone line, and the zone's door and
+// ground-object models. The
 // second zone (assets/zones/dunmere/dunmere.gltf, zone id 1): a small floor with a pillar and no
 // BSP data, so its way back is a circle of "zone_points.json". "demo_scenario.json" tells the
 // scripted servers (tools/scripted_servers) the demo world: zones, doors, objects and people.
 //
 // Regions of the start-up zone (world coordinates, y up): x > 180 is region 3, the zone line to
-// zone 1; otherwise z > 100 is region 2, water; the rest is region 1.
+// zone 1; otherwise 100 < z < 200 is region 2, the river; the rest is region 1. The moor is
+// symmetric round the courtyard, so the middle of the zone (where an offline walk starts) stays
+// the courtyard's.
 #include <stb_image_write.h>
 
 #include <cstring>
@@ -23,6 +27,10 @@ constexpr float kHalfSize = 200.0f;
 constexpr int kTiles = 8;
 constexpr float kZoneLineX = 180.0f;
 constexpr float kWaterZ = 100.0f;
+constexpr float kRiverFarZ = 200.0f;
+// The moor round the courtyard: 200-unit tiles out to 1400 units every way.
+constexpr float kMoorHalfSize = 1400.0f;
+constexpr float kMoorTile = 200.0f;
 
 /// Vertex and index arrays of one primitive.
 struct Prim {
@@ -147,6 +155,10 @@ Result<void> write_zone(const Context& ctx) {
         w.material({{"name", "floor_light"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.55, 0.5, 0.4, 1.0}}}}});
     const int dark =
         w.material({{"name", "floor_dark"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.4, 0.36, 0.3, 1.0}}}}});
+    const int heath =
+        w.material({{"name", "moor_heath"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.36, 0.4, 0.27, 1.0}}}}});
+    const int peat =
+        w.material({{"name", "moor_peat"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.32, 0.34, 0.24, 1.0}}}}});
     const int stone = w.material({{"name", "wall_stone"}, {"doubleSided", true}}, "stone.png");
     const int water = w.material({{"name", "pool"},
                                   {"alphaMode", "BLEND"},
@@ -164,22 +176,34 @@ Result<void> write_zone(const Context& ctx) {
                                     {0, 0, -step}, {0, 1, 0}, 1.0f);
     w.node("floor", "region_1_2_3_floor", Json::array({w.primitive(tiles[0], light), w.primitive(tiles[1], dark)}));
 
+    // The moor: the same ground level, larger tiles, every one outside the courtyard.
+    Prim moor[2];
+    const int moor_tiles = static_cast<int>(2 * kMoorHalfSize / kMoorTile);
+    for (int i = 0; i < moor_tiles; ++i)
+        for (int j = 0; j < moor_tiles; ++j) {
+            const float x = -kMoorHalfSize + i * kMoorTile, z = -kMoorHalfSize + j * kMoorTile;
+            if (x >= -kHalfSize && x < kHalfSize && z >= -kHalfSize && z < kHalfSize) continue;
+            moor[(i + j) % 2].quad({x, 0, z + kMoorTile}, {kMoorTile, 0, 0}, {0, 0, -kMoorTile}, {0, 1, 0}, 4.0f);
+        }
+    w.node("moor", "region_1_2_3_moor", Json::array({w.primitive(moor[0], heath), w.primitive(moor[1], peat)}));
+
     // A wall north of the start point, facing it.
     Prim wall;
     wall.quad({-40, 0, -60}, {80, 0, 0}, {0, 20, 0}, {0, 0, 1}, 4.0f);
     w.node("wall", "region_1_wall", Json::array({w.primitive(wall, stone)}));
 
-    // The pool's surface, slightly above the floor, over the water region.
+    // The river's surface, slightly above the floor, over the water region: from the zone line
+    // to the moor's far edge.
     Prim pool;
-    pool.quad({-kHalfSize, 0.5f, kHalfSize}, {kZoneLineX + kHalfSize, 0, 0}, {0, 0, -(kHalfSize - kWaterZ)}, {0, 1, 0},
-              8.0f);
+    pool.quad({-kMoorHalfSize, 0.5f, kRiverFarZ}, {kZoneLineX + kMoorHalfSize, 0, 0}, {0, 0, -(kRiverFarZ - kWaterZ)},
+              {0, 1, 0}, 8.0f);
     w.node("pool", "region_2_pool", Json::array({w.primitive(pool, water)}));
 
     if (auto r = w.write(dir, "dunmere2"); !r) return r;
     if (auto r = write_png(dir / "stone.png", {150, 140, 125}); !r) return r;
     if (auto r = write_png(dir / "water01.png", {70, 110, 160}); !r) return r;
 
-    // Node 0 splits at the zone line, node 2 at the water's edge.
+    // Node 0 splits at the zone line, node 2 at the river's near bank and node 3 at its far bank.
     const std::string tree =
         "# demo zone regions\n"
         "1,0,0," +
@@ -188,7 +212,11 @@ Result<void> write_zone(const Context& ctx) {
         "3,Zoneline,Absolute,1\n"
         "0,0,1," +
         std::to_string(-kWaterZ) +
-        ",3,4\n"
+        ",3,6\n"
+        "0,0,1," +
+        std::to_string(-kRiverFarZ) +
+        ",4,5\n"
+        "1\n"
         "2,Water\n"
         "1\n";
     if (auto r = write_file(dir / "bsp_tree.txt", tree); !r) return r;
@@ -289,11 +317,14 @@ Result<void> write_scenario(const Context& ctx) {
     warden["emotes"] = {"Warden Hale waves.", "Warden Hale says, 'Mind the water, traveller.'"};
     warden["emote_every"] = 7.0;
     warden["emote_animation"] = 29;
-    Json scout = demo_spawn(21, "Scout_Ilsa", true, 4, 1, -20.0f, 110.0f, "dunmere2");
-    scout["path"] = Json::array({{-20.0, 60.0, 3.75}, {40.0, 60.0, 3.75}, {40.0, 110.0, 3.75}, {-20.0, 110.0, 3.75}});
-    scout["speed"] = 9.0;
-    Json brute = demo_spawn(22, "a_moss_orc", true, 54, 0, 60.0f, 160.0f, "dunmere2");
-    brute["path"] = Json::array({{60.0, 100.0, 3.75}, {60.0, 160.0, 3.75}});
+    // The scout walks her round ahead of the courtyard, 240 to 470 units out; the moss orc paces
+    // the river's bank further on.
+    Json scout = demo_spawn(21, "Scout_Ilsa", true, 4, 1, -140.0f, -80.0f, "dunmere2");
+    scout["path"] =
+        Json::array({{-140.0, -300.0, 3.75}, {70.0, -300.0, 3.75}, {70.0, -80.0, 3.75}, {-140.0, -80.0, 3.75}});
+    scout["speed"] = 12.0;
+    Json brute = demo_spawn(22, "a_moss_orc", true, 54, 0, 88.0f, -360.0f, "dunmere2");
+    brute["path"] = Json::array({{88.0, -540.0, 3.75}, {88.0, -360.0, 3.75}});
     brute["speed"] = 6.0;
     brute["emotes"] = {"A moss orc grunts.", "A moss orc scratches its head."};
     brute["emote_every"] = 11.0;

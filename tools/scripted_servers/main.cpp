@@ -367,8 +367,9 @@ int main(int argc, char** argv) {
                 static const char* roles[] = {"login", "world", "zone"};
                 std::printf("%-5s <- 0x%04x (%zu B)", roles[static_cast<int>(r.role)], r.packet.opcode,
                             r.packet.payload.size());
-                // The short requests of the zone (moves, clicks, targets) byte by byte.
-                if (r.role == ov::test::Role::Zone && r.packet.payload.size() <= 24)
+                // The short requests of the zone (moves, clicks, targets) byte by byte: a move is
+                // 36 bytes.
+                if (r.role == ov::test::Role::Zone && r.packet.payload.size() <= 36)
                     for (const std::uint8_t b : r.packet.payload) std::printf(" %02x", b);
                 std::printf("\n");
             }

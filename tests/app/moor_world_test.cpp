@@ -1,0 +1,231 @@
+// The demo zone as a player finds it beyond the courtyard, in the real client: the radar and the
+// zone map show the zone's people spread out (patrols and creatures a few hundred units out, the
+// moss orcs' camp far off on the map), and the door opens to a right click once the player has
+// walked up to it. The pictures are kept as artefacts.
+// clang-format off
+#include <gtest/gtest.h>
+#include "demo_client.hpp"
+// clang-format on
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+namespace ov {
+namespace {
+
+using namespace test::x;
+
+// Whether a pixel is a radar or map dot: the NPC colour (0.95, 0.45, 0.35) or the player colour
+// (0.45, 0.85, 1), sRGB-encoded about (250, 180, 160) and (180, 237, 255).
+bool dot_colour(const Rgb& p) {
+    auto near = [](int v, int want) { return v > want - 22 && v < want + 22; };
+    return (near(p.r, 250) && near(p.g, 180) && near(p.b, 160)) || (near(p.r, 180) && near(p.g, 237) && p.b > 230);
+}
+
+// The dots in a rectangle: groups of touching dot-coloured pixels, each as its centre.
+std::vector<std::array<float, 2>> dots(const Screenshot& s, int x0, int y0, int w, int h) {
+    std::vector<int> group(static_cast<std::size_t>(w * h), -1);
+    std::vector<std::array<float, 3>> sums;  // x, y, count
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (group[static_cast<std::size_t>(y * w + x)] >= 0 || !dot_colour(s.at(x0 + x, y0 + y))) continue;
+            const int g = static_cast<int>(sums.size());
+            sums.push_back({0, 0, 0});
+            std::vector<std::array<int, 2>> todo{{x, y}};
+            group[static_cast<std::size_t>(y * w + x)] = g;
+            while (!todo.empty()) {
+                const auto [cx, cy] = todo.back();
+                todo.pop_back();
+                sums[static_cast<std::size_t>(g)] = {sums[static_cast<std::size_t>(g)][0] + cx,
+                                                     sums[static_cast<std::size_t>(g)][1] + cy,
+                                                     sums[static_cast<std::size_t>(g)][2] + 1};
+                for (const auto [dx, dy] : {std::array{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    int& seen = group[static_cast<std::size_t>(ny * w + nx)];
+                    if (seen >= 0 || !dot_colour(s.at(x0 + nx, y0 + ny))) continue;
+                    seen = g;
+                    todo.push_back({nx, ny});
+                }
+            }
+        }
+    std::vector<std::array<float, 2>> out;
+    for (const auto& g : sums) out.push_back({x0 + g[0] / g[2], y0 + g[1] / g[2]});
+    return out;
+}
+
+// The radar at 1280 x 720: its window from (1122, 92), 142 square, centred on (1193, 177). The
+// map window from (420, 125), 440 x 470: its field from (436, 169), 408 x 366, centred on
+// (640, 352).
+constexpr int kRadarX = 1122, kRadarY = 92, kRadarSide = 142;
+constexpr int kFieldX = 436, kFieldY = 169, kFieldW = 408, kFieldH = 366;
+constexpr float kMapCentreX = 640, kMapCentreY = 352;
+
+TEST(MoorWorld, TheRadarAndTheMapShowTheZoneSpreadOut) {
+    DemoSession demo;
+    ASSERT_TRUE(demo.start());
+    // Out on the moor, the sentries, the scout and the moss folk each stand apart on the radar.
+    auto radar_dots = [](const Screenshot& s) { return dots(s, kRadarX, kRadarY + 30, kRadarSide, kRadarSide - 30); };
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return radar_dots(s).size() >= 6; }))
+        << radar_dots(*demo.last).size() << " dots\n"
+        << demo.client_log();
+    demo.keep("radar_spread.png");
+
+    // The map shows them too, and the camp far to the south-west: dots more than 80 pixels
+    // (some 900 units) from the player.
+    demo.focus_window();
+    demo.key(XK_m);
+    auto far_dots = [](const std::vector<std::array<float, 2>>& all) {
+        return std::count_if(all.begin(), all.end(), [](const auto& d) {
+            return std::hypot(d[0] - kMapCentreX, d[1] - kMapCentreY) > 80.0f;
+        });
+    };
+    auto map_dots = [](const Screenshot& s) { return dots(s, kFieldX, kFieldY, kFieldW, kFieldH); };
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return window_at(s, 420, 125, 440) && map_dots(s).size() >= 8 && far_dots(map_dots(s)) >= 2;
+    })) << map_dots(*demo.last).size()
+        << " dots";
+    demo.keep("map_spread.png");
+
+    EXPECT_EQ(demo.close(), 0) << demo.client_log();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
+}
+
+// A key goes down or up.
+void key_event(Display* d, Window w, KeySym sym, bool down) {
+    XKeyEvent k{};
+    k.display = d;
+    k.window = w;
+    k.root = DefaultRootWindow(d);
+    k.time = CurrentTime;
+    k.same_screen = True;
+    k.keycode = XKeysymToKeycode(d, sym);
+    k.type = down ? KeyPress : KeyRelease;
+    XSendEvent(d, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&k));
+    XFlush(d);
+}
+
+// Where the player last told the servers it stands: the position report (0x14cb), whose 36
+// bytes the servers' request log shows: y at 4 and x at 24 as 32-bit floats, the heading at 32
+// in 2048ths of a turn.
+struct Reported {
+    float x = 0, y = 0;
+    int heading = 0;
+};
+std::optional<Reported> reported(const std::string& log) {
+    const std::string tag = "zone  <- 0x14cb (36 B)";
+    const auto at = log.rfind(tag);
+    if (at == std::string::npos) return std::nullopt;
+    std::istringstream text(log.substr(at + tag.size(), 36 * 3));
+    std::uint8_t raw[36];
+    for (auto& b : raw) {
+        unsigned v = 0;
+        if (!(text >> std::hex >> v)) return std::nullopt;
+        b = static_cast<std::uint8_t>(v);
+    }
+    Reported r;
+    std::memcpy(&r.y, raw + 4, 4);
+    std::memcpy(&r.x, raw + 24, 4);
+    std::uint32_t h = 0;
+    std::memcpy(&h, raw + 32, 4);
+    r.heading = static_cast<int>(h & 0x7ff);
+    return r;
+}
+
+// The middle of the door's dark wood on the screen (the world between the HUD's panels), and
+// how many sampled pixels show it; nothing when too few do.
+struct Seen {
+    int x = 0, y = 0, pixels = 0;
+};
+std::optional<Seen> door_seen(const Screenshot& s) {
+    long sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 150; y < 620; y += 2)
+        for (int x = 0; x < 1120; x += 2) {
+            const Rgb p = s.at(x, y);
+            if (p.r >= 15 && p.r <= 110 && p.g * 10 < p.r * 6 && p.b * 10 < p.r * 35 / 10) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    if (n < 500) return std::nullopt;
+    return Seen{static_cast<int>(sx / n), static_cast<int>(sy / n), n};
+}
+
+// The door of the demo zone (server axes): 10 wide from y 60 along rising y, its face across x -60.
+// Bob is listed at (0, 150), 108 units from it: beyond a door's reach of 100.
+constexpr float kDoorX = -60.0f, kDoorMiddleY = 65.0f;
+
+TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpTo) {
+    DemoSession demo;
+    ASSERT_TRUE(demo.start({"OV_LOG=info,ov_client::connect=debug"}));
+    ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
+        << demo.client_log();
+    demo.focus_window();
+    ASSERT_TRUE(demo.servers_got("zone  <- 0x14cb (36 B)")) << demo.servers_stdout();
+    auto now = [&] { return reported(demo.servers_stdout()).value_or(Reported{}); };
+    // Holds a key until `done` holds for the reported position (or a generous time passes).
+    auto hold = [&](KeySym key, const std::function<bool(const Reported&)>& done) {
+        key_event(demo.display, *demo.window, key, true);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline && !done(now())) std::this_thread::sleep_for(10ms);
+        key_event(demo.display, *demo.window, key, false);
+        return done(now());
+    };
+
+    // The heading toward the door's middle, less the player's (in 2048ths of a turn, -1024..1023):
+    // positive while the door lies to the left.
+    auto off = [](const Reported& r) {
+        const float toward = std::atan2(kDoorX - r.x, kDoorMiddleY - r.y) / 6.2831853f * 2048.0f;
+        return ((static_cast<int>(std::lround(toward)) - r.heading) % 2048 + 3072) % 2048 - 1024;
+    };
+    auto distance = [](const Reported& r) { return std::hypot(kDoorX - r.x, kDoorMiddleY - r.y); };
+    // Turns toward the door: the arrow key held until the door is within about 20 degrees of
+    // ahead or the turn went past it (a frame turns up to some 40 degrees).
+    auto aim = [&] {
+        for (int turns = 0; turns < 8 && std::abs(off(now())) > 110; ++turns) {
+            const bool left = off(now()) > 0;
+            hold(left ? XK_Left : XK_Right,
+                 [&](const Reported& r) { return std::abs(off(r)) <= 110 || (off(r) > 0) != left; });
+        }
+        return std::abs(off(now())) <= 110;
+    };
+
+    // Ahead (along falling y) until level with the door, 60 units from it, then toward it in
+    // stretches, aiming again after each, until some 15 units away.
+    ASSERT_TRUE(hold(XK_Up, [](const Reported& r) { return r.y <= kDoorMiddleY + 5.0f; })) << now().y;
+    for (int stretch = 0; stretch < 8 && distance(now()) > 20.0f; ++stretch) {
+        ASSERT_TRUE(aim()) << now().heading << " at " << now().x << ", " << now().y;
+        const float goal = std::max(15.0f, distance(now()) - 20.0f);
+        hold(XK_Up, [&](const Reported& r) { return distance(r) <= goal; });
+    }
+    ASSERT_LE(distance(now()), 20.0f) << now().x << ", " << now().y;
+    ASSERT_TRUE(aim()) << now().heading;
+    int pictures = 0;
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot&) { return ++pictures == 10; }));
+    demo.keep("door_closed.png");
+
+    // A right click on it (through the player's own figure, which a click never picks): the
+    // client asks for the door, the servers answer with its motion and it swings open.
+    const auto closed = door_seen(*demo.last);
+    ASSERT_TRUE(closed) << "the door in sight";
+    demo.click(closed->x, closed->y, Button3);
+    EXPECT_TRUE(demo.servers_got("zone  <- 0x043b (16 B) 01 00 00 00 00 00 00 00 00 00 00 00 0a 00 00 00"))
+        << demo.servers_stdout();
+    EXPECT_TRUE(demo.wait_for_log("rx op 0x700d")) << demo.client_log();
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        const auto open = door_seen(s);
+        return !open || std::abs(open->x - closed->x) > 60;
+    })) << "the door swings aside";
+    demo.keep("door_open.png");
+
+    EXPECT_EQ(demo.close(), 0) << demo.client_log();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
+}
+
+}  // namespace
+}  // namespace ov
