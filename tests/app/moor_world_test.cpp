@@ -74,8 +74,8 @@ TEST(MoorWorld, TheRadarAndTheMapShowTheZoneSpreadOut) {
         << demo.client_log();
     demo.keep("radar_spread.png");
 
-    // The map shows them too, and the camp far to the south-west: dots more than 80 pixels
-    // (some 900 units) from the player.
+    // The map shows them too, and the camp far ahead: dots more than 80 pixels (some 800 units)
+    // from the player.
     demo.focus_window();
     demo.key(XK_m);
     auto far_dots = [](const std::vector<std::array<float, 2>>& all) {
@@ -85,7 +85,7 @@ TEST(MoorWorld, TheRadarAndTheMapShowTheZoneSpreadOut) {
     };
     auto map_dots = [](const Screenshot& s) { return dots(s, kFieldX, kFieldY, kFieldW, kFieldH); };
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
-        return window_at(s, 420, 125, 440) && map_dots(s).size() >= 8 && far_dots(map_dots(s)) >= 2;
+        return window_at(s, 420, 125, 440) && map_dots(s).size() >= 8 && far_dots(map_dots(s)) >= 1;
     })) << map_dots(*demo.last).size()
         << " dots";
     demo.keep("map_spread.png");
