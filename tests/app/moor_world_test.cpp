@@ -79,9 +79,8 @@ TEST(MoorWorld, TheRadarAndTheMapShowTheZoneSpreadOut) {
     demo.focus_window();
     demo.key(XK_m);
     auto far_dots = [](const std::vector<std::array<float, 2>>& all) {
-        return std::count_if(all.begin(), all.end(), [](const auto& d) {
-            return std::hypot(d[0] - kMapCentreX, d[1] - kMapCentreY) > 80.0f;
-        });
+        return std::count_if(all.begin(), all.end(),
+                             [](const auto& d) { return std::hypot(d[0] - kMapCentreX, d[1] - kMapCentreY) > 80.0f; });
     };
     auto map_dots = [](const Screenshot& s) { return dots(s, kFieldX, kFieldY, kFieldW, kFieldH); };
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {

@@ -19,9 +19,8 @@ using Json = nlohmann::ordered_json;
 /// One of the moor's people, standing on the ground (a size-s figure's origin 0.625 s above its
 /// feet).
 Json moor_spawn(int id, const char* name, int race, int gender, int level, float size, float x, float y) {
-    return {{"id", id},     {"name", name}, {"npc", true}, {"race", race},          {"gender", gender},
-            {"level", level}, {"size", size}, {"x", x},      {"y", y},                {"z", 0.625f * size},
-            {"zone", "dunmere2"}};
+    return {{"id", id},     {"name", name}, {"npc", true}, {"race", race},       {"gender", gender},  {"level", level},
+            {"size", size}, {"x", x},       {"y", y},      {"z", 0.625f * size}, {"zone", "dunmere2"}};
 }
 
 /// A walk from the spawn's own place through `points` (x, y) and round again.
