@@ -226,5 +226,21 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpTo) {
     EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }
 
+// "/camp desktop" sits the player down and, 30 seconds later, logs out and ends the client.
+TEST(MoorWorld, CampingToTheDesktopEndsTheClient) {
+    DemoSession demo;
+    ASSERT_TRUE(demo.start());
+    ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
+        << demo.client_log();
+    demo.focus_window();
+    demo.key(XK_Return);
+    demo.keys("/camp desktop");
+    demo.key(XK_Return);
+    ASSERT_TRUE(demo.servers_got("zone  <- 0x78c1")) << demo.servers_stdout();
+    EXPECT_EQ(demo.client->wait(std::chrono::seconds(30) + kExitTimeout), 0) << demo.client_log();
+    EXPECT_TRUE(demo.servers_got("zone  <- 0x61ff")) << "the logout";
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
+}
+
 }  // namespace
 }  // namespace ov
