@@ -140,6 +140,20 @@ inline void tap(Display* d, Window w, KeySym sym, bool shift = false) {
     XFlush(d);
 }
 
+// A key goes down (or up) and stays so until the next event of it: a key held for a while.
+inline void key_event(Display* d, Window w, KeySym sym, bool down) {
+    XKeyEvent k{};
+    k.display = d;
+    k.window = w;
+    k.root = DefaultRootWindow(d);
+    k.time = CurrentTime;
+    k.same_screen = True;
+    k.keycode = XKeysymToKeycode(d, sym);
+    k.type = down ? KeyPress : KeyRelease;
+    XSendEvent(d, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&k));
+    XFlush(d);
+}
+
 // Types lower-case letters, digits, blanks and the unshifted punctuation of the keyboard, such as
 // "/" and "," (their key symbols are their own codes).
 inline void type(Display* d, Window w, std::string_view text) {
@@ -169,21 +183,9 @@ inline void click(Display* d, Window w, int x, int y) { press(d, w, x, y, Button
 
 // A key with a modifier held: the modifier goes down, the key is tapped, the modifier comes up.
 inline void chord(Display* d, Window w, KeySym modifier, KeySym key) {
-    XKeyEvent e{};
-    e.display = d;
-    e.window = w;
-    e.root = DefaultRootWindow(d);
-    e.time = CurrentTime;
-    e.same_screen = True;
-    e.keycode = XKeysymToKeycode(d, modifier);
-    e.type = KeyPress;
-    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
-    XFlush(d);
+    key_event(d, w, modifier, true);
     tap(d, w, key);
-    e.keycode = XKeysymToKeycode(d, modifier);
-    e.type = KeyRelease;
-    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
-    XFlush(d);
+    key_event(d, w, modifier, false);
 }
 
 // Whether a gold line runs along row y from x for w pixels: the rule under a window's title

@@ -254,20 +254,6 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
 
 // ---- The inventory in the demo world ----------------------------------------------------------
 
-// The left Control key goes down or up.
-void control_key(Display* d, Window w, bool down) {
-    XKeyEvent k{};
-    k.display = d;
-    k.window = w;
-    k.root = DefaultRootWindow(d);
-    k.time = CurrentTime;
-    k.same_screen = True;
-    k.keycode = XKeysymToKeycode(d, XK_Control_L);
-    k.type = down ? KeyPress : KeyRelease;
-    XSendEvent(d, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&k));
-    XFlush(d);
-}
-
 // A mouse button goes down or up at (x, y) of the window.
 void button_event(Display* d, Window w, int x, int y, unsigned button, bool down) {
     XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
@@ -341,10 +327,10 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
 
     // Control takes one flask (24 -> 30, 1); put back on the stack it merges (30 -> 24, 1).
     // The click is applied in the frame after it, so Control is held until the move went.
-    control_key(demo.display, *demo.window, true);
+    key_event(demo.display, *demo.window, XK_Control_L, true);
     demo.click(general(2) + 20, kGeneralY + 20);
     EXPECT_TRUE(demo.servers_got("0x420f (12 B) 18 00 00 00 1e 00 00 00 01 00 00 00")) << demo.client_log();
-    control_key(demo.display, *demo.window, false);
+    key_event(demo.display, *demo.window, XK_Control_L, false);
     demo.click(general(2) + 20, kGeneralY + 20);
     EXPECT_TRUE(demo.servers_got("0x420f (12 B) 1e 00 00 00 18 00 00 00 01 00 00 00")) << demo.servers_stdout();
 

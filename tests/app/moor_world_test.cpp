@@ -93,20 +93,6 @@ TEST(MoorWorld, TheRadarAndTheMapShowTheZoneSpreadOut) {
     EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }
 
-// A key goes down or up.
-void key_event(Display* d, Window w, KeySym sym, bool down) {
-    XKeyEvent k{};
-    k.display = d;
-    k.window = w;
-    k.root = DefaultRootWindow(d);
-    k.time = CurrentTime;
-    k.same_screen = True;
-    k.keycode = XKeysymToKeycode(d, sym);
-    k.type = down ? KeyPress : KeyRelease;
-    XSendEvent(d, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&k));
-    XFlush(d);
-}
-
 // Where the player last told the servers it stands: the position report (0x14cb), whose 36
 // bytes the servers' request log shows: y at 4 and x at 24 as 32-bit floats, the heading at 32
 // in 2048ths of a turn.
