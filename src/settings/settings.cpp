@@ -255,23 +255,13 @@ std::size_t remove_stale_temporaries(const std::string& path) {
     std::size_t removed = 0;
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::optional<pid_t> pid = temp_file_pid(it->path().filename().string());
-        if (!pid || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        std::error_code type_ec;
+        if (!pid || !fs::is_regular_file(it->symlink_status(type_ec))) continue;
         const bool gone = *pid == ::getpid() || (::kill(*pid, 0) != 0 && errno == ESRCH);
         if (gone && ::unlink(it->path().c_str()) == 0) ++removed;
     }
     if (removed > 0) logger().info("removed {} settings file(s) left by interrupted saves", removed);
     return removed;
-}
-
-std::string settings_path_for(const std::string& exe_path) {
-    const fs::path parent = fs::path(exe_path).parent_path();
-    return parent.empty() ? std::string(kFileName) : (parent / kFileName).string();
-}
-
-std::string settings_path() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return settings_path_for(ec ? std::string() : exe.string());
 }
 
 Result<void> try_save_with_presets(const Settings& live, const std::array<camera_cycle::Preset, 2>& presets,
