@@ -145,8 +145,9 @@ TEST_F(DemoGoods, LootAndASaleReachThePurseAndStayAcrossTheZoneLine) {
     auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return shop(s) && s.text_pixels(426, 165, 200, 14) > 40; }))
         << demo.client_log();
-    EXPECT_TRUE(press_until(525, 149, [](const Screenshot& s) { return s.text_pixels(426, 165 + 44 * 6, 200, 14) > 20; }))
-        << "the Sell tab";
+    EXPECT_TRUE(press_until(525, 149, [](const Screenshot& s) {
+        return s.text_pixels(426, 165 + 44 * 6, 200, 14) > 20;
+    })) << "the Sell tab";
     // Once a row is chosen, the sell button shows.
     EXPECT_TRUE(press_until(526, 351, [](const Screenshot& s) { return s.text_pixels(720, 541, 150, 14) > 20; }))
         << "the torch's row chosen";
@@ -242,10 +243,10 @@ TEST_F(DemoGoods, BobSitsDownAndTheEmberWandCasts) {
 
     // /sit: the sitting clip folds his legs under him; its last frame holds.
     say("/sit");
-    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
+    const bool sat = demo.wait_for([&](const Screenshot& s) {
         return demo.log_has("posture request: pose=110") && bob_bottom(s) < standing - 50;
-    })) << standing << " " << bob_bottom(*demo.last) << "\n"
-        << demo.client_log();
+    });
+    EXPECT_TRUE(sat) << "lowest row " << bob_bottom(*demo.last) << ", standing " << standing;
     demo.keep("bob_sitting.png");
     say("/stand");
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return bob_bottom(s) > standing - 10; }));

@@ -107,7 +107,9 @@ struct ScriptedGoods : ::testing::Test {
             if (const T* t = it->get_if<T>()) return t;
         return nullptr;
     }
-    bool in_world() { return run_until([&] { return conn.phase == connect::Phase::InWorld && !items.empty(); }); }
+    bool in_world() {
+        return run_until([&] { return conn.phase == connect::Phase::InWorld && !items.empty(); });
+    }
     // Out to the other zone and back: both zone entries answered.
     void cross_and_return() {
         for (const std::uint16_t zone : {2, 1}) {

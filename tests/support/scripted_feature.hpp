@@ -17,6 +17,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 namespace ov::test {
 
 class LoopbackPeer;
+class ZoneFeature;
 
 /// Coins by denomination, platinum first, as the profile has them.
 using Coins = std::array<std::uint32_t, 4>;
@@ -56,10 +58,13 @@ struct ZoneContext {
     /// The player's goods: a feature that gives or takes things or coins changes them here, so
     /// that the player's moves find them and the next zone entry shows them.
     PlayerGoods& goods;
+    /// The zone server's features, asked for the spawns they sent themselves (a pet ...).
+    std::span<const std::unique_ptr<ZoneFeature>> features;
 
     /// Sends one application message to the client.
     void send(std::uint16_t opcode, const Bytes& payload) const;
-    /// The spawn of this zone with that id, if any.
+    /// The spawn of this zone with that id, if any: one of the scenario's people here or one a
+    /// feature sent. Every check of a spawn id goes through here.
     const entity::Entity* actor(std::uint32_t spawn_id) const;
 };
 
@@ -81,9 +86,9 @@ public:
     virtual std::optional<std::string> check(const ZoneContext& /*zone*/, const net::AppPacket& /*request*/) const {
         return std::nullopt;
     }
-    /// Whether a spawn the feature itself sent (a pet ...) is in the zone now: the zone server
-    /// then takes it as a target like the scenario's spawns.
-    virtual bool has_spawn(std::uint32_t /*spawn_id*/) const { return false; }
+    /// A spawn the feature itself sent (a pet ...) that is in the zone now, by id: the zone
+    /// server then takes it as a target like the scenario's spawns (`ZoneContext::actor`).
+    virtual const entity::Entity* spawn(std::uint32_t /*spawn_id*/) const { return nullptr; }
     /// Whether a scenario spawn has left the world for the session (a corpse looted empty): it is
     /// listed no more and taken as a target no more.
     virtual bool removed_spawn(std::uint32_t /*spawn_id*/) const { return false; }

@@ -46,8 +46,7 @@ public:
         if (held == zone.goods.items.end()) return fmt::format("slot {} holds nothing", slot);
         if (detail(held->second, kClickEffect) != std::int64_t{spell})
             return fmt::format("the {} in slot {} does not cast spell {}", held->second.name, slot, spell);
-        if (!zone.actor(target))
-            return fmt::format("cast at spawn {}, which is not in the zone", target);
+        if (!zone.actor(target)) return fmt::format("cast at spawn {}, which is not in the zone", target);
         if (read_u32(b, 16) != 0) return std::string("the last four bytes are not zero");
         if (casting_) return fmt::format("spell {} cast while spell {} is being cast", spell, casting_->spell);
         return std::nullopt;
@@ -57,12 +56,10 @@ public:
         if (!mine(p) || check(zone, p)) return;
         const std::uint32_t spell = read_u32(p.payload, 4);
         const net::InvItem& item = zone.goods.items.at(read_u32(p.payload, 8));
-        const auto ms = static_cast<std::uint32_t>(std::clamp<std::int64_t>(detail(item, kCastTime).value_or(0), 0, 60000));
-        zone.send(kBeginCastOpcode, ByteWriter()
-                                        .u16(zone.own_spawn.value_or(0))
-                                        .u16(static_cast<std::uint16_t>(spell))
-                                        .u32(ms)
-                                        .take());
+        const auto ms =
+            static_cast<std::uint32_t>(std::clamp<std::int64_t>(detail(item, kCastTime).value_or(0), 0, 60000));
+        zone.send(kBeginCastOpcode,
+                  ByteWriter().u16(zone.own_spawn.value_or(0)).u16(static_cast<std::uint16_t>(spell)).u32(ms).take());
         casting_ = Cast{spell, static_cast<float>(ms) / 1000.0f, item.name};
     }
 
