@@ -391,6 +391,8 @@ public:
     void key(KeySym sym) { tap(display, *window, sym); }
     void keys(std::string_view text) { type(display, *window, text); }
     void chord(KeySym modifier, KeySym sym) { x::chord(display, *window, modifier, sym); }
+    // A key held down (true) or let go (false).
+    void hold(KeySym sym, bool down) { key_event(display, *window, sym, down); }
     // The pointer moves to (px, py) of the window, no button pressed (a tooltip's hover).
     void move_pointer(int px, int py) {
         XWarpPointer(display, 0, *window, 0, 0, 0, 0, px, py);

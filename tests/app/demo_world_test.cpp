@@ -331,10 +331,10 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
 
     // Control takes one flask (24 -> 30, 1); put back on the stack it merges (30 -> 24, 1).
     // The click is applied in the frame after it, so Control is held until the move went.
-    key_event(demo.display, *demo.window, XK_Control_L, true);
+    demo.hold(XK_Control_L, true);
     demo.click(general(2) + 20, kGeneralY + 20);
     EXPECT_TRUE(demo.servers_got("0x420f (12 B) 18 00 00 00 1e 00 00 00 01 00 00 00")) << demo.client_log();
-    key_event(demo.display, *demo.window, XK_Control_L, false);
+    demo.hold(XK_Control_L, false);
     demo.click(general(2) + 20, kGeneralY + 20);
     EXPECT_TRUE(demo.servers_got("0x420f (12 B) 1e 00 00 00 18 00 00 00 01 00 00 00")) << demo.servers_stdout();
 
@@ -540,8 +540,9 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
         << client.stderr_text();
     keep("bank_window.png");
     // The platinum row's label ("Platinum: 13 / 3") changes once the coin has moved. The purse
-    // held 12p 7g 35s 9c; the purchase left the rest of its copper value, 13049, as the fewest
-    // coins, 13p 0g 4s 9c, so the bank sees 13 platinum in the pack.
+    // held 12p 7g 35s 9c and took the corpse's 0p 2g 5s 7c; the purchase left the rest of its
+    // copper value, 13306, as the fewest coins, 13p 3g 0s 6c, so the bank sees 13 platinum in the
+    // pack.
     auto platinum_label = [](const Screenshot& s) {
         std::uint64_t sum = 0;
         for (int y = 160 + 186; y < 160 + 186 + 26; ++y)
