@@ -140,7 +140,8 @@ TEST(InterfaceText, TheInterfacesOwnSignsShowInTheDemoWorld) {
     ASSERT_TRUE(wider_by_its_sign(m.measure(usage, 12), m.measure("Usage: /dosocial <name or 1120>", 12)));
     auto usage_row = [&](const Screenshot& s) {
         for (int j = 0; j < 10; ++j)
-            if (ends_at(s, 24, 475 + 15 * j, 460, 13, m.measure(usage, 12)) && s.text_pixels(24, 475 + 15 * j, 40, 13) > 20)
+            if (ends_at(s, 24, 475 + 15 * j, 460, 13, m.measure(usage, 12)) &&
+                s.text_pixels(24, 475 + 15 * j, 40, 13) > 20)
                 return true;
         return false;
     };
