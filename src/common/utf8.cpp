@@ -84,6 +84,19 @@ char32_t code_point(std::string_view text, std::size_t i) {
     return ok ? decode(reinterpret_cast<const unsigned char*>(text.data()) + i, n) : char32_t{0xFFFD};
 }
 
+char32_t step(std::string_view text, std::size_t& i) {
+    if (i >= text.size()) {
+        i = text.size();
+        return 0xFFFD;
+    }
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    bool ok;
+    const std::size_t n = sequence(bytes, i, ok);
+    const char32_t c = ok ? decode(reinterpret_cast<const unsigned char*>(text.data()) + i, n) : char32_t{0xFFFD};
+    i += n;
+    return c;
+}
+
 std::string_view trim(std::string_view text) {
     auto bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t begin = 0, end = text.size();

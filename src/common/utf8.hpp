@@ -34,5 +34,9 @@ std::size_t next(std::string_view text, std::size_t i);
 std::size_t prev(std::string_view text, std::size_t i);
 /// The code point of the character at byte i; U+FFFD when its bytes are not well-formed.
 char32_t code_point(std::string_view text, std::size_t i);
+/// The character at byte i, with i moved past it: the code point of a well-formed sequence, or
+/// U+FFFD for a maximal invalid subpart (a stray byte, a cut sequence), which is stepped over
+/// whole, as lossy() reads it. At or past the end: U+FFFD, with i at the text's size.
+char32_t step(std::string_view text, std::size_t& i);
 
 }  // namespace ov::utf8

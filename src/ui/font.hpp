@@ -24,8 +24,21 @@ struct Glyph {
 };
 static_assert(sizeof(Glyph) == 36);
 
-/// Characters 32..126 only; any other character has no entry.
+/// The characters of `atlas_characters`; any other character has no entry.
 using GlyphTable = std::unordered_map<char32_t, Glyph>;
+
+/// Drawn in place of any character a table lacks, so that the player sees something was there.
+inline constexpr char32_t kReplacementChar = U'\uFFFD';
+
+/// The signs the interface's own texts use beyond Latin-1: dashes, bullet, ellipsis, arrows and
+/// the target markers.
+inline constexpr std::array<char32_t, 10> kInterfaceMarks = {U'\u2013', U'\u2014', U'\u2022', U'\u2026', U'\u2190',
+                                                             U'\u2191', U'\u2192', U'\u2193', U'\u25B6', U'\u25C0'};
+
+/// Every character of a glyph table, in packing order: printable ASCII (32..126) first, so those
+/// glyphs keep their places, then the Latin-1 letters and signs (U+00A0..U+00FF), the interface
+/// marks and the replacement character.
+std::span<const char32_t> atlas_characters();
 
 struct Atlas {
     std::vector<std::uint8_t> rgba;  ///< 512 x 512 x 4, white with coverage in alpha
@@ -34,9 +47,17 @@ struct Atlas {
     float ascent = 0.0f;              ///< ascender in pixels at size 40
 };
 
-/// Rasterises the printable ASCII characters of a TrueType font. Fails with "font" when the
-/// bytes are not a font that can be parsed.
-Result<Atlas> build_atlas(std::span<const std::uint8_t> font);
+/// Rasterises the characters of `atlas_characters` from a TrueType font. A character the font
+/// lacks is taken from `fallback` when that font has it (the serif face borrows the sans face's
+/// arrows, markers and replacement character), at the same 40-pixel span; otherwise from the
+/// font's missing-glyph box. Fails with "font" when either is not a font that can be parsed.
+Result<Atlas> build_atlas(std::span<const std::uint8_t> font, std::span<const std::uint8_t> fallback = {});
+
+/// Both faces of the interface: the sans face, and the serif face falling back to the sans face.
+struct InterfaceAtlases {
+    Atlas sans, serif;
+};
+Result<InterfaceAtlases> build_interface_atlases();
 
 /// The fonts compiled into the program.
 std::span<const std::uint8_t> sans_font();

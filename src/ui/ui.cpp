@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/utf8.hpp"
+
 namespace ov::ui {
 
 Color scale(const Color& c, float f) {
@@ -15,12 +17,10 @@ Color with_alpha(const Color& c, float a) { return {c[0], c[1], c[2], a}; }
 }  // namespace
 
 Result<std::unique_ptr<UiRenderer>> UiRenderer::create_cpu_only() {
-    auto sans = build_atlas(sans_font());
-    if (!sans) return fail(sans.error());
-    auto serif = build_atlas(serif_font());
-    if (!serif) return fail(serif.error());
+    auto atlases = build_interface_atlases();
+    if (!atlases) return fail(atlases.error());
     std::unique_ptr<UiRenderer> ui(new UiRenderer());
-    ui->adopt_fonts(*sans, *serif);
+    ui->adopt_fonts(atlases->sans, atlases->serif);
     return ui;
 }
 
@@ -131,31 +131,37 @@ void UiRenderer::image(const std::string& key, float x, float y, float w, float 
 
 namespace {
 
-// Walks the code points of a UTF-8 text; malformed bytes are skipped like any character without
-// a glyph.
+// Walks the characters of a UTF-8 text; each malformed part reads as U+FFFD, as a server text
+// repaired on arrival would.
 template <class F>
 void for_each_char(std::string_view s, F&& f) {
     std::size_t i = 0;
     while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (len == 1 && c >= 0x80) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            f(char32_t{c});
             ++i;
-            continue;
+        } else {
+            f(utf8::step(s, i));
         }
-        if (i + len > s.size()) return;
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        f(cp);
-        i += len;
     }
+}
+
+// The glyph a character is drawn with: its own, else the replacement character's, so a letter
+// the faces lack still shows and takes room. Control codes (line breaks, tabs) draw nothing and
+// take no room: callers break lines themselves.
+const Glyph* glyph_for(const GlyphTable& table, char32_t c) {
+    if (auto it = table.find(c); it != table.end()) return &it->second;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return nullptr;
+    if (auto it = table.find(kReplacementChar); it != table.end()) return &it->second;
+    return nullptr;
 }
 
 float measure_with(const GlyphTable& table, std::string_view s, float size) {
     const float k = size / kAtlasFontPx;
     float width = 0.0f;
     for_each_char(s, [&](char32_t c) {
-        if (auto it = table.find(c); it != table.end()) width += it->second.advance * k;
+        if (const Glyph* g = glyph_for(table, c)) width += g->advance * k;
     });
     return width;
 }
@@ -168,9 +174,9 @@ float UiRenderer::text(const Color& color, std::string_view s, float x, float y,
     const Color shadow{0.0f, 0.0f, 0.0f, color[3] * 0.55f};
     float pen = x;
     for_each_char(s, [&](char32_t c) {
-        auto it = glyphs.find(c);
-        if (it == glyphs.end()) return;
-        const Glyph& g = it->second;
+        const Glyph* found = glyph_for(glyphs, c);
+        if (!found) return;
+        const Glyph& g = *found;
         if (g.size[0] > 0.0f) {
             const float gx = pen + g.offset[0] * k, gy = baseline + g.offset[1] * k;
             const float gw = g.size[0] * k, gh = g.size[1] * k;
@@ -187,9 +193,9 @@ float UiRenderer::text_serif(const Color& color, std::string_view s, float x, fl
     const float baseline = y + serif_ascent * k;
     float pen = x;
     for_each_char(s, [&](char32_t c) {
-        auto it = serif_glyphs.find(c);
-        if (it == serif_glyphs.end()) return;
-        const Glyph& g = it->second;
+        const Glyph* found = glyph_for(serif_glyphs, c);
+        if (!found) return;
+        const Glyph& g = *found;
         if (g.size[0] > 0.0f) {
             const float gx = pen + g.offset[0] * k, gy = baseline + g.offset[1] * k;
             quad(serif_verts, gx, gy, gx + g.size[0] * k, gy + g.size[1] * k, g.uv_rect, color, color);

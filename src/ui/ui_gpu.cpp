@@ -99,13 +99,11 @@ UiRenderer::~UiRenderer() = default;
 
 Result<std::unique_ptr<UiRenderer>> UiRenderer::create(const gpu::Context& gpu, const std::string& icons_dir) {
     WGPUDevice device = gpu.device();
-    auto sans = build_atlas(sans_font());
-    if (!sans) return fail(sans.error());
-    auto serif = build_atlas(serif_font());
-    if (!serif) return fail(serif.error());
+    auto atlases = build_interface_atlases();
+    if (!atlases) return fail(atlases.error());
     std::unique_ptr<UiRenderer> ui(new UiRenderer());
     auto& r = *ui;
-    r.adopt_fonts(*sans, *serif);
+    r.adopt_fonts(atlases->sans, atlases->serif);
     r.gpu_ = std::make_unique<UiGpu>();
     UiGpu& g = *r.gpu_;
 
@@ -122,8 +120,8 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::create(const gpu::Context& gpu, 
     g.sampler =
         gpu::create_linear_sampler(device, "ui sampler", WGPUAddressMode_ClampToEdge, WGPUMipmapFilterMode_Nearest);
 
-    auto sans_view = upload_texture(gpu, kAtlasSize, kAtlasSize, sans->rgba);
-    auto serif_view = upload_texture(gpu, kAtlasSize, kAtlasSize, serif->rgba);
+    auto sans_view = upload_texture(gpu, kAtlasSize, kAtlasSize, atlases->sans.rgba);
+    auto serif_view = upload_texture(gpu, kAtlasSize, kAtlasSize, atlases->serif.rgba);
     if (!sans_view || !serif_view) return fail("font: atlas upload");
     g.atlas_bind_group = make_bind_group(device, g.layout.get(), g.sampler.get(), sans_view->get());
     g.serif_bind_group = make_bind_group(device, g.layout.get(), g.sampler.get(), serif_view->get());

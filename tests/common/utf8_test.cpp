@@ -29,7 +29,16 @@ TEST(Utf8, LossyReplacesEachMaximalInvalidSubpart) {
     for (const auto& c : cases) {
         EXPECT_EQ(lossy(c.in), c.out) << c.in;
         EXPECT_EQ(valid(std::span(reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size())), c.valid) << c.in;
+        // Stepping through the raw bytes reads the characters of the repaired text, one U+FFFD
+        // for each invalid subpart.
+        std::u32string stepped, repaired;
+        for (std::size_t i = 0; i < c.in.size();) stepped += step(c.in, i);
+        for (std::size_t i = 0; i < c.out.size(); i = next(c.out, i)) repaired += code_point(c.out, i);
+        EXPECT_EQ(stepped, repaired) << c.in;
     }
+    std::size_t end = 3;
+    EXPECT_EQ(step("abc", end), U'\uFFFD');
+    EXPECT_EQ(end, 3u);
 }
 
 TEST(Utf8, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {

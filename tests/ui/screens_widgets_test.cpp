@@ -160,6 +160,10 @@ TEST_F(Widgets, LargeButtonLabelSizeFollowsItsHeight) {
 
 TEST_F(Widgets, FitTextCutsAtTheLastWholeCharacterThatFits) {
     const std::string ell = "\xE2\x80\xA6";
+    const std::string e_acute = "\xC3\xA9";
+    // The ellipsis is drawn and takes room: a cut text is measured with it.
+    const float dots = ui->measure(ell, 14);
+    ASSERT_GT(dots, 3.0f);
     const float abc = ui->measure("abc", 14);
     struct Case {
         const char* name;
@@ -169,19 +173,24 @@ TEST_F(Widgets, FitTextCutsAtTheLastWholeCharacterThatFits) {
     };
     const Case cases[] = {
         {"fits exactly: unchanged", "abc", abc, "abc"},
-        {"one character too long", "abcd", abc, "abc" + ell},
-        {"a little narrower than the prefix", "abcd", abc - 0.01f, "ab" + ell},
-        // The ellipsis measures nothing, so it fits any width of at least 0.
-        {"nothing but the ellipsis fits", "abc", 0, ell},
-        {"not even the ellipsis fits", "abc", -1, ell},
-        // An accented letter measures 0 too; the cut never splits its two bytes.
-        {"multi-byte characters stay whole",
-         "ab\xC3\xA9"
-         "cd",
-         ui->measure("ab", 14), "ab\xC3\xA9" + ell},
+        {"the prefix and the ellipsis fit exactly", "abcd", ui->measure("ab" + ell, 14), "ab" + ell},
+        {"a little narrower than the prefix and the ellipsis", "abcd", ui->measure("ab" + ell, 14) - 0.01f, "a" + ell},
+        {"nothing but the ellipsis fits", "abc", dots, ell},
+        {"not even the ellipsis fits", "abc", 0, ell},
+        // The cut never splits a character's bytes.
+        {"a multi-byte character kept whole", "ab" + e_acute + "cd", ui->measure("ab" + e_acute + ell, 14),
+         "ab" + e_acute + ell},
+        {"a multi-byte character left out whole", "ab" + e_acute + "cd", ui->measure("ab" + e_acute + ell, 14) - 0.01f,
+         "ab" + ell},
         {"empty text", "", 0, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(screens::fit_text(*ui, c.text, 14, c.max), c.want) << c.name;
+    for (const auto& c : cases) {
+        const std::string got = screens::fit_text(*ui, c.text, 14, c.max);
+        EXPECT_EQ(got, c.want) << c.name;
+        if (c.max >= dots) {
+            EXPECT_LE(ui->measure(got, 14), c.max) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -32,13 +33,22 @@ protected:
 
 // ---- Fonts ---------------------------------------------------------------------------------------
 
-TEST(FontAtlas, BothFacesHoldThePrintableCharactersAndAWhiteCorner) {
-    for (auto font : {sans_font(), serif_font()}) {
-        auto atlas = build_atlas(font);
-        ASSERT_TRUE(atlas) << atlas.error();
-        EXPECT_EQ(atlas->glyphs.size(), 95u);
-        EXPECT_TRUE(atlas->glyphs.contains(U' ') && atlas->glyphs.contains(U'~'));
-        EXPECT_FALSE(atlas->glyphs.contains(U'\n') || atlas->glyphs.contains(U'\u00e9'));
+// Whether any texel of a glyph's rectangle has coverage.
+bool has_ink(const Atlas& atlas, const Glyph& g) {
+    const auto x0 = std::size_t(g.uv_rect[0] * 512), y0 = std::size_t(g.uv_rect[1] * 512);
+    for (std::size_t y = y0; y < y0 + std::size_t(g.size[1]); ++y)
+        for (std::size_t x = x0; x < x0 + std::size_t(g.size[0]); ++x)
+            if (atlas.rgba[(y * 512 + x) * 4 + 3] > 0) return true;
+    return false;
+}
+
+TEST(FontAtlas, BothFacesHoldTheirCharactersInsideTheAtlasAndAWhiteCorner) {
+    auto faces = build_interface_atlases();
+    ASSERT_TRUE(faces) << faces.error();
+    for (const Atlas* atlas : {&faces->sans, &faces->serif}) {
+        EXPECT_EQ(atlas->glyphs.size(), atlas_characters().size());
+        EXPECT_TRUE(atlas->glyphs.contains(U' ') && atlas->glyphs.contains(U'~') && atlas->glyphs.contains(U'\u00ff'));
+        EXPECT_FALSE(atlas->glyphs.contains(U'\n') || atlas->glyphs.contains(U'\u4e2d'));
         ASSERT_EQ(atlas->rgba.size(), 512u * 512u * 4u);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 5; ++x) {
@@ -54,6 +64,44 @@ TEST(FontAtlas, BothFacesHoldThePrintableCharactersAndAWhiteCorner) {
         const Glyph& space = atlas->glyphs.at(U' ');
         EXPECT_EQ(space.size[0], 0.0f);
         EXPECT_GT(space.advance, 0.0f);
+        // Every glyph lies whole inside the atlas: none was cut at its edge.
+        for (const auto& [c, g] : atlas->glyphs) {
+            EXPECT_LE(g.uv_rect[2], 1.0f) << std::uint32_t(c);
+            EXPECT_LE(g.uv_rect[3], 1.0f) << std::uint32_t(c);
+        }
+    }
+}
+
+TEST(FontAtlas, EveryCharacterTheInterfaceWritesHasInkInBothFaces) {
+    auto faces = build_interface_atlases();
+    ASSERT_TRUE(faces) << faces.error();
+    // The signs of the interface's own texts, some Latin-1 letters of players' and items' names,
+    // and the replacement character.
+    const char32_t drawn[] = {U'\u2014', U'\u2013', U'\u2026', U'\u00b7', U'\u2022', U'\u00b0',
+                              U'\u2192', U'\u2190', U'\u2191', U'\u2193', U'\u25b6', U'\u25c0',
+                              U'\u00e9', U'\u00df', U'\u00d1', U'\u00ff', U'\u00c5', U'\ufffd'};
+    for (const Atlas* atlas : {&faces->sans, &faces->serif})
+        for (char32_t c : drawn) {
+            const auto it = atlas->glyphs.find(c);
+            ASSERT_NE(it, atlas->glyphs.end()) << std::hex << std::uint32_t(c);
+            EXPECT_GT(it->second.advance, 0.0f) << std::hex << std::uint32_t(c);
+            EXPECT_TRUE(has_ink(*atlas, it->second)) << std::hex << std::uint32_t(c);
+        }
+    // Every character of the tables but the two spaces has ink.
+    for (const Atlas* atlas : {&faces->sans, &faces->serif})
+        for (char32_t c : atlas_characters())
+            if (c != U' ' && c != U'\u00a0') {
+                EXPECT_TRUE(has_ink(*atlas, atlas->glyphs.at(c))) << std::hex << std::uint32_t(c);
+            }
+    // The serif face writes its own dashes and letters, and borrows the arrows, the markers and
+    // the replacement character from the sans face, at the same size.
+    EXPECT_NE(faces->serif.glyphs.at(U'\u2014').advance, faces->sans.glyphs.at(U'\u2014').advance);
+    EXPECT_NE(faces->serif.glyphs.at(U'\u00e9').advance, faces->sans.glyphs.at(U'\u00e9').advance);
+    for (char32_t c : {U'\u2192', U'\u25b6', U'\ufffd'}) {
+        const Glyph &serif = faces->serif.glyphs.at(c), &sans = faces->sans.glyphs.at(c);
+        EXPECT_EQ(serif.size, sans.size) << std::hex << std::uint32_t(c);
+        EXPECT_EQ(serif.offset, sans.offset) << std::hex << std::uint32_t(c);
+        EXPECT_EQ(serif.advance, sans.advance) << std::hex << std::uint32_t(c);
     }
 }
 
@@ -71,6 +119,44 @@ TEST(FontAtlas, GlyphsArePackedFromTheWhiteBlockAndHoldCoverage) {
         for (int x = 6; x < 6 + int(bang.size[0]); ++x)
             covered |= atlas->rgba[(std::size_t(y) * 512 + x) * 4 + 3] > 200;
     EXPECT_TRUE(covered);
+}
+
+// The printable ASCII glyphs of both faces, bit for bit (metrics, place and coverage): any width
+// the interface computes from ASCII text depends on them. The figures are those of the
+// ASCII-only atlases.
+std::uint64_t fnv1a(std::uint64_t h, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) h = (h ^ ((v >> (8 * k)) & 0xFF)) * 0x100000001B3ull;
+    return h;
+}
+std::uint64_t ascii_fingerprint(const Atlas& atlas) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (char32_t c = 32; c <= 126; ++c) {
+        const Glyph& g = atlas.glyphs.at(c);
+        h = fnv1a(h, static_cast<std::uint32_t>(c));
+        for (float f : {g.uv_rect[0], g.uv_rect[1], g.uv_rect[2], g.uv_rect[3], g.size[0], g.size[1], g.offset[0],
+                        g.offset[1], g.advance})
+            h = fnv1a(h, std::bit_cast<std::uint32_t>(f));
+        const auto x0 = std::size_t(g.uv_rect[0] * 512), y0 = std::size_t(g.uv_rect[1] * 512);
+        for (std::size_t y = y0; y < y0 + std::size_t(g.size[1]); ++y)
+            for (std::size_t x = x0; x < x0 + std::size_t(g.size[0]); ++x)
+                h = fnv1a(h, atlas.rgba[(y * 512 + x) * 4 + 3]);
+    }
+    return h;
+}
+
+TEST(FontAtlas, AsciiGlyphsAndMeasuresKeepTheirBits) {
+    auto sans = build_atlas(sans_font());
+    auto serif = build_atlas(serif_font());
+    ASSERT_TRUE(sans && serif);
+    EXPECT_EQ(ascii_fingerprint(*sans), 8321545573122698402ull);
+    EXPECT_EQ(ascii_fingerprint(*serif), 1391150568608166941ull);
+    auto ui = UiRenderer::create_cpu_only();
+    ASSERT_TRUE(ui);
+    constexpr std::string_view kLine =
+        "Sphinx of black quartz, judge my vow! 0123456789 ({[<|>]}) ~`@#$%^&*_+=-;:'\\\"/?";
+    EXPECT_EQ(std::bit_cast<std::uint32_t>((*ui)->measure(kLine, 13.0f)), 1139968535u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>((*ui)->measure(kLine, 14.5f)), 1141326636u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>((*ui)->measure_serif(kLine, 22.0f)), 1142223449u);
 }
 
 TEST(FontAtlas, BytesThatAreNoFontFailWithFont) {
@@ -100,16 +186,56 @@ TEST_F(Ui, TextDrawsAShadowUnderEachGlyphAndReturnsItsMeasure) {
     EXPECT_NEAR(body[1], 20.0f + ui->ascent + g.offset[1], 1e-3f);
 }
 
-TEST_F(Ui, MeasureScalesWithSizeAndSkipsCharactersWithoutGlyphs) {
+TEST_F(Ui, MeasureScalesWithSizeAndSkipsControlCodes) {
     EXPECT_EQ(ui->measure("", 20.0f), 0.0f);
     EXPECT_FLOAT_EQ(ui->measure("Hello", 20.0f) * 2.0f, ui->measure("Hello", 40.0f));
-    EXPECT_FLOAT_EQ(ui->measure("a\u00e9\n\tb", 20.0f), ui->measure("ab", 20.0f));
     EXPECT_FLOAT_EQ(ui->measure_serif("Title", 20.0f) * 2.0f, ui->measure_serif("Title", 40.0f));
-    // Accents and controls draw nothing either; a space moves the pen without vertices.
-    ui->text(kRed, "\u00e9\n ", 0.0f, 0.0f, 20.0f);
+    // Line breaks and tabs neither draw nor advance; a space moves the pen without vertices.
+    EXPECT_FLOAT_EQ(ui->measure("a\n\tb\r", 20.0f), ui->measure("ab", 20.0f));
+    ui->text(kRed, "\n\t ", 0.0f, 0.0f, 20.0f);
     EXPECT_TRUE(ui->fg_verts.empty());
     EXPECT_FLOAT_EQ(ui->text(kRed, "a b", 0.0f, 0.0f, 13.0f), ui->measure("a b", 13.0f));
     EXPECT_EQ(ui->fg_verts.size(), 24u);
+}
+
+TEST_F(Ui, AccentsAndMarksDrawAndTakeRoom) {
+    for (std::string_view s : {"\u00e9", "\u2014", "\u2026", "\u25b6", "\u00b0"}) {
+        ui->begin(800, 600);
+        const float w = ui->text(kRed, s, 0.0f, 0.0f, 20.0f);
+        EXPECT_GT(w, 3.0f) << s;
+        EXPECT_FLOAT_EQ(w, ui->measure(s, 20.0f)) << s;
+        EXPECT_EQ(ui->fg_verts.size(), 12u) << s;
+        EXPECT_GT(ui->text_serif(kRed, s, 0.0f, 0.0f, 20.0f), 3.0f) << s;
+        EXPECT_EQ(ui->serif_verts.size(), 6u) << s;
+    }
+}
+
+TEST_F(Ui, ACharacterWithoutAGlyphDrawsTheReplacementAndTakesItsRoom) {
+    const Glyph& sans_r = ui->glyphs.at(kReplacementChar);
+    const Glyph& serif_r = ui->serif_glyphs.at(kReplacementChar);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"another script", "a\u4e2d"},          {"an emoji", "a\U0001F642"},
+        {"a lone invalid byte", "a\xFF"},       {"a sequence cut at the end", "a\xE2\x82"},
+        {"a private-use character", "a\uE000"},
+    };
+    for (const auto& c : cases) {
+        ui->begin(800, 600);
+        EXPECT_GT(ui->measure(c.text, 20.0f), ui->measure("a", 20.0f)) << c.name;
+        EXPECT_FLOAT_EQ(ui->measure(c.text, 20.0f), ui->measure("a", 20.0f) + sans_r.advance * 0.5f) << c.name;
+        EXPECT_FLOAT_EQ(ui->measure_serif(c.text, 20.0f), ui->measure_serif("a", 20.0f) + serif_r.advance * 0.5f)
+            << c.name;
+        EXPECT_FLOAT_EQ(ui->text(kRed, c.text, 0.0f, 0.0f, 20.0f), ui->measure(c.text, 20.0f)) << c.name;
+        // The second glyph's quad (after its shadow) samples the replacement character.
+        ASSERT_EQ(ui->fg_verts.size(), 24u) << c.name;
+        EXPECT_EQ(ui->fg_verts[18].uv[0], sans_r.uv_rect[0]) << c.name;
+        EXPECT_EQ(ui->fg_verts[18].uv[1], sans_r.uv_rect[1]) << c.name;
+    }
+    // Two stray bytes in a row are two characters, each shown.
+    EXPECT_FLOAT_EQ(ui->measure("\xFF\xFE", 40.0f), 2.0f * sans_r.advance);
 }
 
 TEST_F(Ui, SerifTextHasNoShadowAndGoesToItsOwnBatch) {
