@@ -48,7 +48,6 @@ inline constexpr std::uint16_t kBuffRemoveOpcode = 0x6a53;
 /// The width the chat line's visible part is cut to (the box shows 460 pixels of "> " and it).
 inline constexpr float kChatInputWidth = 445.0f;
 inline constexpr std::uint8_t kSpellbookWindow = 2;
-inline constexpr std::uint8_t kMapWindow = 9;
 inline constexpr std::uint8_t kInspectWindow = 15;
 inline constexpr std::uint8_t kTrackingWindow = 16;
 

@@ -12,6 +12,7 @@
 #include "support/isolated.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/ui.hpp"
+#include "ui/window_codes.hpp"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(HudScreenshot, EveryPanelDrawsWhereTheLayoutSays) {
     const auto result = test::run_isolated([&] {
         const test::HudFixture fixture;
         frame::HudInputs in = fixture.inputs(1280, 720);
-        in.open_window = frame::kMapWindow;
+        in.open_window = window_code::kMap;  // its button lit
         auto picture = test::render_offscreen(
             1280, 720,
             [&](ui::UiRenderer& ui) {

@@ -12,6 +12,7 @@
 #include "game/entity_names.hpp"
 #include "support/ui_probe.hpp"
 #include "ui/screens_widgets.hpp"
+#include "ui/window_codes.hpp"
 
 namespace ov::frame {
 namespace {
@@ -172,7 +173,7 @@ protected:
         const HudResults r = draw_hud(*ui, in);
         // What the frame draws after the name plates: the target frame, then the open window.
         target_kept = draw_target_frame(*ui, session, 1280, spectate);
-        if (open_window == kMapWindow) draw_map(*ui, session, "", {0, 0}, 0, 1280, 720);
+        if (open_window == window_code::kMap) draw_map(*ui, session, "", {0, 0}, 0, 1280, 720);
         return r;
     }
     bool sans(const ui::Color& c, std::string_view s, float x, float y, float size) {
@@ -248,7 +249,7 @@ TEST_F(HudStage, StatusRunAndTheMapWindow) {
     ASSERT_EQ(ui->windows.size(), 1u) << "the radar";
 
     session.actors.actors[3] = actor(3, "a_bat", 50, 0);
-    open_window = kMapWindow;
+    open_window = window_code::kMap;
     frame();
     ASSERT_EQ(ui->windows.size(), 2u);
     EXPECT_TRUE(sans(screens::palette::kMuted, "1 entities in zone", 436, 545, 12));
