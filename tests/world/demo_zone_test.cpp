@@ -15,6 +15,7 @@
 #include "support/temp_dir.hpp"
 #include "world/doors.hpp"
 #include "world/environment.hpp"
+#include "world/gltf.hpp"
 #include "world/light_sources.hpp"
 #include "world/world_objects.hpp"
 #include "world/zone_mesh.hpp"
@@ -39,7 +40,7 @@ TEST(DemoZone, LoadsWithoutAWarning) {
     sink->set_level(spdlog::level::warn);
     auto& logger = log::get("ov_client::zone");
     logger.sinks().push_back(sink);
-    auto mesh = ZoneMesh::load((dir / "zones" / "dunmere2" / "dunmere2.gltf").string());
+    auto mesh = ZoneMesh::load((dir / "zones" / "dunmere2" / "dunmere2.gltf").string(), gltf::AssetFolders{dir.path()});
     logger.sinks().pop_back();
 
     ASSERT_TRUE(mesh) << mesh.error();
@@ -62,8 +63,9 @@ TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
     door.name = "DOOR_WOOD";
     door.door_id = 1;
     door.size = 100;
-    const auto doors = doors::DoorScene::load_with_global(dir / "zones" / "dunmere2" / "objects",
-                                                          dir / "objects" / "global", std::vector{door});
+    const auto doors =
+        doors::DoorScene::load_with_global(dir / "zones" / "dunmere2" / "objects", dir / "objects" / "global",
+                                           std::vector{door}, gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(doors.scene);
     EXPECT_TRUE(doors.issues.empty());
 
@@ -75,7 +77,7 @@ TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
     EXPECT_TRUE(placed.issues.empty());
     EXPECT_EQ(placed.scene->entries.size(), 2u);
 
-    auto second = ZoneMesh::load((dir / "zones" / "dunmere" / "dunmere.gltf").string());
+    auto second = ZoneMesh::load((dir / "zones" / "dunmere" / "dunmere.gltf").string(), gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(second) << second.error();
     EXPECT_FALSE(second->bsp);
     const auto table = zone_points::load_zone_points(dir.path());
