@@ -133,7 +133,7 @@ public:
     /// Clicks the nearest placed ground object within reach, or says there is none.
     virtual void click_nearest_object() = 0;
 
-    // ---- Operations of modules still to come (nothing until they land) -----------------
+    // ---- Operations a test host may leave out (they do nothing there) ------------------
     /// A modal prompt (the quantity prompt) takes every key; true when one is open.
     virtual bool prompt_takes_key(const KeyEvent& /*key*/) { return false; }
     /// A view that swallows keys is open (item inspection, book reader, spell delete

@@ -175,23 +175,26 @@ inline void press(Display* d, Window w, int x, int y, unsigned button) {
 // A left click at (x, y) of the window: the pointer moves there, then the button goes down and up.
 inline void click(Display* d, Window w, int x, int y) { press(d, w, x, y, Button1); }
 
-// A key with a modifier held: the modifier goes down, the key is tapped, the modifier comes up.
-inline void chord(Display* d, Window w, KeySym modifier, KeySym key) {
+// A key goes down (and stays down) or comes up, as the X server would deliver it to the focused
+// window: a modifier held, or an arrow key held to walk.
+inline void key_event(Display* d, Window w, KeySym sym, bool down) {
     XKeyEvent e{};
     e.display = d;
     e.window = w;
     e.root = DefaultRootWindow(d);
     e.time = CurrentTime;
     e.same_screen = True;
-    e.keycode = XKeysymToKeycode(d, modifier);
-    e.type = KeyPress;
-    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
+    e.keycode = XKeysymToKeycode(d, sym);
+    e.type = down ? KeyPress : KeyRelease;
+    XSendEvent(d, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
     XFlush(d);
+}
+
+// A key with a modifier held: the modifier goes down, the key is tapped, the modifier comes up.
+inline void chord(Display* d, Window w, KeySym modifier, KeySym key) {
+    key_event(d, w, modifier, true);
     tap(d, w, key);
-    e.keycode = XKeysymToKeycode(d, modifier);
-    e.type = KeyRelease;
-    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
-    XFlush(d);
+    key_event(d, w, modifier, false);
 }
 
 // Whether a gold line runs along row y from x for w pixels: the rule under a window's title
@@ -389,6 +392,8 @@ public:
     void key(KeySym sym) { tap(display, *window, sym); }
     void keys(std::string_view text) { type(display, *window, text); }
     void chord(KeySym modifier, KeySym sym) { x::chord(display, *window, modifier, sym); }
+    // A key held down (true) or let go (false).
+    void hold(KeySym sym, bool down) { key_event(display, *window, sym, down); }
     // The pointer moves to (px, py) of the window, no button pressed (a tooltip's hover).
     void move_pointer(int px, int py) {
         XWarpPointer(display, 0, *window, 0, 0, 0, 0, px, py);

@@ -258,20 +258,6 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
 
 // ---- The inventory in the demo world ----------------------------------------------------------
 
-// The left Control key goes down or up.
-void control_key(Display* d, Window w, bool down) {
-    XKeyEvent k{};
-    k.display = d;
-    k.window = w;
-    k.root = DefaultRootWindow(d);
-    k.time = CurrentTime;
-    k.same_screen = True;
-    k.keycode = XKeysymToKeycode(d, XK_Control_L);
-    k.type = down ? KeyPress : KeyRelease;
-    XSendEvent(d, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&k));
-    XFlush(d);
-}
-
 // A mouse button goes down or up at (x, y) of the window.
 void button_event(Display* d, Window w, int x, int y, unsigned button, bool down) {
     XWarpPointer(d, 0, w, 0, 0, 0, 0, x, y);
@@ -345,10 +331,10 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
 
     // Control takes one flask (24 -> 30, 1); put back on the stack it merges (30 -> 24, 1).
     // The click is applied in the frame after it, so Control is held until the move went.
-    control_key(demo.display, *demo.window, true);
+    demo.hold(XK_Control_L, true);
     demo.click(general(2) + 20, kGeneralY + 20);
     EXPECT_TRUE(demo.servers_got("0x420f (12 B) 18 00 00 00 1e 00 00 00 01 00 00 00")) << demo.client_log();
-    control_key(demo.display, *demo.window, false);
+    demo.hold(XK_Control_L, false);
     demo.click(general(2) + 20, kGeneralY + 20);
     EXPECT_TRUE(demo.servers_got("0x420f (12 B) 1e 00 00 00 18 00 00 00 01 00 00 00")) << demo.servers_stdout();
 
@@ -554,8 +540,9 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
         << client.stderr_text();
     keep("bank_window.png");
     // The platinum row's label ("Platinum: 13 / 3") changes once the coin has moved. The purse
-    // held 12p 7g 35s 9c; the purchase left the rest of its copper value, 13049, as the fewest
-    // coins, 13p 0g 4s 9c, so the bank sees 13 platinum in the pack.
+    // held 12p 7g 35s 9c and took the corpse's 0p 2g 5s 7c; the purchase left the rest of its
+    // copper value, 13306, as the fewest coins, 13p 3g 0s 6c, so the bank sees 13 platinum in the
+    // pack.
     auto platinum_label = [](const Screenshot& s) {
         std::uint64_t sum = 0;
         for (int y = 160 + 186; y < 160 + 186 + 26; ++y)

@@ -53,12 +53,12 @@ TEST(ReadersWorld, TheReadingWindowsOpenInTheDemoWorld) {
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !reader(s); })) << "Escape";
 
     // The Inspect button with nothing targeted inspects Bob: the window (420 x 600 at (430, 60))
-    // opens at once and fills with his answer; his sword sits in Primary (column 1, row 3).
+    // opens at once and fills with his answer, what his inventory shows him wearing; his sword
+    // sits in Primary (column 1, row 3).
     demo.key(XK_Escape);  // the target goes
     auto inspect = [](const Screenshot& s) { return window_at(s, 430, 60, 420); };
     auto filled = [](const Screenshot& s, int col, int row) {
-        return s.warm_pixels(444 + col * 115 + 4, 118 + row * 62 + 4, 40, 40) > 0 ||
-               s.text_pixels(444 + col * 115 + 4, 118 + row * 62 + 4, 40, 40) > 40;
+        return icon_pixels(s, 444 + col * 115 + 4, 118 + row * 62 + 4, 40, 40) > 300;
     };
     demo.click(button_x(10), kButtonY);
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return inspect(s) && filled(s, 1, 3); }))

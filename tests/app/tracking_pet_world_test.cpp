@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace ov {
 namespace {
 
@@ -32,8 +34,16 @@ TEST(TrackingPetWorld, TrackingListsTheCourtyardAndThePetObeys) {
     // Track asks for the list and opens the window; the rows fill in as the answer arrives, and a
     // ranger's sort and colour options are offered.
     auto tracking = [](const Screenshot& s) { return window_at(s, kTrackX, kTrackY, 700); };
+    // A row's name in its consider colour (green for most of the courtyard, whom a level 12
+    // ranger outclasses).
     auto row = [](const Screenshot& s, int k) {
-        return s.text_pixels(kTrackX + 16, kTrackY + 72 + 24 * k, 200, 14) > 15;
+        int lit = 0;
+        for (int y = kTrackY + 72 + 24 * k; y < kTrackY + 86 + 24 * k; ++y)
+            for (int x = kTrackX + 16; x < kTrackX + 216; ++x) {
+                const Rgb p = s.at(x, y);
+                lit += std::max({p.r, p.g, p.b}) > 150;
+            }
+        return lit > 15;
     };
     demo.click(button_x(kTrackButton), kButtonY);
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return tracking(s) && row(s, 0) && row(s, 3); }))

@@ -1,8 +1,8 @@
-// The game windows in the interface stage: every open-window code opens its window (or a frame
-// with its title while the window is still to come) and closes from its close box; what the
-// windows ask for is applied through the request table, group by group; the bag, the quantity
-// prompt, the Item Details view and the book reader follow their rules; and the pointer belongs
-// to the interface wherever it drew something.
+// The game windows in the interface stage: every open-window code opens its window and closes
+// from its close box, or from its own button where it has none; what the windows ask for is
+// applied through the request table, group by group; the bag, the quantity prompt, the Item
+// Details view and the book reader follow their rules; and the pointer belongs to the interface
+// wherever it drew something.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,7 +1,13 @@
-// The demo content's data tables load completely and without a warning.
+// The demo content's data tables load completely and without a warning, and name every item and
+// spell the demo world hands the player.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 
 #include "game/db.hpp"
 #include "support/log_capture.hpp"
@@ -26,6 +32,55 @@ TEST(DemoData, LoadsWithoutWarnings) {
     ASSERT_TRUE(db->spell_effects);
     EXPECT_EQ(db->timings->by_spell.size(), db->spells.size());
     EXPECT_EQ(db->format_ov_string(103, std::vector<std::string>{"Arlo", "104"}), "Arlo is now ready.");
+}
+
+// Every item of the scenario (an object with an "id" and a "name" under the player's goods, the
+// corpses, merchants, traders, stations and books) is in the item table under its name, and every
+// spell id it uses (click effects, learned disciplines, the spell book, the pet's buffs) is in the
+// spell table.
+TEST(DemoData, TheScenarioNamesOnlyWhatTheTablesKnow) {
+    const std::filesystem::path tool = OV_DEMO_CONTENT_TOOL;
+    test::TempDir dir("ov-demo-ids");
+    std::string cmd = "'" + tool.string() + "' '" + dir.path().string() + "' > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto db = Db::load_dir(dir.path().string());
+    ASSERT_TRUE(db);
+    std::ifstream in(dir.path() / "demo_scenario.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto scenario = nlohmann::json::parse(text.str(), nullptr, false);
+    ASSERT_TRUE(scenario.is_object());
+
+    std::size_t items = 0;
+    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& j) {
+        if (j.is_object() && j.contains("id") && j["id"].is_number_unsigned() && j.contains("name") &&
+            j["name"].is_string()) {
+            ++items;
+            const auto it = db->items_by_id.find(j["id"].get<std::uint32_t>());
+            EXPECT_TRUE(it != db->items_by_id.end() && it->second.n == j["name"].get<std::string>()) << j.dump();
+        }
+        if (j.is_structured())
+            for (const auto& child : j) visit(child);
+    };
+    for (const char* key : {"inventory", "corpses", "merchants", "traders", "world_containers", "books"}) {
+        ASSERT_TRUE(scenario.contains(key)) << key;
+        visit(scenario[key]);
+    }
+    EXPECT_GT(items, 20u);
+
+    std::set<std::uint32_t> spells;
+    std::function<void(const nlohmann::json&)> clicks = [&](const nlohmann::json& j) {
+        if (j.is_object() && j.contains("click") && j["click"].is_number_unsigned())
+            spells.insert(j["click"].get<std::uint32_t>());
+        if (j.is_structured())
+            for (const auto& child : j) clicks(child);
+    };
+    clicks(scenario["inventory"]);
+    for (const auto& d : scenario["disciplines"]["learned"]) spells.insert(d["id"].get<std::uint32_t>());
+    for (const auto& s : scenario["spellbook"]["book"]) spells.insert(s["id"].get<std::uint32_t>());
+    for (const auto& b : scenario["pet"]["buffs"]) spells.insert(b.get<std::uint32_t>());
+    EXPECT_GT(spells.size(), 10u);
+    for (const std::uint32_t id : spells) EXPECT_TRUE(db->spells_by_id.contains(id)) << "spell " << id;
 }
 
 }  // namespace

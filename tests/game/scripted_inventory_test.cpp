@@ -30,20 +30,12 @@ constexpr const char* kDocument = R"({"inventory": {
   ]}})";
 
 struct ScriptedInventory : ::testing::Test {
-    ScriptedInventory() : servers(scenario()), conn(config(), clock) {}
+    ScriptedInventory() : servers(scenario()), conn(servers.auto_login(), clock) {}
 
     static test::Scenario scenario() {
         test::Scenario s;
         s.document = kDocument;
         return s;
-    }
-    connect::Config config() {
-        connect::Config c;
-        c.login_endpoint = servers.login_address();
-        c.account = "alice";
-        c.password = "hunter2";
-        c.auto_enter = true;
-        return c;
     }
     bool run_until(const std::function<bool()>& done) {
         for (int i = 0; i < 400 && !done(); ++i) {

@@ -39,16 +39,7 @@ protected:
         return s;
     }
 
-    ScriptedSpawns() : servers(scenario()), conn(config(), clock) {}
-
-    connect::Config config() {
-        connect::Config c;
-        c.login_endpoint = servers.login_address();
-        c.account = "alice";
-        c.password = "hunter2";
-        c.auto_enter = true;
-        return c;
-    }
+    ScriptedSpawns() : servers(scenario()), conn(servers.auto_login(), clock) {}
 
     /// Steps the client, answering its requests and applying the actor events it returns, until
     /// `done` holds (bounded).

@@ -12,6 +12,7 @@
 //   3. the demo's share of the scenario in tools/demo_content (a `ScenarioPart`).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -30,6 +31,21 @@ namespace ov::test {
 class LoopbackPeer;
 class ZoneFeature;
 
+/// Coins by denomination, platinum first, as the profile has them.
+using Coins = std::array<std::uint32_t, 4>;
+
+/// What the player owns, kept by the zone server for the whole session (across zone changes and
+/// new logins), as a real server keeps a character: every item by slot (the cursor is 30, the
+/// bank 2000.., a trade offer 3000..3007, an open station's things 4000..4009), the pack's coins
+/// and the bank's. Features stock it once from the scenario and change it as the player trades,
+/// loots, buys, sells and banks; the profile carries both purses and the inventory feature sends
+/// the items at every zone entry.
+struct PlayerGoods {
+    net::ItemMap items;
+    Coins purse{};
+    Coins bank{};
+};
+
 /// What a feature sees of the zone server while it runs: its session with the client, who the
 /// client plays and where, and the scenario's people where they are now.
 struct ZoneContext {
@@ -37,11 +53,11 @@ struct ZoneContext {
     const std::string& character;             ///< the character the client entered the world with
     const std::string& zone;                  ///< the zone the client is in (or entering)
     std::optional<std::uint16_t> own_spawn;   ///< the player's spawn id, when the scenario lists it
+    std::uint8_t level = 1;                   ///< the player's level, as his profile has it
     std::vector<const entity::Entity*> here;  ///< the scenario's spawns living in this zone, as they are now
-    /// The items the server holds for the player by slot, when a feature keeps them (the
-    /// inventory's): a feature that puts things in the player's slots (a world container's
-    /// 4000..4009) writes them there, so that the player's moves find them.
-    net::ItemMap* items = nullptr;
+    /// The player's goods: a feature that gives or takes things or coins changes them here, so
+    /// that the player's moves find them and the next zone entry shows them.
+    PlayerGoods& goods;
     /// The zone server's features, asked for the spawns they sent themselves (a pet ...).
     std::span<const std::unique_ptr<ZoneFeature>> features;
 
@@ -55,7 +71,10 @@ struct ZoneContext {
 class ZoneFeature {
 public:
     virtual ~ZoneFeature() = default;
-    /// Adds to the player's profile record before it goes out (class, coins, spells ...).
+    /// Once, before the first session: puts what the scenario gives the player (items, coins)
+    /// into the goods the zone server keeps.
+    virtual void stock(PlayerGoods& /*goods*/) {}
+    /// Adds to the player's profile record before it goes out (class, spells ...).
     virtual void shape_profile(Bytes& /*profile*/, const ZoneContext& /*zone*/) const {}
     /// At zone entry, after the zone's people, doors and objects and before the client is told
     /// it is in.
@@ -70,9 +89,9 @@ public:
     /// A spawn the feature itself sent (a pet ...) that is in the zone now, by id: the zone
     /// server then takes it as a target like the scenario's spawns (`ZoneContext::actor`).
     virtual const entity::Entity* spawn(std::uint32_t /*spawn_id*/) const { return nullptr; }
-    /// The items the server holds for the player by slot, when this feature keeps them: every
-    /// feature sees them as `ZoneContext::items`.
-    virtual net::ItemMap* player_items() { return nullptr; }
+    /// Whether a scenario spawn has left the world for the session (a corpse looted empty): it is
+    /// listed no more and taken as a target no more.
+    virtual bool removed_spawn(std::uint32_t /*spawn_id*/) const { return false; }
     /// Time passes while the client is in the zone (about every 0.1 s in the program): for
     /// messages a feature sends by itself, such as a trade offered by someone.
     virtual void tick(const ZoneContext& /*zone*/, float /*seconds*/) {}

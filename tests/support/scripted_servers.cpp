@@ -31,6 +31,8 @@ constexpr std::uint16_t kFoodAndWaterOpcode = 0x7a83;
 constexpr std::uint16_t kHpExactOpcode = 0x3bcf;
 constexpr std::uint16_t kAnimationOpcode = 0x2acf;
 constexpr std::uint16_t kTransportHistoryOpcode = 0x6a1b;
+constexpr std::size_t kPurseAt = 4428;       ///< the profile's pack coins, platinum first
+constexpr std::size_t kBankPurseAt = 13136;  ///< the profile's bank coins, platinum first
 /// Headings on the wire: 512 units per turn; forward is (sin h, cos h) on (x, y).
 constexpr float kHeadingUnits = 512.0f;
 
@@ -83,9 +85,19 @@ ScriptedServers::ScriptedServers(Scenario scenario, std::vector<std::unique_ptr<
     }
     features_ = make_zone_features(document);
     for (auto& f : extra) features_.push_back(std::move(f));
+    for (auto& f : features_) f->stock(goods_);
 }
 
 ScriptedServers::~ScriptedServers() = default;
+
+connect::Config ScriptedServers::auto_login() const {
+    connect::Config c;
+    c.login_endpoint = login_address();
+    c.account = "alice";
+    c.password = "hunter2";
+    c.auto_enter = true;
+    return c;
+}
 
 void ZoneContext::send(std::uint16_t opcode, const Bytes& payload) const { peer.send_app(opcode, payload); }
 
@@ -98,12 +110,12 @@ const entity::Entity* ZoneContext::actor(std::uint32_t spawn_id) const {
 }
 
 ZoneContext ScriptedServers::zone_context() const {
-    // Sending is not a change of the scenario's state; `check` (const) never sends.
-    ZoneContext z{const_cast<LoopbackPeer&>(zone_), entered_, current_zone_, own_spawn(), {}, nullptr, features_};
+    // Sending is not a change of the scenario's state, and `check` (const) neither sends nor
+    // changes the goods; the answers, which change them, run from the non-const `answer`.
+    ZoneContext z{const_cast<LoopbackPeer&>(zone_), entered_, current_zone_, own_spawn(), player().level, {},
+                  const_cast<PlayerGoods&>(goods_), features_};
     for (std::size_t i = 0; i < walkers_.size(); ++i)
         if (lives_here(i)) z.here.push_back(&walkers_[i]);
-    for (const auto& f : features_)
-        if (net::ItemMap* items = f->player_items(); items && !z.items) z.items = items;
     return z;
 }
 
@@ -305,11 +317,7 @@ Bytes ScriptedServers::profile() const {
     // mana, middling statistics and skills, an empty spell book and gems, no disciplines, the
     // zone it is in and a full breath. Offsets as the client's profile reader has them.
     constexpr std::size_t kSize = 14904;
-    entity::Entity own;
-    own.race = 1;
-    own.level = 1;
-    for (const entity::Entity& e : walkers_)
-        if (!e.npc && e.name == entered_) own = e;
+    const entity::Entity own = player();
     Bytes b(kSize, 0);
     auto u32 = [&](std::size_t at, std::uint32_t v) {
         for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
@@ -320,15 +328,19 @@ Bytes ScriptedServers::profile() const {
     u32(4, own.gender);
     u32(8, own.race);
     u32(12, own.class_id == 0 ? 1 : own.class_id);
-    b[20] = own.level == 0 ? 1 : own.level;
-    u32(2228, 100);                // mana
-    u32(2232, 100);                // hit points
-    fill(2236, 7, 75);             // statistics
-    fill(2312, 400, 0xffffffffu);  // spell book
-    fill(4360, 8, 0xffffffffu);    // memorised spells
-    fill(4460, 75, 50);            // skills
-    fill(5508, 100, 0xffffu);      // disciplines
-    u32(6148, 20);                 // endurance: full for a first-level character of these statistics
+    b[20] = own.level;
+    u32(2228, kPlayerMana);            // mana
+    u32(2232, 100);                    // hit points
+    fill(2236, 7, kPlayerStatistic);   // statistics
+    fill(2312, 400, 0xffffffffu);      // spell book
+    fill(4360, 8, 0xffffffffu);        // memorised spells
+    fill(4460, 75, 50);                // skills
+    fill(5508, 100, 0xffffu);          // disciplines
+    u32(6148, full_endurance(b[20]));  // endurance
+    for (std::size_t d = 0; d < 4; ++d) {
+        u32(kPurseAt + 4 * d, goods_.purse[d]);
+        u32(kBankPurseAt + 4 * d, goods_.bank[d]);
+    }
     put_text(b, 12940, entered_, kNameField - 1);
     for (const auto& [id, name] : scenario_.zones)
         if (name == current_zone_) {
@@ -394,10 +406,22 @@ Bytes ScriptedServers::ground_spawn(const net::ObjectInfo& o) {
 
 bool ScriptedServers::lives_here(std::size_t spawn) const {
     const std::string& zone = scenario_.spawns[spawn].zone;
-    return zone.empty() || zone == current_zone_;
+    if (!zone.empty() && zone != current_zone_) return false;
+    const std::uint16_t id = walkers_[spawn].spawn_id;
+    return std::none_of(features_.begin(), features_.end(), [&](const auto& f) { return f->removed_spawn(id); });
 }
 
 bool ScriptedServers::spawn_here(std::uint32_t id) const { return zone_context().actor(id) != nullptr; }
+
+entity::Entity ScriptedServers::player() const {
+    entity::Entity own;
+    own.race = 1;
+    own.level = 1;
+    for (const entity::Entity& e : walkers_)
+        if (!e.npc && e.name == entered_) own = e;
+    if (own.level == 0) own.level = 1;
+    return own;
+}
 
 std::optional<std::uint16_t> ScriptedServers::own_spawn() const {
     for (const entity::Entity& e : walkers_)

@@ -6,8 +6,10 @@
 // zone, the scenario's spawns, zone entry, zone change approval and camp confirmation from the
 // zone server, with the time of day and the weather. What the zone server does beyond that (a
 // merchant, a banker, the inventory ...) is one `ZoneFeature` each (support/scripted_feature.hpp),
-// reading its own keys of the scenario document. Spawns with a path walk it when `walk` is
-// called, each step sent as a position update; spawns with emotes play one now and then. Every
+// reading its own keys of the scenario document. The player's goods (items, purse, bank) live
+// with the zone server for as long as it runs, across zone changes and new logins, as a real
+// server keeps a character: the features change them, the profile and the inventory show them. Spawns with a path walk
+// it when `walk` is called, each step sent as a position update; spawns with emotes play one now and then. Every
 // application request received is kept in order for assertions, and each one whose bytes are not
 // what the client should send is described in `faults`.
 #pragma once
@@ -24,6 +26,7 @@
 
 #include "common/bytes.hpp"
 #include "game/entity.hpp"
+#include "net/connect_state.hpp"
 #include "net/frames.hpp"
 #include "net/records.hpp"
 #include "support/loopback_peer.hpp"
@@ -106,6 +109,9 @@ public:
     ~ScriptedServers();
 
     std::string login_address() const { return login_.address(); }
+    /// A client's settings that log straight into these servers (as "alice", any password) and
+    /// enter the first character.
+    connect::Config auto_login() const;
     std::string world_address() const { return world_.address(); }
     std::string zone_address() const { return zone_.address(); }
     const Scenario& scenario() const { return scenario_; }
@@ -123,6 +129,8 @@ public:
     std::size_t walk(float seconds);
     /// Where each scenario spawn is now, in scenario order.
     const std::vector<entity::Entity>& spawn_states() const { return walkers_; }
+    /// What the player owns now, as the zone server keeps it for the session.
+    const PlayerGoods& goods() const { return goods_; }
 
     // Payloads the servers send, public for tests that check single answers.
     Bytes login_accepted() const;
@@ -157,6 +165,9 @@ private:
     bool lives_here(std::size_t spawn) const;
     /// A scenario spawn of the current zone, or one a feature sent, has this id.
     bool spawn_here(std::uint32_t id) const;
+    /// The character the client entered with: its spawn when the scenario lists it, else a first
+    /// level human; its level is at least 1.
+    entity::Entity player() const;
     /// The spawn id of the character the client entered with, when the scenario lists it.
     std::optional<std::uint16_t> own_spawn() const;
     /// What the features see of the zone server now.
@@ -176,6 +187,7 @@ private:
     std::string current_zone_;             ///< the zone of the current or next zone session
     std::set<std::uint8_t> open_doors_;    ///< doors opened by a click
     std::vector<std::unique_ptr<ZoneFeature>> features_;
+    PlayerGoods goods_;  ///< the player's items and coins, kept across zone changes
 };
 
 }  // namespace ov::test

@@ -1,5 +1,5 @@
 // The demo content's zones load cleanly: the start-up zone with its water region and zone line,
-// its door and ground objects, and the second zone with its way back in the zone points file.
+// its door and ground objects, and the second zone with its regions and its way back.
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
@@ -77,9 +77,14 @@ TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
     EXPECT_TRUE(placed.issues.empty());
     EXPECT_EQ(placed.scene->entries.size(), 2u);
 
+    // The second zone knows where water is (nowhere: the breath meter can tell the head is dry)
+    // and has its way back at its east edge, also as a circle of the zone points file.
     auto second = ZoneMesh::load((dir / "zones" / "dunmere" / "dunmere.gltf").string(), gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(second) << second.error();
-    EXPECT_FALSE(second->bsp);
+    ASSERT_TRUE(second->bsp);
+    EXPECT_EQ(second->water_region_at({0, 5, 30}), false);
+    EXPECT_EQ(second->zone_line_at({0, 5, 30}), std::nullopt);
+    EXPECT_EQ(second->zone_line_at({70, 5, 0}), (ZoneLine{ZoneLine::Absolute{2}}));
     const auto table = zone_points::load_zone_points(dir.path());
     EXPECT_EQ(zone_points::target_at(table, "dunmere", 0, 60), 2);
 }

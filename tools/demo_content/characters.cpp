@@ -1,6 +1,6 @@
 // Character models: small rigged figures built from boxes, one per bone, with the clips the
 // client's clip choice looks for (idle "p01", walk "l01", run "l02", attack "c01", death "d05",
-// the emotes wave "s03" and bow "s06")
+// the sitting posture "p02", the emotes wave "s03" and bow "s06")
 // and the hand and head mount points. Written as assets/chars/<code>.gltf for a human male
 // ("hum", the start-up player), an elf female ("elf") and an orc ("orc").
 #include <array>
@@ -138,6 +138,16 @@ std::vector<Clip> clips() {
         {"c01",
          {0, 0.3f, 0.45f, 0.8f},
          {{kRightArm, "rotation", {0, -150, -60, 0}}, {kSpine, "rotation", {0, -8, 12, 0}}}},
+        // Sitting down (posture 110): the hips drop to the floor, the legs swing forward and the
+        // hands come to rest on the knees; the last frame holds while the actor sits.
+        {"p02",
+         {0, 0.5f},
+         {{kRoot, "translation", {0, -0.42f}},
+          {kLeftLeg, "rotation", {0, -90}},
+          {kRightLeg, "rotation", {0, -90}},
+          {kLeftArm, "rotation", {0, -35}},
+          {kRightArm, "rotation", {0, -35}},
+          {kSpine, "rotation", {0, 8}}}},
         // Emotes: a wave of the raised right arm (animation 29) and a bow from the waist (48).
         {"s03", {0, 0.25f, 0.5f, 0.75f, 1.0f, 1.3f}, {{kRightArm, "rotation", {0, -160, -130, -160, -130, 0}}}},
         {"s06", {0, 0.4f, 0.9f, 1.3f}, {{kSpine, "rotation", {0, 45, 45, 0}}}},

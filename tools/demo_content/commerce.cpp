@@ -51,8 +51,6 @@ const RegisterScenarioPart merchant("merchant", [](Json& scenario) {
           {"stock",
            Json::array({rations, flasks, offer(2, 1009, "Torch", 511, 2), offer(3, 1001, "Rusty Short Sword", 592, 120),
                         offer(4, 1010, "Iron Shield", 589, 1800), offer(5, 1008, "Bronze Ring", 502, 250000)})}}});
-    // The pack's free slots are 26, where loot goes first, and 28: what is bought goes to 28.
-    scenario["bought_to"] = Json::array({28});
 });
 
 const RegisterScenarioPart trade("trade", [](Json& scenario) {

@@ -28,6 +28,13 @@ const DemoItem kItems[] = {
     {1008, "Bronze Ring", 502, 1, 0, 0, 10, 10, 2500, 1, 10},
     {1009, "Torch", 511, 0, 1, 30, 0, 0, 2, 10, 0},
     {1010, "Iron Shield", 589, 12, 0, 0, 0, 0, 1800, 120, 5},
+    // The wand in the pack (inventory.cpp), the forge's ore, coal and bar (forge.cpp) and the book
+    // the archivist hands over (readers.cpp): every item of the demo world has its name here.
+    {1052, "Ember Wand", 576, 0, 0, 0, 0, 5, 1500, 8, 0},
+    {1061, "Iron Ore", 541, 0, 0, 0, 0, 0, 12, 20, 0},
+    {1062, "Lump of Coal", 547, 0, 0, 0, 0, 0, 3, 10, 0},
+    {1063, "Iron Bar", 553, 0, 0, 0, 0, 0, 60, 25, 0},
+    {1301, "The Lay of Dunmere", 560, 0, 0, 0, 0, 0, 40, 5, 0},
 };
 
 struct DemoSpell {

@@ -55,7 +55,7 @@ Json raid() {
         const char* note;
     };
     constexpr Member kMembers[] = {{"Tamsin", 0, 2, 24, true, "Calls the pulls; follow her mark."},
-                                   {"Bob", 0, 1, 12, false, ""},
+                                   {"Bob", 0, 4, 12, false, ""},
                                    {"Odo", 0, 3, 22, false, "Off-tank for the bridge."},
                                    {"Merriweather_Longbottom", 0, 6, 20, false, "Slows on the second wave."},
                                    {"Ysolde", 1, 4, 23, true, ""},
@@ -83,7 +83,8 @@ Json raid() {
             {"members", members}};
 }
 
-// The guild: fifteen wardens, four of them in the courtyard's zone now.
+// The guild: fifteen wardens, four of them in the courtyard's zone now, and the guild's message of
+// the day, which names the guild in the chat at every zone entry.
 Json guild() {
     struct Member {
         const char* name;
@@ -92,7 +93,7 @@ Json guild() {
     };
     constexpr Member kMembers[] = {{"Hale", 30, 1, 2, 2, "Keeps the gate."},
                                    {"Tamsin", 24, 2, 1, 2, "Ferry and bridges."},
-                                   {"Bob", 12, 1, 0, 2, ""},
+                                   {"Bob", 12, 4, 0, 2, ""},
                                    {"Anwen", 27, 6, 1, 1, "The old zone's keeper."},
                                    {"Odo", 22, 3, 0, 0, ""},
                                    {"Ysolde", 23, 4, 0, 0, "Tracks the moss folk."},
@@ -113,7 +114,11 @@ Json guild() {
                            {"rank", m.rank},
                            {"zone", m.zone},
                            {"note", m.note}});
-    return {{"id", 7}, {"name", "Wardens of Dunmere"}, {"members", members}};
+    return {{"id", 7},
+            {"name", "Wardens of Dunmere"},
+            {"members", members},
+            {"motd", "Reeds for the second bridge by the ferry gate before dusk."},
+            {"motd_by", "Hale"}};
 }
 
 RegisterScenarioPart readers("readers", [](Json& s) {
@@ -136,9 +141,8 @@ RegisterScenarioPart readers("readers", [](Json& s) {
                         {"19", item("Mud-caked Boots", 571)},
                         {"20", item("Rope Belt", 579)}}},
                       {"message", "Tamsin of the ferry. Ask me about the second bridge."}}},
-                    {std::to_string(kBob),
-                     {{"items", {{"13", item("Training Sword", 540)}, {"17", item("Patched Tunic", 561)}}},
-                      {"message", "New to Dunmere."}}}};
+                    // Bob inspecting himself sees what he wears in his inventory.
+                    {std::to_string(kBob), {{"message", "New to Dunmere."}}}};
     s["raid"] = raid();
     s["guild"] = guild();
     s["books"] = Json::array({{{"file", "DUNMERE_LAY"},

@@ -1,16 +1,21 @@
 // The demo's two zones. The start-up zone (assets/zones/dunmere2/dunmere2.gltf, zone id 2): a
 // tiled floor, a wall, a pool of water and a zone line at the east edge, with the BSP files that
 // mark the water region and the zone line, and the zone's door and ground-object models. The
-// second zone (assets/zones/dunmere/dunmere.gltf, zone id 1): a small floor with a pillar and no
-// BSP data, so its way back is a circle of "zone_points.json". "demo_scenario.json" tells the
-// scripted servers (tools/scripted_servers) the demo world: zones, doors, objects and people.
+// second zone (assets/zones/dunmere/dunmere.gltf, zone id 1): a small floor with a pillar, and
+// BSP files of its own (which the breath meter needs to know the player's head is out of water)
+// with the zone line back at its east edge. "zone_points.json" holds the same way back as a
+// circle, for a client that finds no BSP files. "demo_scenario.json" tells the scripted servers
+// (tools/scripted_servers) the demo world: zones, doors, objects and people.
 //
 // Regions of the start-up zone (world coordinates, y up): x > 180 is region 3, the zone line to
-// zone 1; otherwise z > 100 is region 2, water; the rest is region 1.
+// zone 1; otherwise z > 100 is region 2, water; the rest is region 1. Regions of the second
+// zone: x > 60 is region 2, the zone line to zone 2; the rest is region 1.
 #include <stb_image_write.h>
 
+#include <array>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "generator.hpp"
 
@@ -23,6 +28,7 @@ constexpr float kHalfSize = 200.0f;
 constexpr int kTiles = 8;
 constexpr float kZoneLineX = 180.0f;
 constexpr float kWaterZ = 100.0f;
+constexpr float kSecondZoneLineX = 60.0f;
 
 /// Vertex and index arrays of one primitive.
 struct Prim {
@@ -140,6 +146,20 @@ Result<void> write_png(const std::filesystem::path& path, std::array<std::uint8_
     return write_file(path, out);
 }
 
+/// The BSP region table of a zone whose regions all see each other: each region's centre (world
+/// coordinates) and its visible set.
+Json open_regions(const std::vector<std::array<float, 3>>& centres) {
+    Json all = Json::array();
+    for (std::size_t r = 1; r <= centres.size(); ++r) all.push_back(r);
+    Json regions = {{"region_count", centres.size()}, {"regions", Json::array()}};
+    for (std::size_t r = 0; r < centres.size(); ++r)
+        regions["regions"].push_back({{"id", r + 1},
+                                      {"bounds", {centres[r][0], centres[r][1], centres[r][2], 100}},
+                                      {"byte_entries", true},
+                                      {"visibility_lists", Json::array({{{"visible", all}}})}});
+    return regions;
+}
+
 Result<void> write_zone(const Context& ctx) {
     const auto dir = ctx.assets / "zones" / "dunmere2";
     Writer w;
@@ -192,14 +212,7 @@ Result<void> write_zone(const Context& ctx) {
         "2,Water\n"
         "1\n";
     if (auto r = write_file(dir / "bsp_tree.txt", tree); !r) return r;
-    Json regions = {{"region_count", 3}, {"regions", Json::array()}};
-    const float centres[3][3] = {{0, 0, 0}, {0, 0, 150}, {190, 0, 0}};
-    for (int r = 0; r < 3; ++r)
-        regions["regions"].push_back({{"id", r + 1},
-                                      {"bounds", {centres[r][0], centres[r][1], centres[r][2], 100}},
-                                      {"byte_entries", true},
-                                      {"visibility_lists", Json::array({{{"visible", {1, 2, 3}}}})}});
-    return write_file(dir / "bsp_regions.json", regions.dump(1));
+    return write_file(dir / "bsp_regions.json", open_regions({{0, 0, 0}, {0, 0, 150}, {190, 0, 0}}).dump(1));
 }
 
 /// One-material model of a box, with its texture beside it.
@@ -225,7 +238,7 @@ Result<void> write_zone_objects(const Context& ctx) {
                            {190, 190, 200});
 }
 
-/// The second zone: a meadow floor with a pillar; no BSP files.
+/// The second zone: a meadow floor with a pillar, and its two BSP regions.
 Result<void> write_second_zone(const Context& ctx) {
     constexpr float kHalf = 80.0f;
     constexpr int kSide = 4;
@@ -242,16 +255,21 @@ Result<void> write_second_zone(const Context& ctx) {
         for (int j = 0; j < kSide; ++j)
             tiles[(i + j) % 2].quad({-kHalf + i * step, 0, -kHalf + j * step + step}, {step, 0, 0}, {0, 0, -step},
                                     {0, 1, 0}, 1.0f);
-    w.node("floor", "floor", Json::array({w.primitive(tiles[0], grass), w.primitive(tiles[1], moss)}));
+    w.node("floor", "region_1_2_floor", Json::array({w.primitive(tiles[0], grass), w.primitive(tiles[1], moss)}));
     Prim pillar;
     pillar.box({-4, 0, -24}, {4, 24, -16}, 2.0f);
-    w.node("pillar", "pillar", Json::array({w.primitive(pillar, stone)}));
+    w.node("pillar", "region_1_pillar", Json::array({w.primitive(pillar, stone)}));
     if (auto r = w.write(dir, "dunmere"); !r) return r;
-    return write_png(dir / "pillar.png", {135, 130, 120});
+    if (auto r = write_png(dir / "pillar.png", {135, 130, 120}); !r) return r;
+    // Node 0 splits at the zone line.
+    const std::string tree =
+        "# second demo zone regions\n1,0,0," + std::to_string(-kSecondZoneLineX) + ",1,2\n2,Zoneline,Absolute,2\n1\n";
+    if (auto r = write_file(dir / "bsp_tree.txt", tree); !r) return r;
+    return write_file(dir / "bsp_regions.json", open_regions({{0, 0, 0}, {70, 0, 0}}).dump(1));
 }
 
 /// The zone points file: the way back from the second zone, a circle at its east edge (game
-/// y 60 is render x 60).
+/// y 60 is render x 60), for a client that finds no BSP files there.
 Result<void> write_zone_points(const Context& ctx) {
     const Json points = {{"dunmere", Json::array({{{"x", 0.0}, {"y", 60.0}, {"z", 0.0}, {"t", 2}}})}};
     return write_file(ctx.assets / "zone_points.json", points.dump(1));
@@ -280,7 +298,10 @@ Result<void> write_scenario(const Context& ctx) {
     // In the second zone well clear of the circle of its way back (40 round game (0, 60)): one
     // on its edge would send the player back at once.
     Json bob_away = demo_spawn(10, "Bob", false, 1, 0, 30.0f, 0.0f, "dunmere");
+    // A level 12 ranger, as the raid and guild rosters have him.
     for (Json* b : {&bob, &bob_away}) {
+        (*b)["level"] = 12;
+        (*b)["class"] = 4;
         (*b)["run_speed"] = 0.7;
         (*b)["walk_speed"] = 0.3;
     }

@@ -1,7 +1,7 @@
-// A banker on the scripted zone server: the bank's coins go out in the player's profile, and
-// every coin move between the pack (1) and the bank (2) (0x7657) is checked against the bank's
-// coins and applied to them. The pack is not followed (loot and merchants change it too), so no
-// money update answers: the client's own count stands. Coin moves into a trade (to 3) are the
+// A banker on the scripted zone server: the bank's coins go into the player's goods (the profile
+// carries them), and every coin move between the pack (1) and the bank (2) (0x7657) is checked
+// against the purse it leaves and the one it enters and applied to both. No money update answers:
+// the client moves the coins itself, as the server does. Coin moves into a trade (to 3) are the
 // trade feature's.
 //
 // Scenario keys:
@@ -22,10 +22,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::uint32_t kPack = 1, kBank = 2;
-constexpr std::size_t kBankCoinsAt = 13136;
 constexpr std::uint32_t kMaxCount = 2147483647;
-
-using Coins = std::array<std::uint32_t, 4>;  ///< platinum first, as the profile has them
 
 class BankFeature final : public ZoneFeature {
 public:
@@ -35,15 +32,9 @@ public:
                 if ((*coins)[d].is_number_unsigned()) bank_[d] = (*coins)[d].get<std::uint32_t>();
     }
 
-    void shape_profile(Bytes& profile, const ZoneContext&) const override {
-        if (profile.size() < kBankCoinsAt + 16) return;
-        for (std::size_t d = 0; d < 4; ++d) {
-            for (std::size_t k = 0; k < 4; ++k)
-                profile[kBankCoinsAt + 4 * d + k] = static_cast<std::uint8_t>(bank_[d] >> (8 * k));
-        }
-    }
+    void stock(PlayerGoods& goods) override { goods.bank = bank_; }
 
-    std::optional<std::string> check(const ZoneContext&, const net::AppPacket& p) const override {
+    std::optional<std::string> check(const ZoneContext& zone, const net::AppPacket& p) const override {
         if (p.opcode != kCoinMoveOpcode) return std::nullopt;
         const Bytes& b = p.payload;
         if (b.size() != 20) return fmt::format("{} bytes, not 20", b.size());
@@ -53,11 +44,12 @@ public:
             return fmt::format("from {} to {}, not between the pack (1) and the bank (2)", from, to);
         const std::uint32_t code = read_u32(b, 8), amount = read_u32(b, 16);
         if (code > 3 || read_u32(b, 12) != code) return std::string("not one denomination (0..3) twice");
-        const std::uint32_t held = bank_[3 - code];
+        const std::uint32_t banked = zone.goods.bank[3 - code], carried = zone.goods.purse[3 - code];
         if (amount == 0 || amount > kMaxCount) return fmt::format("an amount of {}", amount);
-        if (from == kBank && amount > held) return fmt::format("{} coins out of a bank holding {}", amount, held);
-        if (from == kPack && held > kMaxCount - amount)
-            return fmt::format("{} more coins than the bank may hold", amount);
+        if (from == kBank && amount > banked) return fmt::format("{} coins out of a bank holding {}", amount, banked);
+        if (from == kPack && amount > carried) return fmt::format("{} coins out of a pack holding {}", amount, carried);
+        const std::uint32_t gaining = from == kPack ? banked : carried;
+        if (gaining > kMaxCount - amount) return fmt::format("{} more coins than a purse may hold", amount);
         return std::nullopt;
     }
 
@@ -66,11 +58,14 @@ public:
         const bool deposit = read_u32(p.payload, 0) == kPack;
         const std::size_t d = 3 - read_u32(p.payload, 8);
         const std::uint32_t amount = read_u32(p.payload, 16);
-        bank_[d] = deposit ? bank_[d] + amount : bank_[d] - amount;
+        Coins& from = deposit ? zone.goods.purse : zone.goods.bank;
+        Coins& to = deposit ? zone.goods.bank : zone.goods.purse;
+        from[d] -= amount;
+        to[d] += amount;
     }
 
 private:
-    Coins bank_{};
+    Coins bank_{};  ///< what the scenario banks for the player, until `stock`
 };
 
 }  // namespace

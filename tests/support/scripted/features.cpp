@@ -21,6 +21,7 @@ std::unique_ptr<ZoneFeature> make_inventory_feature(const nlohmann::ordered_json
 std::unique_ptr<ZoneFeature> make_socials_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_bank_feature(const nlohmann::ordered_json& scenario);
 std::unique_ptr<ZoneFeature> make_world_containers_feature(const nlohmann::ordered_json& scenario);
+std::unique_ptr<ZoneFeature> make_item_casts_feature(const nlohmann::ordered_json& scenario);
 
 std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ordered_json& scenario) {
     using Factory = std::unique_ptr<ZoneFeature> (*)(const nlohmann::ordered_json&);
@@ -42,6 +43,7 @@ std::vector<std::unique_ptr<ZoneFeature>> make_zone_features(const nlohmann::ord
         &make_socials_feature,
         &make_bank_feature,
         &make_world_containers_feature,
+        &make_item_casts_feature,
     };
     // clang-format on
     std::vector<std::unique_ptr<ZoneFeature>> out;

@@ -1,12 +1,13 @@
 // Inspections in the scripted zone: the server answers the player's inspect request (0x775d)
-// with what the inspected player wears and their inspect message (0x2403).
+// with what the inspected player wears and their inspect message (0x2403). The player who
+// inspects himself sees what his goods hold in the worn slots 0..21, as the inventory shows them.
 //
 // Scenario keys:
 //   "inspect": {"131": {"items": {"2": {"name": "Leather Cap", "icon": 560}, ...},
 //                       "message": "Well met."}, ...}
-//   - the keys are spawn ids (the player's own too); "items" maps worn slots 0..21 to an item's
-//     name and icon number. A request for a spawn not listed is answered with no items; a
-//     request whose bytes are not the 8 of (spawn id, the player's own id) is a fault.
+//   - the keys are spawn ids (the player's own for his message); "items" maps worn slots 0..21
+//     to an item's name and icon number. A request for a spawn not listed is answered with no
+//     items; a request whose bytes are not the 8 of (spawn id, the player's own id) is a fault.
 #include <fmt/format.h>
 
 #include <map>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr std::uint16_t kInspectOpcode = 0x775d;
 constexpr std::uint16_t kAnswerOpcode = 0x2403;
+constexpr std::uint32_t kLastWornSlot = 21;
 
 struct Worn {
     std::map<std::uint32_t, net::InvItem> items;
@@ -40,8 +42,14 @@ public:
         static const Worn kNothing;
         const auto it = worn_.find(target);
         const Worn& w = it == worn_.end() ? kNothing : it->second;
+        std::map<std::uint32_t, net::InvItem> worn = w.items;
+        if (target == own) {
+            worn.clear();
+            for (const auto& [slot, item] : zone.goods.items)
+                if (slot <= kLastWornSlot) worn.emplace(slot, item);
+        }
         // The answer carries the inspector first, then the one inspected.
-        Bytes answer = net::build_inspect_answer(own, target, w.items, w.message);
+        Bytes answer = net::build_inspect_answer(own, target, worn, w.message);
         zone.send(kAnswerOpcode, answer);
     }
 
@@ -77,7 +85,8 @@ std::unique_ptr<ZoneFeature> make_inspect_feature(const nlohmann::ordered_json& 
         if (!who.contains("items") || !who["items"].is_object()) continue;
         for (const auto& [slot_key, item] : who["items"].items()) {
             const auto slot = parse_decimal<std::uint32_t>(slot_key);
-            if (!slot || *slot > 21 || !item.is_object() || !item.contains("name") || !item["name"].is_string())
+            if (!slot || *slot > kLastWornSlot || !item.is_object() || !item.contains("name") ||
+                !item["name"].is_string())
                 continue;
             net::InvItem& i = w.items[*slot];
             i.slot = *slot;

@@ -1,7 +1,8 @@
-// The player's inventory on the scripted zone server: sent whole at zone entry, with the purse in
-// the profile; every item move the client asks for (0x420f) is checked against what the server
-// holds, applied, and answered with the items now in the two slots (item messages 0x3397 of the
-// moved-item purpose), so the client sees each item where the server put it.
+// The player's inventory on the scripted zone server: what the scenario gives the player goes into
+// the goods the zone server keeps for the session (support/scripted_feature.hpp), and what the
+// goods hold is sent whole at every zone entry (the purse goes in the profile); every item move the client asks for
+// (0x420f) is checked against what the server holds, applied, and answered with the items now in the two slots (item
+// messages 0x3397 of the moved-item purpose), so the client sees each item where the server put it.
 //
 // Scenario keys:
 //   "inventory": {
@@ -44,7 +45,6 @@ constexpr std::uint16_t kMoveItemOpcode = 0x420f;
 constexpr std::uint32_t kMovedItem = 105;
 constexpr std::uint32_t kCursor = net::kCursorSlot;
 constexpr std::uint32_t kWorldContainerSlots = 4000;  ///< 4000..4009: the open world container's
-constexpr std::size_t kCoinsAt = 4428;                ///< the profile's purse: platinum, gold, silver, copper
 
 bool known_slot(std::uint32_t s) {
     return s <= 30 || (s >= 251 && s <= 340) || (s >= 2000 && s <= 2015) || (s >= 2031 && s <= 2190) ||
@@ -85,8 +85,6 @@ std::optional<net::InvItem> item_of(const Json& j, std::uint32_t slot) {
     return item;
 }
 
-std::string quote(unsigned depth) { return std::string(depth > 0 ? depth - 1 : 0, '\\') + '"'; }
-
 class InventoryFeature final : public ZoneFeature {
 public:
     explicit InventoryFeature(const Json& doc) {
@@ -112,37 +110,36 @@ public:
         }
     }
 
-    void shape_profile(Bytes& profile, const ZoneContext&) const override {
-        for (std::size_t d = 0; d < 4; ++d)
-            for (std::size_t k = 0; k < 4; ++k)
-                profile[kCoinsAt + 4 * d + k] = static_cast<std::uint8_t>(coins_[d] >> (8 * k));
+    void stock(PlayerGoods& goods) override {
+        goods.items = std::move(held_);
+        goods.purse = coins_;
     }
 
     void on_zone_entry(const ZoneContext& zone) override {
         std::string payload;
-        for (const auto& [slot, item] : held_)  // a world container's things go out when it opens
-            if (!parent_of(slot) && slot < kWorldContainerSlots) payload += text(slot, 0) + '\0';
+        for (const auto& [slot, item] : zone.goods.items)  // a world container's things go out when it opens
+            if (!parent_of(slot) && slot < kWorldContainerSlots)
+                payload += held_item_text(zone.goods.items, slot) + '\0';
         zone.send(kInventoryOpcode, Bytes(payload.begin(), payload.end()));
     }
 
-    net::ItemMap* player_items() override { return &held_; }
-
-    std::optional<std::string> check(const ZoneContext&, const net::AppPacket& p) const override {
+    std::optional<std::string> check(const ZoneContext& zone, const net::AppPacket& p) const override {
+        const net::ItemMap& held = zone.goods.items;
         if (p.opcode != kMoveItemOpcode) return std::nullopt;
         if (p.payload.size() != 12) return fmt::format("{} bytes, not 12", p.payload.size());
         const std::uint32_t from = read_u32(p.payload, 0), to = read_u32(p.payload, 4), count = read_u32(p.payload, 8);
         if (!known_slot(from) || !known_slot(to)) return fmt::format("slot {} or {} is no item slot", from, to);
         if (from == to || (from != kCursor && to != kCursor))
             return fmt::format("{} to {}: every move goes through the cursor", from, to);
-        const auto src = held_.find(from);
-        if (src == held_.end()) return fmt::format("slot {} holds nothing", from);
+        const auto src = held.find(from);
+        if (src == held.end()) return fmt::format("slot {} holds nothing", from);
         const net::InvItem& moving = src->second;
-        const auto dst = held_.find(to);
-        if (to == kCursor && dst != held_.end()) return std::string("the cursor already holds an item");
+        const auto dst = held.find(to);
+        if (to == kCursor && dst != held.end()) return std::string("the cursor already holds an item");
         std::uint32_t least = 0, most = 0;  // the counts the move may carry
         if (moving.stackable) {
             const auto have = static_cast<std::uint32_t>(std::max(moving.count, 0));
-            if (dst == held_.end()) {
+            if (dst == held.end()) {
                 least = to == kCursor ? 1 : have;
                 most = have;
             } else if (dst->second.stackable && dst->second.item_id == moving.item_id) {
@@ -161,42 +158,38 @@ public:
 
     void answer(const ZoneContext& zone, const net::AppPacket& p) override {
         if (p.opcode != kMoveItemOpcode || check(zone, p)) return;
+        net::ItemMap& held = zone.goods.items;
         const std::uint32_t from = read_u32(p.payload, 0), to = read_u32(p.payload, 4), count = read_u32(p.payload, 8);
-        net::InvItem& moving = held_.at(from);
-        const auto dst = held_.find(to);
-        if (count > 0 && dst != held_.end()) {  // onto the same stack
+        net::InvItem& moving = held.at(from);
+        const auto dst = held.find(to);
+        if (count > 0 && dst != held.end()) {  // onto the same stack
             dst->second.count += static_cast<std::int32_t>(count);
             moving.count -= static_cast<std::int32_t>(count);
-            if (moving.count <= 0) held_.erase(from);
+            if (moving.count <= 0) held.erase(from);
         } else if (count > 0 && static_cast<std::int32_t>(count) < moving.count) {  // part of a stack
             net::InvItem part = moving;
             part.slot = to;
             part.count = static_cast<std::int32_t>(count);
             moving.count -= static_cast<std::int32_t>(count);
-            held_.insert_or_assign(to, std::move(part));
+            held.insert_or_assign(to, std::move(part));
         } else {  // the whole item, swapped with what the target held; bags keep their contents
             std::optional<net::InvItem> displaced;
-            if (dst != held_.end()) {
+            if (dst != held.end()) {
                 displaced = std::move(dst->second);
-                held_.erase(dst);
+                held.erase(dst);
             }
             net::InvItem whole = std::move(moving);
-            held_.erase(from);
-            net::swap_bag_contents(held_, from, to);
+            held.erase(from);
+            net::swap_bag_contents(held, from, to);
             whole.slot = to;
-            held_.insert_or_assign(to, std::move(whole));
+            held.insert_or_assign(to, std::move(whole));
             if (displaced) {
                 displaced->slot = from;
-                held_.insert_or_assign(from, std::move(*displaced));
+                held.insert_or_assign(from, std::move(*displaced));
             }
         }
         for (const std::uint32_t slot : {to, from})
-            if (held_.contains(slot)) {
-                const std::string item = text(slot, 0) + '\0';
-                Bytes message = ByteWriter().u32(kMovedItem).take();
-                message.insert(message.end(), item.begin(), item.end());
-                zone.send(kItemMessageOpcode, message);
-            }
+            if (held.contains(slot)) zone.send(kItemMessageOpcode, held_item_message(kMovedItem, held, slot));
     }
 
 private:
@@ -208,55 +201,9 @@ private:
         return std::nullopt;
     }
 
-    /// The serialized text of the item in `slot` at nesting `depth`, its bag's contents inside.
-    std::string text(std::uint32_t slot, unsigned depth) const {
-        const net::InvItem& i = held_.at(slot);
-        std::array<std::string, 11> header;
-        header.fill("0");
-        header[0] = i.stackable ? std::to_string(i.count) : "0";
-        header[2] = std::to_string(slot);
-        header[8] = i.stackable ? "0" : std::to_string(i.count);
-        std::array<std::string, 160> body;
-        body.fill("0");
-        body[0] = std::to_string(i.item_class);
-        body[1] = i.name;
-        body[4] = std::to_string(i.item_id);
-        body[6] = "1";  // not temporary
-        body[7] = i.droppable ? "1" : "0";
-        body[8] = std::to_string(i.size);
-        body[11] = std::to_string(i.icon);
-        body[97] = std::to_string(i.bag_slots);
-        body[98] = std::to_string(i.bag_size);
-        body[131] = std::to_string(i.stack_size);
-        body[133] = i.stackable ? "1" : "0";
-        if (i.book) {
-            body[101] = std::to_string(i.book->type);
-            body[102] = i.book->file;
-        }
-        // The item's further fields; those the structure above depends on stay as they are.
-        constexpr std::size_t kStructural[] = {0, 1, 4, 11, 97, 98, 101, 102, 131, 133};
-        if (i.details)
-            for (std::size_t f = 0; f < i.details->fields.size() && f < body.size(); ++f)
-                if (const auto v = i.details->fields[f];
-                    v && std::find(std::begin(kStructural), std::end(kStructural), f) == std::end(kStructural))
-                    body[f] = std::to_string(*v);
-
-        std::string out = depth > 0 ? quote(depth) : "";
-        for (const std::string& f : header) out += f + "|";
-        out += quote(depth + 1);
-        for (std::size_t f = 0; f < body.size(); ++f) out += (f ? "|" : "") + body[f];
-        out += quote(depth + 1);
-        for (std::uint8_t sub = 0; sub < 10; ++sub) {
-            out += "|";
-            const auto content = net::bag_slot(slot, sub);
-            if (i.item_class == 1 && content && held_.contains(*content)) out += text(*content, depth + 1);
-        }
-        if (depth > 0) out += quote(depth);
-        return out;
-    }
-
-    std::array<std::uint32_t, 4> coins_{};
-    net::ItemMap held_;  ///< every item the player has, by slot (the cursor is slot 30)
+    // What the scenario gives the player, until `stock` hands it to the zone server's goods.
+    Coins coins_{};
+    net::ItemMap held_;
 };
 
 }  // namespace

@@ -5,12 +5,25 @@
 #include <nlohmann/json.hpp>
 
 namespace ov::test {
+namespace {
 
-std::string item_text(const net::InvItem& i, const ItemHeader& h) {
+Bytes message_of(std::uint32_t purpose, const std::string& text) {
+    Bytes message = ByteWriter().u32(purpose).take();
+    message.insert(message.end(), text.begin(), text.end());
+    message.push_back(0);
+    return message;
+}
+
+std::string quote(unsigned depth) { return std::string(depth > 0 ? depth - 1 : 0, '\\') + '"'; }
+
+/// The text of an item in `slot` at nesting `depth`; a container's contents, when `items` holds
+/// them, nested inside.
+std::string text_at(const net::InvItem& i, std::uint32_t slot, const ItemHeader& h, const net::ItemMap* items,
+                    unsigned depth) {
     std::array<std::string, 11> header;
     header.fill("0");
     header[0] = i.stackable ? std::to_string(i.count) : "0";
-    header[2] = std::to_string(i.slot);
+    header[2] = std::to_string(slot);
     header[3] = std::to_string(h.price);
     if (h.in_stock) header[4] = std::to_string(*h.in_stock);
     header[8] = i.stackable ? "0" : std::to_string(i.count);
@@ -19,6 +32,7 @@ std::string item_text(const net::InvItem& i, const ItemHeader& h) {
     body[0] = std::to_string(i.item_class);
     body[1] = i.name;
     body[4] = std::to_string(i.item_id);
+    body[6] = "1";  // not temporary
     body[7] = i.droppable ? "1" : "0";
     body[8] = std::to_string(i.size);
     body[11] = std::to_string(i.icon);
@@ -26,20 +40,49 @@ std::string item_text(const net::InvItem& i, const ItemHeader& h) {
     body[98] = std::to_string(i.bag_size);
     body[131] = std::to_string(i.stack_size);
     body[133] = i.stackable ? "1" : "0";
-    std::string out;
+    if (i.book) {
+        body[101] = std::to_string(i.book->type);
+        body[102] = i.book->file;
+    }
+    // The item's further fields; those the structure above depends on stay as they are.
+    constexpr std::size_t kStructural[] = {0, 1, 4, 11, 97, 98, 101, 102, 131, 133};
+    if (i.details)
+        for (std::size_t f = 0; f < i.details->fields.size() && f < body.size(); ++f)
+            if (const auto v = i.details->fields[f];
+                v && std::find(std::begin(kStructural), std::end(kStructural), f) == std::end(kStructural))
+                body[f] = std::to_string(*v);
+
+    std::string out = depth > 0 ? quote(depth) : "";
     for (const std::string& f : header) out += f + "|";
-    out += '"';
+    out += quote(depth + 1);
     for (std::size_t f = 0; f < body.size(); ++f) out += (f ? "|" : "") + body[f];
-    out += '"';
-    for (int sub = 0; sub < 10; ++sub) out += "|";
+    out += quote(depth + 1);
+    for (std::uint8_t sub = 0; sub < 10; ++sub) {
+        out += "|";
+        const auto content = net::bag_slot(slot, sub);
+        if (items && i.item_class == 1 && content && items->contains(*content))
+            out += text_at(items->at(*content), *content, {}, items, depth + 1);
+    }
+    if (depth > 0) out += quote(depth);
     return out;
 }
 
+}  // namespace
+
+std::string item_text(const net::InvItem& item, const ItemHeader& header) {
+    return text_at(item, item.slot, header, nullptr, 0);
+}
+
 Bytes item_message(std::uint32_t purpose, const net::InvItem& item, const ItemHeader& header) {
-    const std::string text = item_text(item, header) + '\0';
-    Bytes message = ByteWriter().u32(purpose).take();
-    message.insert(message.end(), text.begin(), text.end());
-    return message;
+    return message_of(purpose, item_text(item, header));
+}
+
+std::string held_item_text(const net::ItemMap& items, std::uint32_t slot) {
+    return text_at(items.at(slot), slot, {}, &items, 0);
+}
+
+Bytes held_item_message(std::uint32_t purpose, const net::ItemMap& items, std::uint32_t slot) {
+    return message_of(purpose, held_item_text(items, slot));
 }
 
 std::uint32_t json_u32(const nlohmann::ordered_json& j, const char* key, std::uint32_t fallback) {

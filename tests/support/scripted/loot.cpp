@@ -1,25 +1,26 @@
 // Corpses to loot on the scripted zone server. A loot request (0x6f90) for a listed corpse is
 // answered with the loot response (0x7fe4, outcome 1 and the corpse's coins, which it gives only
-// once) and the corpse's items (item messages of the corpse purpose, 102); a request for one item
-// (0x7081) with its echo and the item itself in a free carried slot (purpose 103); the end
-// (0x2316) closes the corpse. A request for a spawn that is no corpse of the
-// list is refused (outcome 2).
+// once: they go into the player's purse, restated by a money update, 0x267c) and the corpse's
+// items (item messages of the corpse purpose, 102); a request for one item (0x7081) with its echo
+// and the item itself in a free place of the pack (purpose 103, support/scripted/goods.hpp), or,
+// when the pack is full, the echo with status -1 and a line saying so; the end (0x2316) closes the
+// corpse, and a corpse left with nothing leaves the world (0x55bc) for the rest of the session. A
+// request for a spawn that is no corpse of the list is refused (outcome 2). What is taken stays
+// taken across zone changes.
 //
 // Scenario keys:
 //   "corpses": [ {"spawn": 90,                         (the corpse's spawn id, listed in "spawns"
 //                                                      with "corpse": true)
 //                 "coins": [platinum, gold, silver, copper],
 //                 "items": [ {"slot": 0, "id": 1001, "name": "Rusty Short Sword", "icon": 592,
-//                             "count": 1, "stack": 1, "no_drop": false} ]} ],
-//   "loot_to": [26, 27, 28, 29]                         (the carried slots looted items go to,
-//                                                      in turn; default 26..29)
-// The inventory feature does not learn of looted items: they are the client's to show.
+//                             "count": 1, "stack": 1, "no_drop": false} ]} ]
 #include <fmt/format.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "support/loopback_peer.hpp"
+#include "support/scripted/goods.hpp"
 #include "support/scripted/item_text.hpp"
 #include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
@@ -33,11 +34,14 @@ constexpr std::uint16_t kLootRequestOpcode = 0x6f90;
 constexpr std::uint16_t kLootItemOpcode = 0x7081;
 constexpr std::uint16_t kEndLootOpcode = 0x2316;
 constexpr std::uint16_t kLootResponseOpcode = 0x7fe4;
+constexpr std::uint16_t kDeleteSpawnOpcode = 0x55bc;
 constexpr std::uint32_t kCorpseItem = 102;
+constexpr std::uint32_t kNoRoom = 0xffffffffu;  ///< the echo's status -1: not taken
 
 struct Corpse {
-    std::array<std::uint32_t, 4> coins{};  ///< platinum first
+    Coins coins{};
     std::map<std::uint16_t, net::InvItem> items;
+    bool gone = false;  ///< looted empty: no longer in the world
 };
 
 class LootFeature final : public ZoneFeature {
@@ -57,11 +61,11 @@ public:
                     if (auto item = scenario_item(j, slot)) corpse.items.insert_or_assign(slot, *item);
                 }
         }
-        if (const auto to = scenario.find("loot_to"); to != scenario.end() && to->is_array())
-            for (const Json& s : *to)
-                if (s.is_number_unsigned() && s.get<std::uint64_t>() >= 22 && s.get<std::uint64_t>() <= 29)
-                    loot_to_.push_back(s.get<std::uint32_t>());
-        if (loot_to_.empty()) loot_to_ = {26, 27, 28, 29};
+    }
+
+    bool removed_spawn(std::uint32_t spawn_id) const override {
+        const auto it = spawn_id <= 0xffff ? corpses_.find(static_cast<std::uint16_t>(spawn_id)) : corpses_.end();
+        return it != corpses_.end() && it->second.gone;
     }
 
     std::optional<std::string> check(const ZoneContext& zone, const net::AppPacket& p) const override {
@@ -99,36 +103,52 @@ public:
             const std::uint32_t id = read_u32(b, 0);
             const auto it = id <= 0xffff ? corpses_.find(static_cast<std::uint16_t>(id)) : corpses_.end();
             ByteWriter response;
-            if (it == corpses_.end()) {
+            if (it == corpses_.end() || it->second.gone) {
                 zone.send(kLootResponseOpcode, response.u8(2).zeros(19).take());
                 return;
             }
             open_ = id;
+            Corpse& corpse = it->second;
             response.u8(1).zeros(3);
-            for (const std::uint32_t c : it->second.coins) response.u32(c);
-            it->second.coins = {};
+            for (const std::uint32_t c : corpse.coins) response.u32(c);
             zone.send(kLootResponseOpcode, response.take());
-            for (const auto& [slot, item] : it->second.items)
+            if (corpse.coins != Coins{}) {
+                for (std::size_t d = 0; d < 4; ++d) zone.goods.purse[d] += corpse.coins[d];
+                corpse.coins = {};
+                send_purse(zone);
+            }
+            for (const auto& [slot, item] : corpse.items)
                 zone.send(kItemMessageOpcode, item_message(kCorpseItem, item));
         } else if (p.opcode == kLootItemOpcode) {
             const std::uint16_t slot = read_u16(b, 8);
-            zone.send(kLootItemOpcode, b);  // the echo, status 0: taken
             auto& items = corpses_.at(static_cast<std::uint16_t>(open_)).items;
-            net::InvItem item = items.at(slot);
+            const net::InvItem& item = items.at(slot);
+            if (!free_slot(zone.goods.items, item)) {
+                Bytes refused = b;
+                for (std::size_t k = 0; k < 4; ++k) refused[12 + k] = static_cast<std::uint8_t>(kNoRoom >> (8 * k));
+                zone.send(kLootItemOpcode, refused);
+                tell_player(zone, fmt::format("You have no room for the {}.", item.name));
+                return;
+            }
+            zone.send(kLootItemOpcode, b);  // the echo, status 0: taken
+            give(zone, item);
             items.erase(slot);
-            item.slot = loot_to_[next_to_++ % loot_to_.size()];
-            zone.send(kItemMessageOpcode, item_message(kReceivedItem, item));
         } else if (p.opcode == kEndLootOpcode) {
             // The client ended it itself: no loot-end message, which would arrive after a loot
-            // request the client may already have sent for the next corpse.
+            // request the client may already have sent for the next corpse. A corpse with
+            // nothing left leaves the world.
+            const auto it = corpses_.find(static_cast<std::uint16_t>(open_));
+            if (open_ != 0 && it != corpses_.end() && it->second.items.empty() && it->second.coins == Coins{}) {
+                Corpse& corpse = it->second;
+                corpse.gone = true;
+                zone.send(kDeleteSpawnOpcode, ByteWriter().u32(open_).take());
+            }
             open_ = 0;
         }
     }
 
 private:
     std::map<std::uint16_t, Corpse> corpses_;
-    std::vector<std::uint32_t> loot_to_;
-    std::size_t next_to_ = 0;
     std::uint32_t open_ = 0;  ///< the corpse being looted (0 none)
 };
 

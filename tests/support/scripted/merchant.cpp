@@ -1,26 +1,28 @@
 // Merchants on the scripted zone server. The open request (0x45f9) for a listed merchant is
 // answered with the merchant's welcome (0x45f9, command 1) and its stock (item messages of the
 // stock purpose, 100, with the unit price and the quantity in stock); a buy (0x221e) with its
-// echo and the item bought in a free carried slot (purpose 103); a sale (0x0e13) with its echo
-// at the item's price. The close (0x7e03) ends the visit. Each request's bytes are checked:
-// the merchant open, the player's own id, a stocked slot, the total at the unit price.
+// echo and the item bought in a free place of the pack (purpose 103, support/scripted/goods.hpp);
+// a sale (0x0e13) with its echo at one silver apiece. The price leaves or enters the player's
+// purse, which a money update (0x267c) restates; what is bought or sold joins or leaves the
+// player's goods. A purchase the purse cannot pay or the pack cannot hold is refused with a line.
+// The close (0x7e03) ends the visit. Each request's bytes are checked: the merchant open, the
+// player's own id, a stocked slot, the total at the unit price, a sale of something carried.
 //
 // Scenario keys:
 //   "merchants": [ {"spawn": 91,                       (the merchant's spawn id, listed in
 //                                                      "spawns" with "class": 41)
 //                   "stock": [ {"slot": 0, "id": 1006, "name": "Ration", "icon": 537,
 //                               "price": 5, "in_stock": -1,   (copper; -1: unlimited)
-//                               "stack": 20} ]} ],
-//   "bought_to": [26, 27, 28, 29]                      (the carried slots bought items go to,
-//                                                      in turn; default 26..29)
-// The inventory feature does not learn of bought or sold items: they are the client's to show.
+//                               "stack": 20} ]} ]
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "support/loopback_peer.hpp"
+#include "support/scripted/goods.hpp"
 #include "support/scripted/item_text.hpp"
 #include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
@@ -36,6 +38,7 @@ constexpr std::uint16_t kBuyOpcode = 0x221e;
 constexpr std::uint16_t kSellOpcode = 0x0e13;
 constexpr std::uint32_t kStockItem = 100;
 constexpr std::uint32_t kOneAsFloat = 0x3f800000;  ///< 1.0f
+constexpr std::uint32_t kSilver = 10;              ///< what a merchant pays for anything, in copper apiece
 
 struct Offer {
     net::InvItem item;
@@ -62,11 +65,6 @@ public:
                     stock.insert_or_assign(slot, std::move(o));
                 }
         }
-        if (const auto to = scenario.find("bought_to"); to != scenario.end() && to->is_array())
-            for (const Json& s : *to)
-                if (s.is_number_unsigned() && s.get<std::uint64_t>() >= 22 && s.get<std::uint64_t>() <= 29)
-                    bought_to_.push_back(s.get<std::uint32_t>());
-        if (bought_to_.empty()) bought_to_ = {26, 27, 28, 29};
     }
 
     std::optional<std::string> check(const ZoneContext& zone, const net::AppPacket& p) const override {
@@ -107,10 +105,16 @@ public:
                 if (b.size() != 16) return fmt::format("{} bytes, not 16", b.size());
                 if (read_u32(b, 0) != open_ || open_ == 0)
                     return fmt::format("sells to {}, not the open merchant", read_u32(b, 0));
-                const std::uint32_t slot = read_u32(b, 4);
+                const std::uint32_t slot = read_u32(b, 4), quantity = read_u32(b, 8);
                 if (!((slot >= 22 && slot <= 29) || (slot >= 251 && slot <= 330)))
                     return fmt::format("slot {} is not carried", slot);
-                if (read_u32(b, 8) == 0 || read_u32(b, 12) != 0) return std::string("quantity 0 or field 12 not 0");
+                if (quantity == 0 || read_u32(b, 12) != 0) return std::string("quantity 0 or field 12 not 0");
+                const auto sold = zone.goods.items.find(slot);
+                if (sold == zone.goods.items.end()) return fmt::format("slot {} holds nothing", slot);
+                const net::InvItem& item = sold->second;
+                const std::uint32_t held = item.stackable ? static_cast<std::uint32_t>(std::max(item.count, 1)) : 1;
+                if (quantity > held)
+                    return fmt::format("sells {} of the {} '{}' in slot {}", quantity, held, item.name, slot);
                 return std::nullopt;
             }
             default:
@@ -133,15 +137,33 @@ public:
         } else if (p.opcode == kCloseOpcode) {
             open_ = 0;
         } else if (p.opcode == kBuyOpcode) {
-            zone.send(kBuyOpcode, b);
             net::InvItem bought = offer_of(read_u32(b, 8))->item;
-            bought.slot = bought_to_[next_to_++ % bought_to_.size()];
             bought.count = static_cast<std::int32_t>(read_u32(b, 16));
-            zone.send(kItemMessageOpcode, item_message(kReceivedItem, bought));
+            const std::uint64_t purse = copper(zone.goods.purse), total = read_u32(b, 20);
+            if (purse < total) return tell_player(zone, fmt::format("You cannot afford the {}.", bought.name));
+            if (!free_slot(zone.goods.items, bought))
+                return tell_player(zone, fmt::format("You have no room for the {}.", bought.name));
+            zone.send(kBuyOpcode, b);
+            give(zone, std::move(bought));
+            zone.goods.purse = fewest_coins(purse - total);
+            send_purse(zone);
         } else if (p.opcode == kSellOpcode) {
-            // Every carried thing fetches one silver apiece here.
-            zone.send(kSellOpcode,
-                      ByteWriter().u32(open_).u32(read_u32(b, 4)).u32(read_u32(b, 8)).u32(10 * read_u32(b, 8)).take());
+            const std::uint32_t slot = read_u32(b, 4), quantity = read_u32(b, 8);
+            const std::uint64_t price = std::uint64_t{kSilver} * quantity;
+            zone.send(kSellOpcode, ByteWriter()
+                                       .u32(open_)
+                                       .u32(slot)
+                                       .u32(quantity)
+                                       .u32(static_cast<std::uint32_t>(
+                                           std::min<std::uint64_t>(price, std::numeric_limits<std::uint32_t>::max())))
+                                       .take());
+            net::InvItem& sold = zone.goods.items.at(slot);
+            if (sold.stackable && sold.count > static_cast<std::int32_t>(quantity))
+                sold.count -= static_cast<std::int32_t>(quantity);
+            else
+                take_away(zone.goods.items, slot);
+            zone.goods.purse = fewest_coins(copper(zone.goods.purse) + price);
+            send_purse(zone);
         }
     }
 
@@ -154,8 +176,6 @@ private:
     }
 
     std::map<std::uint32_t, std::map<std::uint32_t, Offer>> merchants_;
-    std::vector<std::uint32_t> bought_to_;
-    std::size_t next_to_ = 0;
     std::uint32_t open_ = 0;  ///< the merchant being visited (0 none)
 };
 

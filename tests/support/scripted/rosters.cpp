@@ -10,8 +10,11 @@
 //       action 0), the leader action 8, the lock action 17, the message action 35, a note 36.
 //   "guild": {"id": 7, "name": "Wardens of Dunmere",
 //             "members": [{"name": "Bob", "level": 12, "class": 1, "rank": 0, "zone": 2,
-//                          "note": "Keeps the gate"}, ...]}
-//     - the roster message (0x147d) goes out at zone entry; "zone" 0 is offline.
+//                          "note": "Keeps the gate"}, ...],
+//             "motd": "Gate watch at dusk.", "motd_by": "Hale"}
+//     - the roster message (0x147d) goes out at zone entry; "zone" 0 is offline. The guild's
+//       message of the day (0x475a: four zero bytes, the guild's name and who set it in 64 bytes
+//       each, four zero bytes, the text) follows it when "motd" is there.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@ namespace {
 
 constexpr std::uint16_t kRaidOpcode = 0x1f21;
 constexpr std::uint16_t kGuildRosterOpcode = 0x147d;
+constexpr std::uint16_t kGuildMotdOpcode = 0x475a;
 constexpr std::size_t kProfileGuild = 13036;
 constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
 
@@ -107,6 +111,14 @@ public:
             w.c_string(text(m, "note")).zeros(2).u16be(static_cast<std::uint16_t>(roster_number(m, "zone")));
         }
         zone.send(kGuildRosterOpcode, w.take());
+        if (const std::string motd = text(guild_, "motd"); !motd.empty())
+            zone.send(kGuildMotdOpcode, ByteWriter()
+                                            .zeros(4)
+                                            .fixed_string(text(guild_, "name"), 64)
+                                            .fixed_string(text(guild_, "motd_by"), 64)
+                                            .zeros(4)
+                                            .c_string(motd)
+                                            .take());
     }
 
 private:

@@ -3,8 +3,13 @@
 // start of the trade, 0x4048), he puts his items (item messages of the partner purpose, 101) and
 // coins (0x34c1) into the trade. When the player accepts the trade (0x0065) he accepts too
 // (0x0065) and the trade completes (0x6014); a cancel (0x2dc1) ends it. Coin moves into the
-// trade (0x7657 from the pack, 1, to the trade, 3) are checked. Every request's bytes are
-// checked: the player's own id, the partner asked, the trade open.
+// trade (0x7657 from the pack, 1, to the trade, 3) are checked and leave the player's purse. A
+// completed trade gives the player the partner's items (in free places of the pack, purpose 103)
+// and coins and takes what the player put in (the items in the trade slots 3000..3007, the coins);
+// a cancelled one gives the player's items and coins back; either way a money update (0x267c)
+// restates the purse. A trade whose items the pack cannot hold is cancelled by the partner
+// (0x2dc1) with a line saying so. Every request's bytes are checked: the player's own id, the
+// partner asked, the trade open, coins the pack holds.
 //
 // Scenario keys:
 //   "traders": [ {"spawn": 92,                         (the partner's spawn id, a player listed in
@@ -16,7 +21,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "game/entity_names.hpp"
 #include "support/loopback_peer.hpp"
+#include "support/scripted/goods.hpp"
 #include "support/scripted/item_text.hpp"
 #include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
@@ -33,9 +40,10 @@ constexpr std::uint16_t kCancelOpcode = 0x2dc1;
 constexpr std::uint16_t kCoinsOpcode = 0x34c1;
 constexpr std::uint16_t kCompletedOpcode = 0x6014;
 constexpr std::uint32_t kPartnerItem = 101;
+constexpr std::uint32_t kFirstTradeSlot = 3000, kLastTradeSlot = 3007;
 
 struct Trader {
-    std::array<std::uint32_t, 4> coins{};  ///< platinum first
+    Coins coins{};
     std::vector<net::InvItem> items;
 };
 
@@ -80,6 +88,8 @@ public:
                 if (read_u32(b, 0) != 1 || read_u32(b, 8) > 3 || read_u32(b, 12) != read_u32(b, 8) ||
                     read_u32(b, 16) == 0)
                     return std::string("not 1 -> 3 of one denomination (0..3) twice and an amount");
+                if (const std::uint32_t carried = zone.goods.purse[3 - read_u32(b, 8)]; read_u32(b, 16) > carried)
+                    return fmt::format("{} coins out of a pack holding {}", read_u32(b, 16), carried);
                 return std::nullopt;
             }
             default:
@@ -102,16 +112,60 @@ public:
             start(zone, read_u32(b, 0), true);
         } else if (p.opcode == kAcknowledgeOpcode && traders_.contains(read_u32(b, 0))) {
             start(zone, read_u32(b, 0), false);
+        } else if (p.opcode == kCoinMoveOpcode && read_u32(b, 4) == 3) {
+            const std::size_t d = 3 - read_u32(b, 8);
+            zone.goods.purse[d] -= read_u32(b, 16);
+            offered_coins_[d] += read_u32(b, 16);
         } else if (p.opcode == kAcceptOpcode) {
             zone.send(kAcceptOpcode, ByteWriter().u32(partner_).u32(0).take());
-            zone.send(kCompletedOpcode, {});
-            partner_ = 0;
+            complete(zone);
         } else if (p.opcode == kCancelOpcode) {
-            partner_ = 0;
+            give_back(zone);
         }
     }
 
 private:
+    /// The trade completes when the pack can hold the partner's items: they and his coins go to
+    /// the player, what the player offered goes to him. Otherwise he cancels it.
+    void complete(const ZoneContext& zone) {
+        const Trader& t = traders_.at(partner_);
+        net::ItemMap after = zone.goods.items;  // the pack as it will be, to find room in
+        for (std::uint32_t slot = kFirstTradeSlot; slot <= kLastTradeSlot; ++slot) take_away(after, slot);
+        for (const net::InvItem& item : t.items) {
+            const auto slot = free_slot(after, item);
+            if (!slot) {  // the client answers the cancel with its own, which gives the offer back
+                const entity::Entity* partner = zone.actor(partner_);
+                tell_player(zone, fmt::format("You have no room for what {} offers.",
+                                              partner ? entity::clean_name(partner->name) : "your partner"));
+                zone.send(kCancelOpcode, ByteWriter().u32(partner_).u32(0).take());
+                return;
+            }
+            after.emplace(*slot, item);
+        }
+        zone.send(kCompletedOpcode, {});
+        for (std::uint32_t slot = kFirstTradeSlot; slot <= kLastTradeSlot; ++slot) take_away(zone.goods.items, slot);
+        for (const net::InvItem& item : t.items) give(zone, item);
+        for (std::size_t d = 0; d < 4; ++d) zone.goods.purse[d] += t.coins[d];
+        offered_coins_ = {};
+        send_purse(zone);
+        partner_ = 0;
+    }
+
+    /// The trade ends without a deal: what the player put in comes back.
+    void give_back(const ZoneContext& zone) {
+        for (std::uint32_t slot = kFirstTradeSlot; slot <= kLastTradeSlot; ++slot) {
+            const auto offered = zone.goods.items.find(slot);
+            if (offered == zone.goods.items.end()) continue;
+            net::InvItem item = std::move(offered->second);
+            take_away(zone.goods.items, slot);
+            if (!give(zone, std::move(item))) tell_player(zone, "Your pack is full; what you offered is lost.");
+        }
+        for (std::size_t d = 0; d < 4; ++d) zone.goods.purse[d] += offered_coins_[d];
+        offered_coins_ = {};
+        send_purse(zone);
+        partner_ = 0;
+    }
+
     /// The trade opens with a partner: the start (when the player asked) and his offer.
     void start(const ZoneContext& zone, std::uint32_t partner, bool announce) {
         partner_ = partner;
@@ -129,6 +183,7 @@ private:
     std::map<std::uint32_t, Trader> traders_;
     std::uint32_t offered_ = 0;  ///< the partner whose request waits for the player
     std::uint32_t partner_ = 0;  ///< the partner of the open trade (0 none)
+    Coins offered_coins_{};      ///< what the player put into the open trade
 };
 
 }  // namespace

@@ -9,8 +9,8 @@
 //     (purpose 107); then, recipe or not, the combine result (0x0b40, empty);
 //   - the close: the container cleared (0x21ed: 1 and seven zeros). What lies inside stays
 //     there for the next time the station is opened.
-// While a station is open its things lie among the player's items that the inventory feature
-// keeps, in slots 4000..4009, so that the player's moves take them out and put things in.
+// While a station is open its things lie among the player's goods that the zone server keeps, in
+// slots 4000..4009, so that the player's moves take them out and put things in.
 // The checked bytes: the click is 8 bytes, a listed station of the player's zone and the
 // player's spawn id, never while a station is open; the combine is 4 bytes naming the world
 // container (1000) while one is open and holds something, and neither a bag nor a stack of more
@@ -121,7 +121,7 @@ public:
                     return fmt::format("container {}: no tradeskill bag here, and a station is {}", container,
                                        kWorldContainer);
                 if (!open_) return std::string("no station is open");
-                const auto inside = contents(zone, stations_[*open_]);
+                const auto inside = contents(zone);
                 if (inside.empty()) return fmt::format("station {} holds nothing to combine", stations_[*open_].object);
                 for (const auto& [slot, item] : inside)  // what the client refuses to combine
                     if (item.item_class == 1 || (item.stackable && item.count != 1))
@@ -180,32 +180,30 @@ private:
         return it == stations_.end() ? nullptr : &*it;
     }
 
-    /// While a station is open its things lie among the player's items (the inventory's, when
-    /// one keeps them) in slots 4000..4009, where the player's moves find them; the close takes
-    /// back what lies there then.
+    /// While a station is open its things lie among the player's goods in slots 4000..4009,
+    /// where the player's moves find them; the close takes back what lies there then.
     static void lend(const ZoneContext& zone, Station& s) {
-        if (!zone.items) return;
+        net::ItemMap& items = zone.goods.items;
         for (auto& [slot, item] : s.items) {
             item.slot = kFirstContainerSlot + slot;
-            zone.items->insert_or_assign(item.slot, std::move(item));
+            items.insert_or_assign(item.slot, std::move(item));
         }
         s.items.clear();
     }
     static void take_back(const ZoneContext& zone, Station& s) {
-        if (!zone.items) return;
+        net::ItemMap& items = zone.goods.items;
         for (std::uint32_t slot = 0; slot < 10; ++slot)
-            if (const auto it = zone.items->find(kFirstContainerSlot + slot); it != zone.items->end()) {
+            if (const auto it = items.find(kFirstContainerSlot + slot); it != items.end()) {
                 it->second.slot = slot;
                 s.items.insert_or_assign(slot, std::move(it->second));
-                zone.items->erase(it);
+                items.erase(it);
             }
     }
     /// What lies in the open station now, by its slot 0..9.
-    static std::map<std::uint32_t, net::InvItem> contents(const ZoneContext& zone, const Station& s) {
-        if (!zone.items) return s.items;
+    static std::map<std::uint32_t, net::InvItem> contents(const ZoneContext& zone) {
         std::map<std::uint32_t, net::InvItem> out;
         for (std::uint32_t slot = 0; slot < 10; ++slot)
-            if (const auto it = zone.items->find(kFirstContainerSlot + slot); it != zone.items->end())
+            if (const auto it = zone.goods.items.find(kFirstContainerSlot + slot); it != zone.goods.items.end())
                 out.emplace(slot, it->second);
         return out;
     }
@@ -213,7 +211,7 @@ private:
     /// The recipe whose ingredients are exactly what lies in the station: its ingredients go,
     /// what it makes lies in slot 0.
     static void combine(const ZoneContext& zone, Station& s) {
-        const auto inside = contents(zone, s);
+        const auto inside = contents(zone);
         std::vector<std::uint32_t> have;
         for (const auto& [slot, item] : inside) have.push_back(item.item_id);
         std::sort(have.begin(), have.end());
@@ -222,7 +220,7 @@ private:
         if (recipe == s.recipes.end()) return;
         for (const auto& [slot, item] : inside) {
             zone.send(kDeletedOpcode, ByteWriter().u32(kFirstContainerSlot + slot).u32(0xffffffffu).u32(0).take());
-            if (zone.items) zone.items->erase(kFirstContainerSlot + slot);
+            zone.goods.items.erase(kFirstContainerSlot + slot);
         }
         s.items.clear();
         net::InvItem made = recipe->make;

@@ -21,6 +21,18 @@ inline constexpr std::uint16_t kCoinMoveOpcode = 0x7657;
 inline constexpr std::uint16_t kTargetOpcode = 0x6c47;
 inline constexpr std::uint16_t kTargetConfirmOpcode = 0x1477;
 
+/// The player's statistics (each of seven), mana, full, as the profile carries them and the end
+/// of a cast restates them.
+inline constexpr std::uint32_t kPlayerStatistic = 75;
+inline constexpr std::uint32_t kPlayerMana = 100;
+
+/// The player's endurance, full, at a level with those statistics: 15 a level, and three
+/// fortieths of the level times a quarter of the four statistics that count (strength, stamina,
+/// dexterity, agility), as the client reckons the maximum.
+inline constexpr std::uint32_t full_endurance(std::uint32_t level) {
+    return 15 * level + 3 * level * (4 * kPlayerStatistic / 4) / 40;
+}
+
 /// The little-endian u16 at `at` (the caller checked the size).
 inline std::uint16_t read_u16(const Bytes& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));

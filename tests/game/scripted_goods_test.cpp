@@ -1,0 +1,303 @@
+// The player's goods on the scripted zone server, end to end below the application object: loot
+// goes into the pack's free places only, the corpse's coins and every sale, purchase and trade
+// reach the purse through the money update, an item's click effect is answered with a cast, and
+// the pack, the purse, the bank and a looted corpse stay as they are across a zone change.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "common/clock.hpp"
+#include "game/entity_events.hpp"
+#include "game/profile.hpp"
+#include "net/builders.hpp"
+#include "net/connect.hpp"
+#include "support/scripted_servers.hpp"
+
+namespace ov {
+namespace {
+
+using connect::Event;
+using Coins = std::array<std::uint32_t, 4>;
+
+// Bob's pack holds something in every general slot but 26; his backpack (23) has two places, the
+// first holding a torch. The corpse carries three things and some coins.
+constexpr const char* kGoodsDocument = R"({
+  "inventory": {"coins": [1, 2, 3, 4], "items": [
+    {"slot": 13, "id": 1001, "name": "Rusty Short Sword", "icon": 592},
+    {"slot": 22, "id": 1006, "name": "Ration", "count": 20, "stack": 20},
+    {"slot": 23, "id": 1005, "name": "Small Backpack", "bag_slots": 2, "bag_size": 2, "size": 2,
+     "contents": [{"index": 0, "id": 1009, "name": "Torch"}]},
+    {"slot": 24, "id": 1007, "name": "Water Flask", "count": 12, "stack": 20},
+    {"slot": 25, "id": 1004, "name": "Wooden Staff", "size": 3},
+    {"slot": 27, "id": 1052, "name": "Ember Wand", "click": 201, "details": {"39": 1500}},
+    {"slot": 28, "id": 1010, "name": "Iron Shield"},
+    {"slot": 29, "id": 1301, "name": "The Lay of Dunmere"}]},
+  "corpses": [{"spawn": 90, "coins": [0, 2, 5, 7], "items": [
+    {"slot": 0, "id": 1008, "name": "Bronze Ring"},
+    {"slot": 1, "id": 1011, "name": "Cracked Lantern"},
+    {"slot": 2, "id": 1002, "name": "Cloth Cap"}]}],
+  "merchants": [{"spawn": 91, "stock": [{"slot": 0, "id": 1006, "name": "Ration", "price": 5, "stack": 20}]}],
+  "traders": [{"spawn": 92, "coins": [0, 1, 0, 0], "items": [{"slot": 0, "id": 1063, "name": "Iron Bar"}]}],
+  "bank": {"coins": [3, 0, 0, 0]},
+  "inspect": {"10": {"message": "New here."}}
+})";
+
+test::ScriptedSpawn spawn(std::uint16_t id, const char* name, bool npc) {
+    test::ScriptedSpawn s;
+    s.actor.spawn_id = id;
+    s.actor.name = name;
+    s.actor.npc = npc;
+    s.actor.race = 1;
+    s.actor.hp_pct = 100;
+    return s;
+}
+
+struct ScriptedGoods : ::testing::Test {
+    ScriptedGoods() : servers(scenario()), conn(servers.auto_login(), clock) {}
+
+    static test::Scenario scenario() {
+        test::Scenario s;
+        s.characters = {"Bob"};
+        s.zones = {{1, "meadow"}, {2, "hollow"}};
+        test::ScriptedSpawn corpse = spawn(90, "a_rat's_corpse", true);
+        corpse.actor.corpse = true;
+        s.spawns = {spawn(10, "Bob", false), corpse, spawn(91, "Merchant_Tobin", true), spawn(92, "Pell", false)};
+        s.document = kGoodsDocument;
+        return s;
+    }
+    // Steps the client and the servers until `done` holds (bounded), keeping what the client
+    // would: the items by slot, the profile's purses, the zone's actors and every event.
+    bool run_until(const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            for (Event& e : conn.step()) {
+                if (auto* inv = e.get_if<Event::CharInventory>()) {
+                    items.clear();
+                    for (auto& item : inv->items) items[item.slot] = item;
+                }
+                if (auto* p = e.get_if<Event::ItemPacket>(); p && p->header.purpose == 103)
+                    for (auto& item : p->items) items[item.slot] = item;
+                if (auto* p = e.get_if<Event::PlayerProfile>()) {
+                    const auto parsed = profile::Profile::parse(p->bytes);
+                    if (parsed) purse = parsed->coins, bank = parsed->bank_coins;
+                }
+                if (auto* m = e.get_if<Event::MoneyUpdate>()) purse = m->coins;
+                if (auto* list = e.get_if<Event::SpawnList>()) {
+                    world = entity::World{};
+                    entity::apply(world, *list);
+                }
+                if (auto* gone = e.get_if<Event::DeleteSpawn>()) world.remove_spawn(gone->bytes);
+                if (auto* line = e.get_if<Event::ChatLine>()) lines.push_back(line->text);
+                events.push_back(std::move(e));
+            }
+            if (conn.phase == connect::Phase::Failed) break;
+            servers.pump(std::chrono::milliseconds(20));
+            servers.walk(0.1f);
+        }
+        return done();
+    }
+    template <class T>
+    std::size_t count() const {
+        return static_cast<std::size_t>(
+            std::count_if(events.begin(), events.end(), [](const Event& e) { return e.is<T>(); }));
+    }
+    template <class T>
+    const T* last() const {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (const T* t = it->get_if<T>()) return t;
+        return nullptr;
+    }
+    bool in_world() {
+        return run_until([&] { return conn.phase == connect::Phase::InWorld && !items.empty(); });
+    }
+    // Out to the other zone and back: both zone entries answered.
+    void cross_and_return() {
+        for (const std::uint16_t zone : {2, 1}) {
+            const std::size_t entries = count<Event::EnteredWorld>();
+            ASSERT_TRUE(conn.request_zone(zone, 0, 0, 0));
+            ASSERT_TRUE(run_until([&] { return conn.zone_change_approved; }));
+            ASSERT_TRUE(conn.rezone());
+            ASSERT_TRUE(run_until([&] { return count<Event::EnteredWorld>() > entries; }));
+        }
+    }
+    void send(std::uint16_t opcode, const Bytes& payload) { ASSERT_TRUE(conn.send_raw(opcode, payload)); }
+
+    ManualClock clock;
+    test::ScriptedServers servers;
+    connect::Connection conn;
+    std::map<std::uint32_t, net::InvItem> items;
+    Coins purse{}, bank{};
+    entity::World world;
+    std::vector<std::string> lines;
+    std::vector<Event> events;
+};
+
+constexpr std::uint16_t kLootItem = 0x7081, kMove = 0x420f, kSell = 0x0e13, kBuy = 0x221e, kCoins = 0x7657;
+
+TEST_F(ScriptedGoods, LootFillsFreePlacesOnlyAndSalesAndCoinsReachThePurseAcrossZoneChanges) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    EXPECT_EQ(purse, (Coins{1, 2, 3, 4}));
+    EXPECT_EQ(bank, (Coins{3, 0, 0, 0}));
+
+    // The corpse's coins go into the purse as they are.
+    send(0x6f90, net::build_loot_request(90));
+    ASSERT_TRUE(run_until([&] { return count<Event::MoneyUpdate>() == 1; }));
+    EXPECT_EQ(purse, (Coins{1, 4, 8, 11}));
+
+    // The ring goes to the one free general slot, the lantern into the backpack's free place;
+    // nothing else is touched.
+    send(kLootItem, net::build_loot_item(90, 10, 0, 0));
+    send(kLootItem, net::build_loot_item(90, 10, 1, 0));
+    ASSERT_TRUE(run_until([&] { return count<Event::LootItemEcho>() == 2 && items.contains(262); }));
+    EXPECT_EQ(items.at(26).name, "Bronze Ring");
+    EXPECT_EQ(items.at(262).name, "Cracked Lantern");
+    EXPECT_EQ(items.at(261).name, "Torch");
+    EXPECT_EQ(items.at(27).name, "Ember Wand");
+    EXPECT_EQ(items.at(25).name, "Wooden Staff");
+
+    // The pack is full: the cap stays on the corpse, refused with a line.
+    send(kLootItem, net::build_loot_item(90, 10, 2, 0));
+    ASSERT_TRUE(run_until([&] { return count<Event::LootItemEcho>() == 3; }));
+    EXPECT_EQ(last<Event::LootItemEcho>()->word3, 0xffffffffu);
+    ASSERT_TRUE(run_until([&] { return !lines.empty(); }));
+    EXPECT_EQ(lines.back(), "You have no room for the Cloth Cap.");
+    send(0x2316, net::build_end_loot_request(90));
+
+    // The ring sold: the price (one silver) reaches the purse as the fewest coins.
+    send(0x45f9, net::build_shop_request(91, 10));
+    send(kSell, net::build_shop_player_sell(91, 26, 1));
+    ASSERT_TRUE(run_until([&] { return count<Event::MoneyUpdate>() == 2; }));
+    EXPECT_EQ(purse, (Coins{1, 5, 0, 1}));
+    // Two rations bought at 5 copper go to the place the ring left.
+    send(kBuy, net::build_shop_player_buy(91, 10, 0, 2, 10));
+    ASSERT_TRUE(run_until([&] { return count<Event::MoneyUpdate>() == 3; }));
+    EXPECT_EQ(purse, (Coins{1, 4, 9, 1}));
+    EXPECT_EQ(items.at(26).name, "Ration");
+    EXPECT_EQ(items.at(26).count, 2);
+    // A platinum piece into the bank.
+    send(kCoins, ByteWriter().u32(1).u32(2).u32(3).u32(3).u32(1).take());
+    ASSERT_TRUE(run_until([&] { return servers.goods().bank[0] == 4; }));
+    send(0x7e03, net::build_shop_end(91, 10));
+
+    // Across a zone change and back everything stays: the pack, both purses, the corpse with the
+    // cap it still holds.
+    const auto pack = items;
+    cross_and_return();
+    ASSERT_TRUE(run_until([&] { return world.find(90) != nullptr; }));
+    EXPECT_EQ(items.size(), pack.size());
+    for (const auto& [slot, item] : pack) EXPECT_EQ(items.count(slot) ? items.at(slot).name : "-", item.name) << slot;
+    EXPECT_EQ(purse, (Coins{0, 4, 9, 1}));
+    EXPECT_EQ(bank, (Coins{4, 0, 0, 0}));
+
+    // The rations sold make room; the cap is looted, and the corpse, empty, leaves the world for
+    // good.
+    send(0x45f9, net::build_shop_request(91, 10));
+    send(kSell, net::build_shop_player_sell(91, 26, 2));
+    ASSERT_TRUE(run_until([&] { return count<Event::MoneyUpdate>() == 4; }));
+    EXPECT_EQ(purse, (Coins{0, 5, 1, 1}));
+    send(0x7e03, net::build_shop_end(91, 10));
+    send(0x6f90, net::build_loot_request(90));
+    send(kLootItem, net::build_loot_item(90, 10, 2, 0));
+    ASSERT_TRUE(run_until([&] { return items.contains(26) && items.at(26).name == "Cloth Cap"; }));
+    send(0x2316, net::build_end_loot_request(90));
+    ASSERT_TRUE(run_until([&] { return world.find(90) == nullptr; }));
+    cross_and_return();
+    ASSERT_TRUE(run_until([&] { return world.find(91) != nullptr; }));
+    EXPECT_EQ(world.find(90), nullptr);
+    EXPECT_EQ(items.at(26).name, "Cloth Cap");
+    EXPECT_EQ(servers.faults(), std::vector<std::string>{});
+}
+
+TEST_F(ScriptedGoods, RequestsTheGoodsCannotAnswerAreFaults) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    send(0x45f9, net::build_shop_request(91, 10));
+    ASSERT_TRUE(run_until([&] { return count<Event::MerchantOpen>() == 1; }));
+    struct Wrong {
+        std::uint16_t opcode;
+        Bytes payload;
+        const char* fault;
+    };
+    const Wrong wrong[] = {
+        {kSell, net::build_shop_player_sell(91, 26, 1), "slot 26 holds nothing"},
+        {kSell, net::build_shop_player_sell(91, 24, 13), "sells 13 of the 12 'Water Flask' in slot 24"},
+        {kCoins, ByteWriter().u32(1).u32(2).u32(3).u32(3).u32(2).take(), "2 coins out of a pack holding 1"},
+        {kCoins, ByteWriter().u32(2).u32(1).u32(3).u32(3).u32(4).take(), "4 coins out of a bank holding 3"},
+        {0x304b, net::build_cast_spell(10, 201, 25, 10), "the Wooden Staff in slot 25 does not cast spell 201"},
+        {0x304b, net::build_cast_spell(10, 201, 26, 10), "slot 26 holds nothing"},
+    };
+    for (const Wrong& w : wrong)
+        EXPECT_EQ(servers.check(test::Role::Zone, net::AppPacket{w.opcode, w.payload}).value_or("fine"),
+                  std::string(w.fault));
+}
+
+TEST_F(ScriptedGoods, TheWandsClickEffectIsCastAndEnds) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    send(0x304b, net::build_cast_spell(10, 201, 27, 10));
+    ASSERT_TRUE(run_until([&] { return count<Event::BeginCast>() == 1; }));
+    const auto* begin = last<Event::BeginCast>();
+    EXPECT_EQ(begin->caster_id, 10);
+    EXPECT_EQ(begin->spell_id, 201);
+    EXPECT_EQ(begin->cast_time_ms, 1500u);
+    // A second cast while the first runs is a fault; the end comes once the cast time passed.
+    EXPECT_EQ(servers.check(test::Role::Zone, net::AppPacket{0x304b, net::build_cast_spell(10, 201, 27, 10)}),
+              "spell 201 cast while spell 201 is being cast");
+    ASSERT_TRUE(run_until([&] { return count<Event::PlayerResources>() == 1; }));
+    const auto* end = last<Event::PlayerResources>();
+    EXPECT_FALSE(end->flag);
+    EXPECT_EQ(end->word2, 201u);
+    ASSERT_TRUE(run_until([&] { return !lines.empty(); }));
+    EXPECT_EQ(lines.back(), "Your Ember Wand flares.");
+    EXPECT_EQ(servers.faults(), std::vector<std::string>{});
+}
+
+TEST_F(ScriptedGoods, ATradeGivesAndTakesItemsAndCoinsAndACancelGivesThemBack) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    // The staff and one platinum into a trade with Pell, then cancelled: both come back.
+    send(0x372f, net::build_trade_request(92, 10));
+    ASSERT_TRUE(run_until([&] { return count<Event::TradeStarted>() > 0; }));
+    send(kMove, net::build_move_item(25, 30, 0));
+    send(kMove, net::build_move_item(30, 3000, 0));
+    send(kCoins, ByteWriter().u32(1).u32(3).u32(3).u32(3).u32(1).take());
+    ASSERT_TRUE(run_until([&] { return servers.goods().items.contains(3000) && servers.goods().purse[0] == 0; }));
+    send(0x2dc1, net::build_cancel_trade(10));
+    ASSERT_TRUE(run_until([&] { return purse == Coins{1, 2, 3, 4} && servers.goods().items.contains(25); }));
+    EXPECT_EQ(servers.goods().items.at(25).name, "Wooden Staff");  // the first free place
+    EXPECT_FALSE(servers.goods().items.contains(3000));
+
+    // Again, accepted: the staff goes, the bar (into the place the staff left) and a gold piece
+    // come, the platinum is gone.
+    const std::size_t started = count<Event::TradeStarted>();
+    send(0x372f, net::build_trade_request(92, 10));
+    ASSERT_TRUE(run_until([&] { return count<Event::TradeStarted>() > started; }));
+    send(kMove, net::build_move_item(25, 30, 0));
+    send(kMove, net::build_move_item(30, 3000, 0));
+    send(kCoins, ByteWriter().u32(1).u32(3).u32(3).u32(3).u32(1).take());
+    send(0x0065, net::build_trade_accept(10));
+    ASSERT_TRUE(run_until([&] { return count<Event::TradeFinished>() == 1; }));
+    EXPECT_TRUE(last<Event::TradeFinished>()->completed);
+    ASSERT_TRUE(run_until([&] { return purse == Coins{0, 3, 3, 4}; }));
+    EXPECT_EQ(servers.goods().items.at(25).name, "Iron Bar");
+    EXPECT_FALSE(servers.goods().items.contains(3000));
+    EXPECT_FALSE(servers.goods().items.contains(26));
+    EXPECT_EQ(servers.faults(), std::vector<std::string>{});
+}
+
+TEST_F(ScriptedGoods, InspectingYourselfShowsWhatYouWear) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    send(0x775d, net::build_inspect(10, 10));
+    ASSERT_TRUE(run_until([&] { return count<Event::InspectAnswer>() == 1; }));
+    const net::InspectAnswer& a = last<Event::InspectAnswer>()->answer;
+    EXPECT_EQ(a.message, "New here.");
+    std::vector<std::string> worn;
+    for (const net::InspectItem& item : a.items)
+        if (!item.name.empty()) worn.push_back(item.name);
+    EXPECT_EQ(worn, std::vector<std::string>{"Rusty Short Sword"});
+}
+
+}  // namespace
+}  // namespace ov
