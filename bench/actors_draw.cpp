@@ -19,6 +19,7 @@
 #include "game/entity.hpp"
 #include "platform/gpu_context.hpp"
 #include "world/actor_motion.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace {
@@ -36,6 +37,7 @@ enum class Content { Clear, Zone, Actors };
 
 struct Bench {
     fs::path assets;
+    gltf::AssetFolders folders;
     std::unique_ptr<gpu::Context> gpu;
     std::unique_ptr<zone::ZoneMesh> mesh;
     std::unique_ptr<frame::Renderers> r;
@@ -61,7 +63,8 @@ struct Bench {
         const std::string cmd = "'" + std::string(OV_DEMO_CONTENT_TOOL) + "' '" + assets.string() + "' > /dev/null";
         if (std::system(cmd.c_str()) != 0) return false;
         const fs::path zone_dir = assets / "zones" / "dunmere2";
-        auto loaded = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string());
+        folders = gltf::AssetFolders{assets};
+        auto loaded = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string(), folders);
         auto context = gpu::Context::offscreen();
         if (!loaded || !context) return false;
         mesh = std::make_unique<zone::ZoneMesh>(std::move(*loaded));
@@ -77,9 +80,9 @@ struct Bench {
         if (!built) return false;
         r = std::make_unique<frame::Renderers>(std::move(*built));
         if (!r->load_zone(*gpu, *mesh, zone_dir, camera)) return false;
-        r->load_actors(*gpu, (assets / "chars" / "hum.gltf").string(), assets / "chars", camera, false);
+        r->load_actors(*gpu, (assets / "chars" / "hum.gltf").string(), assets / "chars", folders, camera, false);
         const player_avatar::Build b{
-            *gpu, r->sun, r->preview_sun, false, assets / "chars", std::nullopt, assets / "weapons"};
+            *gpu, r->sun, r->preview_sun, false, assets / "chars", std::nullopt, assets / "weapons", folders};
         r->avatar.set_weapon(b, 0, 1);
         r->avatar.set_weapon(b, 1, 2);
 
@@ -149,7 +152,7 @@ struct Bench {
                                   mesh.get(),
                                   colors,
                                   std::nullopt,
-                                  {assets / "chars", std::nullopt},
+                                  {assets / "chars", std::nullopt, folders},
                                   assets / "weapons",
                                   false,
                                   "l01",

@@ -20,6 +20,7 @@
 #include "platform/gpu_context.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace {
@@ -51,7 +52,7 @@ struct Bench {
         test::Process gen(build_dir() / "tools" / "demo_content" / "ov_demo_content", {assets.path().string()});
         if (gen.wait(60s) != 0) return nullptr;
         const fs::path zone_dir = assets.path() / "zones" / "dunmere2";
-        auto mesh = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string());
+        auto mesh = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string(), gltf::AssetFolders{assets.path()});
         if (!mesh) return nullptr;
         auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
         if (!gpu) return nullptr;

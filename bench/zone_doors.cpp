@@ -13,6 +13,7 @@
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "world/doors.hpp"
+#include "world/gltf.hpp"
 #include "world/world_objects.hpp"
 #include "world/zone_mesh.hpp"
 
@@ -89,10 +90,11 @@ void BM_LoadZoneWithDoorsAndObjects(benchmark::State& state) {
     std::size_t door_vertices = 0, object_vertices = 0, mesh_bytes = 0, issues = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        auto terrain = ov::zone::ZoneMesh::load((d.zone_dir() / "dunmere2.gltf").string());
+        const ov::gltf::AssetFolders folders{d.assets.path()};
+        auto terrain = ov::zone::ZoneMesh::load((d.zone_dir() / "dunmere2.gltf").string(), folders);
         const auto t1 = Clock::now();
-        auto door_scene = ov::doors::DoorScene::load_with_global(d.zone_dir() / "objects",
-                                                                 d.assets.path() / "objects" / "global", d.doors);
+        auto door_scene = ov::doors::DoorScene::load_with_global(
+            d.zone_dir() / "objects", d.assets.path() / "objects" / "global", d.doors, folders);
         const auto t2 = Clock::now();
         auto object_scene = ov::world_objects::Scene::load(d.assets.path(), "dunmere2", d.objects);
         const auto t3 = Clock::now();
@@ -132,8 +134,9 @@ BENCHMARK(BM_LoadZoneWithDoorsAndObjects)->Unit(benchmark::kMillisecond);
 
 void BM_TickEveryDoorMoving(benchmark::State& state) {
     Demo& d = demo();
-    auto loaded = ov::doors::DoorScene::load_with_global(d.zone_dir() / "objects",
-                                                         d.assets.path() / "objects" / "global", d.doors);
+    auto loaded =
+        ov::doors::DoorScene::load_with_global(d.zone_dir() / "objects", d.assets.path() / "objects" / "global",
+                                               d.doors, ov::gltf::AssetFolders{d.assets.path()});
     if (!loaded.scene) {
         state.SkipWithError("no door scene");
         return;

@@ -99,6 +99,7 @@ void BM_LoadTerrain(benchmark::State& state) {
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     ov::test::TempDir dir("ov-bench");
     const std::string path = terrain(dir).string();
+    const ov::gltf::AssetFolders folders{dir.path()};
     // The machine is shared: each figure is the best of its runs, which a busy neighbour can
     // only slow down.
     double library_seconds = 1e9, load_seconds = 1e9, library_peak = 0, load_peak = 0;
@@ -111,7 +112,7 @@ void BM_LoadTerrain(benchmark::State& state) {
 
         base = start_phase();
         const auto t0 = std::chrono::steady_clock::now();
-        auto mesh = ov::zone::ZoneMesh::load_gltf(path);
+        auto mesh = ov::zone::ZoneMesh::load_gltf(path, folders);
         const auto t1 = std::chrono::steady_clock::now();
         load_peak = std::max(load_peak, rss_mb().second - base);
         if (!mesh) return state.SkipWithError(mesh.error().c_str());

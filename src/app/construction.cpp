@@ -38,7 +38,7 @@ struct Build {
 
 // 1. The start-up zone. Without it there is nothing to show.
 Result<void> load_startup_zone(State& s, const Build& b) {
-    auto zone = zone::ZoneMesh::load(b.startup.zone_file);
+    auto zone = zone::ZoneMesh::load(b.startup.zone_file, s.zone.asset_folders);
     if (!zone) return fail("load zone mesh: " + zone.error());
     app_log().info("zone {} verts / {} tris", zone->vertices.size(), zone->indices.size() / 3);
     s.zone.terrain = std::move(*zone);
@@ -93,11 +93,24 @@ Result<void> build_renderers(State& s, const glm::mat4& view) {
     return {};
 }
 
-// 15. The folders of the character and held-item models.
+// 15. The folders of the character and held-item models; and the folders the client was given,
+// whose files alone a model may name as its buffers and textures: the assets, the door models
+// beside the executable, CHARS_DIR, and the folders of the start-up zone and player model when
+// the command line names them from elsewhere.
 void model_folders(State& s, const Build& b) {
     const auto chars = b.env().raw("CHARS_DIR");
     s.chars_dir = chars ? fs::path(std::string(*chars)) : b.assets / "chars";
     s.weapons_dir = b.assets / "weapons";
+    gltf::AssetFolders& folders = s.zone.asset_folders;
+    folders = gltf::AssetFolders{b.assets};
+    if (b.exe_dir) folders.add(*b.exe_dir / "door-assets");
+    folders.add(s.chars_dir);
+    auto folder_of = [](const std::string& file) {
+        const fs::path parent = fs::path(file).parent_path();
+        return parent.empty() ? fs::path(".") : parent;
+    };
+    folders.add(folder_of(b.startup.zone_file));
+    if (b.startup.model_file) folders.add(folder_of(*b.startup.model_file));
 }
 
 // 10, 14, 15, 16. The player model with its metrics and clips, its renderer, the crowd models
@@ -105,7 +118,7 @@ void model_folders(State& s, const Build& b) {
 // so only with a GPU).
 void load_actors(State& s, const Build& b, const glm::mat4& view, std::optional<actor_stage::CrowdFiles> crowd) {
     if (s.gpu && s.renderers) {
-        s.renderers->load_actors(*s.gpu, b.startup.model_file, s.chars_dir, view,
+        s.renderers->load_actors(*s.gpu, b.startup.model_file, s.chars_dir, s.zone.asset_folders, view,
                                  render::zvf_source_shaders(b.env().raw("ZVF_SOURCE_SHADERS")));
         if (crowd) s.renderers->load_crowd(*s.gpu, std::move(*crowd), view);
     }
@@ -218,12 +231,12 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
                       : std::nullopt,
                   asset_root(startup.executable)};
 
-    // 15, begun first. The crowd models' files are read on threads of their own while the steps
-    // below run; their renderers are built on this thread at step 15. Only a window has a GPU
-    // to draw them with.
+    // 15, begun first: the model folders, which the start-up zone's load needs too. The crowd
+    // models' files are read on threads of their own while the steps below run; their renderers
+    // are built on this thread at step 15. Only a window has a GPU to draw them with.
     model_folders(s, b);
     std::optional<actor_stage::CrowdFiles> crowd;
-    if (window) crowd = actor_stage::CrowdFiles::read(s.chars_dir);
+    if (window) crowd = actor_stage::CrowdFiles::read(s.chars_dir, s.zone.asset_folders);
 
     if (auto r = load_startup_zone(s, b); !r) return fail(r.error());
     // The settings come before the surface: its present mode and samples are theirs.

@@ -216,7 +216,7 @@ std::optional<player_avatar::Build> State::avatar_build() const {
     if (!gpu || !renderers) return std::nullopt;
     return player_avatar::Build{
         *gpu,           renderers->sun, renderers->preview_sun, renderers->zvf_source_shaders, chars_dir,
-        zone.chars_dir, weapons_dir};
+        zone.chars_dir, weapons_dir,    zone.asset_folders};
 }
 
 bool State::set_player_model(std::uint32_t race, std::uint8_t gender, std::uint8_t face) {

@@ -90,7 +90,7 @@ std::optional<gpu::SurfaceError> State::render() {
                               &zone.terrain,
                               environment.lighting.actor_colors,
                               encoded ? environment::actor(*encoded, 1.0f) : std::nullopt,
-                              {chars_dir, zone.chars_dir},
+                              {chars_dir, zone.chars_dir, zone.asset_folders},
                               weapons_dir,
                               renderers && renderers->zvf_source_shaders,
                               player_clip,

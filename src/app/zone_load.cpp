@@ -55,7 +55,7 @@ bool State::load_zone(const std::string& short_name) {
         fail_zone_load(*name, zone_cycle::kTerrainMissing);
         return false;
     }
-    auto mesh = zone::ZoneMesh::load(terrain_file.string());
+    auto mesh = zone::ZoneMesh::load(terrain_file.string(), zone.asset_folders);
     if (!mesh) {
         fail_zone_load(*name, mesh.error());
         return false;
@@ -116,7 +116,7 @@ void State::load_doors() {
     if (name.empty()) return;
     const fs::path dir = zone_cycle::door_model_dir(*zone.executable_folder, name);
     auto built = doors::DoorScene::load_with_global(dir, zone_cycle::global_door_dir(*zone.executable_folder),
-                                                    session.zone_objects.doors);
+                                                    session.zone_objects.doors, zone.asset_folders);
     warn_issues("door", built.issues);
     if (!built.issues.empty())
         push_chat(fmt::format("{} door asset/motion issues; see client log.", built.issues.size()));

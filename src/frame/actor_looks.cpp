@@ -39,7 +39,7 @@ Result<Look> load_look(std::string_view key, const ModelDirs& dirs, std::filesys
     const std::filesystem::path path =
         asset_path::character_outfit_path(dirs.chars, dirs.zone_chars, full.model, full.head, robe);
     if (path_out) *path_out = path;
-    auto model = skinned::SkinnedModel::load_gltf_animated(path.string(), dirs.chars);
+    auto model = skinned::SkinnedModel::load_gltf_animated(path.string(), dirs.chars, dirs.folders);
     if (!model) return fail(model.error());
     model->set_classic_body_skin(full.skin);
     model->set_classic_face(full.face);

@@ -54,10 +54,11 @@ bool drawn_lying(const entity::Entity& e);
 /// The clips and metrics of a loaded model.
 Look make_look(skinned::SkinnedModel model);
 
-/// Where the model files are.
+/// Where the model files are, and the folders their buffers and textures must lie in.
 struct ModelDirs {
     std::filesystem::path chars;                      ///< CHARS_DIR, else the assets' "chars"
     std::optional<std::filesystem::path> zone_chars;  ///< the current zone's "chars" folder
+    const gltf::AssetFolders& folders;
 };
 
 /// Loads the model of an appearance key (its outfit file with the key's head variant and robe,

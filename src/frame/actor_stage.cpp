@@ -8,6 +8,7 @@
 #include "render/shadow.hpp"
 #include "world/actor_motion.hpp"
 #include "world/asset_path.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::actor_stage {
 
@@ -65,12 +66,12 @@ CrowdFiles::CrowdFiles(CrowdFiles&&) noexcept = default;
 CrowdFiles& CrowdFiles::operator=(CrowdFiles&&) noexcept = default;
 CrowdFiles::~CrowdFiles() = default;  // each future of std::async waits for its thread
 
-CrowdFiles CrowdFiles::read(const std::filesystem::path& chars_dir) {
+CrowdFiles CrowdFiles::read(const std::filesystem::path& chars_dir, const gltf::AssetFolders& folders) {
     CrowdFiles out;
     for (const std::string_view code : kStartupLooks)
-        out.reads_->files.push_back(std::async(std::launch::async, [chars_dir, code] {
+        out.reads_->files.push_back(std::async(std::launch::async, [chars_dir, folders, code] {
             const auto path = asset_path::character_model_path(chars_dir, std::nullopt, code);
-            auto model = skinned::SkinnedModel::load_gltf_animated(path.string(), chars_dir);
+            auto model = skinned::SkinnedModel::load_gltf_animated(path.string(), chars_dir, folders);
             if (!model) return File{std::string(code), path, fail(model.error())};
             return File{std::string(code), path, actor_looks::make_look(std::move(*model))};
         }));
@@ -105,8 +106,9 @@ std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b,
 }
 
 std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b, const std::filesystem::path& chars_dir,
+                                                               const gltf::AssetFolders& folders,
                                                                const glm::mat4& camera) {
-    return load_crowd_races(b, CrowdFiles::read(chars_dir), camera);
+    return load_crowd_races(b, CrowdFiles::read(chars_dir, folders), camera);
 }
 
 void upload_actor_group(render::SkinnedRenderer& r, WGPUQueueImpl* queue, std::span<const Mat4> palette,
@@ -287,7 +289,7 @@ void ActorStage::load_held(const Builder& b, const FrameInputs& in) {
         const auto path = asset_path::equipment_model_path(in.weapons_dir, item);
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) {
-            if (auto model = skinned::SkinnedModel::load_gltf(path.string())) {
+            if (auto model = skinned::SkinnedModel::load_gltf(path.string(), in.dirs.folders)) {
                 const auto rest = model->joint_matrices("", 0.0f);
                 if (auto r = b.make(*model, rest, in.view.view_proj, std::nullopt))
                     entry = HeldItemModel{std::move(*r), mount_correction(model->bounds_min, model->bounds_max)};

@@ -115,8 +115,8 @@ public:
         Result<actor_looks::Look> look;
     };
 
-    /// Starts the four reads.
-    static CrowdFiles read(const std::filesystem::path& chars_dir);
+    /// Starts the four reads; the models' buffers and textures must lie inside `folders`.
+    static CrowdFiles read(const std::filesystem::path& chars_dir, const gltf::AssetFolders& folders);
 
     CrowdFiles(CrowdFiles&&) noexcept;
     CrowdFiles& operator=(CrowdFiles&&) noexcept;
@@ -139,6 +139,7 @@ std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b,
                                                                const glm::mat4& camera);
 /// The same, reading the files of `chars_dir` first.
 std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b, const std::filesystem::path& chars_dir,
+                                                               const gltf::AssetFolders& folders,
                                                                const glm::mat4& camera);
 
 /// The lighting of one group: with `defaults` (the zone environment's actor colours), each

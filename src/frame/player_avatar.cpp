@@ -111,7 +111,7 @@ void PlayerAvatar::adopt(skinned::SkinnedModel loaded) {
 }
 
 void PlayerAvatar::load_startup(const Build& b, const std::string& file, const glm::mat4& camera) {
-    auto loaded = skinned::SkinnedModel::load_gltf(file);
+    auto loaded = skinned::SkinnedModel::load_gltf(file, b.folders);
     if (!loaded) {
         app_log().warn("character load failed: {}", loaded.error());
         return;
@@ -133,7 +133,7 @@ void PlayerAvatar::set_player_model(const Build& b, const Identity& who) {
         unusable_models.insert(path.string());
         return;
     }
-    auto loaded = skinned::SkinnedModel::load_gltf(path.string());
+    auto loaded = skinned::SkinnedModel::load_gltf(path.string(), b.folders);
     if (!loaded) {
         app_log().warn("player race model '{}' load failed: {}", *code, loaded.error());
         unusable_models.insert(path.string());
@@ -169,7 +169,7 @@ void PlayerAvatar::set_weapon(const Build& b, std::size_t hand, std::uint32_t nu
         app_log().debug("weapon model it{} not bundled at {}", number, log::quoted(path.string()));
         return;
     }
-    auto loaded = skinned::SkinnedModel::load_gltf(path.string());
+    auto loaded = skinned::SkinnedModel::load_gltf(path.string(), b.folders);
     if (!loaded) {
         app_log().warn("weapon it{} load failed: {}", number, loaded.error());
         return;

@@ -72,6 +72,7 @@ struct Build {
     std::filesystem::path chars_dir;
     std::optional<std::filesystem::path> zone_chars;
     std::filesystem::path weapons_dir;
+    const gltf::AssetFolders& folders;  ///< where the models' buffers and textures must lie
 };
 
 struct Hand {

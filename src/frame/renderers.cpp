@@ -31,10 +31,10 @@ Result<Renderers> Renderers::create(const gpu::Context& gpu, std::uint32_t width
 }
 
 void Renderers::load_actors(const gpu::Context& gpu, const std::optional<std::string>& player_file,
-                            const std::filesystem::path& chars_dir, const glm::mat4& view_proj,
-                            bool zvf_source_shaders) {
+                            const std::filesystem::path& chars_dir, const gltf::AssetFolders& folders,
+                            const glm::mat4& view_proj, bool zvf_source_shaders) {
     this->zvf_source_shaders = zvf_source_shaders;
-    const player_avatar::Build b{gpu, sun, preview_sun, zvf_source_shaders, chars_dir, std::nullopt, {}};
+    const player_avatar::Build b{gpu, sun, preview_sun, zvf_source_shaders, chars_dir, std::nullopt, {}, folders};
     if (player_file) avatar.load_startup(b, *player_file, view_proj);
     if (auto target = player_avatar::make_preview_color(gpu))
         preview_target = std::move(*target);

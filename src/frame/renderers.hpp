@@ -76,11 +76,13 @@ struct Renderers {
     Result<void> load_objects(const gpu::Context& gpu, const zone::ZoneMesh* mesh,
                               const std::filesystem::path& texture_dir);
 
-    /// The start-up actors: the player's model from `player_file` (when given) with its world and
-    /// preview renderers, and the preview's target. A model or target that cannot be made is
-    /// logged and left out. Other actors' looks load when an actor first needs them.
+    /// The start-up actors: the player's model from `player_file` (when given, its buffers and
+    /// textures from inside `folders`) with its world and preview renderers, and the preview's
+    /// target. A model or target that cannot be made is logged and left out. Other actors' looks
+    /// load when an actor first needs them.
     void load_actors(const gpu::Context& gpu, const std::optional<std::string>& player_file,
-                     const std::filesystem::path& chars_dir, const glm::mat4& view_proj, bool zvf_source_shaders);
+                     const std::filesystem::path& chars_dir, const gltf::AssetFolders& folders,
+                     const glm::mat4& view_proj, bool zvf_source_shaders);
 
     /// The crowd races of the start-up looks that `files` read, seen through `view_proj`
     /// (actor_stage::load_crowd_races).

@@ -148,7 +148,8 @@ std::optional<fs::path> robe_texture(const fs::path& texture, std::uint32_t robe
     return std::nullopt;
 }
 
-Result<std::optional<SkinTable>> zvf_material_skins(const gltf::Material& material, const fs::path& dir) {
+Result<std::optional<SkinTable>> zvf_material_skins(const gltf::Material& material, const fs::path& dir,
+                                                    const gltf::AssetFolders& folders) {
     if (!material.extras) return std::optional<SkinTable>{};
     auto parsed = json::parse(*material.extras);
     if (!parsed) return fail(parsed.error());
@@ -173,7 +174,7 @@ Result<std::optional<SkinTable>> zvf_material_skins(const gltf::Material& materi
             entry.is_object() && entry.contains("diffuse_uri") ? json::get_string(entry["diffuse_uri"]) : std::nullopt;
         if (!uri) return fail("Missing ZVF skin diffuse URI");
         fs::path joined = gltf::join_uri(dir, *uri);
-        if (!gltf::usable_file_uri(*uri, dir, joined)) return fail("Missing ZVF skin texture " + joined.string());
+        if (!gltf::usable_file_uri(*uri, folders, joined)) return fail("Missing ZVF skin texture " + joined.string());
         skins.insert_or_assign(*number, std::move(joined));
     }
     return std::optional<SkinTable>{std::move(skins)};

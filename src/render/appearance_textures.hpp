@@ -19,8 +19,9 @@
 #include "common/result.hpp"
 
 namespace ov::gltf {
+class AssetFolders;
 struct Material;
-}
+}  // namespace ov::gltf
 
 namespace ov::appearance {
 
@@ -48,9 +49,10 @@ std::optional<fs::path> robe_texture(const fs::path& texture, std::uint32_t robe
 using SkinTable = std::map<std::uint8_t, fs::path>;
 
 /// The ZVF skin table (`quorvane_zvf_skins`) of a material's extras; nothing without one. `dir`
-/// is the model's directory. Errors: the JSON parser's text, "ZVF skin table must be an
-/// object", the number parser's text for a key, "ZVF skin number exceeds supported range",
-/// "Missing ZVF skin diffuse URI", "Missing ZVF skin texture {}".
-Result<std::optional<SkinTable>> zvf_material_skins(const gltf::Material& material, const fs::path& dir);
+/// is the model's directory; the textures must lie inside `folders`. Errors: the JSON parser's
+/// text, "ZVF skin table must be an object", the number parser's text for a key, "ZVF skin number
+/// exceeds supported range", "Missing ZVF skin diffuse URI", "Missing ZVF skin texture {}".
+Result<std::optional<SkinTable>> zvf_material_skins(const gltf::Material& material, const fs::path& dir,
+                                                    const gltf::AssetFolders& folders);
 
 }  // namespace ov::appearance

@@ -130,17 +130,18 @@ public:
 
     // ---- Loading -----------------------------------------------------------------------
 
-    /// Reads a ".gltf" or ".glb" model. Returns the model or one error text. Base-colour textures
-    /// outside the assets folder the model lies in (the nearest enclosing folder named
-    /// "assets"; the model's own folder when there is none) are not used: one warning for the
-    /// model on `ov_client::skinned`.
-    static Result<SkinnedModel> load_gltf(const std::string& path);
+    /// Reads a ".gltf" or ".glb" model. Returns the model or one error text. Its buffers and
+    /// textures are taken only from inside `folders` (a buffer outside fails the load naming the
+    /// file); base-colour textures outside them are not used: one warning for the model on
+    /// `ov_client::skinned`.
+    static Result<SkinnedModel> load_gltf(const std::string& path, const gltf::AssetFolders& folders);
 
     /// load_gltf, then, for a model without clips whose code (the file stem up to its first
     /// "_") has a donor, the donor's clips grafted by node name. The donor file is looked for
     /// through the model's own "chars" ancestor folder first, then `chars_dir`. Logs the graft
     /// on `ov_client::skinned`.
-    static Result<SkinnedModel> load_gltf_animated(const std::string& path, const std::filesystem::path& chars_dir);
+    static Result<SkinnedModel> load_gltf_animated(const std::string& path, const std::filesystem::path& chars_dir,
+                                                   const gltf::AssetFolders& folders);
 
     /// Copies the donor's clips onto a model without clips, channel by channel through node
     /// names, when at least four fifths of the model's joint names are donor node names (else a

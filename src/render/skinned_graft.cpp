@@ -31,8 +31,9 @@ std::optional<std::filesystem::path> local_chars_dir(const std::filesystem::path
 
 }  // namespace
 
-Result<SkinnedModel> SkinnedModel::load_gltf_animated(const std::string& path, const std::filesystem::path& chars_dir) {
-    auto loaded = load_gltf(path);
+Result<SkinnedModel> SkinnedModel::load_gltf_animated(const std::string& path, const std::filesystem::path& chars_dir,
+                                                      const gltf::AssetFolders& folders) {
+    auto loaded = load_gltf(path, folders);
     if (!loaded) return loaded;
     SkinnedModel& model = loaded.value();
     if (!model.animations.empty()) return loaded;
@@ -45,7 +46,7 @@ Result<SkinnedModel> SkinnedModel::load_gltf_animated(const std::string& path, c
     if (!donor) return loaded;
 
     const std::filesystem::path donor_path = asset_path::character_model_path(chars_dir, local_chars_dir(file), *donor);
-    auto donor_model = load_gltf(lossy_path(donor_path));
+    auto donor_model = load_gltf(lossy_path(donor_path), folders);
     if (!donor_model) {
         logger().warn("anim-graft: donor {} load failed: {}", *donor, donor_model.error());
         return loaded;

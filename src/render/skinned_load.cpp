@@ -6,7 +6,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "common/json.hpp"
-#include "common/log.hpp"
 #include "render/skinned.hpp"
 #include "world/gltf.hpp"
 
@@ -15,7 +14,6 @@ namespace {
 
 constexpr float kWeightEpsilon = 1e-6f;
 constexpr std::string_view kMountSuffix = "_point";
-constexpr std::string_view kAssetsFolder = "assets";
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
@@ -25,9 +23,11 @@ std::string ascii_lower(std::string_view s) {
 }
 
 /// The glTF reader's buffer failures as this loader reports them: "no blob" for a missing binary
-/// chunk and the system's text alone for an unreadable buffer file ("read \"path\": text").
+/// chunk and the system's text alone for an unreadable buffer file ("read \"path\": text"). A
+/// buffer refused for lying outside the asset folders keeps its file's name.
 std::string loader_error(const std::string& reader_error) {
     if (reader_error == "glb has no blob") return "no blob";
+    if (reader_error.ends_with(std::string(": ") + gltf::kOutsideAssets)) return reader_error;
     constexpr std::string_view kRead = "read \"";
     if (!reader_error.starts_with(kRead)) return reader_error;
     // The path is quoted with '"' and '\\' escaped: skip escape pairs up to the closing quote.
@@ -47,48 +47,25 @@ bool has_zvf_shader_key(const gltf::Material& m) {
     return parsed && parsed->value.is_object() && parsed->value.contains("quorvane_zvf_shader");
 }
 
-/// Where a model's textures may lie: the assets folder it belongs to (the nearest enclosing
-/// folder named "assets"), so a texture folder shared beside the models serves; a model outside
-/// any assets folder keeps to its own folder.
-std::filesystem::path texture_root(const std::filesystem::path& base_dir) {
-    for (std::filesystem::path dir = base_dir; !dir.empty(); dir = dir.parent_path()) {
-        if (dir.filename() == kAssetsFolder) return dir;
-        if (dir == dir.root_path()) break;
-    }
-    return base_dir;
-}
-
 Result<void> add_materials(const gltf::Document& doc, SkinnedModel& model) {
-    const std::filesystem::path root = texture_root(model.base_dir);
-    std::size_t refused = 0;
-    std::string first_refused;
+    gltf::RefusedTextures refused;
     model.materials = {zone::MaterialDef::gltf_default()};
     model.drop_back_faces = {false};
     model.material_skins = {std::nullopt};
     for (const gltf::Material& src : doc.materials) {
         model.drop_back_faces.push_back(has_zvf_shader_key(src) && !src.double_sided);
 
-        auto skins = appearance::zvf_material_skins(src, model.base_dir);
+        auto skins = appearance::zvf_material_skins(src, model.base_dir, doc.folders);
         if (!skins) return fail(skins.error());
         model.material_skins.push_back(std::move(skins.value()));
 
         zone::MaterialDef m;
-        if (src.base_color_image >= 0 && static_cast<std::size_t>(src.base_color_image) < doc.images.size()) {
-            const std::string& uri = doc.images[static_cast<std::size_t>(src.base_color_image)].uri;
-            // A texture is opened later by path: one outside the assets folder is not taken.
-            if (!uri.empty()) {
-                auto joined = gltf::join_uri(model.base_dir, uri).lexically_normal();
-                if (gltf::inside(root, joined)) {
-                    m.texture = std::move(joined);
-                } else if (refused++ == 0) {
-                    first_refused = uri;
-                }
-            }
-        }
+        // A texture is opened later by path: one outside the asset folders is not taken.
+        m.texture = gltf::base_color_file(doc, src, refused);
         auto zvf = zvf_shading::Material::from_gltf(doc, src, model.base_dir);
         if (!zvf) return fail(zvf.error());
         m.zvf = std::move(zvf.value());
-        auto animation = material_animation::TextureAnimation::from_material(src, model.base_dir);
+        auto animation = material_animation::TextureAnimation::from_material(src, model.base_dir, doc.folders);
         if (!animation) return fail(animation.error());
         m.texture_animation = std::move(animation.value());
 
@@ -100,10 +77,7 @@ Result<void> add_materials(const gltf::Document& doc, SkinnedModel& model) {
         m.water = false;
         model.materials.push_back(std::move(m));
     }
-    if (refused > 0)
-        log::get("ov_client::skinned")
-            .warn("character model {}: {} texture(s) outside the assets folder {} not used (first {})",
-                  log::quoted(model.name), refused, log::quoted(root.string()), log::quoted(first_refused));
+    gltf::warn_refused("ov_client::skinned", "character model", model.name, refused);
     return {};
 }
 
@@ -356,8 +330,8 @@ void compute_bounds(SkinnedModel& model) {
 
 }  // namespace
 
-Result<SkinnedModel> SkinnedModel::load_gltf(const std::string& path) {
-    auto loaded = gltf::load(path);
+Result<SkinnedModel> SkinnedModel::load_gltf(const std::string& path, const gltf::AssetFolders& folders) {
+    auto loaded = gltf::load(path, folders);
     if (!loaded) return fail(loader_error(loaded.error()));
     const gltf::Document& doc = loaded.value();
 

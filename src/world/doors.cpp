@@ -315,7 +315,7 @@ float distance_from_parameter(std::uint32_t parameter) {
 }
 
 LoadResult DoorScene::load_with_global(const fs::path& dir, const std::optional<fs::path>& global,
-                                       std::span<const net::DoorInfo> doors) {
+                                       std::span<const net::DoorInfo> doors, const gltf::AssetFolders& folders) {
     LoadResult out;
     DoorScene scene;
     bool placed_any = false;
@@ -361,7 +361,7 @@ LoadResult DoorScene::load_with_global(const fs::path& dir, const std::optional<
         }
         auto cached = models.find(info.name);
         if (cached == models.end()) {
-            auto loaded = zone::ZoneMesh::load_gltf(path->string());
+            auto loaded = zone::ZoneMesh::load_gltf(path->string(), folders);
             if (!loaded) {
                 out.issues.push_back(fmt::format("door {} {}: {}", info.door_id, info.name, loaded.error()));
                 failed.emplace(info.name, loaded.error());

@@ -109,11 +109,12 @@ struct DoorScene {
     std::vector<Instance> instances;  ///< one per placed door, in list order
 
     /// Builds the scene from the door list. Models are "{name}.gltf" (name in ASCII lower case) in
-    /// `dir`, then in its "supplemental" folder, then in `global` when given. The scene is absent
-    /// when no door was placed; the issues are listed in door order in any case. A model that
-    /// fails to load is not tried again for the later doors of its name in the same list.
+    /// `dir`, then in its "supplemental" folder, then in `global` when given; their buffers and
+    /// textures are taken only from inside `folders`. The scene is absent when no door was
+    /// placed; the issues are listed in door order in any case. A model that fails to load is not
+    /// tried again for the later doors of its name in the same list.
     static LoadResult load_with_global(const fs::path& dir, const std::optional<fs::path>& global,
-                                       std::span<const net::DoorInfo> doors);
+                                       std::span<const net::DoorInfo> doors, const gltf::AssetFolders& folders);
 
     /// The nearest door that the segment from `start` to `end` hits, among doors within 100 units
     /// of `reference` (render space); nothing when none is hit.

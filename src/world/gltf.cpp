@@ -37,7 +37,7 @@ namespace {
 constexpr std::size_t kMaxViewlessElements = std::size_t{1} << 24;
 
 struct ReadFailure {
-    std::filesystem::path base;                                // where buffer files must lie
+    const AssetFolders& folders;                               // where buffer files must lie
     std::optional<std::pair<std::string, std::string>> first;  // path, error text
 };
 
@@ -53,7 +53,7 @@ bool fs_write(std::string*, const std::string&, const std::vector<unsigned char>
 bool fs_read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
     auto* failure = static_cast<ReadFailure*>(user);
     auto bytes =
-        inside(failure->base, path) ? read_file(path) : Result<std::vector<std::uint8_t>>(fail(kOutsideAssets));
+        failure->folders.holds(path) ? read_file(path) : Result<std::vector<std::uint8_t>>(fail(kOutsideAssets));
     if (!bytes) {
         if (!failure->first) failure->first = std::make_pair(path, bytes.error());
         if (err) *err = bytes.error();
@@ -203,7 +203,7 @@ Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
                             "file larger than " + std::to_string(kMaxFileBytes) + " bytes");
 }
 
-Result<Document> load(const std::string& path) {
+Result<Document> load(const std::string& path, const AssetFolders& folders) {
     auto file = read_file(path);
     if (!file) return fail("open gltf: " + file.error());
     if (file->size() >= std::numeric_limits<unsigned int>::max()) return fail("open gltf: file too large");
@@ -214,7 +214,7 @@ Result<Document> load(const std::string& path) {
     std::filesystem::path base = std::filesystem::canonical(parent, ec);
     if (ec) return fail("resolve glTF directory " + path + ": " + ec.message());
 
-    ReadFailure failure{base, std::nullopt};
+    ReadFailure failure{folders, std::nullopt};
     tinygltf::TinyGLTF reader;
     reader.SetImageLoader(no_image_load, nullptr);
     reader.SetFsCallbacks({fs_exists, fs_expand, fs_read, fs_write, &failure});
@@ -244,15 +244,50 @@ Result<Document> load(const std::string& path) {
     for (auto& b : model.buffers) {
         if (!is_data_uri(b.uri)) continue;
         std::filesystem::path joined = base / percent_decode(b.uri);
-        auto data = inside(base, joined) ? read_file(joined) : Result<std::vector<std::uint8_t>>(fail(kOutsideAssets));
+        auto data = folders.holds(joined) ? read_file(joined) : Result<std::vector<std::uint8_t>>(fail(kOutsideAssets));
         if (!data) return fail("read " + debug_quoted(joined.string()) + ": " + data.error());
         b.data = std::move(data.value());
     }
     Document doc = convert(model);
     mark_empty_mesh_names(json_text(bytes, binary), doc.meshes);
     doc.base_dir = std::move(base);
+    doc.folders = folders;
     doc.values_left = kMaxMadeUpValues;
     return doc;
+}
+
+AssetFolders::AssetFolders(std::initializer_list<std::filesystem::path> folders) {
+    for (const auto& f : folders) add(f);
+}
+
+void AssetFolders::add(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::canonical(folder.empty() ? "." : folder, ec);
+    if (ec || holds(canonical)) return;
+    folders_.push_back(std::move(canonical));
+}
+
+bool AssetFolders::holds(const std::filesystem::path& path) const {
+    return std::any_of(folders_.begin(), folders_.end(), [&](const auto& dir) { return inside(dir, path); });
+}
+
+std::optional<std::filesystem::path> base_color_file(const Document& doc, const Material& material,
+                                                     RefusedTextures& refused) {
+    if (material.base_color_image < 0 || static_cast<std::size_t>(material.base_color_image) >= doc.images.size())
+        return std::nullopt;
+    const std::string& uri = doc.images[static_cast<std::size_t>(material.base_color_image)].uri;
+    if (uri.empty()) return std::nullopt;
+    std::filesystem::path joined = join_uri(doc.base_dir, uri).lexically_normal();
+    if (doc.folders.holds(joined)) return joined;
+    if (refused.count++ == 0) refused.first = std::move(joined);
+    return std::nullopt;
+}
+
+void warn_refused(std::string_view target, std::string_view what, std::string_view model,
+                  const RefusedTextures& refused) {
+    if (refused.count == 0) return;
+    log::get(target).warn("{} {}: {} texture(s) outside the asset folders not used (first {})", what,
+                          log::quoted(model), refused.count, log::quoted(refused.first.string()));
 }
 
 std::string over_budget_text() {
@@ -766,7 +801,7 @@ std::filesystem::path join_uri(const std::filesystem::path& dir, std::string_vie
 
 bool inside(const std::filesystem::path& dir, const std::filesystem::path& path) {
     std::error_code ec;
-    const std::filesystem::path relative = path.lexically_relative(dir);
+    const std::filesystem::path relative = path.lexically_normal().lexically_relative(dir);
     if (relative.empty() || relative.is_absolute()) return false;
     for (const auto& step : relative)
         if (step == "..") return false;
@@ -780,10 +815,10 @@ bool inside(const std::filesystem::path& dir, const std::filesystem::path& path)
     return true;
 }
 
-bool usable_file_uri(std::string_view uri, const std::filesystem::path& dir, const std::filesystem::path& joined) {
+bool usable_file_uri(std::string_view uri, const AssetFolders& folders, const std::filesystem::path& joined) {
     if (uri.substr(0, std::min<std::size_t>(uri.size(), 5)) == "data:") return false;
     if (uri.find("://") != std::string_view::npos) return false;
-    if (!inside(dir, joined)) return false;
+    if (!folders.holds(joined)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(joined, ec);
 }

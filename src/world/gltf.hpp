@@ -125,6 +125,25 @@ struct Skin {
     int inverse_bind_matrices = -1;  ///< accessor index, -1 when the skin gives none
 };
 
+/// The folders whose files an asset may name as its buffers and textures: the assets folder the
+/// client was given and the folders given beside it (a character-model folder, the start-up zone
+/// or model named from elsewhere). Each is held in canonical form; one that does not resolve is
+/// left out. A file is held when it lies inside one of them (`inside`), whatever the folder of
+/// the asset that names it: zones share buffers and textures through folders beside theirs.
+class AssetFolders {
+public:
+    AssetFolders() = default;
+    AssetFolders(std::initializer_list<std::filesystem::path> folders);
+
+    /// Adds a folder, unless it does not resolve or lies inside one already held.
+    void add(const std::filesystem::path& folder);
+    bool holds(const std::filesystem::path& path) const;
+    const std::vector<std::filesystem::path>& folders() const { return folders_; }
+
+private:
+    std::vector<std::filesystem::path> folders_;
+};
+
 struct Document {
     std::vector<std::vector<std::uint8_t>> buffers;
     std::vector<BufferView> buffer_views;
@@ -138,6 +157,7 @@ struct Document {
     std::vector<Skin> skins;
     int default_scene = -1;
     std::filesystem::path base_dir;  ///< canonical directory of the file
+    AssetFolders folders;            ///< where the files it names must lie
 
     /// Values (elements x components) that reads of accessors without a buffer view, or with
     /// sparse values, may still give, over all reads together. Such an accessor holds millions
@@ -157,9 +177,27 @@ std::string over_budget_text();
 /// Reads a ".gltf" or ".glb" file (chosen by its first bytes) with its buffers. Error texts:
 /// "open gltf: {}", "resolve glTF directory {}: {}", "read {:?}: {}", "glb has no blob".
 /// Buffers given as "data:" URIs are treated as file names, like every other buffer URI; a
-/// buffer file must resolve inside the glTF's own directory ("read {:?}: outside the asset
-/// folder" otherwise). Images are never opened.
-Result<Document> load(const std::string& path);
+/// buffer URI is joined to the glTF's own directory and the file must lie inside `folders`
+/// ("read {:?}: outside the asset folder" otherwise). Images are never opened.
+Result<Document> load(const std::string& path, const AssetFolders& folders);
+
+/// Base-colour textures a loader left out because they lie outside the document's folders.
+struct RefusedTextures {
+    std::size_t count = 0;
+    std::filesystem::path first;
+};
+
+/// A material's base-colour texture file: the URI of its image, percent-decoded and joined to the
+/// document's directory, when the image is given by URI and the file lies inside the document's
+/// folders. A file outside them is counted in `refused` (the first one kept) and not used. The
+/// file is not opened here.
+std::optional<std::filesystem::path> base_color_file(const Document& doc, const Material& material,
+                                                     RefusedTextures& refused);
+
+/// One warning on `target` for the textures a loader refused, naming the first: "{what} {:?}: {}
+/// texture(s) outside the asset folders not used (first {:?})"; nothing when none was.
+void warn_refused(std::string_view target, std::string_view what, std::string_view model,
+                  const RefusedTextures& refused);
 
 /// Accessor reads. Each gives nothing when the accessor is missing, has a component type or
 /// count not in the accepted set, or points outside its buffer. Normalized integer types
@@ -231,15 +269,15 @@ std::string percent_decode(std::string_view uri);
 /// The URI percent-decoded and joined to `dir`.
 std::filesystem::path join_uri(const std::filesystem::path& dir, std::string_view uri);
 
-/// Whether `path` (a URI joined to `dir`) names something inside `dir`, which must be a
-/// canonical directory: no absolute path, no ".." step (percent-encoded ones included, since the
-/// URI is decoded first), and no symbolic link leading out. A file an asset names is read only
-/// when it passes, so a glTF cannot make the program read files elsewhere.
+/// Whether `path` (a URI joined to a canonical directory) names something inside `dir`, which
+/// must be a canonical directory: its ".." steps (percent-encoded ones included, since the URI
+/// is decoded first) taken, it lies under `dir`, and no symbolic link leads out. A file an asset
+/// names is read only when it passes, so a glTF cannot make the program read files elsewhere.
 bool inside(const std::filesystem::path& dir, const std::filesystem::path& path);
 
 /// Whether a URI from material extras may be used as a file: it does not begin with "data:"
-/// holds no "://", `joined` lies inside `dir` and is an existing regular file.
-bool usable_file_uri(std::string_view uri, const std::filesystem::path& dir, const std::filesystem::path& joined);
+/// holds no "://", `joined` lies inside `folders` and is an existing regular file.
+bool usable_file_uri(std::string_view uri, const AssetFolders& folders, const std::filesystem::path& joined);
 
 /// A text in double quotes with '"', '\' and control characters escaped, as logs and error
 /// texts show paths.

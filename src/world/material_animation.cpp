@@ -44,7 +44,8 @@ Result<TextureAnimation> read_record(const json::Json& j, std::vector<std::strin
 }  // namespace
 
 Result<std::optional<TextureAnimation>> TextureAnimation::from_material(const gltf::Material& material,
-                                                                        const std::filesystem::path& dir) {
+                                                                        const std::filesystem::path& dir,
+                                                                        const gltf::AssetFolders& folders) {
     if (!material.extras) return std::optional<TextureAnimation>{};
     auto parsed = json::parse(*material.extras);
     if (!parsed) return fail(parsed.error());
@@ -67,7 +68,7 @@ Result<std::optional<TextureAnimation>> TextureAnimation::from_material(const gl
     out.frames.reserve(uris.size());
     for (const auto& uri : uris) {
         std::filesystem::path joined = gltf::join_uri(dir, uri);
-        if (!gltf::usable_file_uri(uri, dir, joined))
+        if (!gltf::usable_file_uri(uri, folders, joined))
             return fail("missing/unsupported texture animation frame: " + joined.string());
         out.frames.push_back(std::move(joined));
     }

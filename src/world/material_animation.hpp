@@ -10,8 +10,9 @@
 #include "common/result.hpp"
 
 namespace ov::gltf {
+class AssetFolders;
 struct Material;
-}
+}  // namespace ov::gltf
 
 namespace ov::material_animation {
 
@@ -25,9 +26,11 @@ struct TextureAnimation {
     }
 
     /// Nothing when the material has no animation; an error text when the animation data is
-    /// unusable. `dir` is the canonical directory of the glTF file.
+    /// unusable. `dir` is the canonical directory of the glTF file; the frames must lie inside
+    /// `folders`.
     static Result<std::optional<TextureAnimation>> from_material(const gltf::Material& material,
-                                                                 const std::filesystem::path& dir);
+                                                                 const std::filesystem::path& dir,
+                                                                 const gltf::AssetFolders& folders);
 
     bool operator==(const TextureAnimation&) const = default;
 };

@@ -85,6 +85,7 @@ LoadResult Scene::load(const fs::path& assets, std::string_view zone,
     // cache the table lives for this build only.
     ModelCache own;
     ModelCache& cache = shared ? *shared : own;
+    const gltf::AssetFolders folders{assets};
     // An issue, and whether it is new in the zone: `key` names what it is about (an object, a
     // name, a file), so that each is reported once.
     auto issue = [&](std::string key, std::string text) {
@@ -111,7 +112,7 @@ LoadResult Scene::load(const fs::path& assets, std::string_view zone,
         }
         auto cached = cache.models.find(*path);
         if (cached == cache.models.end()) {
-            auto loaded = zone::ZoneMesh::load_gltf(path->string());
+            auto loaded = zone::ZoneMesh::load_gltf(path->string(), folders);
             if (!loaded) {
                 cache.failures.emplace(*path, loaded.error());
                 issue("file " + path->string(), fmt::format("object {} {}: {}", o.id, o.name, loaded.error()));

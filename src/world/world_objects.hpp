@@ -57,8 +57,9 @@ struct Scene {
     zone::ZoneMesh mesh;         ///< every placed copy, merged in object id order
     std::vector<Entry> entries;  ///< in the same order
 
-    /// Builds the scene from the zone's ground objects; `assets` is the asset root. The scene is
-    /// absent when nothing was placed; the issues are listed in object id order in any case.
+    /// Builds the scene from the zone's ground objects; `assets` is the asset root, and the
+    /// models' buffers and textures are taken only from inside it. The scene is absent when
+    /// nothing was placed; the issues are listed in object id order in any case.
     /// With a cache (one per zone), names, files and failed loads are looked at once per zone,
     /// and `LoadResult::new_issues` holds only the issues not reported before in the zone.
     static LoadResult load(const fs::path& assets, std::string_view zone,

@@ -64,16 +64,11 @@ std::array<float, 16> to_array(const glm::mat4& m) {
     return a;
 }
 
-Result<MaterialDef> convert_material(const gltf::Document& doc, const gltf::Material& src) {
+Result<MaterialDef> convert_material(const gltf::Document& doc, const gltf::Material& src,
+                                     gltf::RefusedTextures& refused) {
     MaterialDef m;
-    if (src.base_color_image >= 0 && static_cast<std::size_t>(src.base_color_image) < doc.images.size()) {
-        const auto& uri = doc.images[static_cast<std::size_t>(src.base_color_image)].uri;
-        // A texture is opened later by path: one that lies outside the model's folder is not taken.
-        if (!uri.empty()) {
-            auto joined = gltf::join_uri(doc.base_dir, uri);
-            if (gltf::inside(doc.base_dir, joined)) m.texture = std::move(joined);
-        }
-    }
+    // A texture is opened later by path: one that lies outside the asset folders is not taken.
+    m.texture = gltf::base_color_file(doc, src, refused);
     if (m.texture) m.water = is_water_texture(m.texture->filename().string());
     m.translucent = src.alpha_mode == "BLEND" || is_legacy_translucent_material(src.name);
     const auto cutoff = narrow_f32(src.alpha_cutoff);
@@ -90,7 +85,7 @@ Result<MaterialDef> convert_material(const gltf::Document& doc, const gltf::Mate
     auto zvf = zvf_shading::Material::from_gltf(doc, src, doc.base_dir);
     if (!zvf) return fail(zvf.error());
     m.zvf = std::move(zvf.value());
-    auto anim = material_animation::TextureAnimation::from_material(src, doc.base_dir);
+    auto anim = material_animation::TextureAnimation::from_material(src, doc.base_dir, doc.folders);
     if (!anim) return fail(anim.error());
     m.texture_animation = std::move(anim.value());
     return m;
@@ -338,19 +333,21 @@ Result<void> add_gltf_node(const gltf::Document& doc, std::size_t node_index, co
     return {};
 }
 
-Result<ZoneMesh> ZoneMesh::load_gltf(const std::string& path) {
-    auto loaded = gltf::load(path);
+Result<ZoneMesh> ZoneMesh::load_gltf(const std::string& path, const gltf::AssetFolders& folders) {
+    auto loaded = gltf::load(path, folders);
     if (!loaded) return fail(loaded.error());
     const gltf::Document& doc = loaded.value();
 
     ZoneMesh mesh;
     mesh.materials.reserve(doc.materials.size() + 1);
     mesh.materials.push_back(MaterialDef::gltf_default());
+    gltf::RefusedTextures refused;
     for (const auto& src : doc.materials) {
-        auto m = convert_material(doc, src);
+        auto m = convert_material(doc, src, refused);
         if (!m) return fail(m.error());
         mesh.materials.push_back(std::move(m.value()));
     }
+    gltf::warn_refused("ov_client::zone", "model", path, refused);
 
     const gltf::Scene* scene = nullptr;
     if (doc.default_scene >= 0 && static_cast<std::size_t>(doc.default_scene) < doc.scenes.size())

@@ -30,12 +30,12 @@ void ZoneMesh::compute_bounds() {
     bounds_max = hi;
 }
 
-Result<ZoneMesh> ZoneMesh::load(const std::string& path) {
+Result<ZoneMesh> ZoneMesh::load(const std::string& path, const gltf::AssetFolders& folders) {
     const std::string lower = ascii::to_lower(path);
     auto ends_with = [&](std::string_view suffix) {
         return lower.size() >= suffix.size() && std::string_view(lower).substr(lower.size() - suffix.size()) == suffix;
     };
-    if (ends_with(".gltf") || ends_with(".glb")) return load_gltf(path);
+    if (ends_with(".gltf") || ends_with(".glb")) return load_gltf(path, folders);
     return load_json(path);
 }
 

@@ -23,6 +23,7 @@
 #include "world/zvf_shading.hpp"
 
 namespace ov::gltf {
+class AssetFolders;
 struct Document;
 struct Material;
 struct Node;
@@ -85,9 +86,11 @@ public:
 
     /// Loads ".gltf"/".glb" files (extension compared in ASCII lower case) with load_gltf,
     /// any other path with load_json.
-    static Result<ZoneMesh> load(const std::string& path);
-    /// glTF terrain, door or object model; also reads the BSP files of the file's folder.
-    static Result<ZoneMesh> load_gltf(const std::string& path);
+    static Result<ZoneMesh> load(const std::string& path, const gltf::AssetFolders& folders);
+    /// glTF terrain, door or object model; also reads the BSP files of the file's folder. Its
+    /// buffers and textures are taken only from inside `folders` (gltf::load, base_color_file);
+    /// textures left out are logged once for the file on `ov_client::zone`.
+    static Result<ZoneMesh> load_gltf(const std::string& path, const gltf::AssetFolders& folders);
     /// The legacy JSON mesh ({"verts": [x, y, z, ...] z up, "inds": [...]}).
     static Result<ZoneMesh> load_json(const std::string& path);
 

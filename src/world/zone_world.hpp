@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "world/doors.hpp"
+#include "world/gltf.hpp"
 #include "world/world_objects.hpp"
 #include "world/zone_mesh.hpp"
 #include "world/zone_points.hpp"
@@ -29,6 +30,9 @@ struct ZoneWorld {
     /// The executable's folder (the zone files are under its "assets"); none when its path is
     /// unknown, and the zone load then looks in ".".
     std::optional<std::filesystem::path> executable_folder;
+    /// The folders the client was given: every zone, door, ground-object and character model's
+    /// buffers and textures are taken only from inside them.
+    gltf::AssetFolders asset_folders;
     zone_points::Table zone_points;  ///< read once at start-up; consulted for terrains without BSP data
 
     const zone::ZoneMesh* collision_mesh() const { return collision ? &*collision : nullptr; }

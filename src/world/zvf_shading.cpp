@@ -33,9 +33,10 @@ std::optional<float> constant(const Json& j) {
     return static_cast<float>(v);
 }
 
-Result<std::filesystem::path> resolve(const std::filesystem::path& dir, std::string_view uri) {
+Result<std::filesystem::path> resolve(const std::filesystem::path& dir, const gltf::AssetFolders& folders,
+                                      std::string_view uri) {
     std::filesystem::path joined = gltf::join_uri(dir, uri);
-    if (!gltf::usable_file_uri(uri, dir, joined)) return fail("Missing original shader texture " + joined.string());
+    if (!gltf::usable_file_uri(uri, folders, joined)) return fail("Missing original shader texture " + joined.string());
     return joined;
 }
 
@@ -99,7 +100,7 @@ Result<std::optional<Material>> Material::from_gltf(const gltf::Document& doc, c
         return fail("Original ZVF shader has no normal texture");
     const gltf::Image& image = doc.images[static_cast<std::size_t>(material.normal_image)];
     if (image.uri.empty()) return fail("Embedded original normal texture is unsupported");
-    auto base_normal = resolve(dir, image.uri);
+    auto base_normal = resolve(dir, doc.folders, image.uri);
     if (!base_normal) return fail(base_normal.error());
 
     std::optional<std::filesystem::path> environment;
@@ -113,7 +114,7 @@ Result<std::optional<Material>> Material::from_gltf(const gltf::Document& doc, c
         } else if (!uri && named && *named == "none") {
             // no environment map
         } else if (uri) {
-            auto env = resolve(dir, *uri);
+            auto env = resolve(dir, doc.folders, *uri);
             if (!env) return fail(env.error());
             environment = std::move(env.value());
         } else {
@@ -152,13 +153,13 @@ Result<std::optional<Material>> Material::from_gltf(const gltf::Document& doc, c
             if (!skin) return fail("Invalid shader skin index");
             const Json& m = *value;
             if (const std::string* uri = text(member(m, "normal_uri"))) {
-                auto p = resolve(dir, *uri);
+                auto p = resolve(dir, doc.folders, *uri);
                 if (!p) return fail(p.error());
                 out.normals[*skin] = std::move(p.value());
             }
             const Json& env_unbound = member(m, "environment_unbound");
             if (const std::string* uri = text(member(m, "environment_uri"))) {
-                auto p = resolve(dir, *uri);
+                auto p = resolve(dir, doc.folders, *uri);
                 if (!p) return fail(p.error());
                 out.environments[*skin] = std::move(p.value());
             } else if (env_unbound.is_boolean() && env_unbound.get<bool>()) {

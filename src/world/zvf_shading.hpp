@@ -37,7 +37,7 @@ struct Material {
 
     /// Nothing when the material carries no ZVF effect (or one that is not supported, which
     /// logs a warning); an error text when its ZVF data is unusable. `dir` is the canonical
-    /// directory of the glTF file.
+    /// directory of the glTF file; the files it names must lie inside the document's folders.
     static Result<std::optional<Material>> from_gltf(const gltf::Document& doc, const gltf::Material& material,
                                                      const std::filesystem::path& dir);
 

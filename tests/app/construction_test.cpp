@@ -124,6 +124,34 @@ TEST(Construction, WithoutTheExecutablesFolderTheRelativeAssetsAreUsed) {
     EXPECT_NE(b.s->front_door.login_endpoint, "   ") << "a blank LOGIN_ADDR is not used";
 }
 
+// Models take their buffers and textures only from the folders the client was given: the assets
+// beside the executable, the door models there, CHARS_DIR, and the start-up zone's folder when the
+// command line names it from elsewhere; folders that do not exist hold nothing.
+TEST(Construction, TheAssetFoldersAreTheOnesTheClientWasGiven) {
+    test::TempDir dir{"ov-construct"};
+    const auto root = std::filesystem::canonical(dir.path());
+    for (const char* f : {"assets/zones/town", "door-assets", "models", "elsewhere"})
+        std::filesystem::create_directories(root / f);
+    const struct {
+        const char* zone;
+        std::optional<std::string> chars;
+        std::vector<std::filesystem::path> folders;
+    } cases[] = {
+        {"assets/zones/town", std::nullopt, {root / "assets", root / "door-assets"}},
+        {"elsewhere", "models", {root / "assets", root / "door-assets", root / "models", root / "elsewhere"}},
+        {"assets/zones/town", "assets/chars", {root / "assets", root / "door-assets"}},
+    };
+    for (const auto& c : cases) {
+        State::Startup startup;
+        startup.zone_file = write_floor(root / c.zone).string();
+        if (c.chars) startup.env = env::Environment({{"CHARS_DIR", (root / *c.chars).string()}});
+        startup.executable = root / "ov_client";
+        auto made = State::create(nullptr, startup);
+        ASSERT_TRUE(made) << made.error();
+        EXPECT_EQ((*made)->zone.asset_folders.folders(), c.folders) << c.zone;
+    }
+}
+
 TEST(Construction, AStartUpZoneThatCannotBeLoadedEndsWithItsWord) {
     State::Startup startup;
     startup.zone_file = "/nonexistent/zone.json";

@@ -41,6 +41,7 @@ TEST(PlayerModelEvents, IllusionAnimationAndWornWeaponReachTheAvatar) {
         s.renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
         s.chars_dir = assets.path() / "chars";
         s.weapons_dir = assets.path() / "weapons";
+        s.zone.asset_folders.add(assets.path());
         s.adopt_player_clips();
         if (s.session.player.attack_clip != "c05") return "default attack clip: " + s.session.player.attack_clip;
 
@@ -83,6 +84,7 @@ TEST(PlayerModelEvents, ThePlacedOwnActorGivesABodilessAvatarItsRace) {
         s.renderers = std::make_unique<frame::Renderers>(std::move(*renderers));
         s.chars_dir = assets.path() / "chars";
         s.weapons_dir = assets.path() / "weapons";
+        s.zone.asset_folders.add(assets.path());
 
         // The roster preview of a row whose race the server left at 0.
         s.drop_player_model();

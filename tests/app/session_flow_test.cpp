@@ -212,6 +212,7 @@ TEST(NewZone, TheZonesStateIsForgottenAndTheZoneLoaded) {
     test::TempDir root;
     test::write_floor_zone(root.path(), "valley");
     w.s.zone.executable_folder = root.path();
+    w.s.zone.asset_folders.add(root / "assets");
     auto& g = w.s.session;
     g.zone_objects.doors = {net::DoorInfo{}};
     g.zone_objects.objects[3] = net::ObjectInfo{};

@@ -226,6 +226,7 @@ TEST(Startup, FakePoseAndTheLaterTestScreens) {
         // Server select is read last: it wins over character select.
         State s;
         s.zone.executable_folder = installed.path();
+        s.zone.asset_folders.add(installed / "assets");
         apply_test_screens(s, env_of({{"FAKE_CHARSEL", ""}, {"FAKE_SERVERSEL", "1"}, {"FAKE_ZONE", "greywood"}}));
         EXPECT_EQ(s.phase(), app::Phase::ServerSelect);
         EXPECT_EQ(s.session.zone.loaded_name, "greywood");
@@ -239,6 +240,7 @@ TEST(Startup, FakePoseAndTheLaterTestScreens) {
     {
         State s;
         s.zone.executable_folder = installed.path();
+        s.zone.asset_folders.add(installed / "assets");
         apply_test_screens(s, env_of({{"FAKE_ZONE", "greywood"}}));
         EXPECT_EQ(s.phase(), app::Phase::InWorld);
     }
@@ -247,6 +249,7 @@ TEST(Startup, FakePoseAndTheLaterTestScreens) {
         for (const char* zone : {"nowhere", "../greywood"}) {
             State s;
             s.zone.executable_folder = installed.path();
+            s.zone.asset_folders.add(installed / "assets");
             apply_test_screens(s, env_of({{"FAKE_ZONE", zone}}));
             EXPECT_EQ(s.phase(), app::Phase::Login) << zone;
             ASSERT_TRUE(s.front_door.failure_progress) << zone;

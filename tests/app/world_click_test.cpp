@@ -19,6 +19,7 @@
 #include "support/temp_dir.hpp"
 #include "support/ui_probe.hpp"
 #include "ui/ui.hpp"
+#include "world/gltf.hpp"
 
 namespace {
 
@@ -151,7 +152,8 @@ TEST_F(WorldClick, ADoorNearerThanTheActorTakesTheClick) {
     gate.x = 15.0f;
     gate.y = -2.0f;
     gate.size = 100;
-    auto built = doors::DoorScene::load_with_global(dir.path(), std::nullopt, std::vector{gate});
+    auto built =
+        doors::DoorScene::load_with_global(dir.path(), std::nullopt, std::vector{gate}, gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(built.scene);
     s.zone.doors = std::move(built.scene);
     click(guard(), app::ClickKind::Left);

@@ -8,6 +8,7 @@
 #include "support/panel_model.hpp"
 #include "support/temp_dir.hpp"
 #include "world/doors.hpp"
+#include "world/gltf.hpp"
 #include "world/world_objects.hpp"
 #include "world/zone_mesh.hpp"
 
@@ -94,7 +95,8 @@ TEST(ZoneCycle, CollisionCopyOfDoorsAndObjects) {
     door.name = "panel";
     door.size = 100;
     door.open_type = 9;
-    auto doors = doors::DoorScene::load_with_global(root / "doors", std::nullopt, std::vector{door});
+    auto doors = doors::DoorScene::load_with_global(root / "doors", std::nullopt, std::vector{door},
+                                                    gltf::AssetFolders{root.path()});
     net::ObjectInfo crate;
     crate.id = 1;
     crate.name = "crate";

@@ -37,6 +37,7 @@ struct ZoneLoad : ::testing::Test {
         test::write_panel_model(root / "assets/zones/town/objects", "door1", 4.0f, 8.0f);
         test::write_panel_model(root / "assets/objects/global", "it63", 1.0f, 1.0f);
         s.zone.executable_folder = root.path();
+        s.zone.asset_folders.add(root / "assets");
     }
 
     static net::DoorInfo door(std::uint8_t id, std::string name) {

@@ -8,6 +8,7 @@
 #include "demo_assets.hpp"
 #include "game/appearance_key.hpp"
 #include "game/entity.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::actor_looks {
 namespace {
@@ -89,7 +90,8 @@ TEST(FailedLooks, AFailedLookWaitsBeforeItIsTriedAgain) {
 TEST(LoadLook, DemoCharactersLoadDressedWithTheirClipsAndMetrics) {
     const auto& assets = test::demo_assets();
     ASSERT_FALSE(assets.empty());
-    const ModelDirs dirs{assets / "chars", std::nullopt};
+    const gltf::AssetFolders folders{assets};
+    const ModelDirs dirs{assets / "chars", std::nullopt, folders};
     const std::string key = appearance::tint_cache_key("orc", {0, 0xFF800000, 0, 0, 0, 0, 0, 0, 0});
     std::filesystem::path path;
     auto look = load_look(key, dirs, &path);

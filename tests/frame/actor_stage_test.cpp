@@ -17,6 +17,7 @@
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "world/actor_motion.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::actor_stage {
 namespace {
@@ -29,6 +30,7 @@ struct Zone {
     entity::AnimationRecords actions;
     actor_motion::State motion;
     ActorColorMap colors;
+    gltf::AssetFolders folders{test::demo_assets()};
 
     FrameInputs inputs(float now) {
         FrameInputs in{world,
@@ -40,7 +42,7 @@ struct Zone {
                        View{},
                        colors,
                        std::nullopt,
-                       actor_looks::ModelDirs{test::demo_assets() / "chars", std::nullopt},
+                       actor_looks::ModelDirs{test::demo_assets() / "chars", std::nullopt, folders},
                        test::demo_assets() / "weapons"};
         return in;
     }
@@ -90,7 +92,7 @@ TEST(ActorStage, TheStartUpCrowdLoadsTheLooksThereAreAndWarnsOfEachOther) {
         std::string failures;
         for (const auto& c : cases) {
             test::LogCapture log("ov_client");
-            const auto races = load_crowd_races(b, c.dir.path(), glm::mat4(1.0f));
+            const auto races = load_crowd_races(b, c.dir.path(), gltf::AssetFolders{c.dir.path()}, glm::mat4(1.0f));
             std::vector<std::string> codes;
             for (const auto& [code, race] : races) codes.push_back(code);
             failures += check(codes == c.races, "races of " + c.dir.path().string());
@@ -214,13 +216,15 @@ TEST(PlayerAvatar, LoadsDressesAndHoldsItemsWithTheirGrips) {
     with_gpu([](const gpu::Context& gpu, const shadow::Sun& sun, const Builder&) -> std::string {
         auto preview_sun = shadow::Sun::disabled(gpu);
         if (!preview_sun) return preview_sun.error();
+        const gltf::AssetFolders folders{test::demo_assets()};
         const player_avatar::Build b{gpu,
                                      sun,
                                      *preview_sun,
                                      false,
                                      test::demo_assets() / "chars",
                                      std::nullopt,
-                                     test::demo_assets() / "weapons"};
+                                     test::demo_assets() / "weapons",
+                                     folders};
         test::LogCapture log("ov_client");
         player_avatar::PlayerAvatar a;
         std::string failures;

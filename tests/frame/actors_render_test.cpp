@@ -20,6 +20,7 @@
 #include "support/gpu_readback.hpp"
 #include "support/isolated.hpp"
 #include "world/actor_motion.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::frame {
@@ -73,7 +74,8 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
     const fs::path artefacts = test::build_dir() / "artefacts";
 
     const auto result = test::run_isolated([&]() -> std::string {
-        auto mesh = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string());
+        const gltf::AssetFolders folders{assets};
+        auto mesh = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string(), folders);
         if (!mesh) return mesh.error();
         auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb, 4);
         if (!gpu) return gpu.error();
@@ -90,9 +92,9 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
         if (!built) return built.error();
         Renderers& r = *built;
         if (auto z = r.load_zone(*gpu, *mesh, zone_dir, camera); !z) return z.error();
-        r.load_actors(*gpu, (assets / "chars" / "hum.gltf").string(), assets / "chars", camera, false);
+        r.load_actors(*gpu, (assets / "chars" / "hum.gltf").string(), assets / "chars", folders, camera, false);
         const player_avatar::Build b{
-            *gpu, r.sun, r.preview_sun, false, assets / "chars", std::nullopt, assets / "weapons"};
+            *gpu, r.sun, r.preview_sun, false, assets / "chars", std::nullopt, assets / "weapons", folders};
         r.avatar.set_weapon(b, 0, 1);
         r.avatar.set_weapon(b, 1, 2);
 
@@ -149,7 +151,7 @@ TEST(ActorsRender, TheDemoZoneShowsThePlayerAndItsCrowd) {
                                &*mesh,
                                colors,
                                std::nullopt,
-                               {assets / "chars", std::nullopt},
+                               {assets / "chars", std::nullopt, folders},
                                assets / "weapons",
                                false,
                                "p01",

@@ -17,6 +17,7 @@
 #include "ui/screens_front.hpp"
 #include "ui/ui.hpp"
 #include "world/actor_motion.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::test {
@@ -37,6 +38,7 @@ void on_done(WGPUQueueWorkDoneStatus, WGPUStringView, void*, void*) {}
 
 struct DemoScene::Parts {
     fs::path assets;
+    gltf::AssetFolders folders;
     std::uint32_t width = 0, height = 0;
     std::unique_ptr<gpu::Context> gpu;
     std::unique_ptr<zone::ZoneMesh> mesh;
@@ -58,7 +60,8 @@ struct DemoScene::Parts {
 
 Result<void> DemoScene::Parts::build() {
     const fs::path zone_dir = assets / "zones" / "dunmere2";
-    auto loaded = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string());
+    folders = gltf::AssetFolders{assets};
+    auto loaded = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string(), folders);
     if (!loaded) return fail(loaded.error());
     auto context = gpu::Context::offscreen();
     if (!context) return fail(context.error());
@@ -77,9 +80,9 @@ Result<void> DemoScene::Parts::build() {
     if (!built) return fail(built.error());
     r = std::make_unique<frame::Renderers>(std::move(*built));
     if (auto z = r->load_zone(*gpu, *mesh, zone_dir, camera); !z) return z;
-    r->load_actors(*gpu, (assets / "chars" / "hum.gltf").string(), assets / "chars", camera, false);
+    r->load_actors(*gpu, (assets / "chars" / "hum.gltf").string(), assets / "chars", folders, camera, false);
     const player_avatar::Build b{
-        *gpu, r->sun, r->preview_sun, false, assets / "chars", std::nullopt, assets / "weapons"};
+        *gpu, r->sun, r->preview_sun, false, assets / "chars", std::nullopt, assets / "weapons", folders};
     r->avatar.set_weapon(b, 0, 1);
     r->avatar.set_weapon(b, 1, 2);
 
@@ -188,7 +191,7 @@ void DemoScene::record(Shot shot, bool actors, WGPUCommandEncoderImpl* encoder, 
                                 p.mesh.get(),
                                 p.colors,
                                 std::nullopt,
-                                {p.assets / "chars", std::nullopt},
+                                {p.assets / "chars", std::nullopt, p.folders},
                                 p.assets / "weapons",
                                 false,
                                 "l01",

@@ -11,6 +11,7 @@
 #include "frame/frame.hpp"
 #include "frame/renderer_state.hpp"
 #include "world/actor_motion.hpp"
+#include "world/gltf.hpp"
 
 namespace {
 
@@ -65,7 +66,8 @@ TEST(FrameStages, EarlyStagesRunWithoutAWindow) {
     entity::AnimationRecords actions;
     const actor_motion::State motion;
     const actor_stage::ActorColorMap colors;
-    frame::ActorInputs actors{world, 0, actions, motion, nullptr, colors};
+    const gltf::AssetFolders none;
+    frame::ActorInputs actors{world, 0, actions, motion, nullptr, colors, std::nullopt, {".", std::nullopt, none}};
     frame::pose_actors(f, nullptr, nullptr, actors);
     frame::set_texture_time(f, nullptr);
     EXPECT_FLOAT_EQ(f.aspect, 1280.0f);

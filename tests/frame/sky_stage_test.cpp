@@ -19,6 +19,7 @@
 #include "support/gpu_readback.hpp"
 #include "support/isolated.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::frame {
@@ -150,7 +151,7 @@ TEST(SkyStage, DemoZoneUnderTheDemoSky) {
     const auto result = test::run_isolated([&]() -> std::string {
         constexpr std::uint32_t w = 640, h = 360;
         const fs::path zone_dir = assets / "zones" / "dunmere2";
-        auto mesh = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string());
+        auto mesh = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string(), gltf::AssetFolders{assets.path()});
         if (!mesh) return mesh.error();
         auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
         if (!gpu) return gpu.error();

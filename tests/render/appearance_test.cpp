@@ -96,12 +96,12 @@ TEST(ZvfSkinTable, ReadsSkinTexturesBesideTheModel) {
     test::TempDir dir;
     test::write_bytes(dir / "skin 0.png", "x");
     test::write_bytes(dir / "skin1.png", "x");
-    EXPECT_FALSE(zvf_material_skins(gltf::Material{}, dir.path()).value());
-    EXPECT_FALSE(zvf_material_skins(extras(R"({"other": 1})"), dir.path()).value());
+    EXPECT_FALSE(zvf_material_skins(gltf::Material{}, dir.path(), gltf::AssetFolders{dir.path()}).value());
+    EXPECT_FALSE(zvf_material_skins(extras(R"({"other": 1})"), dir.path(), gltf::AssetFolders{dir.path()}).value());
     // Members in key order "+1", "0", "01": the later "01" replaces skin 1.
     auto table = zvf_material_skins(extras(R"({"quorvane_zvf_skins": {"0": {"diffuse_uri": "skin%200.png"},
         "+1": {"diffuse_uri": "skin 0.png"}, "01": {"diffuse_uri": "skin1.png"}}, "quorvane_zvf_shader": "x"})"),
-                                    dir.path());
+                                    dir.path(), gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(table) << table.error();
     ASSERT_TRUE(table->has_value());
     EXPECT_EQ(**table, (SkinTable{{0, dir / "skin 0.png"}, {1, dir / "skin1.png"}}));
@@ -129,7 +129,7 @@ TEST(ZvfSkinTable, RefusesMalformedTables) {
          "Missing ZVF skin texture " + (dir / "file://skin1.png").string()},
     };
     for (const auto& [json, error] : cases) {
-        auto r = zvf_material_skins(extras(json), dir.path());
+        auto r = zvf_material_skins(extras(json), dir.path(), gltf::AssetFolders{dir.path()});
         if (error.empty()) {
             ASSERT_TRUE(r) << json;
             EXPECT_FALSE(r->has_value()) << json;
@@ -138,7 +138,7 @@ TEST(ZvfSkinTable, RefusesMalformedTables) {
         ASSERT_FALSE(r) << json;
         EXPECT_EQ(r.error(), error) << json;
     }
-    EXPECT_FALSE(zvf_material_skins(extras("{not json"), dir.path()));
+    EXPECT_FALSE(zvf_material_skins(extras("{not json"), dir.path(), gltf::AssetFolders{dir.path()}));
 }
 
 }  // namespace

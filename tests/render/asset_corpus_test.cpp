@@ -7,6 +7,7 @@
 #include "common/log.hpp"
 #include "render/skinned.hpp"
 #include "support/corpus.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::render {
@@ -24,9 +25,11 @@ TEST(AssetCorpus, EveryGltfLoadsWithinItsBudgetOrIsRefused) {
         asset_fuzz::check_gltf(bytes);
         // The loaders over the same file: a zone or a skinned model, or a refusal; a model never
         // holds more than a renderer buffer.
-        const std::string file = asset_fuzz::write_gltf(bytes).string();
-        (void)zone::ZoneMesh::load_gltf(file);
-        if (auto model = skinned::SkinnedModel::load_gltf(file)) {
+        const auto path = asset_fuzz::write_gltf(bytes);
+        const std::string file = path.string();
+        const gltf::AssetFolders folders{path.parent_path()};
+        (void)zone::ZoneMesh::load_gltf(file, folders);
+        if (auto model = skinned::SkinnedModel::load_gltf(file, folders)) {
             EXPECT_FALSE(model->vertices.empty());
             EXPECT_LE(model->vertices.size(), skinned::kMaxModelVertices);
             EXPECT_LE(model->indices.size(), skinned::kMaxModelIndices);

@@ -8,6 +8,7 @@
 #include "render/skinned.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::skinned {
 namespace {
@@ -26,7 +27,7 @@ TEST(DemoCharacters, LoadChooseTheirClipsAndPoseWithoutAWarning) {
         const auto code = original_race_models::race_model(race, gender);
         ASSERT_TRUE(code) << race;
         const auto path = dir / "chars" / (std::string(*code) + ".gltf");
-        auto model = SkinnedModel::load_gltf_animated(path.string(), dir / "chars");
+        auto model = SkinnedModel::load_gltf_animated(path.string(), dir / "chars", gltf::AssetFolders{dir.path()});
         ASSERT_TRUE(model) << *code << ": " << model.error();
 
         EXPECT_EQ(model->best_idle(), "p01") << *code;

@@ -12,6 +12,7 @@
 #include "support/isolated.hpp"
 #include "support/temp_dir.hpp"
 #include "world/doors.hpp"
+#include "world/gltf.hpp"
 #include "world/world_objects.hpp"
 #include "world/zone_mesh.hpp"
 #include "world_fixture.hpp"
@@ -29,7 +30,8 @@ TEST(DemoDoorsRender, TheDoorSwingsOpenBesideTheGroundObjects) {
     const fs::path zone_dir = assets / "zones" / "dunmere2";
 
     const auto result = test::run_isolated([&]() -> std::string {
-        auto terrain = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string());
+        const gltf::AssetFolders folders{assets.path()};
+        auto terrain = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string(), folders);
         if (!terrain) return terrain.error();
         // The demo scenario's door and objects (game x, y; the render point is (y, z, x)).
         net::DoorInfo door;
@@ -38,8 +40,8 @@ TEST(DemoDoorsRender, TheDoorSwingsOpenBesideTheGroundObjects) {
         door.x = -60;
         door.y = 60;
         door.size = 100;
-        auto doors =
-            doors::DoorScene::load_with_global(zone_dir / "objects", assets / "objects" / "global", std::vector{door});
+        auto doors = doors::DoorScene::load_with_global(zone_dir / "objects", assets / "objects" / "global",
+                                                        std::vector{door}, folders);
         if (!doors.scene || !doors.issues.empty()) return "the door did not load";
         std::unordered_map<std::uint32_t, net::ObjectInfo> list;
         list[1] = {"IT63_ACTORDEF", 1, -50, 52, 0, 100, 0};

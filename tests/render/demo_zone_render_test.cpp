@@ -12,6 +12,7 @@
 #include "support/build_dir.hpp"
 #include "support/isolated.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 #include "world_fixture.hpp"
 
@@ -29,7 +30,7 @@ TEST(DemoZoneRender, DrawsTheZoneWithShadowsWaterAndBlobs) {
     const fs::path artefact = test::build_dir() / "artefacts" / "world_render.png";
 
     const auto result = test::run_isolated([&]() -> std::string {
-        auto mesh = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string());
+        auto mesh = zone::ZoneMesh::load((zone_dir / "dunmere2.gltf").string(), gltf::AssetFolders{assets.path()});
         if (!mesh) return mesh.error();
         auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb, 4);
         if (!gpu) return gpu.error();

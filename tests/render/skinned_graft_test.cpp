@@ -5,6 +5,7 @@
 #include "render/skinned.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::skinned {
 namespace {
@@ -81,7 +82,7 @@ TEST(LoadAnimated, BorrowsTheDonorsClipsFoundThroughTheCharsFolder) {
     test::rig_builder().write_gltf(chars, "elf");
 
     test::LogCapture log("ov_client::skinned");
-    auto m = SkinnedModel::load_gltf_animated(model.string(), dir / "shared_chars");
+    auto m = SkinnedModel::load_gltf_animated(model.string(), dir / "shared_chars", gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(m) << m.error();
     EXPECT_EQ(m->animations.size(), 4u);
     EXPECT_EQ(m->best_idle(), "p01");
@@ -95,12 +96,12 @@ TEST(LoadAnimated, FallsBackToTheGivenCharsFolderAndReportsAMissingDonor) {
     test::rig_builder().write_gltf(shared, "elf");
     const auto loose = write_clipless(dir / "elsewhere", "abh");
     {
-        auto m = SkinnedModel::load_gltf_animated(loose.string(), shared);
+        auto m = SkinnedModel::load_gltf_animated(loose.string(), shared, gltf::AssetFolders{dir.path()});
         ASSERT_TRUE(m) << m.error();
         EXPECT_EQ(m->animations.size(), 4u);
     }
     test::LogCapture log("ov_client::skinned");
-    auto m = SkinnedModel::load_gltf_animated(loose.string(), dir / "nowhere");
+    auto m = SkinnedModel::load_gltf_animated(loose.string(), dir / "nowhere", gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(m) << m.error();
     EXPECT_TRUE(m->animations.empty());
     ASSERT_EQ(log.lines().size(), 1u);
@@ -112,17 +113,20 @@ TEST(LoadAnimated, LeavesModelsWithClipsOrWithoutADonorAlone) {
     test::rig_builder().write_gltf(dir.path(), "elf");
     test::LogCapture log("ov_client::skinned");
     // elf_ro01 looks up "elf", which has no donor row.
-    auto plain = SkinnedModel::load_gltf_animated(write_clipless(dir.path(), "elf_ro01").string(), dir.path());
+    auto plain = SkinnedModel::load_gltf_animated(write_clipless(dir.path(), "elf_ro01").string(), dir.path(),
+                                                  gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(plain) << plain.error();
     EXPECT_TRUE(plain->animations.empty());
     // abh has a donor, but a model with clips of its own keeps them.
     test::GltfBuilder own = test::rig_builder();
     own.doc["animations"].erase(1);
-    auto kept = SkinnedModel::load_gltf_animated(own.write_gltf(dir.path(), "abh").string(), dir.path());
+    auto kept = SkinnedModel::load_gltf_animated(own.write_gltf(dir.path(), "abh").string(), dir.path(),
+                                                 gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(kept) << kept.error();
     EXPECT_EQ(kept->animations.size(), 3u);
     EXPECT_TRUE(log.lines().empty());
-    auto missing = SkinnedModel::load_gltf_animated((dir / "nope.gltf").string(), dir.path());
+    auto missing =
+        SkinnedModel::load_gltf_animated((dir / "nope.gltf").string(), dir.path(), gltf::AssetFolders{dir.path()});
     EXPECT_FALSE(missing);
 }
 

@@ -6,6 +6,7 @@
 #include "render/skinned.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::skinned {
 namespace {
@@ -14,7 +15,7 @@ using test::GltfBuilder;
 using Json = GltfBuilder::Json;
 
 Result<SkinnedModel> load(const GltfBuilder& b, const test::TempDir& dir, const std::string& name = "rig") {
-    return SkinnedModel::load_gltf(b.write_gltf(dir.path(), name).string());
+    return SkinnedModel::load_gltf(b.write_gltf(dir.path(), name).string(), gltf::AssetFolders{dir.path()});
 }
 
 TEST(SkinnedLoad, ReadsTheRigWithItsSkinMountsClipsAndBounds) {
@@ -238,7 +239,7 @@ TEST(SkinnedLoad, RefusesMalformedFilesWithOneText) {
         ASSERT_FALSE(m) << c.name;
         EXPECT_EQ(m.error(), c.error) << c.name;
     }
-    auto missing = SkinnedModel::load_gltf("/nonexistent/model.gltf");
+    auto missing = SkinnedModel::load_gltf("/nonexistent/model.gltf", gltf::AssetFolders{});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().rfind("open gltf: ", 0), 0u) << missing.error();
 }
@@ -246,7 +247,8 @@ TEST(SkinnedLoad, RefusesMalformedFilesWithOneText) {
 TEST(SkinnedLoad, ReadsBinaryFilesAndReportsMissingBuffers) {
     test::TempDir dir;
     const GltfBuilder b = test::rig_builder();
-    auto glb = SkinnedModel::load_gltf(b.write_glb(dir.path(), "rig").string());
+    const gltf::AssetFolders folders{dir.path()};
+    auto glb = SkinnedModel::load_gltf(b.write_glb(dir.path(), "rig").string(), folders);
     ASSERT_TRUE(glb) << glb.error();
     EXPECT_EQ(glb->vertices.size(), 6u);
     EXPECT_EQ(glb->animations.size(), 4u);
@@ -265,13 +267,13 @@ TEST(SkinnedLoad, ReadsBinaryFilesAndReportsMissingBuffers) {
     u32(json.size());
     bytes += "JSON" + json;
     test::write_bytes(dir / "chunkless.glb", bytes);
-    auto chunkless = SkinnedModel::load_gltf((dir / "chunkless.glb").string());
+    auto chunkless = SkinnedModel::load_gltf((dir / "chunkless.glb").string(), folders);
     ASSERT_FALSE(chunkless);
     EXPECT_EQ(chunkless.error(), "no blob");
 
     const auto path = b.write_gltf(dir.path(), "bufferless");
     std::filesystem::remove(dir / "bufferless.bin");
-    auto bufferless = SkinnedModel::load_gltf(path.string());
+    auto bufferless = SkinnedModel::load_gltf(path.string(), folders);
     ASSERT_FALSE(bufferless);
     EXPECT_EQ(bufferless.error(), "No such file or directory");
 }
@@ -358,34 +360,50 @@ TEST(SkinnedLoad, ReadsMaterialsForTheSkinnedRenderer) {
     EXPECT_EQ(m->drop_back_faces, (std::vector<bool>{false, false, false, false, false, true, false}));
 }
 
-// Textures are taken from anywhere in the assets folder the model lies in (a texture folder
-// shared beside the models is usual); one outside it is refused with one warning for the model.
-TEST(SkinnedLoad, TexturesStayInsideTheAssetsFolder) {
+// Buffers and textures come from anywhere in the asset folders (a texture or buffer folder shared
+// beside the models is usual): a texture outside them is left out with one warning for the model,
+// a buffer outside them fails the load naming its file.
+TEST(SkinnedLoad, BuffersAndTexturesStayInsideTheAssetFolders) {
     test::TempDir dir;
     GltfBuilder b = test::rig_builder();
     b.doc["materials"] = Json::array();
     for (const char* uri : {"own.png", "../textures/shared.png", "../../outside.png", "%2E%2E/%2E%2E/x.png"})
         b.material({{"name", uri}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture(uri)}}}}}});
-    std::filesystem::create_directories(dir / "assets" / "chars");
+    const auto chars = dir / "assets" / "chars";
+    std::filesystem::create_directories(chars);
     const auto assets = std::filesystem::canonical(dir / "assets");
+    const gltf::AssetFolders folders{assets};
+    const auto path = b.write_gltf(chars, "hum");
     {
         test::LogCapture log("ov_client::skinned");
-        auto m = SkinnedModel::load_gltf(b.write_gltf(dir / "assets" / "chars", "hum").string());
+        auto m = SkinnedModel::load_gltf(path.string(), folders);
         ASSERT_TRUE(m) << m.error();
         EXPECT_EQ(m->materials[1].texture, assets / "chars" / "own.png");
         EXPECT_EQ(m->materials[2].texture, assets / "textures" / "shared.png");
         EXPECT_FALSE(m->materials[3].texture);
         EXPECT_FALSE(m->materials[4].texture);
-        EXPECT_EQ(log.lines(), std::vector<std::string>{"warning: character model \"hum\": 2 texture(s) outside the "
-                                                        "assets folder \"" +
-                                                        assets.string() + "\" not used (first \"../../outside.png\")"});
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"warning: character model \"hum\": 2 texture(s) outside the "
+                                           "asset folders not used (first \"" +
+                                           (std::filesystem::canonical(dir.path()) / "outside.png").string() + "\")"});
     }
-    // Outside any assets folder a model keeps to its own folder.
-    std::filesystem::create_directories(dir / "loose");
-    auto m = SkinnedModel::load_gltf(b.write_gltf(dir / "loose", "hum").string());
-    ASSERT_TRUE(m) << m.error();
-    EXPECT_EQ(m->materials[1].texture, m->base_dir / "own.png");
-    EXPECT_FALSE(m->materials[2].texture);
+    std::filesystem::create_directories(assets / "buffers");
+    std::filesystem::copy_file(chars / "hum.bin", assets / "buffers" / "hum.bin");
+    std::filesystem::copy_file(chars / "hum.bin", dir / "hum.bin");
+    const struct {
+        const char* uri;
+        std::string error;
+    } cases[] = {
+        {"../buffers/hum.bin", ""},
+        {"../../hum.bin", "read \"" + (assets / "chars").string() + "/../../hum.bin\": outside the asset folder"},
+    };
+    for (const auto& c : cases) {
+        Json d = b.doc;
+        d["buffers"] = Json::array({{{"uri", c.uri}, {"byteLength", b.bin.size()}}});
+        test::write_bytes(path, d.dump());
+        auto m = SkinnedModel::load_gltf(path.string(), folders);
+        EXPECT_EQ(m ? std::string() : m.error(), c.error) << c.uri;
+    }
 }
 
 TEST(SkinnedLoad, DecomposesNodeMatrices) {

@@ -5,6 +5,7 @@
 #include "render/rig_fixture.hpp"
 #include "render/skinned.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::skinned {
 namespace {
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         test::GltfBuilder b = test::rig_builder();
         test::add_clip(b, "p02", 0, "translation", {0, 2}, {0, 0, 0, 0, -1, 0});
-        auto loaded = SkinnedModel::load_gltf(b.write_gltf(dir.path(), "rig").string());
+        auto loaded = SkinnedModel::load_gltf(b.write_gltf(dir.path(), "rig").string(), gltf::AssetFolders{dir.path()});
         ASSERT_TRUE(loaded) << loaded.error();
         model = std::move(loaded.value());
     }

@@ -15,6 +15,7 @@
 #include "support/temp_dir.hpp"
 #include "world/doors.hpp"
 #include "world/environment.hpp"
+#include "world/gltf.hpp"
 #include "world/light_sources.hpp"
 #include "world/world_objects.hpp"
 #include "world/zone_mesh.hpp"
@@ -39,7 +40,7 @@ TEST(DemoZone, LoadsWithoutAWarning) {
     sink->set_level(spdlog::level::warn);
     auto& logger = log::get("ov_client::zone");
     logger.sinks().push_back(sink);
-    auto mesh = ZoneMesh::load((dir / "zones" / "dunmere2" / "dunmere2.gltf").string());
+    auto mesh = ZoneMesh::load((dir / "zones" / "dunmere2" / "dunmere2.gltf").string(), gltf::AssetFolders{dir.path()});
     logger.sinks().pop_back();
 
     ASSERT_TRUE(mesh) << mesh.error();
@@ -62,8 +63,9 @@ TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
     door.name = "DOOR_WOOD";
     door.door_id = 1;
     door.size = 100;
-    const auto doors = doors::DoorScene::load_with_global(dir / "zones" / "dunmere2" / "objects",
-                                                          dir / "objects" / "global", std::vector{door});
+    const auto doors =
+        doors::DoorScene::load_with_global(dir / "zones" / "dunmere2" / "objects", dir / "objects" / "global",
+                                           std::vector{door}, gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(doors.scene);
     EXPECT_TRUE(doors.issues.empty());
 
@@ -77,7 +79,7 @@ TEST(DemoZone, DoorObjectsAndTheSecondZoneLoad) {
 
     // The second zone knows where water is (nowhere: the breath meter can tell the head is dry)
     // and has its way back at its east edge, also as a circle of the zone points file.
-    auto second = ZoneMesh::load((dir / "zones" / "dunmere" / "dunmere.gltf").string());
+    auto second = ZoneMesh::load((dir / "zones" / "dunmere" / "dunmere.gltf").string(), gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(second) << second.error();
     ASSERT_TRUE(second->bsp);
     EXPECT_EQ(second->water_region_at({0, 5, 30}), false);

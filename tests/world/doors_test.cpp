@@ -11,6 +11,7 @@
 #include "support/gltf_builder.hpp"
 #include "support/panel_model.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::doors {
 namespace {
@@ -37,7 +38,9 @@ struct Folders {
         test::write_panel_model(dir / "supplemental", "side", 1.0f, 1.0f);
         test::write_panel_model(global, "shared", 3.0f, 3.0f);
     }
-    LoadResult load(std::vector<net::DoorInfo> list) const { return DoorScene::load_with_global(dir, global, list); }
+    LoadResult load(std::vector<net::DoorInfo> list) const {
+        return DoorScene::load_with_global(dir, global, list, gltf::AssetFolders{root.path()});
+    }
     /// One door of the panel model, its scene checked to exist.
     DoorScene one(net::DoorInfo d) const {
         auto r = load({std::move(d)});

@@ -30,6 +30,7 @@ protected:
 
     void SetUp() override {
         for (const char* f : {"n.png", "n2.png", "env.png", "env01.png", "my env.png"}) test::write_bytes(dir / f, "x");
+        doc.folders = gltf::AssetFolders{dir.path()};
         doc.images.push_back({"n.png", -1});
         material.has_normal_texture = true;
         material.normal_image = 0;
@@ -164,7 +165,8 @@ protected:
     gltf::Material material;
     Result<std::optional<material_animation::TextureAnimation>> read(const std::string& extras) {
         material.extras = extras;
-        return material_animation::TextureAnimation::from_material(material, dir.path());
+        return material_animation::TextureAnimation::from_material(material, dir.path(),
+                                                                   gltf::AssetFolders{dir.path()});
     }
     static std::string frames(int n) {
         std::string s = "[";
@@ -213,9 +215,8 @@ TEST_F(TextureAnimationExtras, Errors) {
          "missing/unsupported texture animation frame: "},
         {R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "nope.png"], "delay_ms": 5}})",
          "missing/unsupported texture animation frame: " + (dir / "nope.png").string()},
-        // Files outside the model's folder: a ".." step (even one leading back in) or a link out.
-        {R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "%2E%2E/)" + dir.path().filename().string() +
-             R"(/f%201.png"], "delay_ms": 5}})",
+        // Files outside the asset folders: a ".." step leading out, or a link out.
+        {R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "%2E%2E/f%201.png"], "delay_ms": 5}})",
          "missing/unsupported texture animation frame: "},
         {R"({"quorvane_texture_animation": {"frame_uris": ["f%201.png", "out.png"], "delay_ms": 5}})",
          "missing/unsupported texture animation frame: " + (dir / "out.png").string()},

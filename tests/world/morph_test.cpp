@@ -108,7 +108,7 @@ protected:
     }
     Result<Tracks> load(Json animations) {
         b.doc["animations"] = std::move(animations);
-        auto doc = gltf::load(b.write_gltf(dir.path(), "m").string());
+        auto doc = gltf::load(b.write_gltf(dir.path(), "m").string(), gltf::AssetFolders{dir.path()});
         if (!doc) return fail(doc.error());
         return tracks(doc.value());
     }

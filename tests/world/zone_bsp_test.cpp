@@ -9,6 +9,7 @@
 #include "common/log.hpp"
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
 
 namespace ov::zone {
@@ -244,7 +245,7 @@ TEST(BspFiles, ZoneLoadReadsTheFolderOfTheGltf) {
     auto path = b.write_gltf(dir / "zone", "z");
     ov::test::write_bytes(dir / "zone" / "bsp_tree.txt", "1,Water\n");
     ov::test::write_bytes(dir / "zone" / "bsp_regions.json", kFourRegions);
-    auto mesh = ZoneMesh::load(path.string());
+    auto mesh = ZoneMesh::load(path.string(), gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(mesh) << mesh.error();
     EXPECT_EQ(mesh->water_region_at({0, 0, 0}), true);
 }

@@ -8,6 +8,7 @@
 
 #include "common/json.hpp"
 #include "support/gltf_builder.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "world/gltf.hpp"
 #include "world/zone_mesh.hpp"
@@ -19,7 +20,7 @@ using ov::test::GltfBuilder;
 using Json = GltfBuilder::Json;
 
 Result<ZoneMesh> load_built(const GltfBuilder& b, const ov::test::TempDir& dir, const std::string& name = "zone") {
-    return ZoneMesh::load_gltf(b.write_gltf(dir.path(), name).string());
+    return ZoneMesh::load_gltf(b.write_gltf(dir.path(), name).string(), gltf::AssetFolders{dir.path()});
 }
 
 TEST(ZoneLoad, ChoosesTheLoaderByExtension) {
@@ -29,7 +30,7 @@ TEST(ZoneLoad, ChoosesTheLoaderByExtension) {
         bool gltf;
     } cases[] = {{"ZONE.GLB", true}, {"Zone.GlTf", true}, {"zone.gltf.json", false}, {"zone", false}};
     for (const auto& c : cases) {
-        auto r = ZoneMesh::load((dir / c.file).string());
+        auto r = ZoneMesh::load((dir / c.file).string(), gltf::AssetFolders{dir.path()});
         ASSERT_FALSE(r) << c.file;
         EXPECT_EQ(r.error().rfind("open gltf: ", 0) == 0, c.gltf) << c.file << ": " << r.error();
     }
@@ -169,8 +170,9 @@ TEST(ZoneLoad, BuffersAreFilesEvenForDataUris) {
     auto path = b.write_gltf(dir.path(), "zone");
     const std::string canonical = std::filesystem::canonical(dir.path()).string();
 
+    const gltf::AssetFolders folders{dir.path()};
     std::filesystem::remove(dir / "zone.bin");
-    auto missing = ZoneMesh::load_gltf(path.string());
+    auto missing = ZoneMesh::load_gltf(path.string(), folders);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "read \"" + canonical + "/zone.bin\": No such file or directory");
 
@@ -178,62 +180,85 @@ TEST(ZoneLoad, BuffersAreFilesEvenForDataUris) {
     doc["buffers"] =
         Json::array({{{"uri", "data:application/octet-stream;base64,AAAAAAAAAAAAAAAA"}, {"byteLength", 12}}});
     ov::test::write_bytes(path, doc.dump());
-    auto data = ZoneMesh::load_gltf(path.string());
+    auto data = ZoneMesh::load_gltf(path.string(), folders);
     ASSERT_FALSE(data);
     EXPECT_EQ(data.error().rfind("read \"" + canonical + "/data:application/octet-stream;base64,", 0), 0u)
         << data.error();
 }
 
-// Buffer files must be regular files that resolve inside the glTF's folder: a crafted URI must
-// not read files elsewhere, and a FIFO must not block the load.
-TEST(ZoneLoad, BufferFilesStayInsideTheAssetFolder) {
+// A zone as real asset sets lay it out: its buffer and a texture in a folder shared beside the
+// zone folders, inside the assets folder. They load from there; a crafted URI, a ".." or a link
+// leading out of the assets folder reads nothing, and a FIFO does not block the load.
+TEST(ZoneLoad, BuffersComeFromAnywhereInTheAssetFolderAndNowhereElse) {
     ov::test::TempDir dir;
-    std::filesystem::create_directories(dir / "zone");
+    const auto assets = dir / "assets";
+    const auto zone = assets / "zones" / "z";
+    std::filesystem::create_directories(assets / "zones" / "shared");
     GltfBuilder b;
     b.scene({b.triangle_node("n", "m", 0, {0, 0, 0})});
-    auto path = b.write_gltf(dir / "zone", "zone");
-    const std::string base = std::filesystem::canonical(dir / "zone").string();
-    std::filesystem::copy_file(dir / "zone" / "zone.bin", dir / "outside.bin");
-    std::filesystem::create_symlink(dir / "outside.bin", dir / "zone" / "link.bin");
-    ASSERT_EQ(::mkfifo((dir / "zone" / "fifo.bin").c_str(), 0600), 0);
+    auto path = b.write_gltf(zone, "z");
+    const std::string base = std::filesystem::canonical(zone).string();
+    std::filesystem::rename(zone / "z.bin", assets / "zones" / "shared" / "z.bin");
+    std::filesystem::copy_file(assets / "zones" / "shared" / "z.bin", dir / "outside.bin");
+    std::filesystem::create_symlink(dir / "outside.bin", assets / "zones" / "shared" / "link.bin");
+    ASSERT_EQ(::mkfifo((assets / "zones" / "shared" / "fifo.bin").c_str(), 0600), 0);
+    const gltf::AssetFolders folders{assets};
 
     const struct {
         const char* uri;
-        std::string error;
+        std::string error;  ///< empty: it loads
     } cases[] = {
-        {"../outside.bin", "read \"" + base + "/../outside.bin\": outside the asset folder"},
-        {"%2e%2e/outside.bin", "read \"" + base + "/../outside.bin\": outside the asset folder"},
-        {"sub/%2E%2E/../outside.bin", "read \"" + base + "/sub/../../outside.bin\": outside the asset folder"},
-        {"link.bin", "read \"" + base + "/link.bin\": outside the asset folder"},
-        {"fifo.bin", "read \"" + base + "/fifo.bin\": not a regular file"},
+        {"../shared/z.bin", ""},
+        {"%2E%2E/shared/z.bin", ""},
+        {"../../../outside.bin", "read \"" + base + "/../../../outside.bin\": outside the asset folder"},
+        {"%2e%2e/%2e%2e/%2e%2e/outside.bin", "read \"" + base + "/../../../outside.bin\": outside the asset folder"},
+        {"../shared/%2E%2E/../../outside.bin",
+         "read \"" + base + "/../shared/../../../outside.bin\": outside the asset folder"},
+        {"../shared/link.bin", "read \"" + base + "/../shared/link.bin\": outside the asset folder"},
+        {"../shared/fifo.bin", "read \"" + base + "/../shared/fifo.bin\": not a regular file"},
     };
     for (const auto& c : cases) {
         Json doc = b.doc;
         doc["buffers"] = Json::array({{{"uri", c.uri}, {"byteLength", b.bin.size()}}});
         ov::test::write_bytes(path, doc.dump());
-        auto mesh = ZoneMesh::load_gltf(path.string());
-        ASSERT_FALSE(mesh) << c.uri;
-        EXPECT_EQ(mesh.error(), c.error);
+        auto mesh = ZoneMesh::load_gltf(path.string(), folders);
+        EXPECT_EQ(mesh ? std::string() : mesh.error(), c.error) << c.uri;
     }
+    // The zone's own folder alone does not hold the shared one.
     Json doc = b.doc;
-    doc["buffers"] = Json::array({{{"uri", "./zone.bin"}, {"byteLength", b.bin.size()}}});
+    doc["buffers"] = Json::array({{{"uri", "../shared/z.bin"}, {"byteLength", b.bin.size()}}});
     ov::test::write_bytes(path, doc.dump());
-    auto inside = ZoneMesh::load_gltf(path.string());
-    EXPECT_TRUE(inside) << inside.error();
+    auto own_folder = ZoneMesh::load_gltf(path.string(), gltf::AssetFolders{zone});
+    ASSERT_FALSE(own_folder);
+    EXPECT_EQ(own_folder.error(), "read \"" + base + "/../shared/z.bin\": outside the asset folder");
 }
 
-// A texture outside the model's folder is not taken; the file is never opened here.
-TEST(ZoneLoad, TexturesOutsideTheAssetFolderAreLeftOut) {
+// Textures likewise: the zone's own and the shared folder's are taken, those outside the assets
+// folder are left out with one warning naming the first. The files are never opened here.
+TEST(ZoneLoad, TexturesComeFromAnywhereInTheAssetFolderAndOthersAreRefusedWithAWarning) {
     ov::test::TempDir dir;
+    const auto zone = dir / "assets" / "zones" / "z";
+    std::filesystem::create_directories(zone);
     GltfBuilder b;
-    const int in = b.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture("t/a.png")}}}}}});
-    const int out =
-        b.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture("%2E%2E/%2E%2E/a.png")}}}}}});
-    b.scene({b.triangle_node("", "m", 0, {0, 0, 0}, in), b.triangle_node("", "n", 0, {0, 0, 0}, out)});
-    auto mesh = load_built(b, dir);
+    std::vector<int> nodes;
+    for (const char* uri : {"t/a.png", "../shared/stone.png", "%2E%2E/%2E%2E/%2E%2E/a.png", "../../../b.png"}) {
+        const int m = b.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", b.texture(uri)}}}}}});
+        nodes.push_back(b.triangle_node("", uri, 0, {0, 0, 0}, m));
+    }
+    b.scene(nodes);
+    const auto path = b.write_gltf(zone, "z");
+    const auto assets = std::filesystem::canonical(dir / "assets");
+    ov::test::LogCapture log("ov_client::zone");
+    auto mesh = ZoneMesh::load_gltf(path.string(), gltf::AssetFolders{assets});
     ASSERT_TRUE(mesh) << mesh.error();
-    EXPECT_EQ(mesh->materials[1].texture, std::filesystem::canonical(dir.path()) / "t" / "a.png");
-    EXPECT_EQ(mesh->materials[2].texture, std::nullopt);
+    EXPECT_EQ(mesh->materials[1].texture, assets / "zones" / "z" / "t" / "a.png");
+    EXPECT_EQ(mesh->materials[2].texture, assets / "zones" / "shared" / "stone.png");
+    EXPECT_EQ(mesh->materials[3].texture, std::nullopt);
+    EXPECT_EQ(mesh->materials[4].texture, std::nullopt);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"warning: model \"" + path.string() +
+                                       "\": 2 texture(s) outside the asset folders not used (first \"" +
+                                       (std::filesystem::canonical(dir.path()) / "a.png").string() + "\")"});
 }
 
 // Numbers beyond the f32 range are errors rather than casts; nesting beyond the bound is refused
@@ -263,7 +288,7 @@ TEST(ZoneLoad, NumbersOutsideTheF32RangeAndDeepNestingAreRefused) {
         std::string text = b.doc.dump();
         text.insert(text.size() - 1, ",\"extras\":" + std::string(100'000, '[') + std::string(100'000, ']'));
         ov::test::write_bytes(path, text);
-        auto mesh = ZoneMesh::load_gltf(path.string());
+        auto mesh = ZoneMesh::load_gltf(path.string(), gltf::AssetFolders{dir.path()});
         ASSERT_FALSE(mesh);
         EXPECT_EQ(mesh.error(), "open gltf: nesting deeper than 128 levels");
     }
@@ -273,8 +298,8 @@ TEST(ZoneLoad, GlbLoadsLikeGltf) {
     ov::test::TempDir dir;
     GltfBuilder b;
     b.scene({b.triangle_node("n", "region_4_9", 0, {0, 0, 0})});
-    auto a = ZoneMesh::load(b.write_gltf(dir.path(), "z").string());
-    auto g = ZoneMesh::load(b.write_glb(dir.path(), "z").string());
+    auto a = ZoneMesh::load(b.write_gltf(dir.path(), "z").string(), gltf::AssetFolders{dir.path()});
+    auto g = ZoneMesh::load(b.write_glb(dir.path(), "z").string(), gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(a) << a.error();
     ASSERT_TRUE(g) << g.error();
     EXPECT_EQ(a->vertices, g->vertices);
@@ -309,7 +334,7 @@ TEST(ZoneLoad, ALargeGlbTerrainLoadsAndItsJsonChunkKeepsTheNestingBound) {
         const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(json::nesting_within(whole)) << "the whole file must look deeper than the bound";
     }
-    auto mesh = ZoneMesh::load(path.string());
+    auto mesh = ZoneMesh::load(path.string(), gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(mesh) << mesh.error();
     EXPECT_EQ(mesh->indices.size(), indices.size());
     EXPECT_EQ(mesh->bounds_max[0], 2.0f * kSide);
@@ -320,7 +345,7 @@ TEST(ZoneLoad, ALargeGlbTerrainLoadsAndItsJsonChunkKeepsTheNestingBound) {
     Json nested = Json::array();
     for (int i = 0; i < 200; ++i) nested = Json::array({nested});
     deep.doc["extras"] = nested;
-    auto refused = ZoneMesh::load(deep.write_glb(dir.path(), "deep").string());
+    auto refused = ZoneMesh::load(deep.write_glb(dir.path(), "deep").string(), gltf::AssetFolders{dir.path()});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "open gltf: nesting deeper than 128 levels");
 }

@@ -8,13 +8,14 @@
 
 #include "support/gltf_builder.hpp"
 #include "support/temp_dir.hpp"
+#include "world/gltf.hpp"
 
 namespace ov::zone {
 namespace {
 
 Result<ZoneMesh> load_json_text(const ov::test::TempDir& dir, const std::string& text) {
     ov::test::write_bytes(dir / "mesh.json", text);
-    return ZoneMesh::load((dir / "mesh.json").string());
+    return ZoneMesh::load((dir / "mesh.json").string(), gltf::AssetFolders{dir.path()});
 }
 
 using P = std::array<float, 3>;
@@ -88,13 +89,13 @@ TEST(LegacyMesh, Errors) {
         ASSERT_FALSE(mesh) << c.text;
         EXPECT_EQ(mesh.error(), c.error) << c.text.substr(0, 80);
     }
-    auto missing = ZoneMesh::load((dir / "none.json").string());
+    auto missing = ZoneMesh::load((dir / "none.json").string(), gltf::AssetFolders{dir.path()});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "No such file or directory");
 
     // A FIFO beside the zone is refused at once instead of blocking the load.
     ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
-    auto fifo = ZoneMesh::load((dir / "fifo.json").string());
+    auto fifo = ZoneMesh::load((dir / "fifo.json").string(), gltf::AssetFolders{dir.path()});
     ASSERT_FALSE(fifo);
     EXPECT_EQ(fifo.error(), "not a regular file");
 

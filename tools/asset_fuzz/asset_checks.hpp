@@ -79,7 +79,7 @@ inline std::filesystem::path write_gltf(std::span<const std::uint8_t> bytes) {
 /// builds.)
 inline void check_gltf(std::span<const std::uint8_t> bytes) {
     const std::filesystem::path file = write_gltf(bytes);
-    auto doc = gltf::load(file.string());
+    auto doc = gltf::load(file.string(), gltf::AssetFolders{file.parent_path()});
     if (!doc) return;
     // Values of accessors that are not in a buffer (zeros, sparse values) count against the
     // document's budget; values from buffers are bounded by the buffers.
