@@ -127,12 +127,11 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-/// The settings path for an executable at `exe_path`: its directory joined with kFileName, or the
-/// bare file name (the working directory) when the path is empty or has no parent.
-std::string settings_path_for(const std::string& exe_path);
-
-/// The settings path of the running executable (from /proc/self/exe), by settings_path_for.
-std::string settings_path();
+/// Removes the temporary files that saves into the folder of `path` left behind when their
+/// process was killed mid-way (".settings-<pid>-<ns>.tmp" whose process is gone). Called at
+/// start-up, before this process saves anything, so a file named with its own pid is stale too.
+/// Returns how many were removed; says so in one log line when any were.
+std::size_t remove_stale_temporaries(const std::string& path);
 
 /// Saves `live` with the camera presets the camera holds now in place of the ones it was loaded
 /// with; every save of the live settings goes through here so the file follows the camera.
