@@ -265,10 +265,10 @@ struct OptionsClient {
 
     OptionsClient(const DemoAssets& assets, const InstalledClient& installed, const std::string& tab) {
         if (!x.ok()) return;
-        client.emplace(installed.program(), std::vector<std::string>{assets.zone(), assets.model()},
-                       std::vector<std::string>{"DISPLAY=" + x.display(), "NO_UPDATE=1", "OPEN_OPTIONS=" + tab,
-                                                without_leak_check()},
-                       std::vector<std::string>{"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "AUTO_LOGIN"});
+        client.emplace(
+            installed.program(), std::vector<std::string>{assets.zone(), assets.model()},
+            window_test_env({"DISPLAY=" + x.display(), "NO_UPDATE=1", "OPEN_OPTIONS=" + tab, without_leak_check()}),
+            std::vector<std::string>{"WAYLAND_DISPLAY", "OV_USER", "OV_PASS", "AUTO_LOGIN"});
         d = XOpenDisplay(x.display().c_str());
     }
     ~OptionsClient() {
@@ -336,7 +336,7 @@ TEST(ClientWindow, OptionsWindowChangesAreSavedOnCloseAndBindingsSurviveARestart
         click(c.d, *c.w, 700, 397);
         EXPECT_TRUE(c.wait_for([](const Screenshot& s) { return binding_green_pixels(s, 871, 392, 80, 14) > 20; }))
             << "Hail waits for its key";
-        focus(c.d, *c.w);
+        ASSERT_TRUE(focus_and_wait(c.d, *c.w, *c.client)) << c.client->stderr_text();
         tap(c.d, *c.w, XK_j);
         EXPECT_TRUE(settings_become(file, [](const settings::Settings& s) { return s.keybinds.hail == "J"; }));
         tap(c.d, *c.w, XK_Down);
@@ -376,7 +376,7 @@ TEST(ClientWindow, OptionsWindowChangesAreSavedOnCloseAndBindingsSurviveARestart
         EXPECT_TRUE(show_fps_on(*c.last));
         click(c.d, *c.w, 640, 256);  // Show FPS: off
         EXPECT_TRUE(c.wait_for([&](const Screenshot& s) { return !show_fps_on(s); }));
-        focus(c.d, *c.w);
+        ASSERT_TRUE(focus_and_wait(c.d, *c.w, *c.client)) << c.client->stderr_text();
         tap(c.d, *c.w, XK_Escape);
         EXPECT_TRUE(settings_become(file, [](const settings::Settings& s) {
             return !s.show_fps && s.master_vol == 25 && s.keybinds.hail == "J" && s.keybinds.consider == "K";

@@ -59,7 +59,7 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
         demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60 && coals(s); });
     demo.keep("forge_in_sight.png");
     ASSERT_TRUE(in_sight) << demo.client->stderr_text();
-    demo.focus_window();
+    ASSERT_TRUE(demo.focus_window()) << demo.client_log();
 
     // A click on the forge asks the servers to open it (object 50, clicked by Bob, spawn 10);
     // they answer with the station record and its two things: the window opens at the right with

@@ -126,6 +126,40 @@ inline void focus(Display* d, Window w) {
     XFlush(d);
 }
 
+// The client's environment for a test that drives its window, from the test's own entries:
+// - the client says when it gains or loses the keyboard focus (for `focus_and_wait`), whatever
+//   else the test's log filter asks for;
+// - every click is taken. The window library drops a click (press and release) that it reads
+//   within 10 ms of taking the focus, as the click that focused the window; a test gives the
+//   focus with XSetInputFocus and then clicks, and a busy client reads both at once.
+inline std::vector<std::string> window_test_env(std::vector<std::string> env) {
+    bool filtered = false;
+    for (std::string& e : env)
+        if (e.rfind("OV_LOG=", 0) == 0) {
+            e += ",ov_client::window=debug";
+            filtered = true;
+        }
+    if (!filtered) env.emplace_back("OV_LOG=info,ov_client::window=debug");
+    env.emplace_back("SDL_MOUSE_FOCUS_CLICKTHROUGH=1");
+    return env;
+}
+
+// Gives the window the keyboard and waits until the client (started with `window_test_env`)
+// says it holds it: keys sent before the window library has taken the focus reach no window.
+inline bool focus_and_wait(Display* d, Window w, test::Process& client,
+                           std::chrono::steady_clock::duration timeout = kStartTimeout) {
+    focus(d, w);
+    auto focused = [&] {
+        const std::string log = client.stderr_text();
+        const auto last = log.rfind("keyboard focus ");
+        return last != std::string::npos && log.compare(last, 21, "keyboard focus gained") == 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline && client.running() && !focused())
+        std::this_thread::sleep_for(50ms);
+    return focused();
+}
+
 // One press and release of a key, as the X server would deliver them to the focused window. Each
 // event has a time of its own, 10 ms after the one before: a window library takes a release and a
 // press of the same key at (nearly) the same time for the keyboard's auto-repeat.
@@ -319,6 +353,7 @@ public:
                 "OV_PASS=demo",           "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
                 without_leak_check(),     fatal_undefined_behaviour()};
         env_.insert(env_.end(), env.begin(), env.end());
+        env_ = window_test_env(std::move(env_));
         unset_ = {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"};
         unset_.insert(unset_.end(), unset.begin(), unset.end());
         if (!relaunch()) return false;
@@ -398,7 +433,8 @@ public:
         XWarpPointer(display, 0, *window, 0, 0, 0, 0, px, py);
         XFlush(display);
     }
-    void focus_window() { focus(display, *window); }
+    // Gives the window the keyboard; false when the client does not take it in time.
+    bool focus_window() { return focus_and_wait(display, *window, *client); }
 
     // Closes the window; the client's exit status.
     std::optional<int> close(std::chrono::milliseconds timeout = kExitTimeout) {

@@ -57,7 +57,7 @@ TEST(DemoCommands, TypedSpeechTheTargetsAnswersAndTheSitButtonReachTheDemoServer
     ASSERT_TRUE(demo.wait_for_log("placed at (", kStartTimeout)) << demo.client_log() << "\nservers:\n"
                                                                  << demo.servers_stderr();
     ASSERT_TRUE(demo.wait_for_window(kStepTimeout));
-    demo.focus_window();
+    ASSERT_TRUE(demo.focus_window()) << demo.client_log();
     // The zone server received a request of this opcode and size once.
     auto received_once = [&](const char* what) {
         return wait_for([&] { return demo.servers_count(what) == 1; }, kStepTimeout);
@@ -108,9 +108,7 @@ TEST(DemoCommands, ASocialMadeInTheEditorIsSaidLineByLineAndKeptAcrossARestart) 
     // In the world once placed there, with the window found and given the keyboard.
     auto in_world = [&] {
         if (!demo.wait_for_log("placed at (", kStartTimeout)) return false;
-        if (!demo.wait_for_window(kStepTimeout)) return false;
-        demo.focus_window();
-        return true;
+        return demo.wait_for_window(kStepTimeout) && demo.focus_window();
     };
     const auto shows = [&](const Pictures::Ready& ready) { return demo.wait_for(ready, kStepTimeout); };
     ASSERT_TRUE(demo.start());
@@ -170,7 +168,8 @@ TEST(DemoCommands, ASocialMadeInTheEditorIsSaidLineByLineAndKeptAcrossARestart) 
     ASSERT_TRUE(demo.relaunch() && in_world()) << demo.client_log();
     demo.click(slot_x, slot_y);
     EXPECT_TRUE(wait_for([&] { return heard(demo.servers_stderr()).size() == 4; }, kStepTimeout))
-        << demo.servers_stderr();
+        << demo.servers_stderr() << "\nclient:\n"
+        << demo.client_log();
     EXPECT_EQ(demo.close(kExitTimeout), 0) << demo.client_log();
     EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }

@@ -113,7 +113,7 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     ASSERT_TRUE(sheet_shown) << demo.client_log();
     EXPECT_GT(demo.last->text_pixels(433, 174, 260, 20), 60) << "title";
     EXPECT_GT(green_pixels(*demo.last, 1160, 58, 80, 16), 10) << "the frame-rate line";
-    demo.focus_window();
+    ASSERT_TRUE(demo.focus_window()) << demo.client_log();
     demo.key(XK_Escape);
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return !charsheet(s); })) << "Escape closes it";
     demo.keep("fps_line.png");
@@ -291,7 +291,7 @@ TEST(DemoWorld, InventoryMovesAndItemUseReachTheServers) {
     // demo's readers (29), and 26, 28 empty.
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
         << demo.client_log();
-    demo.focus_window();
+    ASSERT_TRUE(demo.focus_window()) << demo.client_log();
     demo.key(XK_i);
     const bool shown = demo.wait_for([&](const Screenshot& s) {
         return inventory(s) && filled(s, 0) && filled(s, 1) && filled(s, 2) && filled(s, 3) && !filled(s, 4) &&
@@ -388,11 +388,11 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     ASSERT_TRUE(servers.started());
     test::Xvfb x;
     ASSERT_TRUE(x.ok());
-    test::Process client(
-        install.client(), {},
-        {"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo", "OV_PASS=demo",
-         "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port), "OV_LOG=info,ov_client::combat=debug", without_leak_check()},
-        {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST", "FAKE_WINDOW"});
+    test::Process client(install.client(), {},
+                         window_test_env({"DISPLAY=" + x.display(), "NO_UPDATE=1", "AUTO_LOGIN=1", "OV_USER=demo",
+                                          "OV_PASS=demo", "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
+                                          "OV_LOG=info,ov_client::combat=debug", without_leak_check()}),
+                         {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST", "FAKE_WINDOW"});
     ASSERT_TRUE(client.started());
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
@@ -417,7 +417,7 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
         const WorldArea a = world_area(s);
         return log_has("placed at (") && a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60;
     })) << client.stderr_text();
-    focus(d, *w);
+    ASSERT_TRUE(focus_and_wait(d, *w, client)) << client.stderr_text();
 
     // The corpse beside the player: targeted by name and looted; its window shows its three items
     // and coins, a click on the last takes it into the pack.
@@ -573,7 +573,7 @@ TEST(DemoWorld, SpellBookMemorizesMovesAndDeletesASpell) {
     DemoSession demo;
     ASSERT_TRUE(demo.start());
     ASSERT_TRUE(demo.wait_for([&](const Screenshot&) { return demo.log_has("placed at ("); })) << demo.client_log();
-    demo.focus_window();
+    ASSERT_TRUE(demo.focus_window()) << demo.client_log();
 
     // The book (600 x 520 at (340, 100)) opens and the player sits.
     auto book = [](const Screenshot& s) { return window_at(s, 340, 100, 600); };

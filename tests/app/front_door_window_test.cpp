@@ -154,8 +154,7 @@ TEST(FrontDoorWindow, TypedLoginServerAndCharacterChoiceEnterTheWorld) {
     auto again_characters =
         s.until([&](const Screenshot&) { return s.times_logged("account has 2 character(s)") == 2; });
     ASSERT_TRUE(again_characters) << s.client->stderr_text();
-    s.settle();
-
+    // The list is in: the client is at the character choice from the frame that logged it.
     tap(s.d, *s.w, XK_Return);
     auto world = s.until([&](const Screenshot&) { return s.received(test::Role::Zone, 0x0322); });
     ASSERT_TRUE(world) << s.client->stderr_text();

@@ -25,7 +25,7 @@ TEST(ReadersWorld, TheReadingWindowsOpenInTheDemoWorld) {
     // In the world with the HUD drawn: the zone label at the top right.
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
         << demo.client->stderr_text();
-    demo.focus_window();
+    ASSERT_TRUE(demo.focus_window()) << demo.client_log();
     demo.keep("readers_world.png");
 
     // Archivist Quell stands at the left of the courtyard: a click targets her, H hails her, and

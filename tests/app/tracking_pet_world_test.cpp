@@ -29,7 +29,7 @@ TEST(TrackingPetWorld, TrackingListsTheCourtyardAndThePetObeys) {
     ASSERT_TRUE(demo.start({"OV_LOG=info,ov_client::connect=debug"}));
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
         << demo.client->stderr_text();
-    demo.focus_window();
+    ASSERT_TRUE(demo.focus_window()) << demo.client_log();
 
     // Track asks for the list and opens the window; the rows fill in as the answer arrives, and a
     // ranger's sort and colour options are offered.

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include "common/build_info.hpp"
+#include "common/read_file.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -25,11 +26,11 @@ using ::testing::Not;
 
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
 
+// The harness (megabytes) is read and compared several times a case: one read of its size, not
+// a stream copy, which takes tens of nanoseconds a byte.
 std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return std::move(out).str();
+    auto text = read_file::whole(p.string(), UINT64_MAX, "too big");
+    return text ? std::move(*text) : std::string();
 }
 
 void write_file(const fs::path& p, std::string_view content) {

@@ -27,6 +27,13 @@ bool wait_readable(int fd, LoopbackPeer::Wait wait) {
     }
 }
 
+// The receive buffer a peer asks for. A scripted server in a sanitized build on a busy machine may
+// not run for seconds while the client goes on acknowledging what it was sent; at the system's
+// default of about 200 KB the buffer then fills within a few seconds and the kernel drops what
+// comes next, unsequenced requests (a line said aloud) included. Forced past net.core.rmem_max
+// where the test may (as root), else as much of it as that allows.
+constexpr int kReceiveBuffer = 4 * 1024 * 1024;
+
 std::uint32_t be32(ByteSpan b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
            b[at + 3];
@@ -50,6 +57,11 @@ LoopbackPeer::LoopbackPeer(std::uint16_t port) {
         throw std::runtime_error("loopback peer: bind failed");
     }
     port_ = ntohs(a.sin_port);
+    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer, sizeof kReceiveBuffer) != 0)
+        (void)::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+    // Each datagram then tells how many the kernel has dropped on this socket so far.
+    const int on = 1;
+    (void)::setsockopt(fd_, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
 }
 
 LoopbackPeer::~LoopbackPeer() {
@@ -282,13 +294,23 @@ std::optional<ClientDatagram> LoopbackPeer::receive(Wait wait) {
     if (!wait_readable(fd_, wait)) return std::nullopt;
     Bytes buf(65536);
     sockaddr_storage from{};
-    socklen_t from_len = sizeof from;
-    const ssize_t n =
-        ::recvfrom(fd_, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &from_len);
+    iovec data{buf.data(), buf.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(std::uint32_t))];
+    msghdr m{};
+    m.msg_name = &from;
+    m.msg_namelen = sizeof from;
+    m.msg_iov = &data;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd_, &m, MSG_DONTWAIT);
     if (n < 0) return std::nullopt;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL)
+            std::memcpy(&dropped_, CMSG_DATA(c), sizeof dropped_);
     buf.resize(static_cast<std::size_t>(n));
     const auto* p = reinterpret_cast<const std::uint8_t*>(&from);
-    client_addr_.assign(p, p + from_len);
+    client_addr_.assign(p, p + m.msg_namelen);
     have_client_ = true;
     received_.push_back(decode(buf));
     return received_.back();

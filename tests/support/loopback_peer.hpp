@@ -78,6 +78,8 @@ public:
     /// "127.0.0.1:<port>", for net::Session::connect.
     std::string address() const;
     std::uint16_t port() const { return port_; }
+    /// The socket, for a caller that waits on several peers at once.
+    int native_handle() const { return fd_; }
     const PeerFraming& framing() const { return framing_; }
     /// Changes the framing used to build and read datagrams without telling the client.
     void set_framing(const PeerFraming& f) { framing_ = f; }
@@ -147,6 +149,9 @@ public:
     /// Every datagram received so far, in order.
     const std::vector<ClientDatagram>& received() const { return received_; }
     void clear_received() { received_.clear(); }
+    /// How many datagrams the kernel has dropped on the way to this peer because its receive
+    /// buffer was full, as of the last one received.
+    std::uint32_t dropped() const { return dropped_; }
 
     /// Decodes a client datagram with the current framing.
     ClientDatagram decode(ByteSpan raw) const;
@@ -161,6 +166,7 @@ private:
     Bytes client_addr_;  ///< sockaddr of the client, as received
     std::uint16_t out_seq_ = 0;
     std::vector<ClientDatagram> received_;
+    std::uint32_t dropped_ = 0;
 };
 
 /// Waits until the session's socket is readable (up to `wait`), then polls it. Use it after the

@@ -6,10 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "common/read_file.hpp"
 
 extern char** environ;
 
@@ -110,11 +111,11 @@ bool Process::running() {
 }
 
 namespace {
+// Tests poll a running child's output many times a second: one read of the file's size, not a
+// stream copy (which takes tens of nanoseconds a byte).
 std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    auto text = read_file::whole(path.string(), UINT64_MAX, "too big");
+    return text ? std::move(*text) : std::string();
 }
 }  // namespace
 

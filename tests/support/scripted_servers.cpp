@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -121,15 +122,17 @@ ZoneContext ScriptedServers::zone_context() const {
 
 std::size_t ScriptedServers::pump(LoopbackPeer::Wait wait) {
     if (wait.count() > 0) {
-        // Look at the three sockets in turn until one has something (bounded by `wait`).
+        // Sleep on the three sockets until one has something (bounded by `wait`): the servers run
+        // beside the clients of other tests on a busy machine and must not spin while idle.
         const auto deadline = std::chrono::steady_clock::now() + wait;
-        std::size_t n = 0;
-        while (n == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::size_t n = pump(LoopbackPeer::Wait{0});
+        while (n == 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            std::vector<pollfd> fds;
+            for (const Server& server : servers_) fds.push_back(pollfd{server.peer.native_handle(), POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) break;
             n = pump(LoopbackPeer::Wait{0});
-            if (n == 0) {
-                pollfd none{};
-                ::poll(&none, 0, 1);
-            }
         }
         return n;
     }

@@ -123,6 +123,8 @@ public:
     const std::vector<Request>& requests() const { return requests_; }
     /// Every request whose bytes are wrong, described (role, opcode, what is wrong), in order.
     const std::vector<std::string>& faults() const { return faults_; }
+    /// Datagrams from the client the kernel dropped because a server's receive buffer was full.
+    std::uint64_t dropped() const { return std::uint64_t{login_.dropped()} + world_.dropped() + zone_.dropped(); }
     /// Moves every walking spawn of the current zone `seconds` further along its path and, while
     /// the client is in the zone, sends each one's position update and the emotes that are due;
     /// returns how many position updates were sent.

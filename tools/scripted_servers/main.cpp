@@ -27,7 +27,7 @@
 // emotes play the next one every "emote_every" seconds. A spawn needs "id" (1..65535) and
 // "name". The weather (kind 0 clear, 2 snow, 49 rain), food and water, the empty inventory and
 // the player's hit points go out at every zone entry. Every request whose bytes are not what the client should send is
-// reported on stderr.
+// reported on stderr, and so are datagrams the kernel dropped before the servers read them.
 // "zones" names the zone an approved zone change leads to; doors and ground objects are sent
 // when the client enters their zone, and a door click opens or closes the door. "looks" go in
 // the new-zone message of their zone: the sky flag, time type, fog (every quarter of the day)
@@ -354,6 +354,7 @@ int main(int argc, char** argv) {
         std::cout << "login " << servers.login_address() << "  world " << servers.world_address() << "  zone "
                   << servers.zone_address() << std::endl;
         std::size_t shown = 0, faults = 0;
+        std::uint64_t dropped = 0;
         auto walked = std::chrono::steady_clock::now();
         while (!g_stop) {
             servers.pump(std::chrono::milliseconds(100));
@@ -376,6 +377,11 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             for (; faults < servers.faults().size(); ++faults)
                 std::cerr << "scripted_servers: WRONG BYTES FROM THE CLIENT: " << servers.faults()[faults] << std::endl;
+            if (servers.dropped() > dropped) {
+                dropped = servers.dropped();
+                std::cerr << "scripted_servers: " << dropped
+                          << " datagrams from the client lost so far: a receive buffer was full" << std::endl;
+            }
         }
     } catch (const std::exception& e) {
         std::cerr << "scripted_servers: " << e.what() << "\n";
