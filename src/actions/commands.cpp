@@ -11,7 +11,6 @@
 #include "actions/hotbar_actions.hpp"
 #include "actions/inspect.hpp"
 #include "actions/loot_actions.hpp"
-#include "actions/not_built.hpp"
 #include "actions/pet_actions.hpp"
 #include "actions/social_actions.hpp"
 #include "actions/speech.hpp"

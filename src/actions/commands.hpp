@@ -6,8 +6,7 @@
 // slash word the vocabulary lacks, which is said whole for the server to interpret.
 //
 // The vocabulary is one table of words and their handlers (commands.cpp, `kWords`): a new word
-// is one row there. A word whose action belongs to a module not built yet names its entry point
-// with `actions::not_built` until that module replaces the line with the call.
+// is one row there.
 //
 // Each command checks its own preconditions, reports its refusals and results as chat lines,
 // and sends its request unsequenced; a request counts as made only when it was queued, and a

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <utility>
 
-#include "actions/not_built.hpp"
 #include "common/result.hpp"
 #include "platform/keys.hpp"
 
@@ -159,7 +158,7 @@ public:
     /// Uses the item at an inventory slot when it is still the item with that id.
     virtual void activate_inventory_item(std::uint32_t /*slot*/, std::uint32_t /*item*/) {}
     /// Starts scribing the scroll at an inventory slot (the spell book's learning).
-    virtual void open_scroll(std::uint32_t /*slot*/) { not_built("open_scroll"); }
+    virtual void open_scroll(std::uint32_t /*slot*/) {}
 };
 
 /// The parts every action may change, by reference, and the application behind them.

@@ -153,8 +153,9 @@ void drop_hotbar(actions::Parts& p, const ui::UiRenderer& ui, hotbar::CharacterA
 bool hotbar_pointer(actions::Parts& p, const Context& c, const ui::UiRenderer& ui, hotbar::CharacterActions& record,
                     bool pressed) {
     auto& in = p.input;
-    if (!p.door.in_world() || p.interface.options_open || p.interface.hidden) return false;
-    if (c.mouse_looking && !p.chat_input.line) return false;
+    if (p.interface.quantity_prompt || !p.door.in_world() || p.interface.options_open || p.interface.hidden)
+        return false;
+    if (c.mouse_looking && !p.chat_input.line && !p.interface.social_editor) return false;
     if (in.hot_drag) {
         drop_hotbar(p, ui, record);
         clear_clicks(p);

@@ -66,7 +66,7 @@ bool slot_open(actions::Parts& p, const Context& c, std::uint32_t slot) {
         return true;
     }
     if (bank_area(slot)) {
-        if (!near_banker(s.actors, c.position)) {
+        if (!near_banker(s.actors, c.banker_position)) {
             p.door.status_line = kNeedBanker;
             return false;
         }
@@ -209,7 +209,8 @@ void inventory_click(actions::Parts& p, const Context& c, std::uint32_t slot) {
 void commit_stack(actions::Parts& p, const Context& c, stack_quantity::Request request) {
     game::Session& s = p.session;
     inventory::State& inv = s.inventory;
-    if (!p.door.in_world() || !own_actor_alive(p) || (bank_area(request.slot) && !near_banker(s.actors, c.position))) {
+    if (!p.door.in_world() || !own_actor_alive(p) ||
+        (bank_area(request.slot) && !near_banker(s.actors, c.banker_position))) {
         s.chat.push(kStackAccessChanged);
         return;
     }

@@ -33,11 +33,14 @@ inline constexpr std::uint16_t kMoveItemOpcode = 0x420f;
 struct Context {
     /// The player's position as the server counts it (the model origin raised by its offset).
     std::array<float, 3> position{};
+    /// Where a banker's reach is measured from: the player's position raised by the origin
+    /// offset of the profile's race (race 1 without a profile) at the player model's scale.
+    std::array<float, 3> banker_position{};
 };
 
-/// A living NPC banker (class 40) within 200 units of `position` (squared distance at most
-/// 40000, in three dimensions).
-bool near_banker(const entity::World& actors, const std::array<float, 3>& position);
+/// A living NPC banker (class 40) within 200 units of `banker_position` (squared distance at
+/// most 40000, in three dimensions).
+bool near_banker(const entity::World& actors, const std::array<float, 3>& banker_position);
 
 /// The bank and shared-bank slots with their bags' sub-slots (2000..2190, 2500..2550).
 bool bank_area(std::uint32_t slot);

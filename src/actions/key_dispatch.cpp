@@ -124,10 +124,9 @@ void character_select_key(Parts& p, const KeyEvent& key) {
     front_door::FrontDoor& d = p.door;
     if (d.connection && (d.connection->pending_create || d.connection->pending_delete)) return;
     if (d.delete_prompt) {
-        if (is_enter(key.code)) d.delete_prompt.reset();
-        return;
-    }
-    if (d.creation_open) {
+        if (!is_enter(key.code)) return;  // only Enter answers the prompt: keep the character
+        d.delete_prompt.reset();
+    } else if (d.creation_open) {
         if (is_enter(key.code)) {
             front_door_actions::submit_character_create(p);
         } else if (key.code == kBackspace) {

@@ -51,12 +51,10 @@ void trade_accept(actions::Parts& p) {
 bool trade_cancel(actions::Parts& p) {
     trade::State& t = p.session.trade;
     if (!t.partner) return true;
+    // Not queued, the trade stays, window and all, so it can be cancelled again.
     trade::cancel(t, p.session.inventory.items, p.session.chat, p.interface.open_window, p.session.player.spawn_id,
                   send_to(p));
-    if (!t.partner) return true;
-    // The server still has the trade open: it stays, window and all, so it can be cancelled again.
-    p.session.chat.push(kCancelNotQueued);
-    return false;
+    return !t.partner;
 }
 
 void trade_offer_coin(actions::Parts& p, std::size_t denomination, std::uint32_t amount) {

@@ -16,7 +16,6 @@ inline constexpr std::uint16_t kRequestOpcode = 0x372f;
 inline constexpr const char* kNoTarget = "You have no target to trade with.";
 inline constexpr const char* kWaiting = "Waiting for the current trade request.";
 inline constexpr const char* kRequested = "You request to trade.";
-inline constexpr const char* kCancelNotQueued = "Trade cancel could not be queued for the server.";
 
 /// Asks the current target to trade; with a trade open the window shows again instead, and a
 /// request still unanswered is said to wait. The trade is requested once the request was queued.

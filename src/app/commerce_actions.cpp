@@ -8,11 +8,6 @@
 
 namespace ov::app {
 
-void State::loot_target() {
-    auto p = parts();
-    loot_actions::loot_target(p);
-}
-
 void State::loot_item(std::uint16_t slot) {
     auto p = parts();
     loot_actions::loot_item(p, slot);
@@ -46,16 +41,6 @@ void State::sell_item(std::uint32_t slot, std::uint32_t quantity) {
 void State::bank_move(bool deposit, std::size_t denomination, std::uint32_t amount) {
     auto p = parts();
     bank_actions::bank_move(p, near_banker(), deposit, denomination, amount);
-}
-
-void State::trade_request() {
-    auto p = parts();
-    trade_actions::trade_request(p);
-}
-
-void State::trade_accept() {
-    auto p = parts();
-    trade_actions::trade_accept(p);
 }
 
 void State::trade_cancel() {

@@ -125,15 +125,20 @@ void EventHandler::on_button(const platform::MouseInput& input) {
 }
 
 // The inventory's item presses take their share of the buttons first: Alt with the left button
-// inspects an item, then the hot bar takes its own; a press on an item cell (a left one only with
-// an empty cursor) is the cell's until it resolves. Every other press reaches the interface as a
-// pending click.
+// inspects an item, a press of one button while the other button's item press is pending cancels
+// both, then the hot bar takes its own; a press on an item cell (a left one only with an empty
+// cursor) is the cell's until it resolves. Every other press reaches the interface as a pending
+// click.
 
 void EventHandler::left_press() {
     State& s = *state_;
     auto& in = s.input;
-    in.left_held = true;
     if (s.alt_inspect_item()) return;
+    if (s.interface.item_press) {
+        cancel_both_presses();
+        return;
+    }
+    in.left_held = true;
     if (s.hotbar_pointer(true)) {
         in.left_press.over_world = false;
         in.world_click.kind = ClickKind::None;
@@ -187,6 +192,10 @@ void EventHandler::right_press() {
         in.right_held = false;
         return;
     }
+    if (s.interface.item_left_press) {
+        cancel_both_presses();
+        return;
+    }
     if (s.start_item_press(false)) {
         in.right_held = true;
         return;
@@ -207,6 +216,13 @@ void EventHandler::right_press() {
         in.world_click.kind = ClickKind::None;
     }
     s.sync_mouse_capture();
+}
+
+void EventHandler::cancel_both_presses() {
+    State& s = *state_;
+    // Neither item is used, moved or inspected: the second button takes back what the first began.
+    s.cancel_input();
+    s.input.pointer.clear_clicks();
 }
 
 void EventHandler::right_release() {

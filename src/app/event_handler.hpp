@@ -49,6 +49,8 @@ private:
     void left_release();
     void right_press();
     void right_release();
+    /// A press while the other button's item press is pending: the input is cancelled.
+    void cancel_both_presses();
     void on_raw_motion(const platform::RawMotion& motion);
     void on_redraw(platform::LoopTarget& loop);
 

@@ -6,13 +6,19 @@
 #include "actions/item_use_actions.hpp"
 #include "actions/spell_actions.hpp"
 #include "app/state.hpp"
+#include "game/appearance_origin.hpp"
+#include "game/profile.hpp"
 
 namespace ov::app {
 namespace {
 
 inventory_actions::Context item_context(const State& s) {
     const auto& at = s.movement.position;
-    return {.position = {at[0], at[1], at[2] + s.player_origin_offset()}};
+    const auto& profile = s.session.character.profile;
+    const float banker_raise =
+        appearance::server_origin_offset(profile ? profile->race : 1u, s.player_model_scale()).offset;
+    return {.position = {at[0], at[1], at[2] + s.player_origin_offset()},
+            .banker_position = {at[0], at[1], at[2] + banker_raise}};
 }
 
 item_use_actions::Context use_context(const State& s) {
@@ -43,11 +49,8 @@ void State::reveal_cursor_queue() {
     inventory_actions::reveal_cursor_queue(p);
 }
 
-bool State::near_banker() const { return inventory_actions::near_banker(session.actors, item_context(*this).position); }
-
-std::optional<item_use::Source> State::inventory_source_at_pointer() {
-    actions::Parts p = parts();
-    return item_use_actions::source_at_pointer(p, use_context(*this));
+bool State::near_banker() const {
+    return inventory_actions::near_banker(session.actors, item_context(*this).banker_position);
 }
 
 bool State::alt_inspect_item() {

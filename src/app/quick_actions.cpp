@@ -59,22 +59,6 @@ void State::place_discipline(std::uint32_t id) {
     discipline_actions::place_discipline(p, id);
 }
 
-std::uint64_t State::spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const {
-    return spell_actions::gem_remaining(session, db.get(), gem, spell, clocks.milliseconds_since_start());
-}
-
-bool State::send_cast_request(ByteSpan payload) {
-    actions::Parts p = parts();
-    return spell_actions::send_cast_request(p, payload);
-}
-
-void State::send_spell_update(std::uint32_t slot, std::uint32_t spell, std::uint32_t action) {
-    actions::Parts p = parts();
-    spell_actions::send_spell_update(p, slot, spell, action, clocks.milliseconds_since_start());
-}
-
-std::string State::spell_name(std::uint32_t spell) const { return db::spell_name(db.get(), spell); }
-
 void State::spellbook_click(std::uint64_t slot) {
     actions::Parts p = parts();
     spellbook_actions::spellbook_click(p, spell_context(*this), slot);

@@ -68,6 +68,7 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.character.buff_levels.clear();
     g.character.buff_types.clear();
 
+    g.inventory.received = false;  // the next zone entry sends it again
     g.combine.pending = false;
     g.world_container.clear();
     crafting::clear_slots(g.inventory.items);
@@ -75,6 +76,7 @@ void State::clear_zone_runtime(std::string_view reason) {
     g.books = book::Reader{};
     g.spellbook = spellbook::State{};
     g.spell_requests.learning.reset();
+    g.spell_requests.pick.reset();
     g.casting.bar.reset();
     for (auto& gem : g.gems.gems) gem.active = false;
     g.gems.pending.reset();
@@ -268,6 +270,10 @@ const entity::Entity* State::own_actor() const {
 
 float State::player_model_height() const {
     return renderers ? renderers->avatar.metrics.height : player_avatar::Metrics{}.height;
+}
+
+float State::player_model_scale() const {
+    return renderers ? renderers->avatar.metrics.scale : player_avatar::Metrics{}.scale;
 }
 
 float State::player_origin_offset() const {

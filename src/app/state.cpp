@@ -128,14 +128,15 @@ void State::interface_stage(frame::FrameContext& f) {
     if (!interface.renderer) return;
     ui::UiRenderer& r = *interface.renderer;
     r.begin(size.first, size.second, input.pointer);
-    draw_interface(r);
+    draw_interface(r);  // the phase's screens, or the connecting overlay; in world the HUD to the radar
     if (phase() == Phase::InWorld && !connecting_overlay_shown()) {
         if (interface.hidden) {
             // Hidden: no plates, no picking; a click made meanwhile is not kept for later.
             input.world_click = WorldClick{};
         } else {
-            world_layer(r, f);
-            window_stage(r);
+            world_layer(r, f);  // the world click picked, then the name plates
+            target_frame(r);    // a target picked this frame shows at once
+            window_stage(r);    // the open window (the map too), the bag, the container, the cursor item
         }
     }
     overlays(r);
@@ -202,11 +203,6 @@ void State::draw_interface(ui::UiRenderer& r) {
             world_interface(r);
             break;
     }
-}
-
-Result<void> State::build_zone_renderers() {
-    if (!gpu || !renderers) return {};
-    return renderers->load_zone(*gpu, zone.terrain, zone.folder, zone_overview(zone.terrain, size));
 }
 
 }  // namespace ov::app

@@ -195,9 +195,12 @@ struct State final : actions::Host {
     /// The interface of the current phase, drawn between `begin` and `flush`: the front-door
     /// screen of the phase with its results applied, or the connecting overlay in its place.
     void draw_interface(ui::UiRenderer& ui);
-    /// The in-world layer (app/world_interface.cpp): the HUD from the parts' state, and what the
-    /// player clicked on it applied; nothing while the interface is hidden.
+    /// The in-world layer (app/world_interface.cpp): the HUD up to the radar from the parts'
+    /// state, and what the player clicked on it applied; nothing while the interface is hidden.
     void world_interface(ui::UiRenderer& ui);
+    /// The target frame, after the world click was picked; a target whose actor has left is
+    /// cleared.
+    void target_frame(ui::UiRenderer& ui);
     /// The interface stage: `begin` on the one pointer, the phase's interface, `flush` into the
     /// frame's encoder and image (recording nothing without them); the pending clicks are
     /// cleared afterwards, taken or not.
@@ -206,7 +209,7 @@ struct State final : actions::Host {
     /// and the drowning damage reported to the server (app/quick_actions.cpp).
     void breath_meter(const frame::FrameContext& f, const frame::EnvironmentInputs& env);
     /// The in-world layer's view into the scene: the world click picked (applied when no window
-    /// is open), then the name plates. After the HUD's radar, before its target frame.
+    /// is open), then the name plates. After the HUD's radar, before the target frame.
     void world_layer(ui::UiRenderer& ui, const frame::FrameContext& f);
 
     // ---- Game windows (app/window_stage.cpp, app/ui_action_table.cpp, app/overlays.cpp) ------
@@ -243,9 +246,6 @@ struct State final : actions::Host {
     /// Applies a click on an actor: the target selection (which a connection must accept), the
     /// log line, the most recent other target and the click sound.
     void pick_actor_target(std::uint16_t spawn_id, bool interact);
-    /// The zone's world renderer from `zone.terrain` and `zone.folder` (the zone load cycle calls it
-    /// after it replaced them); without a GPU nothing is built.
-    Result<void> build_zone_renderers();
     /// What the renderer-state stage reads this frame; `actors` holds the other actors' views
     /// the result points into.
     frame::SceneInputs scene_inputs(std::vector<frame::ActorView>& actors) const;
@@ -256,7 +256,6 @@ struct State final : actions::Host {
     void handle_net_event(const connect::Event& event);
 
     // ---- Stages of the per-frame step, in order (app/update.cpp) -----------------------------
-    // A stage whose module is not built yet is a named call that does nothing until it is.
 
     /// What the stages of one step hand on to the later ones.
     struct StepFrame {
@@ -342,6 +341,8 @@ struct State final : actions::Host {
     float player_origin_offset() const;
     /// The player model's drawn height (6 without a model).
     float player_model_height() const;
+    /// The scale that draws the player model 6 units tall (1 without a model).
+    float player_model_scale() const;
     /// The player's own actor in the table: by the own spawn id once placed, else by name.
     const entity::Entity* own_actor() const;
     /// One tracking notice as a chat line.
@@ -377,8 +378,6 @@ struct State final : actions::Host {
     void request_spell_update(std::uint32_t slot, std::uint32_t spell, std::uint32_t action);
     /// Ends a learning in progress without sending; true when there was one.
     bool cancel_spell_learning();
-    /// Milliseconds until a gem may cast a spell (timer groups included).
-    std::uint64_t spell_gem_remaining(std::uint64_t gem, std::uint32_t spell) const;
     /// Uses a learned discipline, or refuses (actions/discipline_actions).
     void use_discipline(std::uint32_t id) override;
     /// Carries a learned discipline to a combat or hot-bar button (actions/discipline_actions).
@@ -394,8 +393,6 @@ struct State final : actions::Host {
     /// A living banker within 200 units of the player.
     bool near_banker() const override;
     // ---- Item presses and use (app/item_actions.cpp, forwards to actions/item_use_actions) ---
-    /// The item source under the pointer that the presses may use.
-    std::optional<item_use::Source> inventory_source_at_pointer();
     /// A left button going down: Alt over a filled cell inspects its item; true when it did.
     bool alt_inspect_item();
     /// A button going down over a source starts its press; true when one started.
@@ -416,17 +413,11 @@ struct State final : actions::Host {
     /// nearest one or says there is none.
     void click_world_object(std::uint32_t object_id);
     void click_nearest_object() override;
-    /// Sends a cast message built by another action (an item's click effect); false when not.
-    bool send_cast_request(ByteSpan payload);
-    /// Sends the memorise-spell message (scribe 0, memorise 1, forget 2) as the pending update.
-    void send_spell_update(std::uint32_t slot, std::uint32_t spell, std::uint32_t action);
-    /// The spell's name, "Spell {id}" without the tables.
-    std::string spell_name(std::uint32_t spell) const;
     // ---- The spell book (app/quick_actions.cpp, forwards to actions/spellbook_actions) -------
     /// A left click on a book slot: scribes the cursor's scroll or picks the spell for a gem.
     void spellbook_click(std::uint64_t slot);
     /// Picks up the scroll in an inventory slot and opens the book to scribe it.
-    void open_scroll(std::uint32_t slot);
+    void open_scroll(std::uint32_t slot) override;
     /// A right click on a book slot: selects, swaps or moves.
     void arrange_spell(std::uint64_t slot);
     /// Sends a swap or delete of the book and keeps it pending.
@@ -487,8 +478,6 @@ struct State final : actions::Host {
     bool on_escape();
     /// Targets an actor of the actor table, or nobody; asks the server first when connected.
     void select_control_target(std::optional<std::uint16_t> id);
-    /// Opens the chat line holding `text`.
-    void enter_chat(std::string text);
     /// Appends a sentence to the chat log (the newest 200 are kept).
     void push_chat(std::string line) { session.chat.push(std::move(line)); }
 
@@ -503,9 +492,6 @@ struct State final : actions::Host {
     /// The connecting overlay's Retry.
     void retry_login();
     void handle_char_action(const screens::RosterAction& action);
-    void enter_selected_character();
-    void submit_character_create();
-    void cycle_creation_class(bool forward);
     void sync_roster_preview();
     void sync_creation_preview();
 
@@ -541,8 +527,6 @@ struct State final : actions::Host {
     void interact_target();
     /// Asks what a player wears and opens the inspect window to wait for it (actions/inspect).
     void request_inspection(std::uint16_t spawn_id);
-    /// Clicks the nearest door within reach, or says that none is.
-    void click_nearest_door();
     void step_camera_mode() override;
     void reset_camera_pitch() override;
     /// A key in the open options window: the rows' navigation; a new camera distance moves the
@@ -565,15 +549,10 @@ struct State final : actions::Host {
     void buy_item(std::uint32_t stock_slot, std::uint32_t quantity);
     void sell_item(std::uint32_t slot, std::uint32_t quantity);
     void bank_move(bool deposit, std::size_t denomination, std::uint32_t amount);
-    void trade_request();
-    void trade_accept();
     void trade_cancel() override;
     void trade_offer_coin(std::size_t denomination, std::uint32_t amount);
-    void loot_target();
     void loot_item(std::uint16_t slot);
     void end_loot() override;
-    /// Completes the waiting loot request once its echo and its item have both come.
-    void finish_pending_loot() { session.loot.finish_pending(); }
 };
 
 }  // namespace ov::app

@@ -68,11 +68,6 @@ void State::select_control_target(std::optional<std::uint16_t> id) {
     targeting::select_control_target(p, id);
 }
 
-void State::enter_chat(std::string text) {
-    auto p = parts();
-    chat_input::enter_chat(p, std::move(text));
-}
-
 void State::send_chat(std::string line) {
     auto p = parts();
     commands::send_chat(p, command_context(*this), line);
@@ -115,11 +110,6 @@ void State::target_nearest_visible(bool npc) {
     targeting::target_nearest_visible(p, sight(*this), npc);
 }
 
-void State::click_nearest_door() {
-    auto p = parts();
-    targeting::click_nearest_door(p, movement.position);
-}
-
 // ---- Front door ------------------------------------------------------------------------------
 
 void State::enter_world() {
@@ -150,21 +140,6 @@ void State::retry_login() {
 void State::handle_char_action(const screens::RosterAction& action) {
     auto p = parts();
     front_door_actions::handle_char_action(p, action);
-}
-
-void State::enter_selected_character() {
-    auto p = parts();
-    front_door_actions::enter_selected_character(p);
-}
-
-void State::submit_character_create() {
-    auto p = parts();
-    front_door_actions::submit_character_create(p);
-}
-
-void State::cycle_creation_class(bool forward) {
-    auto p = parts();
-    front_door_actions::cycle_creation_class(p, forward);
 }
 
 void State::sync_roster_preview() {

@@ -3,9 +3,7 @@
 // Convention (as for the event table, app/event_table.cpp): every request has exactly one
 // `apply_action` overload below, in tag order, and each is ONE line that either sets a field of the
 // interface or game state, or calls the player action that owns the request (a `State` forward
-// to src/actions/<concern>). A request whose action is not built yet logs one debug line naming
-// the entry point it will call ("ui action: buy_item not built"); the engineer who builds that
-// action replaces the line with the call. There is no generic fallback: a request added to
+// to src/actions/<concern>). There is no generic fallback: a request added to
 // `screens::UiAction::Payload` without an overload here does not compile.
 //
 // Only the open window's requests come here (`State::apply_ui_action`). The bag and the world
@@ -22,6 +20,7 @@
 #include "app/app_log.hpp"
 #include "app/state.hpp"
 #include "common/convert.hpp"
+#include "game/coins.hpp"
 #include "game/profile.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
@@ -32,9 +31,6 @@ namespace {
 
 using A = screens::UiAction;
 namespace code = window_code;
-
-/// The request's action is not built yet: one debug line naming its entry point.
-void not_built(std::string_view entry) { ui_log().debug("ui action: {} not built", entry); }
 
 constexpr std::uint16_t kTrackTargetOpcode = 0x7085;
 constexpr std::uint16_t kTradeAcceptOpcode = 0x0065;
@@ -64,6 +60,13 @@ void accept_trade(State& s) {
     } else {
         s.push_chat("Trade acceptance could not be queued for the server.");
     }
+}
+
+/// Withdraws all banked platinum (45); nothing without a profile.
+void withdraw_all_platinum(State& s) {
+    const auto& profile = s.session.character.profile;
+    if (!profile) return;
+    s.bank_move(false, coins::kPlatinum, coins::by_code(profile->bank_coins)[coins::kPlatinum]);
 }
 
 /// Opens the bag window of a slot (46): a container with slots; one in the bank only beside a
@@ -184,7 +187,7 @@ void apply_action(State& s, const A::SpellbookSlotClick& a) { s.spellbook_click(
 void apply_action(State& s, const A::ArrangeSpell& a) { s.arrange_spell(a.slot); }
 void apply_action(State& s, const A::ScribeScroll& a) { s.open_scroll(a.slot); }
 void apply_action(State& s, const A::AcceptTrade&) { accept_trade(s); }
-void apply_action(State&, const A::WithdrawPlatinum&) { not_built("withdraw_platinum"); }
+void apply_action(State& s, const A::WithdrawPlatinum&) { withdraw_all_platinum(s); }
 void apply_action(State& s, const A::OpenBag& a) { open_bag(s, a.slot); }
 void apply_action(State& s, const A::CombineBag& a) { s.combine_bag(a.slot); }
 void apply_action(State& s, const A::CombineWorldContainer&) { s.combine_world(); }

@@ -175,7 +175,7 @@ void State::camp_countdown(const StepFrame& f) {
             cancel_camp();
             return;
         case camp::Tick::Forget:
-            session.camp.deadline.reset();
+            session.camp = camp::Countdown{};  // a camp that ends in any way leads to the characters
             return;
         case camp::Tick::Deadline:
             session.camp.deadline.reset();

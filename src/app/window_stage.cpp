@@ -9,9 +9,9 @@
 //      from ui/window_kit.hpp (frame, close box, buttons, pager, cells, slots).
 //   2. Here, a `Drawn <window>(State&, ui::UiRenderer&, Surface)` that fills the view from the
 //      parts and calls the window (see `charsheet` below).
-//   3. Its code's row in `kWindows` names that function in place of the placeholder; the row
-//      also says whether the window needs the game data and what becomes of its request.
-// A request the window returns that has no action yet already has its line in the request table.
+//   3. Its code's row in `kWindows` names that function; the row also says whether the window
+//      needs the game data and what becomes of its request.
+// Every request a window can return has its line in the request table.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -44,7 +44,6 @@
 #include "windows/loot.hpp"
 #include "windows/merchant.hpp"
 #include "windows/pet.hpp"
-#include "windows/placeholder.hpp"
 #include "windows/rosters.hpp"
 #include "windows/social_editor.hpp"
 #include "windows/spellbook.hpp"
@@ -81,8 +80,12 @@ struct WindowEntry {
 /// Codes that draw nothing here.
 Drawn nothing(State&, ui::UiRenderer&, Surface) { return std::nullopt; }
 
-/// The zone map is drawn with the HUD (frame/hud_stage), whose radar it shares.
-Drawn map_with_hud(State&, ui::UiRenderer&, Surface) { return std::nullopt; }
+/// The zone map around the player, facing the player's heading; it asks for nothing.
+Drawn map(State& s, ui::UiRenderer& ui, Surface f) {
+    const auto& at = s.movement.position;
+    frame::draw_map(ui, s.session, s.session.zone.display_name, {at[0], at[1]}, s.camera.player_heading, f.w, f.h);
+    return std::nullopt;
+}
 
 // Windows drawn from their Parts.
 // The item window shows an item known by name only; nothing names one yet, so it shows none.
@@ -217,7 +220,7 @@ constexpr std::array<WindowEntry, code::kCount> kWindows{{
     {code::kBank, true, bank, D},
     {code::kTrade, true, trade, D},
     {code::kSkills, false, skills, D},
-    {code::kMap, false, map_with_hud, I},
+    {code::kMap, false, map, I},
     {code::kFriends, false, friends, I},
     {code::kItemDisplay, true, item_display, D},
     {code::kPet, false, pet, D},

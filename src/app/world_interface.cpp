@@ -1,5 +1,6 @@
 // The in-world layer of the interface stage: the HUD's inputs gathered from the parts, drawn by
-// frame/hud_stage, and what the player clicked applied here, in the same frame.
+// frame/hud_stage, and what the player clicked applied here, in the same frame; the target frame,
+// drawn after the world click was picked.
 #include "app/state.hpp"
 #include "common/log.hpp"
 #include "frame/hud_stage.hpp"
@@ -48,7 +49,8 @@ void State::world_interface(ui::UiRenderer& ui) {
     in.show_radar = settings.show_radar;
     in.run_mode = settings.run_mode;
     in.status_line = front_door.status_line;
-    in.heading = camera.player_heading;
+    // The compass follows the character the camera follows: while observing, its smoothed heading.
+    in.heading = camera.memory.followed_heading.value_or(camera.player_heading);
     in.position = std::array<float, 2>{movement.position[0], movement.position[1]};
     if (camera.spectate_target) in.spectate_target = *camera.spectate_target;
     std::string typed;
@@ -94,7 +96,13 @@ void State::apply_hud(const frame::HudResults& r) {
             interface.open_window = c.open;
         }
     }
-    if (r.target_gone) session.player.target.reset();
+}
+
+void State::target_frame(ui::UiRenderer& ui) {
+    std::optional<std::string_view> observed;
+    if (camera.spectate_target) observed = *camera.spectate_target;
+    if (!frame::draw_target_frame(ui, session, static_cast<float>(size.first), observed))
+        session.player.target.reset();  // its actor has left
 }
 
 void State::remove_buff(const character::Buff& buff) {

@@ -25,11 +25,6 @@ Result<std::string> zone_name(std::string_view given) {
     return ascii::to_lower(given);
 }
 
-fs::path executable_folder(const std::optional<fs::path>& executable) {
-    if (!executable || !executable->has_parent_path()) return ".";
-    return executable->parent_path();
-}
-
 fs::path terrain_path(const fs::path& executable_folder, std::string_view zone) {
     const std::string name(zone);
     return executable_folder / "assets" / "zones" / name / (name + ".gltf");

@@ -43,9 +43,6 @@ inline constexpr std::uintmax_t kMaxAmbienceBytes = 4u << 20;
 /// for an empty name or one that is not 1..32 characters of [a-z0-9_] once lower-cased.
 Result<std::string> zone_name(std::string_view given);
 
-/// The executable's folder: the parent of its path, or "." when the path is unknown or has none.
-fs::path executable_folder(const std::optional<fs::path>& executable);
-
 /// "assets/zones/<zone>/<zone>.gltf" under the executable's folder.
 fs::path terrain_path(const fs::path& executable_folder, std::string_view zone);
 

@@ -262,6 +262,7 @@ Placed place(const Input& in, Controls& controls, Memory& memory) {
 
     Subject subject{P, h, in.heading, std::nullopt};
     if (in_world && in.observing) subject = observed_subject(in, h, memory);
+    if (in_world) memory.followed_heading = subject.heading;
 
     const Vec3 origin = raised(P, in.origin_offset);
     const std::uint8_t posture = in.own ? in.own->pose : 100;

@@ -101,7 +101,10 @@ struct Memory {
     float own_height = 6.0f;  ///< replaced in every frame that finds the own actor
     std::optional<float> observed_heading;
     std::optional<Vec3> observed_feet;
-    std::optional<float> observed_height;           ///< the observed actor's height, with its feet
+    std::optional<float> observed_height;  ///< the observed actor's height, with its feet
+    /// The heading of the character the last placed world view followed: the observed actor's
+    /// smoothed heading while it was found, else the player's (the HUD's compass shows it).
+    std::optional<float> followed_heading;
     std::optional<WorldCamera> last_world_camera;   ///< for pointer picking; absent outside the world
     std::optional<std::int64_t> observer_log_slot;  ///< ten-second slot of the last observer log line
     std::optional<std::int64_t> geometry_log_second;

@@ -56,7 +56,7 @@ void CameraState::step_mode() {
 
 void CameraState::camera_distance_changed(float cam_distance) {
     if (spectate_target) return;
-    controls.wheel.set_distance(cam_distance * kModelHeight);
+    controls.wheel.set_distance(cam_distance * memory.own_height);
     if (!controls.first_person) controls.cycle.mode = camera_cycle::kWheel;
 }
 

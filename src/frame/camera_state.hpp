@@ -59,7 +59,8 @@ struct CameraState {
     void step_mode();
 
     /// The camera-distance setting changed in the options window: unless observing, the wheel
-    /// camera moves to the new distance and, out of first person, becomes the camera mode.
+    /// camera moves to the new distance (the setting times the own actor's height) and, out of
+    /// first person, becomes the camera mode.
     void camera_distance_changed(float cam_distance);
 };
 

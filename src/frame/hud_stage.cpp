@@ -88,8 +88,7 @@ std::vector<screens::GroupMember> group_rows(const game::Session& s) {
 }
 
 /// The target panel; false when the target's actor has left the table.
-bool target_panel(ui::UiRenderer& ui, const HudInputs& in) {
-    const game::Session& s = in.session;
+bool target_panel(ui::UiRenderer& ui, const game::Session& s, float w) {
     if (!s.player.target) return true;
     const entity::Entity* t = s.actors.find(*s.player.target);
     if (!t) return false;
@@ -101,7 +100,7 @@ bool target_panel(ui::UiRenderer& ui, const HudInputs& in) {
     }
     const bool self = t->spawn_id == s.player.spawn_id && s.player.hp_max >= 1;
     const float health = self ? fraction_or_full(s.player.hp, s.player.hp_max) : static_cast<float>(t->hp_pct) / 100.0f;
-    screens::target_frame(ui, entity::clean_name(t->name), "L" + std::to_string(t->level), color, health, in.w);
+    screens::target_frame(ui, entity::clean_name(t->name), "L" + std::to_string(t->level), color, health, w);
     return true;
 }
 
@@ -109,16 +108,16 @@ bool target_panel(ui::UiRenderer& ui, const HudInputs& in) {
 void player_widgets(ui::UiRenderer& ui, const HudInputs& in, HudResults& out);
 
 /// The group's target while observing, coloured against the observed character's level.
-void spectator_target_panel(ui::UiRenderer& ui, const HudInputs& in, std::uint8_t observed_level) {
-    const entity::Entity* t = group_target_actor(in.session);
+void spectator_target_panel(ui::UiRenderer& ui, const game::Session& s, float w, std::uint8_t observed_level) {
+    const entity::Entity* t = group_target_actor(s);
     if (!t) return;
     const auto c = entity::con_color(observed_level, t->level);
     screens::target_frame(ui, entity::clean_name(t->name), "LEVEL " + std::to_string(t->level) + "  \u2022  ENGAGED",
-                          {c[0], c[1], c[2], 1.0f}, static_cast<float>(t->hp_pct) / 100.0f, in.w);
+                          {c[0], c[1], c[2], 1.0f}, static_cast<float>(t->hp_pct) / 100.0f, w);
 }
 
-/// The header, the party panel and the story box; the observed character's level.
-std::uint8_t spectator_panels(ui::UiRenderer& ui, const HudInputs& in) {
+/// The header, the party panel and the story box.
+void spectator_panels(ui::UiRenderer& ui, const HudInputs& in) {
     const game::Session& s = in.session;
     const SpectatorHeader head = spectator_header(s, in.spectate_target.value_or(std::string_view{}));
     screens::spectator_hud(ui, head.name, in.zone_label.empty() ? kDefaultZoneLabel : in.zone_label, head.level,
@@ -128,7 +127,6 @@ std::uint8_t spectator_panels(ui::UiRenderer& ui, const HudInputs& in) {
     for (const auto& m : s.observer.members) party.push_back({m.name, m.hp, m.in_combat});
     screens::spectator_party(ui, party, in.w);
     screens::spectator_chat(ui, s.chat, in.w, in.h);
-    return head.level;
 }
 
 std::array<float, 2> player_position(const HudInputs& in) {
@@ -250,9 +248,8 @@ HudResults draw_hud(ui::UiRenderer& ui, const HudInputs& in) {
     HudResults out;
 
     const bool spectating = in.spectate_target.has_value();
-    std::uint8_t observed_level = 0;
     if (spectating)
-        observed_level = spectator_panels(ui, in);
+        spectator_panels(ui, in);
     else
         player_widgets(ui, in, out);
 
@@ -268,17 +265,20 @@ HudResults draw_hud(ui::UiRenderer& ui, const HudInputs& in) {
         const auto dots = radar_dots(s.actors, centre_id, here);
         screens::radar(ui, dots, dots.size(), in.w);
     }
-    if (spectating)
-        spectator_target_panel(ui, in, observed_level);
-    else
-        out.target_gone = !target_panel(ui, in);
-
-    if (in.open_window == kMapWindow) {
-        const auto dots = map_dots(s.actors, s.player.spawn_id, player_position(in));
-        screens::map_window(ui, in.zone_label.empty() ? kDefaultZoneLabel : in.zone_label, dots, s.actors.size(),
-                            in.heading, in.w, in.h);
-    }
     return out;
+}
+
+bool draw_target_frame(ui::UiRenderer& ui, const game::Session& s, float w,
+                       std::optional<std::string_view> spectate_target) {
+    if (!spectate_target) return target_panel(ui, s, w);
+    spectator_target_panel(ui, s, w, spectator_header(s, *spectate_target).level);
+    return true;
+}
+
+void draw_map(ui::UiRenderer& ui, const game::Session& s, std::string_view zone_label, std::array<float, 2> player,
+              float heading, float w, float h) {
+    const auto dots = map_dots(s.actors, s.player.spawn_id, player);
+    screens::map_window(ui, zone_label.empty() ? kDefaultZoneLabel : zone_label, dots, s.actors.size(), heading, w, h);
 }
 
 namespace {

@@ -5,12 +5,14 @@
 // without drawing.
 //
 // Order of drawing (later panels lie over earlier ones and take clicks first only when they are
-// windows): player panel and zone box, breath meter and its warning, hot bar, discipline art,
-// buffs, spell gems, window buttons, cast bar, group, chat, status line, RUN/WALK, compass,
-// radar, target frame, then the zone map when window 9 is open. While observing, the spectator
-// header, the group's party panel and the story box take the place of everything before the
-// compass; the radar centres on the observed character and the target frame shows the group's
-// target.
+// windows): `draw_hud` draws the player panel and zone box, breath meter and its warning, hot
+// bar, discipline art, buffs, spell gems, window buttons, cast bar, group, chat, status line,
+// RUN/WALK, compass and radar; the frame then picks the world click and draws the name plates,
+// then `draw_target_frame` (so a target picked this frame shows at once), then the open window
+// (the zone map of window 9 is `draw_map`). While observing, the spectator header, the group's
+// party panel and the story box take the place of everything before the compass; the compass
+// follows the observed character, the radar centres on it and the target frame shows the
+// group's target.
 #pragma once
 
 #include <array>
@@ -85,11 +87,20 @@ struct HudResults {
     std::optional<character::Buff> buff_removal;  ///< the buff record to ask the server to remove
     std::optional<screens::GemClick> gem;         ///< a spell gem's click
     std::optional<std::uint8_t> window_button;    ///< the window button pressed
-    bool target_gone = false;                     ///< the target's actor has left: clear it
 };
 
-/// Draws the in-world HUD (the caller skips it while the interface is hidden).
+/// Draws the in-world HUD up to the radar (the caller skips it while the interface is hidden).
 HudResults draw_hud(ui::UiRenderer& ui, const HudInputs& in);
+
+/// The target frame: the player's target, or while observing (`spectate_target`) the group's.
+/// False when the player's target has left the actor table: the caller clears it.
+bool draw_target_frame(ui::UiRenderer& ui, const game::Session& session, float w,
+                       std::optional<std::string_view> spectate_target);
+
+/// The zone map window (open-window code 9): every other actor around `player` (a horizontal
+/// position), the actor count and the player's `heading` in radians.
+void draw_map(ui::UiRenderer& ui, const game::Session& session, std::string_view zone_label,
+              std::array<float, 2> player, float heading, float w, float h);
 
 // ---- Rules of the panels' values --------------------------------------------------------------
 

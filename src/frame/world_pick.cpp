@@ -179,16 +179,4 @@ void draw_plates(ui::UiRenderer& ui, std::span<const Plate> plates) {
     for (const Plate& p : plates) ui.text_centered(p.color, p.text, p.x, p.y, p.size);
 }
 
-void draw_cursor_item(ui::UiRenderer& ui, std::uint32_t icon, std::uint32_t item_id, bool stackable, std::int32_t count,
-                      float px, float py,
-                      const std::function<std::optional<std::uint32_t>(std::uint32_t)>& item_icon_for) {
-    // Above every window, whatever is drawn.
-    ui.begin_layer();
-    if (icon == 0 && item_icon_for)
-        if (const auto known = item_icon_for(item_id); known && *known > 0) icon = *known;
-    if (icon == 0) return;
-    ui.item_icon(icon, px - 16.0f, py - 16.0f, 32.0f);
-    if (stackable && count >= 1) ui.text({1, 1, 1, 1}, std::to_string(count), px + 7.0f, py + 9.0f, 12.0f);
-}
-
 }  // namespace ov::world_pick

@@ -121,10 +121,4 @@ std::vector<Plate> name_plates(const Actors& a, const View& view);
 /// Draws the plates centred at their points, in order.
 void draw_plates(ui::UiRenderer& ui, std::span<const Plate> plates);
 
-/// The icon of the item on the cursor in a layer of its own above every window, with its count
-/// when stackable; nothing when it has no icon (0 looks the icon up by `item_icon_for`).
-void draw_cursor_item(ui::UiRenderer& ui, std::uint32_t icon, std::uint32_t item_id, bool stackable, std::int32_t count,
-                      float pointer_x, float pointer_y,
-                      const std::function<std::optional<std::uint32_t>(std::uint32_t item_id)>& item_icon_for);
-
 }  // namespace ov::world_pick

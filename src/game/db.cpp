@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "common/decimal.hpp"
 #include "common/environment.hpp"
@@ -122,8 +125,9 @@ Result<R> decode(const std::string& member, const Value& v, const std::array<Fie
     return rec;
 }
 
-/// Reads and parses one JSON table file, handing each (key, record) to `take`. Logs and returns
-/// false on any failure.
+/// Reads and parses one JSON table file, handing each (key, record) to `take` once the whole file
+/// has parsed. A key given again replaces its earlier record, as in any object read as a map (the
+/// record keeps the place of the key's first appearance). Logs and returns false on any failure.
 template <class R, std::size_t N, class Take>
 bool load_table(const std::string& path, const std::array<Field<R>, N>& fields, Take&& take) {
     auto text = read_file::whole(path, kMaxFileBytes, kTooBig);
@@ -131,16 +135,27 @@ bool load_table(const std::string& path, const std::array<Field<R>, N>& fields, 
         logger().warn("db open {}: {}", path, text.error());
         return false;
     }
+    std::vector<std::pair<std::string, R>> records;
+    std::map<std::string, std::size_t> place;  // ordered: logarithmic whatever the keys (no hash collisions)
+    std::size_t repeated = 0;
     auto r = json_members::read(*text, [&](const std::string& key, Value&& value) -> Result<void> {
         auto rec = decode(key, value, fields);
         if (!rec) return fail(rec.error());
-        take(key, std::move(*rec));
+        const auto [at, first] = place.try_emplace(key, records.size());
+        if (first) {
+            records.emplace_back(key, std::move(*rec));
+        } else {
+            records[at->second].second = std::move(*rec);
+            ++repeated;
+        }
         return {};
     });
     if (!r) {
         logger().warn("db parse {}: {}", path, r.error());
         return false;
     }
+    if (repeated > 0) logger().info("db {}: {} member(s) given again; the later record of each counts", path, repeated);
+    for (auto& [key, rec] : records) take(key, std::move(rec));
     return true;
 }
 

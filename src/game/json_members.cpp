@@ -1,6 +1,5 @@
 #include "game/json_members.hpp"
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,11 +34,13 @@ public:
 
     bool key(std::string& k) {
         if (stack_.empty()) {
-            if (!top_keys_.insert(k).second) return stop("duplicate key \"" + k + "\"");
             member_key_ = k;
             return true;
         }
-        if (stack_.back()->contains(k)) return stop("duplicate key \"" + k + "\" in member \"" + member_key_ + "\"");
+        // A key given twice in a record is an error; deeper, as in any object read as a map, the
+        // later value replaces the earlier.
+        if (stack_.size() == 1 && stack_.back()->contains(k))
+            return stop("duplicate key \"" + k + "\" in member \"" + member_key_ + "\"");
         slot_ = &(*stack_.back())[k];
         return true;
     }
@@ -116,7 +117,6 @@ private:
     const Visit& visit_;
     const json::Tracker& tracker_;
     bool top_open_ = false;
-    std::set<std::string> top_keys_;  // ordered: logarithmic whatever the keys (no hash collisions)
     std::string member_key_;
     Json member_;
     std::vector<Json*> stack_;  // open containers of the current member

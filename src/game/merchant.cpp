@@ -128,9 +128,20 @@ bool MerchantSession::complete_transaction(std::uint32_t merchant_id, std::uint3
     return true;
 }
 
+bool MerchantSession::complete_late(std::uint32_t merchant_id, std::uint32_t slot, TransactionKind kind) {
+    const auto it = std::find_if(given_up.begin(), given_up.end(), [&](const PendingTransaction& t) {
+        return t.kind == kind && t.merchant == merchant_id && t.slot == slot;
+    });
+    if (it == given_up.end()) return false;
+    given_up.erase(it);
+    return true;
+}
+
 bool MerchantSession::expire_transaction(std::uint64_t now_ms) {
     if (pending.kind == TransactionKind::None) return false;
     if (now_ms < pending.sent_ms + kReplyTimeoutMs) return false;
+    if (given_up.size() >= kMaxGivenUp) given_up.erase(given_up.begin());
+    given_up.push_back(pending);
     pending.kind = TransactionKind::None;
     return true;
 }

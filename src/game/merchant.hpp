@@ -7,7 +7,9 @@
 //
 // The pending transaction outlives the session on purpose: a sale answered after the window
 // closed must still find it. A reply that never comes would lock buying and selling with every
-// merchant, so a transaction older than kReplyTimeoutMs is given up (expire_transaction).
+// merchant, so a transaction older than kReplyTimeoutMs is given up (expire_transaction); it is
+// remembered, and a reply that comes for it after all is still applied, so the pack and purse keep
+// matching the server's.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,9 @@ inline constexpr std::size_t kMaxStock = 1000;
 /// How long a buy or sell may wait for the server's answer before the client gives it up.
 inline constexpr std::uint64_t kReplyTimeoutMs = 15000;
 inline constexpr std::string_view kReplyDelayedText = "Merchant reply delayed; you may try again.";
+/// Given-up transactions whose late replies are still applied; beyond this many the oldest is
+/// forgotten (each one was a request the player made, so the list grows only by the player's hand).
+inline constexpr std::size_t kMaxGivenUp = 16;
 
 /// The wire values of a transaction's kind.
 enum class TransactionKind : std::uint8_t { Buy = 0, Sell = 1, None = 2 };
@@ -65,12 +70,13 @@ struct MerchantSession {
     std::unordered_map<std::uint32_t, net::InvItem> items;  ///< item records of offered slots
     std::optional<std::uint32_t> selection;  ///< a merchant slot when buying, an inventory slot when selling
     PendingTransaction pending;
-    std::uint64_t list_offset = 0;  ///< first row the window shows
-    std::uint32_t merchant = 0;     ///< spawn id of the merchant
-    std::uint32_t quantity = 0;     ///< chosen in the window
-    bool open = false;              ///< a session with a merchant exists
-    bool ready = false;             ///< the merchant accepted the session
-    bool selling = false;           ///< the window shows the player's inventory for sale
+    std::vector<PendingTransaction> given_up;  ///< expired, oldest first, at most kMaxGivenUp
+    std::uint64_t list_offset = 0;             ///< first row the window shows
+    std::uint32_t merchant = 0;                ///< spawn id of the merchant
+    std::uint32_t quantity = 0;                ///< chosen in the window
+    bool open = false;                         ///< a session with a merchant exists
+    bool ready = false;                        ///< the merchant accepted the session
+    bool selling = false;                      ///< the window shows the player's inventory for sale
 
     /// Opens a session with a merchant; the pending transaction stays.
     void begin(std::uint16_t merchant_id);
@@ -102,7 +108,11 @@ struct MerchantSession {
     bool begin_transaction(std::uint32_t slot, TransactionKind kind, std::uint64_t now_ms);
     /// Ends the pending transaction when merchant, slot and kind all match it.
     bool complete_transaction(std::uint32_t merchant_id, std::uint32_t slot, TransactionKind kind);
-    /// Gives up a transaction that has waited kReplyTimeoutMs or more; whether it did.
+    /// Ends the oldest given-up transaction that merchant, slot and kind all match: its reply came
+    /// after the time-out.
+    bool complete_late(std::uint32_t merchant_id, std::uint32_t slot, TransactionKind kind);
+    /// Gives up a transaction that has waited kReplyTimeoutMs or more (it is kept in `given_up`);
+    /// whether it did.
     bool expire_transaction(std::uint64_t now_ms);
 
     // The merchant window's operations.

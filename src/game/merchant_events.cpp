@@ -49,7 +49,11 @@ void apply(MerchantSession& session, inventory::Items& inventory, coins::Platinu
            const connect::Event::ShopTransaction& e) {
     const net::ShopTransaction& t = e.transaction;
     const TransactionKind kind = e.sell ? TransactionKind::Sell : TransactionKind::Buy;
-    if (!session.complete_transaction(t.merchant_id, t.slot, kind)) return;
+    if (!session.complete_transaction(t.merchant_id, t.slot, kind)) {
+        // The server did answer a transaction given up for being overdue: what it did still counts.
+        if (!session.complete_late(t.merchant_id, t.slot, kind)) return;
+        logger().info("merchant reply after its time-out: npc={} slot={} sold={}", t.merchant_id, t.slot, e.sell);
+    }
     if (e.sell) {
         sell_from(inventory, t.slot, t.quantity);
     } else if (pocket) {

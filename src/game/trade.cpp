@@ -77,7 +77,10 @@ void cancel(State& trade, inventory::Items& inventory, chat_log::Log& chat, std:
             std::uint16_t own_id, outgoing::Send send) {
     if (!trade.partner) return;
     // A failed send leaves the whole trade in place: the server still has it open.
-    if (!send(kCancelOpcode, net::build_cancel_trade(own_id))) return;
+    if (!send(kCancelOpcode, net::build_cancel_trade(own_id))) {
+        chat.push(kCancelNotQueued);
+        return;
+    }
     trade.reset();
     clear_trade_items(inventory);
     chat.push("Trade cancelled; the server returns offered items and coins.");

@@ -74,9 +74,13 @@ void clear_trade_items(inventory::Items& inventory);
 /// with you." without a request; else the acknowledgement (0x4048) is sent and, once it went,
 /// the requester becomes the partner of an open session and the trade window opens.
 void accept(State& trade, chat_log::Log& chat, std::uint8_t& open_window, std::uint16_t own_id, outgoing::Send send);
+/// What the player is told when the cancel could not be queued: the trade is still open.
+inline constexpr const char* kCancelNotQueued = "Trade cancel could not be queued for the server.";
+
 /// Cancels the trade: only with a partner and once the cancel (0x2dc1) went; then everything is
 /// reset, the offered items leave the inventory (the server returns them), the trade window
-/// closes and the player is told.
+/// closes and the player is told. When the cancel cannot be queued the whole trade stays, and
+/// the player is told that (kCancelNotQueued).
 void cancel(State& trade, inventory::Items& inventory, chat_log::Log& chat, std::uint8_t& open_window,
             std::uint16_t own_id, outgoing::Send send);
 

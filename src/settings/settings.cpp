@@ -224,17 +224,6 @@ std::uint32_t Settings::msaa_samples() const {
     return kSampleCounts[table_index(msaa_level, std::size(kSampleCounts))];
 }
 
-std::string settings_path_for(const std::string& exe_path) {
-    const fs::path parent = fs::path(exe_path).parent_path();
-    return parent.empty() ? std::string(kFileName) : (parent / kFileName).string();
-}
-
-std::string settings_path() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return settings_path_for(ec ? std::string() : exe.string());
-}
-
 Result<void> try_save_with_presets(const Settings& live, const std::array<camera_cycle::Preset, 2>& presets,
                                    const std::string& path) {
     Settings copy = live;

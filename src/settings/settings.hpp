@@ -127,13 +127,6 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-/// The settings path for an executable at `exe_path`: its directory joined with kFileName, or the
-/// bare file name (the working directory) when the path is empty or has no parent.
-std::string settings_path_for(const std::string& exe_path);
-
-/// The settings path of the running executable (from /proc/self/exe), by settings_path_for.
-std::string settings_path();
-
 /// Saves `live` with the camera presets the camera holds now in place of the ones it was loaded
 /// with; every save of the live settings goes through here so the file follows the camera.
 Result<void> try_save_with_presets(const Settings& live, const std::array<camera_cycle::Preset, 2>& presets,

@@ -182,9 +182,9 @@ std::pair<float, float> OptionsLayout::binding_origin(std::size_t slot) const {
 
 OptionsAction options(ui::UiRenderer& ui, const OptionsView& v) {
     const OptionsLayout l = OptionsLayout::of(v.w, v.h);
-    // The dim takes the pointer from everything under the window: clicks beside the panel reach
-    // neither the screens nor the interface below.
-    ui.begin_window(0, 0, v.w, v.h);
+    // The dim lies over everything drawn before it but is no window: a click beside the panel
+    // still reaches what lies under it.
+    ui.begin_layer();
     ui.rect(kDim, 0, 0, v.w, v.h);
     window(ui, "Options", l.x0, l.y0, l.w, l.h);
 

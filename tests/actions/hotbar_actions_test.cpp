@@ -59,12 +59,39 @@ TEST_F(HotbarPointer, AClickRunsTheButtonUnderIt) {
 }
 
 TEST_F(HotbarPointer, NotTakenOutsideTheWorldOrWhileLookingAround) {
-    ctx.mouse_looking = true;
-    EXPECT_FALSE(at(110, 610, true));
-    ctx.mouse_looking = false;
-    interface.hidden = true;
-    EXPECT_FALSE(at(110, 610, true));
-    interface.hidden = false;
+    struct Case {
+        const char* name;
+        void (*set)(HotbarPointer&);
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the interface hidden", [](HotbarPointer& f) { f.interface.hidden = true; }, false},
+        {"the options window open", [](HotbarPointer& f) { f.interface.options_open = true; }, false},
+        {"a quantity prompt open", [](HotbarPointer& f) { f.interface.quantity_prompt.emplace(); }, false},
+        {"at the server list", [](HotbarPointer& f) { f.door.phase = front_door::Phase::ServerSelect; }, false},
+        {"looking around", [](HotbarPointer& f) { f.ctx.mouse_looking = true; }, false},
+        {"looking around with the chat line open",
+         [](HotbarPointer& f) {
+             f.ctx.mouse_looking = true;
+             f.chat.line.emplace();
+         },
+         true},
+        {"looking around with the social editor open",
+         [](HotbarPointer& f) {
+             f.ctx.mouse_looking = true;
+             f.interface.social_editor.emplace();
+         },
+         true},
+    };
+    struct Fresh : HotbarPointer {
+        void TestBody() override {}
+    };
+    for (const Case& c : cases) {
+        Fresh f;
+        f.SetUp();
+        c.set(f);
+        EXPECT_EQ(f.at(110, 610, true), c.taken) << c.name;
+    }
     session.spell_requests.pick = 42;
     EXPECT_FALSE(at(310, 610, true)) << "a gem click memorises the held spell through the gem bar";
     EXPECT_TRUE(at(110, 610, true));

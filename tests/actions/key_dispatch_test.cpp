@@ -104,6 +104,19 @@ TEST_F(KeyDispatch, CharacterSelectRosterAndCreationKeys) {
     EXPECT_EQ(door.selected_character, 1u) << "every key waits for the server's answer";
     c.pending_delete.reset();
 
+    // The delete prompt: other keys are ignored; Enter keeps the character and the preview
+    // follows the roster again.
+    door.previewed.reset();
+    door.delete_prompt = character_select::DeletePrompt{};
+    press("ArrowDown");
+    EXPECT_TRUE(door.delete_prompt);
+    EXPECT_EQ(door.selected_character, 1u);
+    EXPECT_FALSE(door.previewed);
+    press("Enter");
+    EXPECT_FALSE(door.delete_prompt);
+    EXPECT_EQ(c.phase.kind, K::WorldCharSelect) << "Enter on the prompt enters no character";
+    EXPECT_TRUE(door.previewed);
+
     door.creation_open = true;
     door.character.clear();
     type("Ab1 c'defghijklmnopq");

@@ -105,7 +105,7 @@ TEST_F(Trading, CancelTakesOnlyTheOfferedItemsOrKeepsTheTradeWhenItCouldNotGo) {
     auto& c = door.connection;
     auto kept = std::move(c);  // the cancel cannot be queued without a connection
     EXPECT_FALSE(trade_actions::trade_cancel(p));
-    EXPECT_EQ(last_line(), trade_actions::kCancelNotQueued);
+    EXPECT_EQ(last_line(), trade::kCancelNotQueued);
     EXPECT_EQ(interface.open_window, window_code::kTrade) << "the trade stays, window and all";
     EXPECT_EQ(session.inventory.items.size(), 8u);
     c = std::move(kept);

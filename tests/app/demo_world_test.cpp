@@ -79,6 +79,21 @@ int plate_pixels(const Screenshot& s) {
     return n;
 }
 
+// Pixels of a name plate's own colour in a rectangle: an NPC's (1, 0.55, 0.45), encoded (255, 196,
+// 179), or a player's (0.55, 0.8, 1), encoded (196, 231, 255). The map's dots are a little darker
+// and do not count.
+int plate_core_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
+    auto near = [](int v, int want, int by) { return v >= want - by && v <= want + by; };
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgb p = s.at(x, y);
+            n += (p.r > 251 && near(p.g, 196, 5) && near(p.b, 179, 5)) ||
+                 (near(p.r, 196, 5) && near(p.g, 231, 4) && p.b > 251);
+        }
+    return n;
+}
+
 TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     DemoSession demo;
     // The character sheet opens at start (it has no key of its own); the wheel camera's distance
@@ -208,6 +223,22 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
     while (std::chrono::steady_clock::now() < deadline && distances().back() == before)
         std::this_thread::sleep_for(100ms);
     EXPECT_NE(distances().back(), before) << "the wheel over the world zooms";
+
+    // The map (M) lies over the people's name plates, and the wheel over it does not zoom.
+    constexpr int kMapX = 640 - 220, kMapY = 360 - 235, kMapW = 440, kMapH = 470;
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return plate_core_pixels(s, kMapX, kMapY, kMapW, kMapH) > 20;
+    })) << "plates where the map opens";
+    demo.key(XK_m);
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return window_at(s, kMapX, kMapY, kMapW); })) << "M";
+    demo.keep("map_over_plates.png");
+    EXPECT_EQ(plate_core_pixels(*demo.last, kMapX, kMapY, kMapW, kMapH), 0) << "no name plate over the map";
+    const std::string zoomed = distances().back();
+    for (int i = 0; i < 5; ++i) demo.click(640, 360, Button5);
+    ASSERT_TRUE(two_more_lines());
+    EXPECT_EQ(distances().back(), zoomed) << "the wheel over the map";
+    demo.key(XK_m);
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !window_at(s, kMapX, kMapY, kMapW); })) << "M again";
 
     // F10 hides the interface with the name plates.
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return plate_pixels(s) > 20; })) << "the people's plates";

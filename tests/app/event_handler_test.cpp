@@ -174,6 +174,36 @@ TEST(HotBarPointer, APressOnAHotSourceIsTheHotBarsAndRightOrEscapeDropsTheCarrie
     EXPECT_EQ(f.s().session.player.target, 3) << "Escape took the drag first";
 }
 
+TEST(ItemPresses, APressOfTheOtherButtonWhileAnItemPressIsPendingCancelsBoth) {
+    struct Case {
+        const char* name;
+        bool right_first;  ///< the right button's item press is the pending one
+    };
+    for (const Case c :
+         {Case{"left while the right holds an item", true}, Case{"right while the left holds an item", false}}) {
+        Fixture f;
+        f.s().session.player.target = 4;
+        const item_use::Source held{23, 1001};
+        if (c.right_first)
+            f.s().interface.item_press = item_use::Press{held, 300, 300, 0.0};
+        else
+            f.s().interface.item_left_press = item_use::LeftPress{held, 300, 300, 0.0};
+        f.cursor(310, 305);
+        const auto second = c.right_first ? platform::MouseButton::Left : platform::MouseButton::Right;
+        f.button(second, true);
+        EXPECT_FALSE(f.s().interface.item_press) << c.name;
+        EXPECT_FALSE(f.s().interface.item_left_press) << c.name;
+        EXPECT_FALSE(f.s().input.pointer.left_click) << c.name << ": no interface click";
+        EXPECT_FALSE(f.s().input.pointer.right_click) << c.name;
+        EXPECT_FALSE(f.s().input.left_held || f.s().input.right_held) << c.name;
+        // Releasing both buttons afterwards neither uses an item nor clicks the world.
+        f.button(second, false);
+        f.button(c.right_first ? platform::MouseButton::Right : platform::MouseButton::Left, false);
+        EXPECT_EQ(f.s().input.world_click.kind, ClickKind::None) << c.name;
+        EXPECT_EQ(f.s().session.player.target, 4) << c.name;
+    }
+}
+
 TEST(WorldClicks, ShortDragClicksAndLongerDragDoesNot) {
     struct Case {
         platform::MouseButton button;

@@ -38,6 +38,7 @@ protected:
         ui().pointer().left_click = left;
         ui().pointer().right_click = right;
         s.draw_interface(ui());
+        if (!s.interface.hidden) s.target_frame(ui());  // after the world layer, as the frame draws it
     }
     /// An in-world connection whose session talks to `peer`, which records what it is sent.
     void connect_to_peer() {

@@ -66,6 +66,19 @@ TEST(ZoneRuntimeReset, ForgetsWhatBelongedToTheZone) {
          [](const app::State& s) { return !s.session.zone.weather; }},
         {"book request", [](app::State& s) { s.session.books.pending_title = "A Tale"; },
          [](const app::State& s) { return !s.session.books.pending_title; }},
+        // The next zone entry sends the whole inventory again; until then it is not complete.
+        {"inventory received", [](app::State& s) { s.session.inventory.received = true; },
+         [](const app::State& s) { return !s.session.inventory.received; }},
+        {"spell held for a gem", [](app::State& s) { s.session.spell_requests.pick = 12; },
+         [](const app::State& s) { return !s.session.spell_requests.pick; }},
+        {"camp destination",
+         [](app::State& s) {
+             s.session.camp.deadline = 30.0;
+             s.session.camp.destination = camp::Destination::Servers;
+         },
+         [](const app::State& s) {
+             return !s.session.camp.running() && s.session.camp.destination == camp::Destination::Characters;
+         }},
     };
     for (const char* reason : {"zone change approved", "camp confirmed"}) {
         app::State s;

@@ -122,6 +122,7 @@ TEST(CampCountdown, MovingCancelsAndLeavingTheWorldForgets) {
     const std::size_t lines = w.s.session.chat.lines.size();
     w.frame(0.016f);
     EXPECT_FALSE(w.s.session.camp.running());
+    EXPECT_EQ(w.s.session.camp.destination, camp::Destination::Characters) << "the camp ended";
     EXPECT_EQ(w.s.session.chat.lines.size(), lines);
 }
 

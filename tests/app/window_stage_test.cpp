@@ -4,16 +4,13 @@
 // prompt, the Item Details view and the book reader follow their rules; and the pointer belongs
 // to the interface wherever it drew something.
 #include <gtest/gtest.h>
-#include <spdlog/spdlog.h>
 
 #include <functional>
 
 #include "app/state.hpp"
-#include "common/log.hpp"
 #include "game/db.hpp"
 #include "game/profile.hpp"
 #include "settings/settings.hpp"
-#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ui_probe.hpp"
 #include "ui/screens_widgets.hpp"
@@ -81,7 +78,7 @@ TEST_F(GameWindows, EveryCodeOpensItsWindowAndItsCloseBoxClosesIt) {
         {6, centred(760, 400), false},  // the bank: its Close button
         {7, centred(800, 400)},
         {8, centred(320, 360)},
-        {9, std::nullopt},
+        {9, centred(440, 470), false},  // the map: no close box, its button or key closes it
         {10, centred(260, 300), false},
         {11, centred(620, 560)},
         {12, centred(420, 420)},
@@ -382,25 +379,6 @@ TEST_F(GameWindows, OpenBagRulesAndTheBagWindow) {
     EXPECT_FALSE(s.interface.open_bag) << "the banker died";
 }
 
-TEST_F(GameWindows, RequestsWhoseActionIsNotBuiltSaySo) {
-    log::get("ov_client::ui").set_level(spdlog::level::debug);
-    test::LogCapture log("ov_client::ui");
-    struct Case {
-        A request;
-        const char* entry;
-    };
-    const Case cases[] = {
-        {A::WithdrawPlatinum{}, "withdraw_platinum"},
-    };
-    for (const Case& c : cases) {
-        s.apply_ui_action(c.request);
-        const auto lines = log.lines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "debug: ui action: " + std::string(c.entry) + " not built") << c.request.name();
-    }
-    log::get("ov_client::ui").set_level(spdlog::level::info);
-}
-
 // ---- The quantity prompt ------------------------------------------------------------------------------
 
 class QuantityPrompt : public GameWindows {
@@ -527,8 +505,8 @@ TEST_F(GameWindows, OptionsWindowClicksChangeTheLiveSettingsAndClosingSavesThem)
     s.interface.open_options();
     frame();
     const auto w = windows();
-    ASSERT_EQ(w.size(), 2u) << "the dim and the window";
-    EXPECT_EQ(w[1], centred(680, 600));
+    ASSERT_EQ(w.size(), 1u) << "the window; the dim is none";
+    EXPECT_EQ(w[0], centred(680, 600));
     EXPECT_TRUE(test::holds_run(ui(), ui().serif_verts, [&] {
         ui().text_serif(screens::palette::kTitleWhite, "Options", 300 + 13, 60 + 6, 16);
     }));

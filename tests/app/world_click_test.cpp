@@ -3,6 +3,7 @@
 // empty ground, changes nothing; the click is taken either way. Name plates are drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -12,6 +13,7 @@
 #include "support/log_capture.hpp"
 #include "support/panel_model.hpp"
 #include "support/temp_dir.hpp"
+#include "support/ui_probe.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -101,6 +103,37 @@ TEST_F(WorldClick, HiddenInterfaceNeitherPicksNorDrawsPlates) {
     s.interface.hidden = false;
     click(guard(), app::ClickKind::Left);
     EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(7));
+}
+
+// The in-world layer in its order: the HUD, the world click picked and the name plates, the
+// target frame, then the open window. A target picked in a frame has its frame in that frame, and
+// an open window lies over every name plate.
+TEST_F(WorldClick, PlatesComeBeforeTheTargetFrameAndTheOpenWindow) {
+    ui::UiRenderer& ui = *s.interface.renderer;
+    click(guard(), app::ClickKind::Left);
+    EXPECT_TRUE(test::has_panel(ui, 640 - 142, 34, 284, 64)) << "the frame of the target picked this frame";
+
+    // Name-plate vertices (the target's gold, an NPC's red) in the layers from `first` on.
+    auto plate_vertices = [&](std::size_t first) {
+        auto count = [](const ui::VertexList& verts) {
+            return std::count_if(verts.begin(), verts.end(), [](const ui::UiVertex& v) {
+                return v.color == ui::Color{1.0f, 0.86f, 0.3f, 1.0f} || v.color == ui::Color{1.0f, 0.55f, 0.45f, 1.0f};
+            });
+        };
+        std::ptrdiff_t n = first <= ui.layers.size() ? count(ui.fg_verts) : 0;
+        for (std::size_t k = first; k < ui.layers.size(); ++k) n += count(ui.layers[k].fg_verts);
+        return n;
+    };
+    for (const std::uint8_t open : {std::uint8_t{0}, std::uint8_t{9}}) {
+        s.interface.open_window = open;
+        s.interface_stage(f);
+        ASSERT_GT(plate_vertices(0), 0) << "window " << int(open) << ": the guard's plate is drawn";
+        if (open == 0) continue;
+        const auto map = std::find_if(ui.windows.begin(), ui.windows.end(),
+                                      [](const ui::WindowRect& r) { return r.w == 440 && r.h == 470; });
+        ASSERT_NE(map, ui.windows.end()) << "the map window";
+        EXPECT_EQ(plate_vertices(map->layer), 0) << "no name plate over the map";
+    }
 }
 
 TEST_F(WorldClick, ADoorNearerThanTheActorTakesTheClick) {

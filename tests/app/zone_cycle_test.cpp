@@ -42,9 +42,6 @@ TEST(ZoneCycle, ZoneNamesAreLowerCasedAndLimitedToSafeCharacters) {
 
 TEST(ZoneCycle, FoldersOfAZone) {
     test::TempDir root;
-    EXPECT_EQ(executable_folder(std::nullopt), fs::path("."));
-    EXPECT_EQ(executable_folder(fs::path("client")), fs::path("."));
-    EXPECT_EQ(executable_folder(root / "client"), root.path());
     EXPECT_EQ(terrain_path(root.path(), "town"), root / "assets/zones/town/town.gltf");
     EXPECT_EQ(door_model_dir(root.path(), "town"), root / "door-assets/town");
     fs::create_directories(root / "assets/zones/town/objects");

@@ -300,6 +300,7 @@ TEST(CameraPlacement, ObservedHeadingTurnsAtMostSixtyDegreesASecond) {
     in.observed->heading = 0.5f + std::numbers::pi_v<float> - 0.01f;
     place(in, controls, memory);
     EXPECT_NEAR(*memory.observed_heading, 0.5f + 0.10471976f, 1e-5f);
+    EXPECT_EQ(memory.followed_heading, memory.observed_heading) << "the compass turns as smoothly";
     // Across zero the short way round, kept within 0..2 pi.
     memory.observed_heading = 0.05f;
     in.observed->heading = 6.25f;
@@ -316,6 +317,8 @@ TEST(CameraPlacement, ObservedHeadingTurnsAtMostSixtyDegreesASecond) {
     in.player = {7, 0, 7};
     const auto placed = place(in, controls, memory);
     EXPECT_EQ(memory.observed_feet, kept);
+    EXPECT_EQ(memory.followed_heading, in.heading) << "the player's heading stands in";
+    EXPECT_NE(memory.followed_heading, memory.observed_heading);
     expect_near(placed.eye, {7 - 0.72f * 3.2f * 6, 1.45f * 6, 7 - 0.68f * 6}, 1e-3f);  // over its shoulder
     memory.clear_zone();
     EXPECT_FALSE(memory.observed_heading || memory.observed_feet);

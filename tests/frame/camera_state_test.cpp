@@ -92,5 +92,22 @@ TEST(CameraState, CameraDistanceRowMovesTheWheelUnlessObserving) {
     EXPECT_EQ(c.mode(), 2);
 }
 
+// The slider's distance is in heights of the player's own actor, as the camera stage last measured
+// it, not of a model drawn 6 tall.
+TEST(CameraState, CameraDistanceRowCountsInTheOwnActorsHeight) {
+    struct Case {
+        float own_height;
+        float setting;
+        float wheel;
+    };
+    for (const Case k : {Case{6.0f, 4.0f, 24.0f}, Case{7.0f, 4.0f, 28.0f}, Case{3.5f, 2.0f, 7.0f},
+                         Case{9.0f, 8.0f, camera_zoom::kMaxDistance}}) {
+        CameraState c;
+        c.memory.own_height = k.own_height;
+        c.camera_distance_changed(k.setting);
+        EXPECT_FLOAT_EQ(c.controls.wheel.target, k.wheel) << "height " << k.own_height;
+    }
+}
+
 }  // namespace
 }  // namespace ov::camera_state

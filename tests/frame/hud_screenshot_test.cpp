@@ -39,8 +39,13 @@ TEST(HudScreenshot, EveryPanelDrawsWhereTheLayoutSays) {
         frame::HudInputs in = fixture.inputs(1280, 720);
         in.open_window = frame::kMapWindow;
         auto picture = test::render_offscreen(
-            1280, 720, [&](ui::UiRenderer& ui) { frame::draw_hud(ui, in); }, {0.05, 0.07, 0.09, 1.0},
-            assets.path().string());
+            1280, 720,
+            [&](ui::UiRenderer& ui) {
+                frame::draw_hud(ui, in);
+                frame::draw_target_frame(ui, in.session, 1280, std::nullopt);
+                frame::draw_map(ui, in.session, in.zone_label, {0, 0}, in.heading, 1280, 720);
+            },
+            {0.05, 0.07, 0.09, 1.0}, assets.path().string());
         if (!picture) return "offscreen rendering: " + picture.error();
         std::string failures;
         if (!picture->write_png(test::artefact_path("hud.png"))) failures += "png not written\n";

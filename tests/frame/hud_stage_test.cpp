@@ -169,7 +169,11 @@ protected:
         in.character_name = "Ayla";
         in.open_window = open_window;
         in.spectate_target = spectate;
-        return draw_hud(*ui, in);
+        const HudResults r = draw_hud(*ui, in);
+        // What the frame draws after the name plates: the target frame, then the open window.
+        target_kept = draw_target_frame(*ui, session, 1280, spectate);
+        if (open_window == kMapWindow) draw_map(*ui, session, "", {0, 0}, 0, 1280, 720);
+        return r;
     }
     bool sans(const ui::Color& c, std::string_view s, float x, float y, float size) {
         return test::holds_run(*ui, ui->fg_verts, [&] { ui->text(c, s, x, y, size); });
@@ -190,6 +194,7 @@ protected:
     hotbar::CharacterActions actions = hotbar::CharacterActions::defaults();
     std::uint8_t open_window = 0;
     std::optional<std::string_view> spectate;
+    bool target_kept = true;  ///< the last frame's target frame found the target's actor
 };
 
 TEST_F(HudStage, ShortBuffIndexThreeRemovesTheRecordSlot28Shows) {
@@ -217,7 +222,8 @@ TEST_F(HudStage, TargetPanelAndItsDeparture) {
     session.actors.actors[7] = actor(7, "Ayla", 0, 0, false);
     session.actors.actors[9] = actor(9, "a_rat023", 10, 10);
     session.player.target = 9;
-    EXPECT_FALSE(frame().target_gone);
+    frame();
+    EXPECT_TRUE(target_kept);
     EXPECT_TRUE(test::has_panel(*ui, 498, 34, 284, 64));
     EXPECT_TRUE(test::holds_run(*ui, ui->serif_verts, [&] {
         const auto c = entity::con_color(0, 5);
@@ -226,7 +232,8 @@ TEST_F(HudStage, TargetPanelAndItsDeparture) {
     EXPECT_TRUE(sans(screens::palette::kMuted, "L5", 768 - ui->measure("L5", 11), 46, 11));
 
     session.actors.actors.erase(9);
-    EXPECT_TRUE(frame().target_gone);
+    frame();
+    EXPECT_FALSE(target_kept);
     EXPECT_FALSE(test::has_panel(*ui, 498, 34, 284, 64));
 }
 
@@ -260,7 +267,7 @@ TEST_F(HudStage, ObservingReplacesThePlayersPanelsAndShowsTheGroupsTarget) {
     EXPECT_TRUE(test::has_panel(*ui, 498, 34, 284, 64)) << "the group's target";
     EXPECT_TRUE(sans(screens::palette::kMuted, "LEVEL 5  \u2022  ENGAGED",
                      768 - ui->measure("LEVEL 5  \u2022  ENGAGED", 11), 46, 11));
-    EXPECT_FALSE(frame().target_gone);
+    EXPECT_TRUE(target_kept);
 
     session.observer.target.reset();
     frame();

@@ -227,18 +227,5 @@ TEST(NamePlates, AnchorsOnTheScreenEdgeAreDrawnAndJustBeyondAreNot) {
     }
 }
 
-class CursorItem : public test::UiTest {};
-
-TEST_F(CursorItem, WithoutAnIconNothingIsDrawn) {
-    const auto unknown = [](std::uint32_t) -> std::optional<std::uint32_t> { return std::nullopt; };
-    draw_cursor_item(*ui, 0, 1234, true, 5, 100, 100, unknown);
-    EXPECT_TRUE(ui->textured.empty());
-    EXPECT_TRUE(ui->base_verts.empty() && ui->fg_verts.empty());
-    // From the item data, with its count.
-    const auto known = [](std::uint32_t) -> std::optional<std::uint32_t> { return 501; };
-    draw_cursor_item(*ui, 0, 1234, true, 5, 100, 100, known);
-    EXPECT_FALSE(ui->fg_verts.empty());  // the count
-}
-
 }  // namespace
 }  // namespace ov::world_pick

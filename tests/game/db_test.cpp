@@ -59,6 +59,37 @@ TEST_F(DbFiles, KeysNamingTheSameIdKeepTheLaterRecordAndNamesKeepTheFirst) {
     EXPECT_EQ(db->items.at("first").ic, 1);
 }
 
+// A member given again replaces the earlier one whole, in either table, as any key of a JSON
+// object read as a map; so does a key given again deeper inside an ignored value.
+TEST_F(DbFiles, AMemberGivenAgainReplacesTheEarlierOne) {
+    struct Case {
+        const char* name;
+        std::string_view items, spells;
+        std::string item_7;   ///< the name of item 7
+        std::size_t names;    ///< items by name
+        std::string spell_5;  ///< the name of spell 5
+        std::size_t spells_n;
+    };
+    const Case cases[] = {
+        {"an item", R"({"7": {"n": "first", "ic": 1}, "8": {"n": "other"}, "7": {"n": "second"}})", "{}", "second", 2,
+         "", 0},
+        {"a spell", R"({"7": {"n": "only"}})", R"({"5": ["Spark", 3], "5": {"n": "Flare"}, "6": {"n": "Mend"}})",
+         "only", 1, "Flare", 2},
+        {"a key deep in an ignored value", R"({"7": {"n": "x", "extra": {"k": 1, "k": 2}}})", "{}", "x", 1, "", 0},
+    };
+    for (const Case& c : cases) {
+        test::LogCapture log("ov_client::db");
+        const auto db = load(c.items, c.spells);
+        ASSERT_TRUE(db) << c.name << "\n" << log.text();
+        ASSERT_NE(db->item_by_id(7), nullptr) << c.name;
+        EXPECT_EQ(db->item_by_id(7)->n, c.item_7) << c.name;
+        EXPECT_EQ(db->item_by_id(7)->ic, 0) << c.name << ": nothing of the earlier record stays";
+        EXPECT_EQ(db->items.size(), c.names) << c.name;
+        EXPECT_EQ(db->spells.size(), c.spells_n) << c.name;
+        if (!c.spell_5.empty()) EXPECT_EQ(db->spells_by_id.at(5).n, c.spell_5) << c.name;
+    }
+}
+
 TEST_F(DbFiles, RecordFormsAndDefaults) {
     auto db = load(R"({"1": ["Short Sword", 5],
                        "2": ["Full", 1, 2, 3, 4, 5, 6, 9000000000, 8, 9],
@@ -88,13 +119,12 @@ TEST_F(DbFiles, SpellKeysAreNotTrimmed) {
     EXPECT_TRUE(db->spells_by_id.contains(13));
 }
 
-// One bad value, a duplicated key at any level or a malformed file rejects the whole table set.
+// One bad value, a key given twice in a record or a malformed file rejects the whole table set.
 TEST_F(DbFiles, BadItemFilesRejectEverything) {
     const std::string_view bad_items[] = {
-        R"({"1": {"n": "a", "n": "b"}})",         // key twice inside a record
-        R"({"1": {"n": "a"}, "1": {"n": "a"}})",  // the same top-level key twice
-        R"({"1": {"x": {"k": 1, "k": 2}}})",      // key twice in an ignored value
-        R"({"1": {"ic": 2147483648}})",           // i32 overflow
+        R"({"1": {"n": "a", "n": "b"}})",                   // key twice inside a record
+        R"({"1": {"n": "a"}, "1": {"n": "b", "n": "c"}})",  // ... also in a record given again
+        R"({"1": {"ic": 2147483648}})",                     // i32 overflow
         R"({"1": {"ic": -2147483649}})",
         R"({"1": {"ic": 1.0}})",  // not an integer
         R"({"1": {"ic": "5"}})",

@@ -160,6 +160,44 @@ TEST(MerchantSession, OneTransactionAtATimeUntilAnsweredOrOverdue) {
     EXPECT_TRUE(m.begin_transaction(8, TransactionKind::Buy, 25'001));
 }
 
+// A transaction given up for its overdue reply is remembered: the reply that comes after all is
+// applied once (the pack and purse keep matching the server's); one never made is dropped.
+TEST(MerchantSession, LateRepliesStillCompleteWhatWasGivenUp) {
+    struct Case {
+        const char* name;
+        std::uint32_t slot;
+        TransactionKind kind;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"the given-up buy", 6, TransactionKind::Buy, true},
+        {"the given-up sale", 24, TransactionKind::Sell, true},
+        {"another slot", 7, TransactionKind::Buy, false},
+        {"the other kind", 6, TransactionKind::Sell, false},
+    };
+    for (const Case& c : cases) {
+        MerchantSession m = ready_session();
+        chat_log::Log chat;
+        ASSERT_TRUE(m.begin_transaction(6, TransactionKind::Buy, 0));
+        expire_transaction(m, chat, kReplyTimeoutMs);
+        ASSERT_TRUE(m.begin_transaction(24, TransactionKind::Sell, kReplyTimeoutMs));
+        expire_transaction(m, chat, 2 * kReplyTimeoutMs);
+        EXPECT_FALSE(m.complete_transaction(kMerchant, c.slot, c.kind)) << c.name << ": nothing is pending";
+        EXPECT_EQ(m.complete_late(kMerchant, c.slot, c.kind), c.applied) << c.name;
+        EXPECT_FALSE(m.complete_late(kMerchant, c.slot, c.kind)) << c.name << ": once only";
+    }
+    // The oldest is forgotten beyond the cap.
+    MerchantSession m = ready_session();
+    chat_log::Log chat;
+    for (std::uint32_t k = 0; k <= kMaxGivenUp; ++k) {
+        ASSERT_TRUE(m.begin_transaction(100 + k, TransactionKind::Buy, k * kReplyTimeoutMs));
+        expire_transaction(m, chat, (k + 1) * kReplyTimeoutMs);
+    }
+    EXPECT_EQ(m.given_up.size(), kMaxGivenUp);
+    EXPECT_FALSE(m.complete_late(kMerchant, 100, TransactionKind::Buy));
+    EXPECT_TRUE(m.complete_late(kMerchant, 101, TransactionKind::Buy));
+}
+
 TEST(MerchantSession, WindowOperations) {
     MerchantSession m = ready_session();
     m.stock(6, 66, 1);
@@ -240,6 +278,18 @@ TEST_F(MerchantEvents, PurchasesTakeThePriceOffTheSixtyFourBitPurse) {
     ASSERT_TRUE(m.begin_transaction(6, TransactionKind::Buy, 0));
     transact(false, 6, 1, 5, nullptr);
     EXPECT_EQ(m.pending.kind, TransactionKind::None);
+}
+
+TEST_F(MerchantEvents, AReplyAfterTheTimeOutIsStillApplied) {
+    purse = {1, 0, 0, 0};
+    ASSERT_TRUE(m.begin_transaction(6, TransactionKind::Buy, 0));
+    expire_transaction(m, chat, kReplyTimeoutMs);
+    ASSERT_EQ(chat.lines.back(), kReplyDelayedText);
+    transact(false, 6, 1, 5, &purse);
+    EXPECT_EQ(purse, (coins::PlatinumFirst{0, 9, 9, 5})) << "the purse pays for what the server sold";
+    EXPECT_EQ(chat.lines.back(), "Bought 1 item(s) for 0p  0g  0s  5c.");
+    transact(false, 6, 1, 5, &purse);
+    EXPECT_EQ(purse, (coins::PlatinumFirst{0, 9, 9, 5})) << "a second reply for it is dropped";
 }
 
 TEST_F(MerchantEvents, SalesTakeTheQuantityOffTheStack) {

@@ -211,6 +211,7 @@ TEST_F(TradeEvents, FinishedTrades) {
     apply(trade, inv, chat, window, Event::TradeFinished{false}, kOwn, wire);
     EXPECT_EQ(trade.partner, kBob);
     EXPECT_TRUE(inv.contains(3031));
+    EXPECT_EQ(chat.lines.back(), kCancelNotQueued) << "the player is told the trade is still open";
     wire.connected = true;
     window = kTradeWindow;
     apply(trade, inv, chat, window, Event::TradeFinished{false}, kOwn, wire);

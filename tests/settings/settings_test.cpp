@@ -620,12 +620,5 @@ TEST(SettingsFile, SavingWithTheCameraPresetsWritesThoseAndLeavesTheLiveRecord) 
     EXPECT_EQ(live.camera_custom, Settings::default_presets());
 }
 
-TEST(SettingsFile, PathBesideTheExecutable) {
-    EXPECT_EQ(settings_path_for("/opt/ov/bin/ov_client"), "/opt/ov/bin/settings.json");
-    EXPECT_EQ(settings_path_for("ov_client"), "settings.json");
-    EXPECT_EQ(settings_path_for(""), "settings.json");
-    EXPECT_TRUE(settings_path().ends_with("/settings.json"));
-}
-
 }  // namespace
 }  // namespace ov::settings

@@ -59,10 +59,8 @@ TEST_F(OptionsWindow, PanelTabsAndRowPitchFollowTheSurface) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " tab " << int(c.tab));
         draw(view(c.w, c.h, c.tab));
         const auto [x0, y0, w, h] = c.panel;
-        ASSERT_EQ(ui->windows.size(), 2u);
-        const auto& dim = ui->windows[0];
-        EXPECT_EQ((std::array{dim.x, dim.y, dim.w, dim.h}), (std::array{0.0f, 0.0f, c.w, c.h}));
-        const auto& r = ui->windows[1];
+        ASSERT_EQ(ui->windows.size(), 1u) << "the dim is not a window";
+        const auto& r = ui->windows[0];
         EXPECT_EQ((std::array{r.x, r.y, r.w, r.h}), c.panel);
         for (int j = 0; j < 5; ++j) EXPECT_TRUE(test::has_panel(*ui, x0 + 20 + j * 128.0f, y0 + 38, 122, 30)) << j;
 

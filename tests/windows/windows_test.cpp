@@ -12,7 +12,6 @@
 #include "windows/character_sheet.hpp"
 #include "windows/friends.hpp"
 #include "windows/help.hpp"
-#include "windows/placeholder.hpp"
 #include "windows/quantity_dialog.hpp"
 #include "windows/spell_delete.hpp"
 
@@ -111,11 +110,6 @@ TEST_F(Windows, CloseBoxesCloseAndTheFriendsWindowHasNone) {
              return screens::help_window(*ui, {1280, 720});
          },
          405, 470, 145},
-        {"placeholder",
-         [&] {
-             return screens::placeholder_window(*ui, {"Raid", 720, 450, 1280, 720});
-         },
-         280, 720, 135},
     };
     for (const Case& c : cases) {
         ui->begin(1280, 720);
