@@ -50,6 +50,7 @@ Result<void> load_startup_zone(State& s, const Build& b) {
 // 6. The settings: loading never fails; whatever is wrong with the file gives the defaults.
 void load_settings(State& s, const Build& b) {
     s.settings_path = b.exe_dir ? text_of(*b.exe_dir / settings::kFileName) : std::string(settings::kFileName);
+    settings::remove_stale_temporaries(s.settings_path);
     s.settings = settings::Settings::load(s.settings_path);
     s.msaa_samples = s.settings.msaa_samples();
 }

@@ -1,5 +1,7 @@
 #include "net/character_list.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -39,20 +41,21 @@ struct Slots {
 
 }  // namespace
 
-std::optional<std::vector<Character>> parse(std::span<const std::uint8_t> payload) {
-    if (payload.size() != kListSize) return std::nullopt;
+Result<std::vector<Character>> parse(std::span<const std::uint8_t> payload) {
+    if (payload.size() != kListSize) return fail(fmt::format("{} bytes, not {}", payload.size(), kListSize));
     std::vector<Character> out;
     for (std::size_t i = 0; i < kSlotsRead; ++i) {
         auto field = payload.subspan(1024 + kNameField * i, kNameField);
         auto nul = std::find(field.begin(), field.end(), std::uint8_t{0});
-        if (nul == field.end()) return std::nullopt;
+        if (nul == field.end()) return fail(fmt::format("slot {}: name without its NUL", i));
         const std::string name(field.begin(), nul);
         if (name.empty() || name == "<none>") continue;
         if (!std::all_of(name.begin(), name.end(), [](char c) { return is_letter(static_cast<std::uint8_t>(c)); })) {
-            return std::nullopt;
+            return fail(fmt::format("slot {}: a name that is not all ASCII letters", i));
         }
         for (const auto& earlier : out) {
-            if (same_ignoring_case(earlier.name, name)) return std::nullopt;
+            if (same_ignoring_case(earlier.name, name))
+                return fail(fmt::format("slot {}: the name of slot {}", i, earlier.slot));
         }
         const Slots s{payload, i};
         Character c;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.hpp"
+
 namespace ov::character_select {
 
 struct Character {
@@ -40,10 +42,10 @@ struct Character {
 
 inline constexpr std::size_t kListSize = 1704;
 
-/// The characters in slot order (possibly none), or nothing when the record is not a valid
-/// list: wrong size, a name without NUL in its 64 bytes, a name that is not all ASCII
-/// letters, or a name repeated (ASCII case-insensitively).
-std::optional<std::vector<Character>> parse(std::span<const std::uint8_t> payload);
+/// The characters in slot order (possibly none), or why the record is not a valid list: wrong
+/// size, a name without NUL in its 64 bytes, a name that is not all ASCII letters, or a name
+/// repeated (ASCII case-insensitively).
+Result<std::vector<Character>> parse(std::span<const std::uint8_t> payload);
 
 /// The delete request body: the name and a NUL; nothing unless the name is 1..63 ASCII letters.
 std::optional<std::vector<std::uint8_t>> delete_packet(std::string_view name);

@@ -2,8 +2,9 @@
 // files dispatch_front.cpp, dispatch_world.cpp and dispatch_items.cpp), looked up here, with the
 // phase rule checked once; the row's decoder answers the handshake, keeps what the connection
 // itself needs and turns the message into connect::Event values. A payload whose size or content
-// breaks its message's rule is dropped without a word; only opcodes nobody handles (or that come
-// in a phase that does not expect them) are reported, once per connection.
+// breaks its message's rule is dropped without a word, except a list the server sent (a roster,
+// the tracking list ...), whose refusal is logged with its reason; opcodes nobody handles (or that
+// come in a phase that does not expect them) are reported, once per connection.
 #include "net/dispatch.hpp"
 
 #include <algorithm>
@@ -51,6 +52,11 @@ const Row* find_row(std::uint16_t opcode) {
 std::string text_to_nul(Span p) {
     auto end = std::find(p.begin(), p.end(), std::uint8_t{0});
     return utf8::lossy(p.first(static_cast<std::size_t>(end - p.begin())));
+}
+
+std::nullopt_t refused(std::string_view list, const std::string& why) {
+    logger().warn("{} refused: {}", list, why);
+    return std::nullopt;
 }
 
 }  // namespace dispatch

@@ -91,6 +91,7 @@ std::optional<Event> character_list(Message& m) {
     Connection& c = m.c;
     auto decoded = character_select::parse(m.p);
     if (!decoded) {
+        refused("character list", decoded.error());
         c.fail("[E-W3] Malformed Vantrel character list. Reconnect before selecting a character.");
         return std::nullopt;
     }

@@ -105,4 +105,8 @@ const Row* find_row(std::uint16_t opcode);
 /// The text up to the first zero byte (or the end), invalid UTF-8 replaced.
 std::string text_to_nul(Span p);
 
+/// A list the server sent that its decoder refused whole: one warning naming the list and the
+/// reason, and no event.
+std::nullopt_t refused(std::string_view list, const std::string& why);
+
 }  // namespace ov::connect::dispatch

@@ -87,8 +87,9 @@ Out target_echo(Message& m) {
 }
 
 Out guild_roster(Message& m) {
-    if (auto list = guild::parse_list(m.p)) return Event::GuildRoster{std::move(*list)};
-    return std::nullopt;
+    auto list = guild::parse_list(m.p);
+    if (!list) return refused("guild roster", list.error());
+    return Event::GuildRoster{std::move(*list)};
 }
 
 Out spawn_position(Message& m) {
@@ -251,8 +252,9 @@ Out become_corpse(Message& m) {
 }
 
 Out pet_buffs(Message& m) {
-    if (auto b = pet::parse_buffs(m.p)) return Event::PetBuffs{std::move(*b)};
-    return std::nullopt;
+    auto b = pet::parse_buffs(m.p);
+    if (!b) return refused("pet buff list", b.error());
+    return Event::PetBuffs{std::move(*b)};
 }
 
 Out spell_deleted(Message& m) {
@@ -318,8 +320,9 @@ Out capped_pair(Message& m) {
 }
 
 Out tracking(Message& m) {
-    if (auto list = tracking::parse(m.p)) return Event::TrackingList{std::move(*list)};
-    return std::nullopt;
+    auto list = tracking::parse(m.p);
+    if (!list) return refused("tracking list", list.error());
+    return Event::TrackingList{std::move(*list)};
 }
 
 Out death(Message& m) {

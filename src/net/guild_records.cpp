@@ -1,5 +1,7 @@
 #include "net/guild_records.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -29,29 +31,36 @@ std::string lower_ascii(std::span<const std::uint8_t> s) {
 
 }  // namespace
 
-std::optional<std::vector<net::GuildMember>> parse_list(std::span<const std::uint8_t> payload) {
+Result<std::vector<net::GuildMember>> parse_list(std::span<const std::uint8_t> payload) {
     auto guild_name = until_nul(payload, 0);
-    if (!guild_name || guild_name->size() > kMaxName) return std::nullopt;
+    if (!guild_name) return fail("guild name without its NUL");
+    if (guild_name->size() > kMaxName)
+        return fail(fmt::format("guild name of {} bytes, more than {}", guild_name->size(), kMaxName));
     std::size_t pos = guild_name->size() + 1;
 
     ByteReader r(payload);
     r.seek(pos);
     const std::uint32_t count = r.u32be();
-    if (!r.ok()) return std::nullopt;
+    if (!r.ok()) return fail("no member count");
     pos += 4;
     // Every record needs at least 42 bytes, so a count that promises more is a lie; checking
     // it first bounds the allocation below.
-    if (count > (payload.size() - pos) / kMinMemberRecord) return std::nullopt;
+    if (count > (payload.size() - pos) / kMinMemberRecord)
+        return fail(fmt::format("{} members cannot fit in the {} bytes left", count, payload.size() - pos));
 
     std::vector<net::GuildMember> members;
     members.reserve(count);
     std::unordered_set<std::string> seen;
     for (std::uint32_t k = 0; k < count; ++k) {
         auto name = until_nul(payload, pos);
-        if (!name || name->empty() || name->size() > kMaxName) return std::nullopt;
-        if (!seen.insert(lower_ascii(*name)).second) return std::nullopt;
+        if (!name) return fail(fmt::format("member {}: name without its NUL", k));
+        if (name->empty()) return fail(fmt::format("member {}: empty name", k));
+        if (name->size() > kMaxName)
+            return fail(fmt::format("member {}: name of {} bytes, more than {}", k, name->size(), kMaxName));
+        if (!seen.insert(lower_ascii(*name)).second)
+            return fail(fmt::format("member {}: the name of an earlier member", k));
         pos += name->size() + 1;
-        if (payload.size() - pos < kFixedAfterName) return std::nullopt;
+        if (payload.size() - pos < kFixedAfterName) return fail(fmt::format("member {}: cut short", k));
         r.seek(pos);
         net::GuildMember m;
         m.name = utf8::lossy(*name);
@@ -62,16 +71,18 @@ std::optional<std::vector<net::GuildMember>> parse_list(std::span<const std::uin
         m.presence = r.u32be();
         pos += kFixedAfterName;
         auto note = until_nul(payload, pos);
-        if (!note || note->size() > kMaxNote) return std::nullopt;
+        if (!note) return fail(fmt::format("member {}: note without its NUL", k));
+        if (note->size() > kMaxNote)
+            return fail(fmt::format("member {}: note of {} bytes, more than {}", k, note->size(), kMaxNote));
         m.note = utf8::lossy(*note);
         pos += note->size() + 1;
-        if (payload.size() - pos < kClosing) return std::nullopt;
+        if (payload.size() - pos < kClosing) return fail(fmt::format("member {}: cut short", k));
         r.seek(pos + 2);
         m.zone = r.u16be();
         pos += kClosing;
         members.push_back(std::move(m));
     }
-    if (pos != payload.size()) return std::nullopt;
+    if (pos != payload.size()) return fail(fmt::format("{} more bytes after the last member", payload.size() - pos));
     return members;
 }
 

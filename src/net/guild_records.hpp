@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.hpp"
 #include "net/guild_member.hpp"
 
 namespace ov::guild {
@@ -25,8 +26,8 @@ struct Presence {
 inline constexpr std::size_t kMinMemberRecord = 42;
 inline constexpr std::size_t kPresenceSize = 76;
 
-/// The roster in message order, or nothing when anything in the message is malformed.
-std::optional<std::vector<net::GuildMember>> parse_list(std::span<const std::uint8_t> payload);
+/// The roster in message order, or why it is refused whole (anything in it malformed).
+Result<std::vector<net::GuildMember>> parse_list(std::span<const std::uint8_t> payload);
 
 /// Exactly 76 bytes: [0] u32 guild id  [4] name[64], NUL-terminated, not empty  [68] u32 zone
 /// [72] u32 presence value.

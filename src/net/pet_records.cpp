@@ -1,16 +1,20 @@
 #include "net/pet_records.hpp"
 
+#include <fmt/format.h>
+
 #include "common/bytes.hpp"
 
 namespace ov::pet {
 
-std::optional<BuffList> parse_buffs(std::span<const std::uint8_t> payload) {
-    if (payload.size() != kBuffMessageSize) return std::nullopt;
+Result<BuffList> parse_buffs(std::span<const std::uint8_t> payload) {
+    if (payload.size() != kBuffMessageSize)
+        return fail(fmt::format("{} bytes, not {}", payload.size(), kBuffMessageSize));
     ByteReader r(payload);
     const std::uint32_t pet = r.u32();
     r.seek(244);
     const std::uint32_t count = r.u32();
-    if (pet == 0 || pet > 0xFFFF || count > kMaxBuffs) return std::nullopt;
+    if (pet == 0 || pet > 0xFFFF) return fail(fmt::format("pet id {} outside 1..65535", pet));
+    if (count > kMaxBuffs) return fail(fmt::format("{} buffs, more than {}", count, kMaxBuffs));
     BuffList out;
     out.pet_id = static_cast<std::uint16_t>(pet);
     for (std::size_t j = 0; j < kMaxBuffs; ++j) {
@@ -19,10 +23,10 @@ std::optional<BuffList> parse_buffs(std::span<const std::uint8_t> payload) {
         r.seek(124 + 4 * j);
         const std::uint32_t duration = r.u32();
         if (j < count) {
-            if (spell == 0 || spell == 0xFFFFFFFFu) return std::nullopt;
+            if (spell == 0 || spell == 0xFFFFFFFFu) return fail(fmt::format("buff {}: no spell ({})", j, spell));
             out.buffs.push_back(Buff{spell, duration});
         } else if (spell != 0) {
-            return std::nullopt;
+            return fail(fmt::format("slot {} past the {} buffs holds spell {}", j, count, spell));
         }
     }
     return out;

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "common/result.hpp"
+
 namespace ov::pet {
 
 struct Buff {
@@ -33,8 +35,9 @@ inline constexpr std::size_t kBuffMessageSize = 248;
 inline constexpr std::size_t kMaxBuffs = 30;
 
 /// Exactly 248 bytes: [0] u32 pet id  [4] 30 x u32 spell ids  [124] 30 x u32 durations
-/// [244] u32 count (<= 30). Listed spells must be real ids, unlisted slots zero.
-std::optional<BuffList> parse_buffs(std::span<const std::uint8_t> payload);
+/// [244] u32 count (<= 30). Listed spells must be real ids, unlisted slots zero; otherwise the
+/// message is refused whole, with the reason.
+Result<BuffList> parse_buffs(std::span<const std::uint8_t> payload);
 
 /// Exactly 12 bytes: [0] u32 owner  [4] u32 pet (both 1..65535, different)  [8] u32 flag (0 or 1).
 std::optional<Charm> parse_charm(std::span<const std::uint8_t> payload);

@@ -136,6 +136,7 @@ Session& Session::operator=(Session&& other) noexcept {
     resend_ = std::move(other.resend_);
     hold_ = std::move(other.hold_);
     held_bytes_ = std::exchange(other.held_bytes_, 0);
+    run_ = std::exchange(other.run_, std::nullopt);
     stats_ = other.stats_;
     rx_buffer_ = std::move(other.rx_buffer_);
     scratch_ = std::move(other.scratch_);
@@ -238,24 +239,15 @@ Result<void> Session::send_ack(std::uint16_t seq) {
 
 void Session::resend_cumulative_ack() {
     if (!seq_started_ || in_seq_ == base_seq_) return;
-    std::uint16_t i = in_seq_;
-    while (hold_.contains(i)) ++i;
-    (void)send_ack(static_cast<std::uint16_t>(i - 1));
+    // Nothing is ever held at in_seq_: what arrives there is delivered or taken into its run.
+    (void)send_ack(static_cast<std::uint16_t>(in_seq_ - 1));
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> Session::fragment_progress() const {
-    auto it = hold_.find(in_seq_);
-    if (it == hold_.end() || it->second.op != kOpFragment || it->second.body.size() < 4) return std::nullopt;
-    const Bytes& first = it->second.body;
-    const std::uint32_t total =
-        static_cast<std::uint32_t>((first[0] << 24) | (first[1] << 16) | (first[2] << 8) | first[3]);
-    std::uint64_t received = first.size() - 4;
-    for (std::uint16_t j = static_cast<std::uint16_t>(in_seq_ + 1); received < total; ++j) {
-        auto next = hold_.find(j);
-        if (next == hold_.end() || next->second.op != kOpFragment) break;
-        received += next->second.body.size();
-    }
-    return std::pair{static_cast<std::uint32_t>(std::min<std::uint64_t>(received, total)), total};
+    // Fragments that arrive in order are taken into the run at once, so nothing the run could
+    // use waits in the hold table.
+    if (!run_ || run_->oversized) return std::nullopt;
+    return std::pair{static_cast<std::uint32_t>(run_->data.size()), run_->total};
 }
 
 void Session::disconnect() {
@@ -519,10 +511,9 @@ void Session::handle_sequenced(std::uint8_t op, ByteSpan d, std::vector<AppPacke
     }
     if (seq_before(s, in_seq_) || hold_.contains(s)) {
         // A repeat of something delivered, or of something already held: the first body stays.
-    } else if (s == in_seq_ && op == kOpSequenced) {
-        // The common case, delivered without passing through the hold table.
-        deliver(sb->body, out);
-        ++in_seq_;
+    } else if (s == in_seq_) {
+        // The common case, taken without passing through the hold table.
+        take_next(op, sb->body, out);
     } else {
         hold(s, op, sb->body);
     }
@@ -531,68 +522,73 @@ void Session::handle_sequenced(std::uint8_t op, ByteSpan d, std::vector<AppPacke
 }
 
 void Session::deliver_held(std::vector<AppPacket>& out) {
-    while (true) {
-        auto it = hold_.find(in_seq_);
-        if (it == hold_.end()) return;
-        Held& first = it->second;
-        if (first.op == kOpSequenced || first.body.size() < 4) {
-            Held taken = std::move(first);
-            hold_.erase(it);
-            held_bytes_ -= taken.body.size();
-            if (taken.op == kOpSequenced) deliver(taken.body, out);
-            ++in_seq_;
-            continue;
-        }
-        const std::uint32_t total = static_cast<std::uint32_t>((first.body[0] << 24) | (first.body[1] << 16) |
-                                                               (first.body[2] << 8) | first.body[3]);
-        if (total > kMaxReassembly) {
-            logger().warn("session: fragment run {} announces {} bytes (limit {}); dropped", in_seq_, total,
-                          kMaxReassembly);
-            held_bytes_ -= first.body.size();
-            hold_.erase(it);
-            ++stats_.undecodable;  // logged above
-            ++in_seq_;
-            continue;
-        }
-        std::uint64_t have = first.body.size() - 4;
-        std::uint16_t last = in_seq_;
-        while (have < total) {
-            auto next = hold_.find(static_cast<std::uint16_t>(last + 1));
-            if (next == hold_.end() || next->second.op != kOpFragment) return;  // incomplete: wait
-            have += next->second.body.size();
-            ++last;
-        }
-        Bytes packet;
-        packet.reserve(total);
-        const auto take = [&](std::uint16_t seq, std::size_t skip) {
-            auto e = hold_.find(seq);
-            const Bytes& b = e->second.body;
-            const std::size_t n = std::min<std::size_t>(b.size() - skip, total - packet.size());
-            packet.insert(packet.end(), b.begin() + static_cast<std::ptrdiff_t>(skip),
-                          b.begin() + static_cast<std::ptrdiff_t>(skip + n));
-            held_bytes_ -= b.size();
-            hold_.erase(e);
-        };
-        take(in_seq_, 4);
-        for (std::uint16_t j = static_cast<std::uint16_t>(in_seq_ + 1); j != static_cast<std::uint16_t>(last + 1); ++j)
-            take(j, 0);
-        deliver(packet, out);
-        in_seq_ = static_cast<std::uint16_t>(last + 1);
+    for (auto it = hold_.find(in_seq_); it != hold_.end(); it = hold_.find(in_seq_)) {
+        const Held taken = std::move(it->second);
+        hold_.erase(it);
+        held_bytes_ -= taken.body.size();
+        take_next(taken.op, taken.body, out);
     }
 }
 
-void Session::acknowledge(std::uint16_t s) {
-    std::uint16_t acked;
-    if (hold_.contains(in_seq_)) {
-        // An incomplete fragment run waits at in_seq: acknowledge the unbroken run held so far.
-        std::uint16_t k = in_seq_;
-        while (hold_.contains(static_cast<std::uint16_t>(k + 1))) ++k;
-        (void)send_ack(k);
-        acked = k;
-    } else {
-        acked = static_cast<std::uint16_t>(in_seq_ - 1);
-        if (in_seq_ != base_seq_) (void)send_ack(acked);
+void Session::take_next(std::uint8_t op, ByteSpan body, std::vector<AppPacket>& out) {
+    ++in_seq_;
+    if (run_ && op != kOpFragment) {
+        // A server never puts a packet inside a fragment run; waiting for the fragment that
+        // sequence should have carried would stall the session for good.
+        logger().warn("session: fragment run {} cut short by packet {} after {} of {} bytes; dropped", run_->first,
+                      static_cast<std::uint16_t>(in_seq_ - 1),
+                      run_->oversized ? run_->skipped : std::uint64_t{run_->data.size()}, run_->total);
+        if (!run_->oversized) ++stats_.undecodable;  // an oversized run was counted when it began
+        run_.reset();
     }
+    if (op == kOpSequenced)
+        deliver(body, out);
+    else if (run_)
+        continue_run(body, out);
+    else
+        start_run(body, out);
+}
+
+void Session::start_run(ByteSpan body, std::vector<AppPacket>& out) {
+    if (body.size() < 4) return;  // no room for the total: dropped
+    const std::uint16_t first = static_cast<std::uint16_t>(in_seq_ - 1);
+    const std::uint32_t total =
+        static_cast<std::uint32_t>((body[0] << 24) | (body[1] << 16) | (body[2] << 8) | body[3]);
+    run_.emplace();
+    run_->first = first;
+    run_->total = total;
+    if (total > kMaxReassembly) {
+        // Passed over whole: its later fragments are counted off against the total, so none of
+        // them is read as the start of another run.
+        logger().warn("session: fragment run {} announces {} bytes (limit {}); dropped", first, total, kMaxReassembly);
+        ++stats_.undecodable;
+        run_->oversized = true;
+    } else {
+        run_->data.reserve(total);
+    }
+    continue_run(body.subspan(4), out);
+}
+
+void Session::continue_run(ByteSpan body, std::vector<AppPacket>& out) {
+    Run& run = *run_;
+    if (run.oversized) {
+        run.skipped += body.size();
+        if (run.skipped >= run.total) run_.reset();
+        return;
+    }
+    const std::size_t n = std::min<std::size_t>(body.size(), run.total - run.data.size());
+    run.data.insert(run.data.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(n));
+    if (run.data.size() < run.total) return;
+    const Bytes packet = std::move(run.data);
+    run_.reset();
+    deliver(packet, out);
+}
+
+void Session::acknowledge(std::uint16_t s) {
+    // Everything before in_seq_ has been delivered or taken into the fragment run under way,
+    // and nothing is held at in_seq_ itself.
+    const auto acked = static_cast<std::uint16_t>(in_seq_ - 1);
+    if (in_seq_ != base_seq_) (void)send_ack(acked);
     if (s != acked && hold_.contains(s)) (void)send_seq_only(kOpAckOne, s);
 }
 

@@ -76,10 +76,13 @@ inline constexpr std::uint32_t kMaxMaxPacket = 2048;
 inline constexpr Clock::duration kResendInterval = std::chrono::seconds(15);
 /// ... at most this many times; the next time it falls due the link is given up.
 inline constexpr std::uint8_t kMaxResends = 8;
-/// Reassembly bounds against hostile servers: a fragment run announcing more than this total
-/// is dropped, and incoming packets further than kMaxHeldAhead past the next expected sequence
-/// are not held (the server resends them once the gap closes). kMaxHeldBytes caps the bodies
-/// held in all, since a compressed fragment may inflate to a megabyte.
+/// Reassembly bounds against hostile servers. A fragment run is copied into one buffer of its
+/// announced total as its fragments come in order, so a run of any number of fragments up to
+/// kMaxReassembly bytes completes; a run announcing more is passed over whole (its fragments
+/// counted off against its total, nothing kept). Incoming packets further than kMaxHeldAhead
+/// past the next expected sequence are not held (the server resends them once the gap closes),
+/// and kMaxHeldBytes caps the bodies held out of order in all, since a compressed fragment may
+/// inflate to a megabyte.
 inline constexpr std::uint32_t kMaxReassembly = 16u * 1024 * 1024;
 inline constexpr std::uint16_t kMaxHeldAhead = 4096;
 inline constexpr std::size_t kMaxHeldBytes = 32u * 1024 * 1024;
@@ -140,8 +143,8 @@ public:
     /// kMaxResends resends of one packet.
     void tick();
 
-    /// Bytes received so far and the announced total of the fragment run waiting at the next
-    /// expected sequence, or nothing when none is waiting.
+    /// Bytes received so far and the announced total of the fragment run under way, or nothing
+    /// when none is (a run being passed over for its size shows none).
     std::optional<std::pair<std::uint32_t, std::uint32_t>> fragment_progress() const;
 
     Link link() const { return link_; }
@@ -175,6 +178,14 @@ private:
         std::uint16_t seq = 0;
         ByteSpan body;  ///< into the datagram, or into the inflater's buffer
     };
+    /// The fragment run whose fragments so far have been taken in order.
+    struct Run {
+        std::uint16_t first = 0;    ///< sequence of its first fragment, for the log
+        std::uint32_t total = 0;    ///< as announced
+        Bytes data;                 ///< the packet so far; empty while the run is passed over
+        std::uint64_t skipped = 0;  ///< bytes passed over of a run announcing more than kMaxReassembly
+        bool oversized = false;
+    };
 
     Session(int fd, std::uint32_t session_id, const Clock& clock);
 
@@ -187,6 +198,10 @@ private:
     void apply_session_response(ByteSpan datagram);
     void hold(std::uint16_t seq, std::uint8_t op, ByteSpan body);
     void deliver_held(std::vector<AppPacket>& out);
+    /// Takes the packet or fragment of sequence in_seq_, which then advances.
+    void take_next(std::uint8_t op, ByteSpan body, std::vector<AppPacket>& out);
+    void start_run(ByteSpan body, std::vector<AppPacket>& out);
+    void continue_run(ByteSpan body, std::vector<AppPacket>& out);
     void deliver(ByteSpan data, std::vector<AppPacket>& out);
     /// Counts an undecodable datagram or packet and says why at debug level.
     void drop(const char* why);
@@ -211,12 +226,13 @@ private:
     bool nested_ = false;
 
     std::uint16_t out_seq_ = 0;
-    std::uint16_t in_seq_ = 0;
+    std::uint16_t in_seq_ = 0;  ///< the next sequence to deliver or take into the run under way
     std::uint16_t base_seq_ = 0;
     bool seq_started_ = false;
     std::map<std::uint16_t, Resend> resend_;
     std::unordered_map<std::uint16_t, Held> hold_;
     std::size_t held_bytes_ = 0;
+    std::optional<Run> run_;
 
     SessionStats stats_;
     Bytes rx_buffer_;

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "common/result.hpp"
+
 namespace ov::tracking {
 
 struct Entry {
@@ -18,8 +20,8 @@ struct Entry {
 /// 65535 entries at most, so the server cannot make the client allocate without bound.
 inline constexpr std::size_t kMaxListBytes = 524280;
 
-/// The list in payload order, or nothing when the length is not a multiple of 8 or above the
-/// cap, a spawn id is out of range or repeated, or a distance is negative or not finite.
-std::optional<std::vector<Entry>> parse(std::span<const std::uint8_t> payload);
+/// The list in payload order, or why it is refused whole: the length is not a multiple of 8 or
+/// above the cap, a spawn id is out of range or repeated, or a distance is negative or not finite.
+Result<std::vector<Entry>> parse(std::span<const std::uint8_t> payload);
 
 }  // namespace ov::tracking

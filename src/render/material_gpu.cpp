@@ -84,13 +84,23 @@ gpu::TextureView material_texture(const gpu::Context& ctx, const fs::path& textu
                                   const zone::MaterialDef& material) {
     if (!material.texture) return upload_pixel(ctx, kWhitePixel);
     const fs::path path = texture_file(texture_dir, *material.texture);
-    auto own = load_rgba(path);
-    if (own) return upload_rgba(ctx, own->width, own->height, own->pixels);
-    // A file that is there but cannot be used (damaged, or larger than a texture may be) says why.
-    if (std::error_code ec; fs::exists(path, ec)) render_log().warn("texture {:?}: {}", path.string(), own.error());
-    if (const auto pooled = pool_file(texture_dir, *material.texture))
-        if (auto image = load_rgba(*pooled)) return upload_rgba(ctx, image->width, image->height, image->pixels);
-    render_log().warn("texture {:?}: not found (zone dir or shared pool)", path.string());
+    // A file that is there but cannot be used (damaged, or larger than a texture may be) says
+    // why; "not found" is said only when neither place has a file.
+    bool refused = false;
+    const auto try_load = [&](const fs::path& file) -> std::optional<RgbaImage> {
+        auto image = load_rgba(file);
+        if (image) return std::move(*image);
+        if (std::error_code ec; fs::exists(file, ec)) {
+            render_log().warn("texture {:?}: {}", file.string(), image.error());
+            refused = true;
+        }
+        return std::nullopt;
+    };
+    auto image = try_load(path);
+    if (!image)
+        if (const auto pooled = pool_file(texture_dir, *material.texture)) image = try_load(*pooled);
+    if (image) return upload_rgba(ctx, image->width, image->height, image->pixels);
+    if (!refused) render_log().warn("texture {:?}: not found (zone dir or shared pool)", path.string());
     return upload_pixel(ctx, kWhitePixel);
 }
 

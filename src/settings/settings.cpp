@@ -1,6 +1,7 @@
 #include "settings/settings.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +223,45 @@ std::pair<std::uint32_t, std::uint32_t> Settings::resolution() const {
 
 std::uint32_t Settings::msaa_samples() const {
     return kSampleCounts[table_index(msaa_level, std::size(kSampleCounts))];
+}
+
+namespace {
+
+constexpr std::string_view kTempPrefix = ".settings-", kTempSuffix = ".tmp";
+
+// The pid of a save's temporary file name, ".settings-<pid>-<ns>.tmp" exactly; nothing for any
+// other name.
+std::optional<pid_t> temp_file_pid(std::string_view name) {
+    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
+    name = name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - kTempSuffix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::string_view pid = name.substr(0, dash), nanos = name.substr(dash + 1);
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 20 &&
+               std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(pid) || !digits(nanos) || pid.size() > 9) return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+}  // namespace
+
+std::size_t remove_stale_temporaries(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    const fs::path folder = parent.empty() ? fs::path(".") : parent;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    std::size_t removed = 0;
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::optional<pid_t> pid = temp_file_pid(it->path().filename().string());
+        std::error_code type_ec;
+        if (!pid || !fs::is_regular_file(it->symlink_status(type_ec))) continue;
+        const bool gone = *pid == ::getpid() || (::kill(*pid, 0) != 0 && errno == ESRCH);
+        if (gone && ::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    if (removed > 0) logger().info("removed {} settings file(s) left by interrupted saves", removed);
+    return removed;
 }
 
 Result<void> try_save_with_presets(const Settings& live, const std::array<camera_cycle::Preset, 2>& presets,

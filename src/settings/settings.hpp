@@ -127,6 +127,12 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+/// Removes the temporary files that saves into the folder of `path` left behind when their
+/// process was killed mid-way (".settings-<pid>-<ns>.tmp" whose process is gone). Called at
+/// start-up, before this process saves anything, so a file named with its own pid is stale too.
+/// Returns how many were removed; says so in one log line when any were.
+std::size_t remove_stale_temporaries(const std::string& path);
+
 /// Saves `live` with the camera presets the camera holds now in place of the ones it was loaded
 /// with; every save of the live settings goes through here so the file follows the camera.
 Result<void> try_save_with_presets(const Settings& live, const std::array<camera_cycle::Preset, 2>& presets,

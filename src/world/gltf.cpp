@@ -619,9 +619,11 @@ void FloatReader::copy(std::size_t first, std::size_t n, std::byte* out, std::si
 std::optional<FloatReader> float_reader(const Document& doc, int accessor, int components,
                                         std::initializer_list<int> types, bool need_normalized_ints,
                                         std::vector<float>& storage) {
+    // An absent attribute is accessor -1: the count's checks come before any indexing.
     const auto count = float_count(doc, accessor, components, types, need_normalized_ints);
+    if (!count) return std::nullopt;
     const Accessor& a = doc.accessors[static_cast<std::size_t>(accessor)];
-    if (!count || !charge(doc, a, *count, static_cast<std::size_t>(components))) return std::nullopt;
+    if (!charge(doc, a, *count, static_cast<std::size_t>(components))) return std::nullopt;
     const std::size_t n = static_cast<std::size_t>(components);
     const bool plain_type =
         a.component_type == kFloat || a.component_type == kUnsignedByte || a.component_type == kUnsignedShort;

@@ -51,6 +51,14 @@ inline std::string without_leak_check() {
     return std::string("ASAN_OPTIONS=") + (opts ? std::string(opts) + ":" : std::string()) + "detect_leaks=0";
 }
 
+// Undefined behaviour ends a sanitized client at its first report, with the stack, whatever the
+// calling shell sets (the sanitizer build also compiles every check without recovery).
+inline std::string fatal_undefined_behaviour() {
+    const char* opts = std::getenv("UBSAN_OPTIONS");
+    return std::string("UBSAN_OPTIONS=") + (opts ? std::string(opts) + ":" : std::string()) +
+           "print_stacktrace=1:halt_on_error=1";
+}
+
 // The demo content generated into a folder of its own: the start-up zone and a character.
 struct DemoAssets {
     TempDir dir{"client_assets"};
@@ -304,9 +312,10 @@ public:
             std::vector<std::string>{"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
         if (!servers->started()) return fail("the demo servers did not start");
         if (!x.ok()) return fail("no X server");
-        env_ = {"DISPLAY=" + x.display(), "NO_UPDATE=1",  "AUTO_LOGIN=1",
-                "OV_USER=demo",           "OV_PASS=demo", "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
-                without_leak_check()};
+        env_ = {"DISPLAY=" + x.display(), "NO_UPDATE=1",
+                "AUTO_LOGIN=1",           "OV_USER=demo",
+                "OV_PASS=demo",           "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
+                without_leak_check(),     fatal_undefined_behaviour()};
         env_.insert(env_.end(), env.begin(), env.end());
         unset_ = {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"};
         unset_.insert(unset_.end(), unset.begin(), unset.end());

@@ -2,7 +2,9 @@
 // link to the client, the demo servers serve its scenario on loopback, and the client logs in
 // with AUTO_LOGIN under a private X server. It must enter the demo zone and be placed there (its
 // log says both), draw the zone with the HUD and the chat over it (a screenshot is kept in the
-// build tree), send nothing the servers find wrong, and close with status 0.
+// build tree), send nothing the servers find wrong, and close with status 0. In the sanitizer
+// tree this is the check that the sanitized client starts, enters the demo world and presents
+// frames: every check there is fatal, and no report may show in its log.
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
 // clang-format off
 #include <gtest/gtest.h>
@@ -63,6 +65,8 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
     EXPECT_EQ(status, 0) << "signal " << demo.client->signalled() << "\n" << demo.client_log();
     EXPECT_TRUE(demo.servers->running()) << demo.servers_stderr();
     EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
+    for (const char* report : {"runtime error:", "Sanitizer"})
+        EXPECT_EQ(demo.client_log().find(report), std::string::npos) << demo.client_log();
 }
 
 // ---- The game windows in the demo world ---------------------------------------------------------

@@ -182,7 +182,7 @@ TEST_F(LoopbackSession, LoginToTheWorldWalkZoneChangeAndCamp) {
 class TrackingPetSession : public LoopbackSession {
 protected:
     TrackingPetSession()
-        : LoopbackSession(R"({"tracking": {"class": 4},
+        : LoopbackSession(R"({"tracking": {"class": 4}, "chat_commands": {}, "inspect": {},
                               "pet": {"id": 110, "name": "Gnash", "level": 1, "offset": [5, 0], "buffs": [202]}})") {}
 
     std::vector<std::string> chat() const { return {s->session.chat.lines.begin(), s->session.chat.lines.end()}; }
@@ -247,6 +247,13 @@ TEST_F(TrackingPetSession, TrackTheRatAndOrderThePet) {
     EXPECT_EQ(s->session.player.target, std::optional<std::uint16_t>(110));
     frames(4);
     EXPECT_EQ(zone_requests(0x10a1).size(), 1u);
+    // ... and considers, assists and inspects it like any spawn of the zone.
+    s->send_chat("/con");
+    s->send_chat("/assist");
+    s->request_inspection(110);
+    ASSERT_TRUE(run_until([&] {
+        return !zone_requests(0x65ca).empty() && !zone_requests(0x7709).empty() && !zone_requests(0x775d).empty();
+    }));
 
     for (const std::string& fault : servers.faults()) ADD_FAILURE() << fault;
 }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "common/clock.hpp"
@@ -353,6 +355,69 @@ TEST_F(Dispatch, UnknownOpcodesWarnOncePerConnection) {
     conn.phase = Phase::ZoneLoggedOut;
     feed(0x7e02, {});
     EXPECT_EQ(conn.unhandled_opcodes.count(0x7e02), 0u);
+}
+
+// A list the server sent that its decoder refuses whole gives no event and one warning naming
+// the list and the reason.
+TEST_F(Dispatch, EachRefusedListSaysWhyInOneLine) {
+    const auto f = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const auto member = [](ByteWriter& w, std::string_view name) {
+        w.c_string(name).u32be(1).u32be(0).u32be(1).u32be(1).u32be(1).zeros(16).c_string("").zeros(4);
+    };
+    const auto guild = [&](std::vector<std::string> names, std::size_t extra = 0) {
+        ByteWriter w;
+        w.c_string("Wardens").u32be(static_cast<std::uint32_t>(names.size()));
+        for (const std::string& n : names) member(w, n);
+        return w.zeros(extra).take();
+    };
+    Bytes buffs(248, 0);
+    buffs[0] = 110;
+    buffs[244] = 2;
+    buffs[4] = 202;  // buff 0; buff 1 has no spell
+
+    struct Case {
+        const char* what;
+        std::uint16_t op;
+        Bytes payload;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"tracking: id 0", 0x5d11, le({7, f(1.f), 0, f(2.f)}),
+         "warning: tracking list refused: entry 1: spawn id 0 outside 1..65535"},
+        {"tracking: NaN", 0x5d11, le({7, f(std::numeric_limits<float>::quiet_NaN())}),
+         "warning: tracking list refused: entry 0: distance nan is not a finite distance"},
+        {"tracking: repeat", 0x5d11, le({7, f(1.f), 7, f(2.f)}),
+         "warning: tracking list refused: entry 1: spawn id 7 repeated"},
+        {"tracking: length", 0x5d11, Bytes(9, 0),
+         "warning: tracking list refused: 9 bytes, not a whole number of 8-byte entries"},
+        {"guild: long name", 0x147d, guild({"Ann", std::string(64, 'b')}),
+         "warning: guild roster refused: member 1: name of 64 bytes, more than 63"},
+        {"guild: repeat", 0x147d, guild({"Ann", "aNN"}),
+         "warning: guild roster refused: member 1: the name of an earlier member"},
+        {"guild: trailing", 0x147d, guild({"Ann"}, 3),
+         "warning: guild roster refused: 3 more bytes after the last member"},
+        {"pet buffs", 0x4e31, buffs, "warning: pet buff list refused: buff 1: no spell (0)"},
+    };
+    for (const Case& c : cases) {
+        test::LogCapture log("ov_client::connect");
+        EXPECT_TRUE(feed(c.op, c.payload).empty()) << c.what;
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.line}) << c.what;
+    }
+    // The same lists well formed are taken.
+    EXPECT_EQ(kinds(feed(0x5d11, le({7, f(1.f), 8, f(-0.f)}))), std::vector<std::string>{"TrackingList"});
+    EXPECT_EQ(kinds(feed(0x147d, guild({"Ann", "Bob"}))), std::vector<std::string>{"GuildRoster"});
+
+    // A refused character list also ends the connection, as it always did.
+    conn.phase = Phase::WorldWaitCharInfo;
+    Bytes chars(1704, 0);
+    std::memcpy(&chars[1024], "Ann", 3);
+    std::memcpy(&chars[1024 + 64], "ann", 3);
+    test::LogCapture log("ov_client::connect");
+    feed(0x4513, chars);
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "warning: character list refused: slot 1: the name of slot 0");
+    EXPECT_EQ(conn.phase, Phase::Failed);
 }
 
 Bytes character_list(std::initializer_list<const char*> names) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
+#include "net/guild_records.hpp"
 #include "session_fixture.hpp"
+#include "support/log_capture.hpp"
 
 namespace ov::net {
 namespace {
@@ -207,12 +211,15 @@ TEST_F(SessionTest, RepeatedCumulativeAck) {
     session->resend_cumulative_ack();  // nothing received yet
     exchange(peer.sequenced(40, app(1)));
     sent();
-    exchange(peer.sequenced(42, app(1)));
-    exchange(peer.sequenced(43, app(1)));
+    // A run of fragments 41 to 45; 42 and 43 come first and are held.
+    const std::vector<Bytes> frags = peer.fragments(41, pattern(10, 1), 2);
+    ASSERT_EQ(frags.size(), 5u);
+    exchange(frags[1]);
+    exchange(frags[2]);
     sent();
     session->resend_cumulative_ack();
-    EXPECT_EQ(acks(), (Acks{"a40"}));                    // in_seq 41 is missing: the held run does not start there
-    exchange(peer.fragments(41, pattern(10, 1), 2)[0]);  // an incomplete run now waits at 41
+    EXPECT_EQ(acks(), (Acks{"a40"}));  // 41 is missing
+    exchange(frags[0]);                // the run, still incomplete, has taken 41 to 43
     sent();
     session->resend_cumulative_ack();
     EXPECT_EQ(acks(), (Acks{"a43"}));
@@ -229,20 +236,86 @@ TEST_F(SessionTest, HostileReassemblyIsBounded) {
     exchange(peer.sequenced(static_cast<std::uint16_t>(kMaxHeldAhead), app(2)));
     EXPECT_EQ(session->buffered(), 1u);
 
-    // A run announcing more than the reassembly limit is dropped and counted.
-    const auto first_frag = [&](std::uint16_t seq, std::uint32_t total) {
-        ByteWriter w;
-        w.u16be(seq).u32be(total).u8(0x01).u8(0x02);
-        return peer.frame(0x0d, w.data());
-    };
-    EXPECT_TRUE(exchange(first_frag(1, kMaxReassembly + 1)).empty());
-    EXPECT_EQ(session->stats().undecodable, 1u);
-    EXPECT_EQ(session->in_seq(), 2);
-    // Exactly the limit is a legitimate announcement: held while it waits for more.
-    EXPECT_TRUE(exchange(first_frag(2, kMaxReassembly)).empty());
+    // Exactly the limit is a legitimate announcement: taken in while it waits for more.
+    ByteWriter first;
+    first.u16be(1).u32be(kMaxReassembly).u8(0x01).u8(0x02);
+    EXPECT_TRUE(exchange(peer.frame(0x0d, first.data())).empty());
     EXPECT_EQ(session->in_seq(), 2);
     EXPECT_EQ(session->fragment_progress(), (std::pair<std::uint32_t, std::uint32_t>{2, kMaxReassembly}));
+    EXPECT_EQ(session->stats().undecodable, 0u);
+}
+
+// A guild roster of 20,000 members with their notes: about 3.5 MB in more fragments than the
+// hold window spans, numbered across the wrap of the sequence.
+TEST_F(SessionTest, RunOfMoreFragmentsThanTheHoldWindowArrivesWhole) {
+    open();
+    ByteWriter roster;
+    roster.c_string("Wardens of the Reach").u32be(20000);
+    for (int i = 0; i < 20000; ++i) {
+        roster.c_string("Member" + std::to_string(i)).u32be(50).u32be(0).u32be(4).u32be(2).u32be(1).zeros(16);
+        roster.c_string(std::string(110, static_cast<char>('a' + i % 26))).u8(0).u8(0).u16be(i % 7 ? 0 : 12);
+    }
+    const std::vector<Bytes> frags = peer.fragments(65000, app(0x147d, roster.data()), 480);
+    ASSERT_GT(frags.size(), std::size_t{kMaxHeldAhead});
+    Packets got;
+    for (std::size_t i = 0; i < frags.size(); ++i) {
+        if (i == 0) {
+            EXPECT_FALSE(session->fragment_progress());
+        }
+        for (AppPacket& p : exchange(frags[i])) got.push_back(std::move(p));
+        if (i == 5000) {
+            const auto progress = session->fragment_progress().value_or(std::pair<std::uint32_t, std::uint32_t>{});
+            EXPECT_EQ(progress, (std::pair<std::uint32_t, std::uint32_t>(480 * 5001, roster.data().size() + 2)));
+        }
+        if (i % 64 == 0) peer.drain();  // the acknowledgements, so the peer's socket never fills
+    }
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].opcode, 0x147d);
+    const auto members = guild::parse_list(got[0].payload);
+    ASSERT_TRUE(members);
+    EXPECT_EQ(members->size(), 20000u);
+    EXPECT_EQ(members->back().name, "Member19999");
+    EXPECT_EQ(session->in_seq(), static_cast<std::uint16_t>(65000 + frags.size()));
+    EXPECT_FALSE(session->fragment_progress());
+    EXPECT_EQ(session->stats().undecodable, 0u);
+    sent();
+    EXPECT_EQ(exchange(peer.sequenced(session->in_seq(), app(0x2222))), (Packets{{0x2222, {}}}));
+    EXPECT_EQ(acks(), (Acks{"a" + std::to_string(static_cast<std::uint16_t>(65000 + frags.size()))}));
+}
+
+// A run announcing more than the reassembly bound is passed over whole: its later fragments are
+// not read as runs of their own (their data, all 0xff, would announce 4 GiB each), and the
+// message after it arrives.
+TEST_F(SessionTest, RunAnnouncingTooMuchIsDroppedWhole) {
+    open();
+    test::LogCapture log("ov_client::net");
+    const std::vector<Bytes> frags = peer.fragments(10, Bytes(kMaxReassembly + 1, 0xff), 4000);
+    for (std::size_t i = 0; i < frags.size(); ++i) {
+        EXPECT_TRUE(exchange(frags[i]).empty()) << "fragment " << i;
+        if (i % 64 == 0) peer.drain();
+    }
+    const auto next = static_cast<std::uint16_t>(10 + frags.size());
+    EXPECT_EQ(session->in_seq(), next);
+    EXPECT_EQ(exchange(peer.sequenced(next, app(0x3003, {0x07}))), (Packets{{0x3003, {0x07}}}));
     EXPECT_EQ(session->stats().undecodable, 1u);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u) << log.text();
+    EXPECT_EQ(lines[0], "warning: session: fragment run 10 announces 16777217 bytes (limit 16777216); dropped");
+}
+
+// A server never puts a packet inside a fragment run; one that does ends the run, which is
+// dropped, instead of stalling the session for a fragment that cannot come any more.
+TEST_F(SessionTest, PacketInsideARunDropsTheRun) {
+    open();
+    test::LogCapture log("ov_client::net");
+    const std::vector<Bytes> frags = peer.fragments(30, pattern(10, 4), 2);
+    exchange(frags[0]);
+    exchange(frags[1]);
+    EXPECT_EQ(exchange(peer.sequenced(32, app(0x4004))), (Packets{{0x4004, {}}}));
+    EXPECT_FALSE(session->fragment_progress());
+    EXPECT_EQ(session->in_seq(), 33);
+    EXPECT_EQ(session->stats().undecodable, 1u);
+    EXPECT_EQ(log.text(), "warning: session: fragment run 30 cut short by packet 32 after 4 of 10 bytes; dropped\n");
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ TEST(TrackingList, EntriesAndRejections) {
         return tracking::parse(w.data());
     };
     using Entries = std::vector<tracking::Entry>;
-    EXPECT_EQ(list({{7, 12.5f}, {65535, -0.f}}), (Entries{{12.5f, 7}, {-0.f, 65535}}));
-    EXPECT_EQ(list({}), Entries{});
+    EXPECT_EQ(list({{7, 12.5f}, {65535, -0.f}}).value(), (Entries{{12.5f, 7}, {-0.f, 65535}}));
+    EXPECT_EQ(list({}).value(), Entries{});
     EXPECT_FALSE(list({{0, 1.f}}));
     EXPECT_FALSE(list({{65536, 1.f}}));
     EXPECT_FALSE(list({{7, -1.f}}));
@@ -67,7 +67,7 @@ TEST(PetBuffs, ListedSpellsAndEmptyRest) {
             m.u32(4 + 4 * j, spells[j]).u32(124 + 4 * j, 100 + static_cast<std::uint32_t>(j));
         return m.b;
     };
-    EXPECT_EQ(pet::parse_buffs(msg(77, 2, {5, 6})), (pet::BuffList{{{5, 100}, {6, 101}}, 77}));
+    EXPECT_EQ(pet::parse_buffs(msg(77, 2, {5, 6})).value(), (pet::BuffList{{{5, 100}, {6, 101}}, 77}));
     EXPECT_EQ(pet::parse_buffs(msg(77, 0, {}))->buffs.size(), 0u);
     EXPECT_EQ(pet::parse_buffs(msg(77, 30, std::vector<std::uint32_t>(30, 9)))->buffs.size(), 30u);
     EXPECT_FALSE(pet::parse_buffs(msg(77, 2, {5, 6, 7})));  // a third spell beyond the count
@@ -144,7 +144,7 @@ TEST(GuildList, RecordsAndTheirFields) {
     EXPECT_EQ(list->at(0), (net::GuildMember{"Ann", "officer", 50, 4, 2, 77, 0x0102}));
     EXPECT_EQ(list->at(1).name, std::string(63, 'b'));
     EXPECT_EQ(list->at(1).note, "");
-    EXPECT_EQ(guild::parse_list(GuildList("Order", 0).w.data()), std::vector<net::GuildMember>{});
+    EXPECT_EQ(guild::parse_list(GuildList("Order", 0).w.data()).value(), std::vector<net::GuildMember>{});
 }
 
 TEST(GuildList, MalformedMessagesGiveNothing) {

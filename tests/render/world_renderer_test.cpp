@@ -190,6 +190,30 @@ TEST(WorldRendererPixels, DdsFromTheSharedPoolAndOversizedTexturesStillDraw) {
     });
 }
 
+// A texture file that is there but refused is reported once, with the reason, not also as missing.
+TEST(WorldRendererState, ARefusedTextureIsReportedOnceWithItsReason) {
+    test::TempDir root;
+    std::filesystem::create_directories(root / "zones" / "z1");
+    test::write_bytes(root / "zones" / "z1" / "bad.png", "not an image");
+    test::write_bytes(root / "zone_textures" / "pooled_bad.png", "not an image either");
+    with_gpu([&](gpu::Context& gpu, shadow::Sun& sun) -> std::string {
+        std::string failures;
+        for (const char* name : {"bad.png", "pooled_bad.png"}) {
+            zone::MaterialDef bad = white();
+            bad.texture = name;
+            test::LogCapture log("ov_client::render");
+            auto renderer = WorldRenderer::create(gpu, test::flat_quad(0, 4, bad), root / "zones" / "z1",
+                                                  test::top_down(10, 4), sun);
+            if (!renderer) return renderer.error();
+            const auto lines = log.lines();
+            if (lines.size() != 1 || lines[0].find(name) == std::string::npos ||
+                lines[0].find("not found") != std::string::npos)
+                failures += std::string(name) + ": expected one line with the reason, got:\n" + log.text();
+        }
+        return failures;
+    });
+}
+
 TEST(WorldRendererPixels, SingleSidedWaterShowsOnlyItsTopFace) {
     with_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         zone::MaterialDef water = white();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -510,6 +511,41 @@ TEST(SettingsFile, SaveOverADirectoryFailsAtTheRenameAndRemovesItsTemporaryFile)
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(names_in(target), std::vector<std::string>{"inside"});
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
+}
+
+// What a save killed between creating its temporary file and renaming it leaves behind is
+// removed at the next start, once its process is gone; anything else stays.
+TEST(SettingsFile, TemporaryFilesOfKilledSavesAreRemovedAtStartUp) {
+    test::TempDir dir("settings");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // its pid now names no process
+    const auto temp = [](pid_t pid, const char* rest = "-1765800000123456789.tmp") {
+        return ".settings-" + std::to_string(pid) + rest;
+    };
+    const std::vector<std::string> kept{
+        "settings.json",
+        temp(::getppid()),                    // a save of a running process
+        temp(child, "-12.tmp.old"),           // another name
+        temp(child, "--12.tmp"),              // another name
+        ".settings-x-12.tmp",                 // another name
+        temp(child, "-1765800000123456789"),  // no suffix
+    };
+    for (const std::string& name : kept) write_all(dir / name, "{}");
+    write_all(dir / temp(child), "{\"bloom\": 1");
+    write_all(dir / temp(::getpid(), "-5.tmp"), "{");   // an earlier process with this pid
+    fs::create_directory(dir / temp(child, "-7.tmp"));  // not a file the save writes
+
+    LogCapture log;
+    EXPECT_EQ(remove_stale_temporaries((dir / "settings.json").string()), 2u);
+    std::vector<std::string> left = kept;
+    left.push_back(temp(child, "-7.tmp"));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(names_in(dir.path()), left);
+    EXPECT_NE(log.text().find("info removed 2 settings file(s) left by interrupted saves"), std::string::npos)
+        << log.text();
+    EXPECT_EQ(remove_stale_temporaries((dir / "settings.json").string()), 0u);
 }
 
 TEST(SettingsFile, AnUnreadableFileIsKeptAsBadBeforeTheFirstSaveReplacesIt) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 namespace ov::test {
 
 class LoopbackPeer;
+class ZoneFeature;
 
 /// What a feature sees of the zone server while it runs: its session with the client, who the
 /// client plays and where, and the scenario's people where they are now.
@@ -40,10 +42,13 @@ struct ZoneContext {
     /// inventory's): a feature that puts things in the player's slots (a world container's
     /// 4000..4009) writes them there, so that the player's moves find them.
     net::ItemMap* items = nullptr;
+    /// The zone server's features, asked for the spawns they sent themselves (a pet ...).
+    std::span<const std::unique_ptr<ZoneFeature>> features;
 
     /// Sends one application message to the client.
     void send(std::uint16_t opcode, const Bytes& payload) const;
-    /// The spawn of this zone with that id, if any.
+    /// The spawn of this zone with that id, if any: one of the scenario's people here or one a
+    /// feature sent. Every check of a spawn id goes through here.
     const entity::Entity* actor(std::uint32_t spawn_id) const;
 };
 
@@ -62,9 +67,9 @@ public:
     virtual std::optional<std::string> check(const ZoneContext& /*zone*/, const net::AppPacket& /*request*/) const {
         return std::nullopt;
     }
-    /// Whether a spawn the feature itself sent (a pet ...) is in the zone now: the zone server
-    /// then takes it as a target like the scenario's spawns.
-    virtual bool has_spawn(std::uint32_t /*spawn_id*/) const { return false; }
+    /// A spawn the feature itself sent (a pet ...) that is in the zone now, by id: the zone
+    /// server then takes it as a target like the scenario's spawns (`ZoneContext::actor`).
+    virtual const entity::Entity* spawn(std::uint32_t /*spawn_id*/) const { return nullptr; }
     /// The items the server holds for the player by slot, when this feature keeps them: every
     /// feature sees them as `ZoneContext::items`.
     virtual net::ItemMap* player_items() { return nullptr; }

@@ -92,12 +92,14 @@ void ZoneContext::send(std::uint16_t opcode, const Bytes& payload) const { peer.
 const entity::Entity* ZoneContext::actor(std::uint32_t spawn_id) const {
     for (const entity::Entity* e : here)
         if (e->spawn_id == spawn_id) return e;
+    for (const auto& f : features)
+        if (const entity::Entity* e = f->spawn(spawn_id)) return e;
     return nullptr;
 }
 
 ZoneContext ScriptedServers::zone_context() const {
     // Sending is not a change of the scenario's state; `check` (const) never sends.
-    ZoneContext z{const_cast<LoopbackPeer&>(zone_), entered_, current_zone_, own_spawn(), {}};
+    ZoneContext z{const_cast<LoopbackPeer&>(zone_), entered_, current_zone_, own_spawn(), {}, nullptr, features_};
     for (std::size_t i = 0; i < walkers_.size(); ++i)
         if (lives_here(i)) z.here.push_back(&walkers_[i]);
     for (const auto& f : features_)
@@ -395,11 +397,7 @@ bool ScriptedServers::lives_here(std::size_t spawn) const {
     return zone.empty() || zone == current_zone_;
 }
 
-bool ScriptedServers::spawn_here(std::uint32_t id) const {
-    for (std::size_t i = 0; i < walkers_.size(); ++i)
-        if (lives_here(i) && walkers_[i].spawn_id == id) return true;
-    return std::any_of(features_.begin(), features_.end(), [&](const auto& f) { return f->has_spawn(id); });
-}
+bool ScriptedServers::spawn_here(std::uint32_t id) const { return zone_context().actor(id) != nullptr; }
 
 std::optional<std::uint16_t> ScriptedServers::own_spawn() const {
     for (const entity::Entity& e : walkers_)

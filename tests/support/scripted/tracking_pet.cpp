@@ -99,7 +99,9 @@ public:
         }
     }
 
-    bool has_spawn(std::uint32_t spawn_id) const override { return pet_ && pet_->spawn_id == spawn_id; }
+    const entity::Entity* spawn(std::uint32_t spawn_id) const override {
+        return pet_ && pet_->spawn_id == spawn_id ? &*pet_ : nullptr;
+    }
 
     std::optional<std::string> check(const ZoneContext& zone, const net::AppPacket& request) const override {
         const Bytes& b = request.payload;
@@ -113,7 +115,7 @@ public:
             case kTrackTargetOpcode: {
                 if (auto wrong = size_is(4)) return wrong;
                 const std::uint32_t id = read_u32(b, 0);
-                if (id != 0 && !spawn(zone, id)) return fmt::format("tracks spawn {}, which is not in the zone", id);
+                if (id != 0 && !zone.actor(id)) return fmt::format("tracks spawn {}, which is not in the zone", id);
                 return std::nullopt;
             }
             case kPetCommandOpcode: {
@@ -121,10 +123,10 @@ public:
                 const std::uint32_t code = read_u32(b, 0), target = read_u32(b, 4);
                 if (!pet_) return fmt::format("pet command {} while the player has no pet", code);
                 if (!known_command(code)) return fmt::format("unknown pet command {}", code);
-                if (target != 0 && !spawn(zone, target))
+                if (target != 0 && !zone.actor(target))
                     return fmt::format("pet command {} at spawn {}, which is not in the zone", code, target);
                 if (code == kAttack) {
-                    const entity::Entity* t = spawn(zone, target);
+                    const entity::Entity* t = zone.actor(target);
                     if (!t || t->spawn_id == zone.own_spawn || t->dead || t->corpse)
                         return fmt::format("pet attack at {}, not a living other spawn", target);
                 }
@@ -139,11 +141,6 @@ private:
     std::optional<std::array<float, 3>> player_;  ///< where the player last reported being
     std::optional<entity::Entity> pet_;           ///< the pet of this zone session
     std::uint32_t tracked_ = 0;
-
-    const entity::Entity* spawn(const ZoneContext& zone, std::uint32_t id) const {
-        if (pet_ && pet_->spawn_id == id) return &*pet_;
-        return zone.actor(id);
-    }
 
     Bytes buff_message(std::uint16_t pet_id) const {
         ByteWriter w;
@@ -181,7 +178,7 @@ private:
         auto says = [&](std::string_view words) { say(zone, fmt::format("{} says, '{}'", name, words)); };
         switch (code) {
             case kAttack: {
-                const entity::Entity* t = spawn(zone, target);
+                const entity::Entity* t = zone.actor(target);
                 says(fmt::format("Attacking {}, Master.", t ? entity::clean_name(t->name) : "it"));
                 break;
             }
