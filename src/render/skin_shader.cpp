@@ -1,5 +1,7 @@
 #include "render/skin_shader.hpp"
 
+#include "render/world_shader.hpp"
+
 namespace ov::render {
 
 namespace {
@@ -315,28 +317,7 @@ fn sun_shadow(world_pos: vec3<f32>) -> f32 {
     if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) {
         return 1.0;
     }
-    let reference = ndc.z - light.params.y;
-    // The nine bilinear comparison taps one texel apart, (i, j) in -1..1, cover the 4 x 4 texels
-    // around the centre tap; along each axis they weigh those four texels 1 - f, 1, 1 and f (f the
-    // centre tap's fraction between texel centres), so the sum is the 4 x 4 comparisons under
-    // separable weights: four gathers (16 fetches) instead of nine filtered taps (36).
-    let size = vec2<f32>(textureDimensions(shadow_map));
-    let st = uv * size - 0.5;
-    let base = floor(st);
-    let f = st - base;
-    let g = vec2<f32>(1.0) - f;
-    let lo = base / size;          // between texels base - 1 and base
-    let hi = (base + 2.0) / size;  // between texels base + 1 and base + 2
-    // A gather returns (left bottom, right bottom, right top, left top).
-    let left = vec4<f32>(g.x, 1.0, 1.0, g.x);
-    let right = vec4<f32>(1.0, f.x, f.x, 1.0);
-    let upper = vec4<f32>(1.0, 1.0, g.y, g.y);
-    let lower = vec4<f32>(f.y, f.y, 1.0, 1.0);
-    let sum = dot(textureGatherCompare(shadow_map, shadow_cmp, lo, reference), left * upper) +
-              dot(textureGatherCompare(shadow_map, shadow_cmp, vec2<f32>(hi.x, lo.y), reference), right * upper) +
-              dot(textureGatherCompare(shadow_map, shadow_cmp, vec2<f32>(lo.x, hi.y), reference), left * lower) +
-              dot(textureGatherCompare(shadow_map, shadow_cmp, hi, reference), right * lower);
-    return mix(1.0, sum / 9.0, light.params.x);
+    return mix(1.0, shadow_filter(shadow_map, shadow_cmp, uv, ndc.z - light.params.y), light.params.x);
 }
 
 fn decode_srgb(c: vec3<f32>) -> vec3<f32> {
@@ -470,6 +451,7 @@ std::string skin_shader_wgsl() {
     std::string text(kZvfEquations);
     text += '\n';
     text += kSkinModule;
+    text += shadow_filter_wgsl();
     return text;
 }
 
