@@ -1,9 +1,10 @@
 // Start-up and frame costs of the client on its demo content, under a private X server, each
 // against its floor in turns in one run (the ratio holds for one machine load):
 //  - StartAgainstBareDevice: from spawning ov_client to its front door's colour showing in the
-//    window (wall clock: process start, zone load, GPU device and surface, renderers, the first
-//    frame), against this program started with --bare-first-frame: a window, a GPU device and
-//    surface, and one presented frame cleared to the same colour;
+//    window (wall clock: process start, zone load, GPU device and surface, renderers with the
+//    four start-up crowd races, the first frame), against this program started with
+//    --bare-first-frame: a window, a GPU device and surface, and one presented frame cleared to
+//    the same colour;
 //  - LoginFrameAgainstClearOnly: one frame of the login screen (the whole frame: scene, composite
 //    and interface) against a frame that only clears the picture, both presented without waiting
 //    for vertical sync.
@@ -35,6 +36,11 @@ fs::path build_dir() {
     return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path();  // <build>/bench/bench_frame_bench
 }
 
+// The start-up crowd's looks, "hum", "dwm", "ske" and "daf": the demo's three character models
+// under those codes (the demo has no models of the other three).
+constexpr std::pair<const char*, const char*> kCrowdLooks[] = {
+    {"hum", "hum"}, {"dwm", "elf"}, {"ske", "orc"}, {"daf", "hum"}};
+
 struct Env {
     ov::test::Xvfb x;
     ov::test::TempDir assets{"bench_assets"};
@@ -42,10 +48,21 @@ struct Env {
     Env() {
         ov::test::Process gen(build_dir() / "tools" / "demo_content" / "ov_demo_content", {assets.path().string()});
         ok = x.ok() && gen.wait(60s) == 0;
+        std::error_code ec;
+        fs::create_directories(crowd_dir(), ec);
+        for (const auto& [code, demo] : kCrowdLooks) {
+            const fs::path from = assets.path() / "chars" / demo;
+            fs::copy_file(fs::path(from) += ".gltf", crowd_dir() / (std::string(code) + ".gltf"), ec);
+            ok = ok && !ec;
+            fs::copy_file(fs::path(from) += ".bin", crowd_dir() / (std::string(demo) + ".bin"),
+                          fs::copy_options::skip_existing, ec);
+            ok = ok && !ec;
+        }
         setenv("DISPLAY", x.display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
     }
     std::string zone() const { return (assets.path() / "zones" / "dunmere2" / "dunmere2.gltf").string(); }
+    fs::path crowd_dir() const { return assets.path() / "crowd_chars"; }
 };
 
 Env& env() {
@@ -92,19 +109,32 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-/// Seconds from spawning `program` to its window, of class `window_class`, showing the front
-/// door's colour; none when it never does within a minute.
-std::optional<double> start_to_first_frame(Display* d, const fs::path& program, const std::vector<std::string>& args,
-                                           const std::string& window_class) {
+struct FirstFrame {
+    double seconds = 0;
+    std::string log;  ///< what the program wrote on stderr until then
+};
+
+/// The time from spawning `program` (with `env` added) to its window, of class `window_class`,
+/// showing the front door's colour; none when it never does within a minute.
+std::optional<FirstFrame> start_to_first_frame(Display* d, const fs::path& program,
+                                               const std::vector<std::string>& args,
+                                               const std::vector<std::string>& env, const std::string& window_class) {
     const auto start = std::chrono::steady_clock::now();
-    ov::test::Process p(program, args, {"NO_UPDATE=1"});
+    ov::test::Process p(program, args, env);
     while (p.running() && std::chrono::steady_clock::now() - start < 60s) {
         const auto w = window_of_class(d, window_class);
         if (w && shows_clear_colour(d, *w))
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return FirstFrame{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                              p.stderr_text()};
         std::this_thread::sleep_for(1ms);
     }
     return std::nullopt;
+}
+
+bool crowd_loaded(const std::string& log) {
+    return std::all_of(std::begin(kCrowdLooks), std::end(kCrowdLooks), [&](const auto& look) {
+        return log.find("crowd race '" + std::string(look.first) + "' loaded") != std::string::npos;
+    });
 }
 
 void BM_StartAgainstBareDevice(benchmark::State& state) {
@@ -116,16 +146,22 @@ void BM_StartAgainstBareDevice(benchmark::State& state) {
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     const std::string self_class = self.filename().string();
     std::vector<double> client, bare;
+    const std::vector<std::string> client_env{"NO_UPDATE=1", "CHARS_DIR=" + e.crowd_dir().string()};
     for (auto _ : state) {
-        const auto c = start_to_first_frame(d, build_dir() / "ov_client", {e.zone()}, "ov_client");
-        const auto b = start_to_first_frame(d, self, {"--bare-first-frame"}, self_class);
+        const auto c = start_to_first_frame(d, build_dir() / "ov_client", {e.zone()}, client_env, "ov_client");
+        const auto b = start_to_first_frame(d, self, {"--bare-first-frame"}, {}, self_class);
         if (!c || !b) {
             XCloseDisplay(d);
             return state.SkipWithError("no first frame");
         }
-        client.push_back(*c * 1e3);
-        bare.push_back(*b * 1e3);
-        state.SetIterationTime(*c);
+        // The crowd's races are built before the first frame: all four must have loaded.
+        if (!crowd_loaded(c->log)) {
+            XCloseDisplay(d);
+            return state.SkipWithError("the four start-up crowd races did not load");
+        }
+        client.push_back(c->seconds * 1e3);
+        bare.push_back(b->seconds * 1e3);
+        state.SetIterationTime(c->seconds);
     }
     XCloseDisplay(d);
     state.counters["client_ms"] = median(client);

@@ -100,12 +100,15 @@ void model_folders(State& s, const Build& b) {
     s.weapons_dir = b.assets / "weapons";
 }
 
-// 10, 14, 15, 16. The player model with its metrics and clips, its renderer, the crowd models and
-// the character preview's target and renderer (all drawn, so only with a GPU).
-void load_actors(State& s, const Build& b, const glm::mat4& view) {
-    if (s.gpu && s.renderers)
+// 10, 14, 15, 16. The player model with its metrics and clips, its renderer, the crowd models
+// (their files read since the start) and the character preview's target and renderer (all drawn,
+// so only with a GPU).
+void load_actors(State& s, const Build& b, const glm::mat4& view, std::optional<actor_stage::CrowdFiles> crowd) {
+    if (s.gpu && s.renderers) {
         s.renderers->load_actors(*s.gpu, b.startup.model_file, s.chars_dir, view,
                                  render::zvf_source_shaders(b.env().raw("ZVF_SOURCE_SHADERS")));
+        if (crowd) s.renderers->load_crowd(*s.gpu, std::move(*crowd), view);
+    }
     s.adopt_player_clips();
 }
 
@@ -215,6 +218,13 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
                       : std::nullopt,
                   asset_root(startup.executable)};
 
+    // 15, begun first. The crowd models' files are read on threads of their own while the steps
+    // below run; their renderers are built on this thread at step 15. Only a window has a GPU
+    // to draw them with.
+    model_folders(s, b);
+    std::optional<actor_stage::CrowdFiles> crowd;
+    if (window) crowd = actor_stage::CrowdFiles::read(s.chars_dir);
+
     if (auto r = load_startup_zone(s, b); !r) return fail(r.error());
     // The settings come before the surface: its present mode and samples are theirs.
     load_settings(s, b);
@@ -224,8 +234,7 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     open_audio(s, b);
     const glm::mat4 startup_view = place_at_start(s);
     if (auto r = build_renderers(s, startup_view); !r) return fail(r.error());
-    model_folders(s, b);
-    load_actors(s, b, startup_view);
+    load_actors(s, b, startup_view, std::move(crowd));
     if (auto r = build_interface(s, b); !r) return fail(r.error());
     load_game_data(s, b);
     login_settings(s, b);

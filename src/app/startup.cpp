@@ -190,8 +190,6 @@ void place_crowd(State& state, std::uint32_t count) {
                                       at[1] + a.offset[1], at[2], a.gender);
     }
     if (count > 0) state.session.player.target = 1;
-    // Their looks, loaded with them rather than on every start.
-    if (count > 0 && state.gpu && state.renderers) state.renderers->load_startup_crowd(*state.gpu, state.chars_dir);
 }
 
 bool apply_fake_pose(State& state, std::string_view text) {

@@ -1,5 +1,6 @@
 #include "frame/actor_stage.hpp"
 
+#include <future>
 #include <system_error>
 
 #include "common/log.hpp"
@@ -55,26 +56,57 @@ Result<RendererSet> build_renderer_set(const Builder& b, const actor_looks::Look
     return RendererSet{std::move(*a), std::move(*m), std::move(*d)};
 }
 
-std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b, const std::filesystem::path& chars_dir,
+struct CrowdFiles::Reads {
+    std::vector<std::future<File>> files;
+};
+
+CrowdFiles::CrowdFiles() : reads_(std::make_unique<Reads>()) {}
+CrowdFiles::CrowdFiles(CrowdFiles&&) noexcept = default;
+CrowdFiles& CrowdFiles::operator=(CrowdFiles&&) noexcept = default;
+CrowdFiles::~CrowdFiles() = default;  // each future of std::async waits for its thread
+
+CrowdFiles CrowdFiles::read(const std::filesystem::path& chars_dir) {
+    CrowdFiles out;
+    for (const std::string_view code : kStartupLooks)
+        out.reads_->files.push_back(std::async(std::launch::async, [chars_dir, code] {
+            const auto path = asset_path::character_model_path(chars_dir, std::nullopt, code);
+            auto model = skinned::SkinnedModel::load_gltf_animated(path.string(), chars_dir);
+            if (!model) return File{std::string(code), path, fail(model.error())};
+            return File{std::string(code), path, actor_looks::make_look(std::move(*model))};
+        }));
+    return out;
+}
+
+std::vector<CrowdFiles::File> CrowdFiles::take() {
+    std::vector<File> out;
+    if (!reads_) return out;
+    for (auto& f : reads_->files) out.push_back(f.get());
+    reads_->files.clear();
+    return out;
+}
+
+std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b, CrowdFiles files,
                                                                const glm::mat4& camera) {
     std::map<std::string, CrowdRace, std::less<>> out;
-    for (const std::string_view code : kStartupLooks) {
-        const auto path = asset_path::character_model_path(chars_dir, std::nullopt, code);
-        auto model = skinned::SkinnedModel::load_gltf_animated(path.string(), chars_dir);
-        if (!model) {
-            app_log().warn("crowd race '{}' ({}): {}", code, log::quoted(path.string()), model.error());
+    for (CrowdFiles::File& f : files.take()) {
+        if (!f.look) {
+            app_log().warn("crowd race '{}' ({}): {}", f.code, log::quoted(f.path.string()), f.look.error());
             continue;
         }
-        actor_looks::Look look = actor_looks::make_look(std::move(*model));
-        auto set = build_renderer_set(b, look, camera, std::nullopt);
+        auto set = build_renderer_set(b, *f.look, camera, std::nullopt);
         if (!set) {
-            app_log().warn("crowd race '{}' ({}): {}", code, log::quoted(path.string()), set.error());
+            app_log().warn("crowd race '{}' ({}): {}", f.code, log::quoted(f.path.string()), set.error());
             continue;
         }
-        out.insert_or_assign(std::string(code), CrowdRace{std::move(look), std::move(*set)});
-        app_log().info("crowd race '{}' loaded", code);
+        out.insert_or_assign(f.code, CrowdRace{std::move(*f.look), std::move(*set)});
+        app_log().info("crowd race '{}' loaded", f.code);
     }
     return out;
+}
+
+std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b, const std::filesystem::path& chars_dir,
+                                                               const glm::mat4& camera) {
+    return load_crowd_races(b, CrowdFiles::read(chars_dir), camera);
 }
 
 void upload_actor_group(render::SkinnedRenderer& r, WGPUQueueImpl* queue, std::span<const Mat4> palette,

@@ -16,8 +16,9 @@
 //   6. held-item models newly needed are loaded (once per run each, missing ones included);
 //   7. every held-item renderer uploads its instances.
 //
-// Loading happens synchronously on the main thread, in the frame that first needs a model. A
-// zone load empties the first three caches (`clear_zone`); the held-item models live for the run.
+// Loading happens synchronously on the main thread, in the frame that first needs a model; only
+// the start-up looks (`CrowdFiles`) are read at start-up on threads of their own. A zone load
+// empties the first three caches (`clear_zone`); the held-item models live for the run.
 #pragma once
 
 #include <array>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -101,9 +103,41 @@ struct HeldItemModel {
 Result<RendererSet> build_renderer_set(const Builder& b, const actor_looks::Look& look, const glm::mat4& camera,
                                        const std::optional<std::array<std::uint32_t, 9>>& worn);
 
-/// The start-up looks "hum", "dwm", "ske", "daf" from `chars_dir`, each loaded with its donor
-/// clips and undressed; a model that does not load is left out with a warning "crowd race
-/// '{}' ({:?}): {}". Never fails.
+/// The start-up looks "hum", "dwm", "ske", "daf" of a character-model folder being read from
+/// their files, each with its donor clips, on a thread of its own, while the caller goes on
+/// (the renderers are built on the caller's thread, by `load_crowd_races`). Destroying it waits
+/// for the reads still running.
+class CrowdFiles {
+public:
+    struct File {
+        std::string code;
+        std::filesystem::path path;
+        Result<actor_looks::Look> look;
+    };
+
+    /// Starts the four reads.
+    static CrowdFiles read(const std::filesystem::path& chars_dir);
+
+    CrowdFiles(CrowdFiles&&) noexcept;
+    CrowdFiles& operator=(CrowdFiles&&) noexcept;
+    ~CrowdFiles();
+
+    /// Waits for every read: the files in the order of the codes above (none after the first
+    /// call).
+    std::vector<File> take();
+
+private:
+    CrowdFiles();
+    struct Reads;
+    std::unique_ptr<Reads> reads_;
+};
+
+/// The start-up looks' crowd races from their files, undressed: a model that does not load is
+/// left out with a warning "crowd race '{}' ({:?}): {}", each loaded one logged "crowd race '{}'
+/// loaded", in the order of the codes. Never fails.
+std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b, CrowdFiles files,
+                                                               const glm::mat4& camera);
+/// The same, reading the files of `chars_dir` first.
 std::map<std::string, CrowdRace, std::less<>> load_crowd_races(const Builder& b, const std::filesystem::path& chars_dir,
                                                                const glm::mat4& camera);
 

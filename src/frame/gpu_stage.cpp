@@ -116,7 +116,7 @@ void post_processing(FrameContext& f, Renderers& r, WGPUQueue queue, const PostS
         const ClearColor c = world_clear_color(f);
         // A scene of one colour: the composite of it is that colour graded, the same everywhere,
         // so the picture is cleared to it without the scene's clear and the full-screen passes.
-        if (const auto picture = r.post.uniform_picture(queue, WGPUColor{c[0], c[1], c[2], c[3]})) {
+        if (const auto picture = r.post.uniform_picture(WGPUColor{c[0], c[1], c[2], c[3]})) {
             const WGPURenderPassColorAttachment color = gpu::color_attachment(f.target, *picture);
             gpu::RenderPassEncoder pass = gpu::begin_render_pass(f.encoder, "postfx composite", {&color, 1});
             wgpuRenderPassEncoderEnd(pass.get());

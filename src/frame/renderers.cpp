@@ -42,9 +42,9 @@ void Renderers::load_actors(const gpu::Context& gpu, const std::optional<std::st
         log::get("ov_client").error("{}", target.error());
 }
 
-void Renderers::load_startup_crowd(const gpu::Context& gpu, const std::filesystem::path& chars_dir) {
-    const actor_stage::Builder crowd_builder{gpu, sun, render::scene_target(gpu), zvf_source_shaders};
-    for (auto& [code, race] : actor_stage::load_crowd_races(crowd_builder, chars_dir, glm::mat4(1.0f)))
+void Renderers::load_crowd(const gpu::Context& gpu, actor_stage::CrowdFiles files, const glm::mat4& view_proj) {
+    const actor_stage::Builder b{gpu, sun, render::scene_target(gpu), zvf_source_shaders};
+    for (auto& [code, race] : actor_stage::load_crowd_races(b, std::move(files), view_proj))
         crowd.races.insert_or_assign(code, std::move(race));
 }
 

@@ -82,9 +82,9 @@ struct Renderers {
     void load_actors(const gpu::Context& gpu, const std::optional<std::string>& player_file,
                      const std::filesystem::path& chars_dir, const glm::mat4& view_proj, bool zvf_source_shaders);
 
-    /// The test crowd's looks of `chars_dir` (actor_stage::load_crowd_races), loaded at once:
-    /// only the test crowd start option asks for them.
-    void load_startup_crowd(const gpu::Context& gpu, const std::filesystem::path& chars_dir);
+    /// The crowd races of the start-up looks that `files` read, seen through `view_proj`
+    /// (actor_stage::load_crowd_races).
+    void load_crowd(const gpu::Context& gpu, actor_stage::CrowdFiles files, const glm::mat4& view_proj);
 
     /// The window's new size: the scene, depth, multisample and post-processing targets.
     void resize(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height) { post.resize(gpu, width, height); }

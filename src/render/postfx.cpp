@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 #include <span>
@@ -19,8 +18,6 @@ spdlog::logger& render_log() { return log::get("ov_client::render"); }
 
 constexpr WGPUColor kOpaqueBlack{0.0, 0.0, 0.0, 1.0};
 constexpr WGPUColor kWhite{1.0, 1.0, 1.0, 1.0};
-// Texture-to-buffer copies take whole rows of 256 bytes.
-constexpr std::uint64_t kReadbackRowBytes = 256;
 
 WGPUBindGroupLayoutEntry texture_entry(std::uint32_t binding, WGPUTextureSampleType type) {
     WGPUBindGroupLayoutEntry e{};
@@ -148,16 +145,7 @@ struct PostGpu {
     gpu::BindGroup bloom_a_group;  ///< bloom A, "horizontal blur uniform"
     gpu::BindGroup bloom_b_group;  ///< bloom B, "vertical blur uniform"
 
-    // The composite of one colour, worked out on single pixels (`PostFx::uniform_picture`).
-    WGPUInstance instance = nullptr;  ///< the context's, for the wait on the read-back
-    WGPUDevice device = nullptr;
-    WGPUTextureFormat output_format = WGPUTextureFormat_Undefined;
-    gpu::Texture2D probe_scene;  ///< the scene's colour
-    gpu::Texture2D probe_bloom;  ///< what the bright pass gives it: nothing
-    gpu::Texture2D probe_occlusion;
-    gpu::Texture2D probe_picture;  ///< the composite's pixel
-    gpu::BindGroup probe_group;
-    gpu::Buffer probe_readback;
+    WGPUTextureFormat output_format = WGPUTextureFormat_Undefined;  ///< the picture's
 };
 
 float clamp_scale(float scale) {
@@ -230,6 +218,30 @@ std::optional<WGPUColor> clear_for_bytes(WGPUTextureFormat format, const std::ar
     };
     const std::uint8_t r = bgra ? bytes[2] : bytes[0], b = bgra ? bytes[0] : bytes[2];
     return WGPUColor{linear(r), linear(bytes[1]), linear(b), bytes[3] / 255.0};
+}
+
+std::optional<std::array<std::uint8_t, 4>> bytes_for(WGPUTextureFormat format, const std::array<float, 3>& rgb) {
+    if (!clear_for_bytes(format, {0, 0, 0, 255})) return std::nullopt;
+    const bool srgb = format == WGPUTextureFormat_RGBA8UnormSrgb || format == WGPUTextureFormat_BGRA8UnormSrgb;
+    const bool bgra = format == WGPUTextureFormat_BGRA8Unorm || format == WGPUTextureFormat_BGRA8UnormSrgb;
+    auto byte = [&](float c) {
+        float v = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.0f;
+        if (srgb) v = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+        return static_cast<std::uint8_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f));
+    };
+    const std::uint8_t r = byte(rgb[0]), g = byte(rgb[1]), b = byte(rgb[2]);
+    return std::array<std::uint8_t, 4>{bgra ? b : r, g, bgra ? r : b, 255};
+}
+
+float scene_precision(float value) {
+    if (!std::isfinite(value) || value == 0.0f) return value;
+    // A half keeps 11 significant bits down to 2^-14, then steps of 2^-24; past 65504 it is
+    // infinite.
+    int e = 0;
+    std::frexp(value, &e);
+    const float step = std::ldexp(1.0f, std::max(e, -13) - 11);
+    const float rounded = std::nearbyint(value / step) * step;
+    return std::fabs(rounded) > 65504.0f ? std::copysign(INFINITY, value) : rounded;
 }
 
 Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std::uint32_t height, float scale) {
@@ -326,23 +338,7 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
     g.bloom_a_group = one_tex_group(g.bloom_a.view.get(), g.hblur_uniform.get());
     g.bloom_b_group = one_tex_group(g.bloom_b.view.get(), g.vblur_uniform.get());
 
-    // The single pixels of the uniform picture.
-    g.instance = ctx.instance.get();
-    g.device = device;
     g.output_format = ctx.format;
-    g.probe_scene = gpu::create_texture_2d(device, {"postfx probe", 1, 1, scene, sampled, 1, 1});
-    g.probe_bloom = gpu::create_texture_2d(device, {"postfx probe", 1, 1, scene, sampled, 1, 1});
-    g.probe_occlusion = gpu::create_texture_2d(device, {"postfx probe", 1, 1, kOcclusionFormat, sampled, 1, 1});
-    g.probe_picture =
-        gpu::create_texture_2d(device, {"postfx probe", 1, 1, ctx.format, render | WGPUTextureUsage_CopySrc, 1, 1});
-    g.probe_readback = gpu::create_buffer(device, "postfx probe", WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst,
-                                          kReadbackRowBytes);
-    if (g.probe_scene && g.probe_bloom && g.probe_occlusion) {
-        const WGPUBindGroupEntry e[] = {view_at(0, g.probe_scene.view.get()), sampler_at(1, smp),
-                                        view_at(2, g.probe_bloom.view.get()), buffer_at(3, g.post_uniform.get()),
-                                        view_at(4, g.probe_occlusion.view.get())};
-        g.probe_group = gpu::create_bind_group(device, "postfx probe", g.comp_layout.get(), e);
-    }
 
     if (!g.ssao_depth || !g.sampler || !g.post_uniform || !g.hblur_uniform || !g.vblur_uniform || !g.ssao_uniform ||
         !g.bright || !g.blur || !g.composite || !g.ssao || !g.comp_group || !g.ssao_group || !g.scene_group ||
@@ -425,64 +421,20 @@ RunPlan PostFx::run(WGPUCommandEncoder encoder, WGPUTextureView output) const {
     return plan;
 }
 
-std::optional<WGPUColor> PostFx::uniform_picture(WGPUQueue queue, const WGPUColor& clear) {
-    const PostGpu& g = *gpu_;
-    if (ssao_enabled_ || !g.probe_group || !g.probe_picture || !g.probe_readback) return std::nullopt;
-    const std::array<float, 3> scene{static_cast<float>(clear.r), static_cast<float>(clear.g),
-                                     static_cast<float>(clear.b)};
+std::optional<WGPUColor> PostFx::uniform_picture(const WGPUColor& clear) const {
+    if (ssao_enabled_) return std::nullopt;
+    const std::array<float, 3> scene{scene_precision(static_cast<float>(clear.r)),
+                                     scene_precision(static_cast<float>(clear.g)),
+                                     scene_precision(static_cast<float>(clear.b))};
     if (bloom_enabled_) {
         // The bright pass keeps max(0, luma - threshold): zero for a luma clearly below it.
         const float l = scene[0] * 0.2126f + scene[1] * 0.7152f + scene[2] * 0.0722f;
         if (!(l < uniform_.bloom_threshold - 1e-3f)) return std::nullopt;
     }
-    if (uniform_picture_ && uniform_picture_->scene == scene &&
-        std::memcmp(&uniform_picture_->uniform, &uniform_, sizeof uniform_) == 0)
-        return uniform_picture_->picture;
-
-    // The scene's clear, the bloom's nothing and the composite of the two into one pixel, with
-    // this frame's "postfx uniform" (its writes are queued before this submission).
-    gpu::CommandEncoder encoder = gpu::create_encoder(g.device, "postfx probe");
-    auto clear_pass = [&](WGPUTextureView view, const WGPUColor& c) {
-        const WGPURenderPassColorAttachment color = gpu::color_attachment(view, c);
-        gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder.get(), "postfx probe", {&color, 1});
-        wgpuRenderPassEncoderEnd(pass.get());
-    };
-    clear_pass(g.probe_scene.view.get(), WGPUColor{clear.r, clear.g, clear.b, 1.0});
-    clear_pass(g.probe_bloom.view.get(), kOpaqueBlack);
-    clear_pass(g.probe_occlusion.view.get(), kWhite);
-    full_screen_pass(encoder.get(), "postfx probe", g.probe_picture.view.get(), kOpaqueBlack, g.composite.get(),
-                     g.probe_group.get());
-    WGPUTexelCopyTextureInfo from{};
-    from.texture = g.probe_picture.texture.get();
-    from.aspect = WGPUTextureAspect_All;
-    WGPUTexelCopyBufferInfo to{};
-    to.layout.bytesPerRow = kReadbackRowBytes;
-    to.layout.rowsPerImage = 1;
-    to.buffer = g.probe_readback.get();
-    const WGPUExtent3D extent{1, 1, 1};
-    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &from, &to, &extent);
-    gpu::submit(queue, encoder);
-
-    WGPUMapAsyncStatus status = WGPUMapAsyncStatus_Error;
-    WGPUBufferMapCallbackInfo cb{};
-    cb.mode = WGPUCallbackMode_WaitAnyOnly;
-    cb.callback = [](WGPUMapAsyncStatus s, WGPUStringView, void* out, void*) {
-        *static_cast<WGPUMapAsyncStatus*>(out) = s;
-    };
-    cb.userdata1 = &status;
-    if (!gpu::wait(g.instance, wgpuBufferMapAsync(g.probe_readback.get(), WGPUMapMode_Read, 0, 4, cb)) ||
-        status != WGPUMapAsyncStatus_Success) {
-        render_log().error("postfx: the composite of the clear colour could not be read back");
-        return std::nullopt;
-    }
-    std::array<std::uint8_t, 4> bytes{};
-    if (const void* mapped = wgpuBufferGetConstMappedRange(g.probe_readback.get(), 0, 4))
-        std::memcpy(bytes.data(), mapped, 4);
-    wgpuBufferUnmap(g.probe_readback.get());
-    const auto picture = clear_for_bytes(g.output_format, bytes);
-    if (!picture) return std::nullopt;
-    uniform_picture_ = UniformPicture{scene, uniform_, *picture};
-    return picture;
+    const Grading grading{uniform_.exposure, uniform_.contrast, uniform_.saturation, uniform_.enabled > 0.5f};
+    const auto bytes = bytes_for(gpu_->output_format, composite_of(scene, grading));
+    if (!bytes) return std::nullopt;
+    return clear_for_bytes(gpu_->output_format, *bytes);
 }
 
 render::SceneAttachments PostFx::world_attachments(const WGPUColor& clear) const {

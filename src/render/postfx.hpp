@@ -99,6 +99,12 @@ SsaoUniform ssao_uniform(const glm::mat4& view_proj, const glm::vec3& camera, fl
 /// The linear colour a picture of `format` is cleared to so that it holds exactly `bytes` (one
 /// pixel as stored): 8-bit RGBA or BGRA, sRGB-encoded or not. None for any other format.
 std::optional<WGPUColor> clear_for_bytes(WGPUTextureFormat format, const std::array<std::uint8_t, 4>& bytes);
+/// The bytes of one opaque pixel of `format` (as `clear_for_bytes` takes them) that a shader
+/// writing `rgb` (linear light) stores: each channel limited to 0..1, sRGB-encoded when the
+/// format is, rounded to the nearest byte. None for any other format.
+std::optional<std::array<std::uint8_t, 4>> bytes_for(WGPUTextureFormat format, const std::array<float, 3>& rgb);
+/// `value` rounded to the nearest 16-bit float (ties to even), as the scene target stores it.
+float scene_precision(float value);
 
 /// The passes `run` records, in order; the composite always comes last.
 struct RunPlan {
@@ -141,11 +147,11 @@ public:
     /// The picture `run` would make of a scene cleared to `clear` (linear light) with nothing
     /// drawn, when it is the same everywhere and can be had without the full-screen passes: the
     /// occlusion off, and the scene's luma clearly below the bloom threshold (the bright pass then
-    /// gives zero everywhere, so the bloom adds nothing). The composite pipeline itself grades
-    /// that one colour into a single pixel, read back once per change of colour or parameters
-    /// (a wait on the device), so the picture holds exactly the composite's bytes. The colour to
-    /// clear the picture to, or none (then `run` makes the picture).
-    std::optional<WGPUColor> uniform_picture(WGPUQueue queue, const WGPUColor& clear);
+    /// gives zero everywhere, so the bloom adds nothing). The composite's grading of that one
+    /// colour is worked out on the CPU with the shader's formulas (`composite_of`), from the
+    /// colour as the 16-bit float scene holds it. The colour to clear the picture to, or none
+    /// (then `run` makes the picture).
+    std::optional<WGPUColor> uniform_picture(const WGPUColor& clear) const;
 
     /// The world pass's attachments: colour cleared to `clear` (multisampled and resolving into
     /// the scene colour when the sample count is above 1), depth cleared to 1.
@@ -168,15 +174,7 @@ private:
     PostFx() = default;
     void write_uniforms(WGPUQueue queue);
 
-    /// What the last uniform picture was worked out from, and the clear colour it gave.
-    struct UniformPicture {
-        std::array<float, 3> scene{};
-        PostUniform uniform;
-        WGPUColor picture{};
-    };
-
     std::unique_ptr<PostGpu> gpu_;
-    std::optional<UniformPicture> uniform_picture_;
     std::uint32_t width_ = 1, height_ = 1;
     float scale_ = 1.0f;
     std::uint32_t sample_count_ = 1;

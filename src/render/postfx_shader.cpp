@@ -2,6 +2,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -236,7 +237,28 @@ constexpr char kSsaoTail[] = R"(
 }
 )";
 
+float luma(const std::array<float, 3>& c) { return c[0] * 0.2126f + c[1] * 0.7152f + c[2] * 0.0722f; }
+
 }  // namespace
+
+// The CPU twin of `fs_composite` for one pixel without occlusion and bloom: keep the two in step.
+std::array<float, 3> composite_of(const std::array<float, 3>& scene, const Grading& g) {
+    if (!g.enabled) return scene;
+    std::array<float, 3> col{};
+    const float p = std::max(g.contrast, 0.01f);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const float x = scene[i] * g.exposure;
+        // aces
+        const float tone = std::clamp((x * (2.51f * x + 0.03f)) / (x * (2.43f * x + 0.59f) + 0.14f), 0.0f, 1.0f);
+        // contrast_curve
+        const float lo = std::pow(tone, p);
+        const float hi = std::pow(1.0f - tone, p);
+        col[i] = lo / std::max(lo + hi, 0.000001f);
+    }
+    const float l = luma(col);
+    for (float& c : col) c = std::clamp(l * (1.0f - g.saturation) + c * g.saturation, 0.0f, 1.0f);
+    return col;
+}
 
 std::string_view postfx_shader_wgsl() { return {kPostShader.data(), kPostShader.size() - 1}; }
 std::array<std::array<float, 4>, kSsaoSamples> ssao_kernel() {

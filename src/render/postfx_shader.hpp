@@ -13,6 +13,20 @@ namespace ov::post {
 /// (composite).
 std::string_view postfx_shader_wgsl();
 
+/// The composite's grading, as its uniform holds it.
+struct Grading {
+    float exposure = 1.0f;
+    float contrast = 1.0f;
+    float saturation = 1.0f;
+    bool enabled = false;  ///< exposure, tone curve, contrast and saturation apply
+};
+
+/// What `fs_composite` makes of a pixel whose scene colour is `scene` (linear light), without
+/// occlusion and bloom: with grading on, exposed, through the ACES curve and the contrast curve,
+/// saturated and limited to 0..1; with it off, unchanged. The shader's own formulas in the same
+/// single-precision steps, so that a picture of one colour can be had without drawing it.
+std::array<float, 3> composite_of(const std::array<float, 3>& scene, const Grading& grading);
+
 /// Samples of the occlusion kernel per pixel.
 inline constexpr std::size_t kSsaoSamples = 12;
 

@@ -34,8 +34,12 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     ASSERT_TRUE(assets.ok);
     test::Xvfb x;
     ASSERT_TRUE(x.ok());
-    test::Process client(binary_dir() / "ov_client", {assets.zone(), assets.model()},
-                         {"DISPLAY=" + x.display(), "NO_UPDATE=1", without_leak_check()}, {"WAYLAND_DISPLAY"});
+    // No crowd models installed.
+    test::TempDir no_models("ov-no-chars");
+    test::Process client(
+        binary_dir() / "ov_client", {assets.zone(), assets.model()},
+        {"DISPLAY=" + x.display(), "NO_UPDATE=1", "CHARS_DIR=" + no_models.path().string(), without_leak_check()},
+        {"WAYLAND_DISPLAY"});
     ASSERT_TRUE(client.started());
 
     Display* d = XOpenDisplay(x.display().c_str());
@@ -71,6 +75,13 @@ TEST(ClientWindow, ShowsTheClearColourAndClosesWithStatusZero) {
     XCloseDisplay(d);
     EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
     EXPECT_NE(client.stderr_text().find("ov-client build 20261001-260000"), std::string::npos);
+    // The start-up crowd's four races were tried, each missing one with its warning.
+    for (const char* code : {"hum", "dwm", "ske", "daf"})
+        EXPECT_NE(client.stderr_text().find("warning ov_client: crowd race '" + std::string(code) + "' (\"" +
+                                            (no_models / code).string() + ".gltf\"): open gltf: No such file"),
+                  std::string::npos)
+            << code << "\n"
+            << client.stderr_text();
 }
 
 TEST(ClientWindow, TheOfflineWalkShowsTheZone) {

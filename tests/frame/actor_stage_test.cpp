@@ -12,8 +12,10 @@
 #include "frame/player_avatar.hpp"
 #include "platform/gpu_context.hpp"
 #include "render/shadow.hpp"
+#include "support/gltf_builder.hpp"
 #include "support/isolated.hpp"
 #include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 #include "world/actor_motion.hpp"
 
 namespace ov::actor_stage {
@@ -56,6 +58,51 @@ void with_gpu(Body body) {
         return body(*gpu, *sun, b);
     });
     EXPECT_TRUE(result.passed) << result.report;
+}
+
+// The start-up crowd: the four looks read on their own threads, then built here in their order;
+// one missing or damaged is left out with its warning, the others load.
+TEST(ActorStage, TheStartUpCrowdLoadsTheLooksThereAreAndWarnsOfEachOther) {
+    with_gpu([](const gpu::Context&, const shadow::Sun&, const Builder& b) -> std::string {
+        test::TempDir none("ov-crowd-none"), some("ov-crowd-some");
+        const auto demo = test::demo_assets() / "chars";
+        std::filesystem::copy_file(demo / "hum.gltf", some / "hum.gltf");
+        std::filesystem::copy_file(demo / "hum.bin", some / "hum.bin");
+        std::filesystem::copy_file(demo / "orc.gltf", some / "ske.gltf");
+        std::filesystem::copy_file(demo / "orc.bin", some / "orc.bin");
+        test::write_bytes(some / "dwm.gltf", "{");
+        auto missing = [](const test::TempDir& d, const char* code) {
+            return "warning: crowd race '" + std::string(code) + "' (\"" + (d / code).string() +
+                   ".gltf\"): open gltf: No such file or directory";
+        };
+        const struct {
+            const test::TempDir& dir;
+            std::vector<std::string> races;
+            std::vector<std::string> lines;
+        } cases[] = {
+            // No character models installed: four warnings and no race.
+            {none, {}, {missing(none, "hum"), missing(none, "dwm"), missing(none, "ske"), missing(none, "daf")}},
+            {some,
+             {"hum", "ske"},
+             {"info: crowd race 'hum' loaded", "warning: crowd race 'dwm' (\"" + (some / "dwm.gltf").string() + "\"): ",
+              "info: crowd race 'ske' loaded", missing(some, "daf")}},
+        };
+        std::string failures;
+        for (const auto& c : cases) {
+            test::LogCapture log("ov_client");
+            const auto races = load_crowd_races(b, c.dir.path(), glm::mat4(1.0f));
+            std::vector<std::string> codes;
+            for (const auto& [code, race] : races) codes.push_back(code);
+            failures += check(codes == c.races, "races of " + c.dir.path().string());
+            std::vector<std::string> lines;
+            for (const std::string& l : log.lines())
+                if (l.find("crowd race '") != std::string::npos) lines.push_back(l);
+            bool same = lines.size() == c.lines.size();
+            for (std::size_t i = 0; same && i < lines.size(); ++i) same = lines[i].starts_with(c.lines[i]);
+            failures += check(same, "log of " + c.dir.path().string() + ":\n" + log.text());
+        }
+        return failures;
+    });
 }
 
 TEST(ActorStage, FortyActorsOfThreeLooksLoadThreeLooksAndShareTheirRenderers) {

@@ -113,55 +113,69 @@ TEST(RenderPasses, EachPhaseRecordsItsPassesInOrderAndClearsToItsColour) {
     EXPECT_TRUE(result.passed) << result.report;
 }
 
-// The front door's picture is the composite of its one clear colour worked out without the
-// passes: it must equal, byte for byte, what the world pass's clear and the full post-processing
-// make of it, for every grading setting the options offer.
-TEST(RenderPasses, TheFrontDoorPictureEqualsTheCompositeOfItsClearColour) {
+// A picture of one colour is graded on the CPU with the composite's own formulas: it must give
+// what the real shader makes of a scene cleared to that colour, for every grading setting the
+// options offer, in an sRGB and a plain picture format (the front door's colour and two brighter
+// ones below the bloom threshold). Within one step of a byte: the device's power function and its
+// sRGB encoding are approximations (within what the GPU interface allows), so a value at a byte's
+// rounding edge may land on the neighbouring byte; anything further off is a formula that drifted
+// from the shader's. The kept front-door picture (frame_pictures_test) holds the exact bytes.
+TEST(RenderPasses, TheCpuGradingOfOneColourEqualsTheComposite) {
     constexpr std::uint32_t w = 4, h = 4;
-    const auto result = test::run_isolated([&]() -> std::string {
-        auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
-        if (!gpu) return gpu.error();
-        auto r = Renderers::create(*gpu, w, h, 1.0f, glm::mat4(1.0f));
-        if (!r) return r.error();
-        const WGPUTextureUsage use = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc;
-        gpu::Texture2D shortcut = gpu::create_texture_2d(gpu->device(), {"shortcut", w, h, gpu->format, use});
-        gpu::Texture2D full = gpu::create_texture_2d(gpu->device(), {"full", w, h, gpu->format, use});
-        std::vector<PostSettings> settings;
-        for (int sat = 0; sat <= 200; ++sat) settings.push_back({true, true, 55.0f, static_cast<float>(sat)});
-        settings.push_back({true, true, 150.0f, 100.0f});
-        settings.push_back({true, true, 0.0f, 100.0f});
-        settings.push_back({false, true, 55.0f, 108.0f});
-        std::string failures;
-        for (const PostSettings& s : settings) {
-            FrameContext f = begin_frame({0.016f, 0.016f}, 1.0, w, h, false);
-            gpu::CommandEncoder encoder = gpu::create_encoder(gpu->device(), "frame");
-            f.encoder = encoder.get();
-            f.target = shortcut.view.get();
-            world_pass(f, *r, nullptr);
-            post_processing(f, *r, gpu->queue(), s);
-            if (f.passes.labels().size() != 1) failures += "the front door recorded more than its picture\n";
-            // The same frame the long way: the scene cleared, then every pass of post-processing.
-            const ClearColor c = world_clear_color(f);
-            const render::SceneAttachments a = r->post.world_attachments(WGPUColor{c[0], c[1], c[2], c[3]});
-            gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder.get(), "world pass", {&a.color, 1}, &a.depth);
-            wgpuRenderPassEncoderEnd(pass.get());
-            pass.reset();
-            r->post.run(encoder.get(), full.view.get());
-            gpu::submit(gpu->queue(), encoder);
-            auto got = test::read_rgba8(*gpu, shortcut.texture.get(), w, h);
-            auto want = test::read_rgba8(*gpu, full.texture.get(), w, h);
-            if (!got || !want) return "read back failed";
-            if (*got != *want)
-                failures += "saturation " + std::to_string(s.saturation) + ", bloom " + std::to_string(s.bloom) +
-                            (s.postfx ? "" : ", postfx off") + ": " + std::to_string((*got)[0]) + "," +
-                            std::to_string((*got)[1]) + "," + std::to_string((*got)[2]) + " instead of " +
-                            std::to_string((*want)[0]) + "," + std::to_string((*want)[1]) + "," +
-                            std::to_string((*want)[2]) + "\n";
-        }
-        if (gpu->events().uncaptured_errors) failures += "device errors: " + gpu->events().last_error + "\n";
-        return failures;
-    });
-    EXPECT_TRUE(result.passed) << result.report;
+    std::vector<PostSettings> settings;
+    for (int sat = 0; sat <= 200; ++sat) settings.push_back({true, true, 55.0f, static_cast<float>(sat)});
+    settings.push_back({true, true, 150.0f, 100.0f});
+    settings.push_back({true, true, 0.0f, 100.0f});
+    settings.push_back({false, true, 55.0f, 108.0f});
+    const ClearColor front_door = world_clear_color(begin_frame({0.016f, 0.016f}, 1.0, w, h, false));
+    const WGPUColor colours[] = {
+        {front_door[0], front_door[1], front_door[2], 1.0}, {0.2, 0.05, 0.4, 1.0}, {0.5, 0.45, 0.3, 1.0}};
+    for (const WGPUTextureFormat format : {WGPUTextureFormat_RGBA8UnormSrgb, WGPUTextureFormat_BGRA8Unorm}) {
+        const auto result = test::run_isolated([&]() -> std::string {
+            auto gpu = gpu::Context::offscreen(format);
+            if (!gpu) return gpu.error();
+            auto r = Renderers::create(*gpu, w, h, 1.0f, glm::mat4(1.0f));
+            if (!r) return r.error();
+            const WGPUTextureUsage use = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc;
+            gpu::Texture2D graded = gpu::create_texture_2d(gpu->device(), {"graded", w, h, gpu->format, use});
+            gpu::Texture2D full = gpu::create_texture_2d(gpu->device(), {"full", w, h, gpu->format, use});
+            std::string failures;
+            for (const WGPUColor& colour : colours)
+                for (const PostSettings& s : settings) {
+                    r->post.set_ssao(gpu->queue(), glm::mat4(1.0f), glm::vec3(0.0f), false, 1.0f, 1.0f);
+                    r->post.set_params(gpu->queue(), post_params(s));
+                    const auto picture = r->post.uniform_picture(colour);
+                    if (!picture) return "no picture worked out for a colour below the bloom threshold";
+                    gpu::CommandEncoder encoder = gpu::create_encoder(gpu->device(), "frame");
+                    const WGPURenderPassColorAttachment cleared = gpu::color_attachment(graded.view.get(), *picture);
+                    gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder.get(), "graded", {&cleared, 1});
+                    wgpuRenderPassEncoderEnd(pass.get());
+                    // The same picture drawn: the scene cleared, then every pass of post-processing.
+                    const render::SceneAttachments a = r->post.world_attachments(colour);
+                    pass = gpu::begin_render_pass(encoder.get(), "world pass", {&a.color, 1}, &a.depth);
+                    wgpuRenderPassEncoderEnd(pass.get());
+                    pass.reset();
+                    r->post.run(encoder.get(), full.view.get());
+                    gpu::submit(gpu->queue(), encoder);
+                    auto got = test::read_rgba8(*gpu, graded.texture.get(), w, h);
+                    auto want = test::read_rgba8(*gpu, full.texture.get(), w, h);
+                    if (!got || !want) return "read back failed";
+                    bool close = got->size() == want->size();
+                    for (std::size_t i = 0; close && i < got->size(); ++i)
+                        close = std::abs(int((*got)[i]) - int((*want)[i])) <= 1;
+                    if (!close)
+                        failures += "colour " + std::to_string(colour.r) + ", saturation " +
+                                    std::to_string(s.saturation) + ", bloom " + std::to_string(s.bloom) +
+                                    (s.postfx ? "" : ", postfx off") + ": " + std::to_string((*got)[0]) + "," +
+                                    std::to_string((*got)[1]) + "," + std::to_string((*got)[2]) + " instead of " +
+                                    std::to_string((*want)[0]) + "," + std::to_string((*want)[1]) + "," +
+                                    std::to_string((*want)[2]) + "\n";
+                }
+            if (gpu->events().uncaptured_errors) failures += "device errors: " + gpu->events().last_error + "\n";
+            return failures;
+        });
+        EXPECT_TRUE(result.passed) << "format " << format << ": " << result.report;
+    }
 }
 
 TEST(RenderPasses, PostParametersFollowTheSettings) {

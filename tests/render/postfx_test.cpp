@@ -67,6 +67,24 @@ TEST(PostFxUniforms, PostAndOcclusionUniformsHoldTheirFieldsInOrder) {
     for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(g[32 + i], tail[i]) << "float " << 32 + i;
 }
 
+// The scene target's 16-bit floats: 11 significant bits rounded to nearest (ties to even), fixed
+// steps of 2^-24 below 2^-14, infinity past 65504.
+TEST(PostFxUniforms, ScenePrecisionRoundsAsAHalfFloat) {
+    const struct {
+        float in, want;
+    } cases[] = {
+        {0.006f, 0.0060005188f},
+        {1.0f + 1.0f / 2048, 1.0f},                // a tie: to the even neighbour
+        {1.0f + 3.0f / 2048, 1.0f + 2.0f / 1024},  // a tie: to the even neighbour above
+        {std::ldexp(3.0f, -26), std::ldexp(1.0f, -24)},
+        {-0.3f, -0.300048828125f},
+        {65519.0f, 65504.0f},
+        {65520.0f, INFINITY},
+        {0.0f, 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scene_precision(c.in), c.want) << c.in;
+}
+
 // ---- On the device ---------------------------------------------------------------------------
 
 constexpr std::uint32_t kW = 16, kH = 12;
