@@ -69,7 +69,8 @@ WGPUBindGroupEntry buffer_at(std::uint32_t binding, WGPUBuffer buffer) {
 /// A full-screen pipeline: vertex "vs" without buffers, no depth, one sample, one target
 /// written whole without blending.
 gpu::RenderPipeline make_pipeline(WGPUDevice device, const char* label, WGPUBindGroupLayout group,
-                                  WGPUShaderModule module, const char* fragment_entry, WGPUTextureFormat format) {
+                                  WGPUShaderModule module, const char* fragment_entry, WGPUTextureFormat format,
+                                  std::span<const WGPUConstantEntry> constants = {}) {
     WGPUPipelineLayoutDescriptor pld{};
     pld.label = gpu::sv(label);
     pld.bindGroupLayoutCount = 1;
@@ -82,6 +83,8 @@ gpu::RenderPipeline make_pipeline(WGPUDevice device, const char* label, WGPUBind
     WGPUFragmentState frag{};
     frag.module = module;
     frag.entryPoint = gpu::sv(fragment_entry);
+    frag.constantCount = constants.size();
+    frag.constants = constants.data();
     frag.targetCount = 1;
     frag.targets = &target;
     WGPURenderPipelineDescriptor pd{};
@@ -313,8 +316,10 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
     gpu::ShaderModule ssao_module = gpu::create_shader_module(device, "ssao", ssao_shader_wgsl());
     g.bright = make_pipeline(device, "postfx bright", g.one_tex_layout.get(), post_module.get(), "fs_bright", scene);
     g.blur = make_pipeline(device, "postfx blur", g.one_tex_layout.get(), post_module.get(), "fs_blur", scene);
-    g.composite =
-        make_pipeline(device, "postfx composite", g.comp_layout.get(), post_module.get(), "fs_composite", ctx.format);
+    const WGPUConstantEntry at_texels{nullptr, gpu::sv("ao_at_texels"),
+                                      s.sw == p.width_ && s.sh == p.height_ ? 1.0 : 0.0};
+    g.composite = make_pipeline(device, "postfx composite", g.comp_layout.get(), post_module.get(), "fs_composite",
+                                ctx.format, {&at_texels, 1});
     g.ssao = make_pipeline(device, "ssao", g.ssao_layout.get(), ssao_module.get(), "fs", kOcclusionFormat);
 
     // Groups.

@@ -58,6 +58,10 @@ struct Post {
 @group(0) @binding(3) var<uniform> u: Post;
 @group(0) @binding(4) var t_ao: texture_2d<f32>;
 
+// True when the occlusion has the output's size (a render scale of 1): the composite's nine
+// occlusion taps then fall on texel centres, where the filter gives the texel itself.
+override ao_at_texels: bool = false;
+
 fn luma(c: vec3<f32>) -> f32 {
     return dot(c, vec3<f32>(0.2126, 0.7152, 0.0722));
 }
@@ -106,11 +110,23 @@ fn fs_blur(in: VsOut) -> @location(0) vec4<f32> {
 fn fs_composite(in: VsOut) -> @location(0) vec4<f32> {
     var col = textureSampleLevel(t0, samp, in.uv, 0.0).rgb;
     if (u.pad.x > 0.5) {
-        let texel = vec2<f32>(1.0) / vec2<f32>(textureDimensions(t_ao));
         var ao = 0.0;
-        for (var y = -1; y <= 1; y = y + 1) {
-            for (var x = -1; x <= 1; x = x + 1) {
-                ao = ao + textureSampleLevel(t_ao, samp, in.uv + vec2<f32>(f32(x), f32(y)) * texel, 0.0).r;
+        if (ao_at_texels) {
+            // Read as such, the edge texel standing for those past the border as the filter's
+            // clamping has it.
+            let last = vec2<i32>(textureDimensions(t_ao)) - vec2<i32>(1);
+            let at = vec2<i32>(in.clip.xy);
+            for (var y = -1; y <= 1; y = y + 1) {
+                for (var x = -1; x <= 1; x = x + 1) {
+                    ao = ao + textureLoad(t_ao, clamp(at + vec2<i32>(x, y), vec2<i32>(0), last), 0).r;
+                }
+            }
+        } else {
+            let texel = vec2<f32>(1.0) / vec2<f32>(textureDimensions(t_ao));
+            for (var y = -1; y <= 1; y = y + 1) {
+                for (var x = -1; x <= 1; x = x + 1) {
+                    ao = ao + textureSampleLevel(t_ao, samp, in.uv + vec2<f32>(f32(x), f32(y)) * texel, 0.0).r;
+                }
             }
         }
         col = col * (ao / 9.0);

@@ -1,5 +1,7 @@
 #include "render/skin_shader.hpp"
 
+#include "render/world_shader.hpp"
+
 namespace ov::render {
 
 namespace {
@@ -170,6 +172,11 @@ struct ActorLights {
 @group(1) @binding(3) var normal_tex: texture_2d<f32>;
 @group(1) @binding(4) var environment_tex: texture_2d<f32>;
 @group(1) @binding(5) var<uniform> zvf_params: vec4<f32>;
+
+// False in the pipelines of renderers none of whose materials has ZVF shading (every material's
+// zvf_params.x is 0 there): the ZVF work below is compiled out instead of being skipped per
+// vertex and pixel.
+override zvf_shading: bool = true;
 @group(2) @binding(0) var<uniform> skin: Joints;
 @group(2) @binding(1) var<storage, read> selected_lights: array<ActorLights>;
 @group(3) @binding(0) var<uniform> light: Light;
@@ -258,7 +265,7 @@ fn vs_main(in: VsIn, @builtin(instance_index) instance: u32) -> VsOut {
     out.point_color = clamp(lit * mat.base_color.rgb, vec3<f32>(0.0), vec3<f32>(1.0));
     out.indirect = clamp(indirect * mat.base_color.rgb, vec3<f32>(0.0), vec3<f32>(1.0));
 
-    if (zvf_params.x > 0.5) {
+    if (zvf_shading && zvf_params.x > 0.5) {
         // Blended per influence, not inverted after blending.
         let w2b = in.weights.x * inverse_linear(model * joint(in.joints.x)) +
                   in.weights.y * inverse_linear(model * joint(in.joints.y)) +
@@ -310,16 +317,7 @@ fn sun_shadow(world_pos: vec3<f32>) -> f32 {
     if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) {
         return 1.0;
     }
-    let reference = ndc.z - light.params.y;
-    let texel = light.params.z;
-    var sum = 0.0;
-    for (var i = -1; i <= 1; i++) {
-        for (var j = -1; j <= 1; j++) {
-            let offset = vec2<f32>(f32(i), f32(j)) * texel;
-            sum += textureSampleCompareLevel(shadow_map, shadow_cmp, uv + offset, reference);
-        }
-    }
-    return mix(1.0, sum / 9.0, light.params.x);
+    return mix(1.0, shadow_filter(shadow_map, shadow_cmp, uv, ndc.z - light.params.y), light.params.x);
 }
 
 fn decode_srgb(c: vec3<f32>) -> vec3<f32> {
@@ -352,7 +350,7 @@ fn fs_main(in: VsOut, @builtin(front_facing) front: bool) -> @location(0) vec4<f
     // For lit materials the tint is already inside the vertex colours.
     let illumination = select(mix(in.indirect, in.point_color, sf), mat.base_color.rgb, unlit);
     var col = texel.rgb * illumination;
-    if (zvf_params.x > 0.5) {
+    if (zvf_shading && zvf_params.x > 0.5) {
         var p: ZvfPixel;
         p.diffuse = texel;
         p.normal_sample = normal_sample;
@@ -453,6 +451,7 @@ std::string skin_shader_wgsl() {
     std::string text(kZvfEquations);
     text += '\n';
     text += kSkinModule;
+    text += shadow_filter_wgsl();
     return text;
 }
 

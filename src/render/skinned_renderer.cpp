@@ -60,6 +60,7 @@ struct SkinPipelineSpec {
     std::int32_t depth_bias;
     float depth_bias_slope;
     SkinTarget target;
+    std::span<const WGPUConstantEntry> constants = {};  ///< the shader's overrides, both stages
 };
 
 gpu::RenderPipeline make_skin_pipeline(WGPUDevice device, const SkinPipelineSpec& s) {
@@ -71,6 +72,8 @@ gpu::RenderPipeline make_skin_pipeline(WGPUDevice device, const SkinPipelineSpec
     WGPUFragmentState frag{};
     frag.module = s.module;
     frag.entryPoint = gpu::sv(s.fragment_entry ? s.fragment_entry : "");
+    frag.constantCount = s.constants.size();
+    frag.constants = s.constants.data();
     frag.targetCount = s.blend ? 1 : 0;
     frag.targets = s.blend ? &color : nullptr;
     WGPUDepthStencilState depth{};
@@ -85,6 +88,8 @@ gpu::RenderPipeline make_skin_pipeline(WGPUDevice device, const SkinPipelineSpec
     pd.layout = s.layout;
     pd.vertex.module = s.module;
     pd.vertex.entryPoint = gpu::sv(s.vertex_entry);
+    pd.vertex.constantCount = s.constants.size();
+    pd.vertex.constants = s.constants.data();
     pd.vertex.bufferCount = 2;
     pd.vertex.buffers = vertices.layouts;
     pd.primitive.topology = WGPUPrimitiveTopology_TriangleList;
@@ -134,6 +139,10 @@ struct SkinPipelines {
     gpu::ShaderModule shader, shadow_shader;
     gpu::PipelineLayout pipeline_layout, shadow_pipeline_layout, depth_pipeline_layout;
     gpu::RenderPipeline opaque, transparent;
+    /// The same for renderers none of whose materials has ZVF shading: the shader's ZVF work is
+    /// compiled out. A software rasteriser runs both sides of a branch for every vertex and
+    /// pixel, so leaving it to the per-material flag would cost every actor the ZVF equations.
+    gpu::RenderPipeline plain_opaque, plain_transparent;
     gpu::RenderPipeline shadow;        ///< casters whose shadow shader may discard
     gpu::RenderPipeline shadow_depth;  ///< every other caster: no fragment stage
 
@@ -176,6 +185,29 @@ Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Co
                                             "fs_main", &replace, true, 0, 0.0f, target});
     p->transparent = make_skin_pipeline(device, {"skin transparent pipeline", p->pipeline_layout.get(), p->shader.get(),
                                                  "vs_main", "fs_main", &blend, false, 0, 0.0f, target});
+    const WGPUConstantEntry no_zvf{nullptr, gpu::sv("zvf_shading"), 0.0};
+    p->plain_opaque = make_skin_pipeline(device, {"skin pipeline",
+                                                  p->pipeline_layout.get(),
+                                                  p->shader.get(),
+                                                  "vs_main",
+                                                  "fs_main",
+                                                  &replace,
+                                                  true,
+                                                  0,
+                                                  0.0f,
+                                                  target,
+                                                  {&no_zvf, 1}});
+    p->plain_transparent = make_skin_pipeline(device, {"skin transparent pipeline",
+                                                       p->pipeline_layout.get(),
+                                                       p->shader.get(),
+                                                       "vs_main",
+                                                       "fs_main",
+                                                       &blend,
+                                                       false,
+                                                       0,
+                                                       0.0f,
+                                                       target,
+                                                       {&no_zvf, 1}});
 
     // 9. The sun shadow pipelines: textured for casters that may discard, depth-only for the rest.
     p->shadow_shader = gpu::create_shader_module(device, "skin shadow shader", skin_shadow_shader_wgsl());
@@ -203,7 +235,7 @@ Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Co
                                                   2,
                                                   2.0f,
                                                   {0, 1}});
-    if (!p->opaque || !p->transparent || !p->shadow || !p->shadow_depth)
+    if (!p->opaque || !p->transparent || !p->plain_opaque || !p->plain_transparent || !p->shadow || !p->shadow_depth)
         return fail("skinned renderer: pipelines could not be created");
     return std::shared_ptr<const SkinPipelines>(std::move(p));
 }
@@ -286,6 +318,8 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
         state.translucent = m.translucent;
         state.shadow_masked = shadow_may_discard(factor, true);
         r.materials_.push_back(std::move(state));
+        // The materials given ZVF maps and parameters (see material_bind_groups).
+        if (setup.zvf_source_shaders && m.zvf) r.zvf_shading_ = true;
     }
 
     // 4. Joint palette.
@@ -444,7 +478,10 @@ std::vector<PlannedDraw> SkinnedRenderer::opaque_plan() const {
 
 void SkinnedRenderer::bind_common(WGPURenderPassEncoderImpl* pass, bool transparent) const {
     const SkinnedGpu& g = *gpu_;
-    wgpuRenderPassEncoderSetPipeline(pass, transparent ? g.pipelines->transparent.get() : g.pipelines->opaque.get());
+    const SkinPipelines& p = *g.pipelines;
+    WGPURenderPipeline pipeline = zvf_shading_ ? (transparent ? p.transparent.get() : p.opaque.get())
+                                               : (transparent ? p.plain_transparent.get() : p.plain_opaque.get());
+    wgpuRenderPassEncoderSetPipeline(pass, pipeline);
     wgpuRenderPassEncoderSetBindGroup(pass, 0, g.camera_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 2, g.skin_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 3, g.sun_sample_group.get(), 0, nullptr);

@@ -176,6 +176,7 @@ private:
     std::optional<ActorBounds> bounds_;
     std::uint32_t instance_count_ = 0;
     bool mirrored_ = false;
+    bool zvf_shading_ = false;  ///< a material has ZVF shading: drawn with the ZVF pipelines
 };
 
 }  // namespace ov::render

@@ -103,16 +103,7 @@ fn sun_shadow(world_pos: vec3<f32>) -> f32 {
     if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) {
         return 1.0;
     }
-    let reference = ndc.z - light.params.y;
-    let texel = light.params.z;
-    var sum = 0.0;
-    for (var i = -1; i <= 1; i++) {
-        for (var j = -1; j <= 1; j++) {
-            let offset = vec2<f32>(f32(i), f32(j)) * texel;
-            sum += textureSampleCompareLevel(shadow_map, shadow_sampler, uv + offset, reference);
-        }
-    }
-    return mix(1.0, sum / 9.0, light.params.x);
+    return mix(1.0, shadow_filter(shadow_map, shadow_sampler, uv, ndc.z - light.params.y), light.params.x);
 }
 
 fn decode_srgb(c: vec3<f32>) -> vec3<f32> {
@@ -153,6 +144,33 @@ fn fs_main(in: VsOut, @builtin(front_facing) front: bool) -> @location(0) vec4<f
     let f = clamp((dist - camera.fog.x) / max(camera.fog.y - camera.fog.x, 1.0), 0.0, 1.0) * camera.fog.z;
     col = mix(col, camera.fog_color.rgb, f);
     return vec4<f32>(decode_srgb(col), alpha);
+}
+)";
+
+constexpr std::string_view kShadowFilter = R"(
+// The sun shadow map's 3x3 percentage-closer filter: the mean of nine bilinear comparison taps
+// one texel apart, (i, j) in -1..1 around uv. Those taps cover the 4 x 4 texels around the centre
+// tap and, along each axis, weigh them 1 - f, 1, 1 and f (f the centre tap's fraction between
+// texel centres): the sum is the 4 x 4 comparisons under separable weights, taken from four
+// gathers (16 fetches) instead of nine filtered taps (36).
+fn shadow_filter(map: texture_depth_2d, cmp: sampler_comparison, uv: vec2<f32>, reference: f32) -> f32 {
+    let size = vec2<f32>(textureDimensions(map));
+    let st = uv * size - 0.5;
+    let base = floor(st);
+    let f = st - base;
+    let g = vec2<f32>(1.0) - f;
+    let lo = base / size;          // between texels base - 1 and base
+    let hi = (base + 2.0) / size;  // between texels base + 1 and base + 2
+    // A gather returns (left bottom, right bottom, right top, left top).
+    let left = vec4<f32>(g.x, 1.0, 1.0, g.x);
+    let right = vec4<f32>(1.0, f.x, f.x, 1.0);
+    let upper = vec4<f32>(1.0, 1.0, g.y, g.y);
+    let lower = vec4<f32>(f.y, f.y, 1.0, 1.0);
+    let sum = dot(textureGatherCompare(map, cmp, lo, reference), left * upper) +
+              dot(textureGatherCompare(map, cmp, vec2<f32>(hi.x, lo.y), reference), right * upper) +
+              dot(textureGatherCompare(map, cmp, vec2<f32>(lo.x, hi.y), reference), left * lower) +
+              dot(textureGatherCompare(map, cmp, hi, reference), right * lower);
+    return sum / 9.0;
 }
 )";
 
@@ -198,7 +216,12 @@ fn fs(in: VsOut) {
 
 }  // namespace
 
-std::string_view world_shader_wgsl() { return kWorldShader; }
+std::string world_shader_wgsl() {
+    std::string text(kWorldShader);
+    text += kShadowFilter;
+    return text;
+}
+std::string_view shadow_filter_wgsl() { return kShadowFilter; }
 std::string_view world_shadow_shader_wgsl() { return kWorldShadowShader; }
 
 }  // namespace ov::render

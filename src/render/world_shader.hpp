@@ -6,14 +6,18 @@
 // light, since the scene target is linear and the final picture is sRGB.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace ov::render {
 
 /// Groups: 0 camera, 1 material, 2 the sun's sample layout, 3 the per-draw selected lights.
 /// Entry points `vs_main` and `fs_main`.
-std::string_view world_shader_wgsl();
+std::string world_shader_wgsl();
 
+/// The WGSL function `shadow_filter(map, cmp, uv, reference)`: the sun shadow map's 3x3
+/// percentage-closer filter, which the world and skin shaders share.
+std::string_view shadow_filter_wgsl();
 /// Groups: 0 the sun's light layout, 1 material. Entry points `vs` and `fs`.
 std::string_view world_shadow_shader_wgsl();
 

@@ -26,13 +26,17 @@ std::int32_t total_order_key(float f) {
 }
 
 // A triangle with what the build reads of it, computed once: its plan box, the ordering keys of
-// the sums of its vertices' x and of their z, and where it is in the candidate list. Items are
-// split in place, so the whole build moves these 28 bytes per triangle and copies nothing else.
+// the sums of its vertices' x and of their z, where it is in the candidate source (the list
+// given to FloorIndex::build, or a mesh's index list) and its draw range. Items are split in
+// place, so the whole build moves these 32 bytes per triangle and copies nothing else.
 struct BuildItem {
     std::array<std::int32_t, 2> key;  // total-order keys of (a + b) + c on x and on z
     std::array<float, 4> box;         // min x, min z, max x, max z (NaN coordinates ignored)
-    std::uint32_t triangle;
+    std::uint32_t at;                 // the candidate's position in its source
+    std::uint32_t range;              // its draw range (kNoRange: none)
 };
+
+constexpr std::uint32_t kNoRange = std::numeric_limits<std::uint32_t>::max();
 
 struct Builder {
     std::vector<BuildItem>& items;
@@ -74,57 +78,54 @@ struct Builder {
     }
 };
 
-// Items from candidate triangles, each given as its vertex indices and an id; triangles naming
-// a vertex outside the list are left out.
-void add_item(std::vector<BuildItem>& items, std::span<const render::Vertex> vertices,
-              const std::array<std::uint32_t, 3>& v, std::uint32_t id) {
+// Items from candidate triangles, each given as its vertex indices and where it came from;
+// triangles naming a vertex outside the list are left out.
+inline void add_item(std::vector<BuildItem>& items, std::span<const render::Vertex> vertices,
+                     const std::array<std::uint32_t, 3>& v, std::uint32_t at, std::uint32_t range) {
     const auto n = vertices.size();
     if (v[0] >= n || v[1] >= n || v[2] >= n) return;
     const auto &a = pos(vertices, v[0]), &b = pos(vertices, v[1]), &c = pos(vertices, v[2]);
     items.push_back({{total_order_key((a[0] + b[0]) + c[0]), total_order_key((a[2] + b[2]) + c[2])},
                      {min_num(min_num(a[0], b[0]), c[0]), min_num(min_num(a[2], b[2]), c[2]),
                       max_num(max_num(a[0], b[0]), c[0]), max_num(max_num(a[2], b[2]), c[2])},
-                     id});
+                     at,
+                     range});
 }
 
-// The tree over the items; `triangle_of(id)` gives the candidate an item stands for.
-template <class TriangleOf>
-FloorIndex finish(std::vector<BuildItem>& items, TriangleOf&& triangle_of) {
+// The tree over the items; `triangle_of(item)` gives the candidate an item stands for, and
+// `prefetch(item)` starts reading what it needs.
+template <class TriangleOf, class Prefetch>
+FloorIndex finish(std::vector<BuildItem>& items, TriangleOf&& triangle_of, Prefetch&& prefetch) {
     FloorIndex index;
     // A tree of leaves of 9 to 16 triangles has fewer than n / 4 nodes.
     index.nodes.reserve(items.size() / 4 + 1);
     Builder{items, index.nodes}.node(0, items.size());
-    // The leaves cover the items in order, so their triangles are the items' in that order.
+    // The leaves cover the items in order, so their triangles are the items' in that order. The
+    // split has scattered them over their source: each is asked for a few items ahead, so the
+    // reads overlap instead of waiting on memory one by one.
+    constexpr std::size_t kAhead = 16;
     index.triangles.reserve(items.size());
-    for (const BuildItem& item : items) index.triangles.push_back(triangle_of(item.triangle));
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (k + kAhead < items.size()) prefetch(items[k + kAhead]);
+        index.triangles.push_back(triangle_of(items[k]));
+    }
     return index;
 }
-
-// Where a mesh's candidate came from: the index-list position of its first vertex and its
-// draw range (kNoRange for a mesh without ranges). 8 bytes instead of a 32-byte candidate.
-constexpr std::uint32_t kNoRange = std::numeric_limits<std::uint32_t>::max();
-struct Source {
-    std::uint32_t at;
-    std::uint32_t range;
-};
 
 // The candidates of a mesh are its triangles range by range (or the whole index list for a
 // mesh without ranges), trailing incomplete triples dropped: the list FloorIndex::build takes,
 // walked here without being built.
 FloorIndex build_for(const ZoneMesh& mesh) {
     const std::size_t count = mesh.indices.size();
-    std::vector<Source> sources;
+    const std::uint32_t* indices = mesh.indices.data();
     std::vector<BuildItem> items;
+    items.reserve(count / 3);
     auto add_range = [&](std::size_t start, std::size_t end, std::uint32_t range) {
-        for (std::size_t i = start; i + 3 <= end; i += 3) {
-            const auto id = static_cast<std::uint32_t>(sources.size());
-            sources.push_back({static_cast<std::uint32_t>(i), range});
-            add_item(items, mesh.vertices, {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]}, id);
-        }
+        for (std::size_t i = start; i + 3 <= end; i += 3)
+            add_item(items, mesh.vertices, {indices[i], indices[i + 1], indices[i + 2]}, static_cast<std::uint32_t>(i),
+                     range);
     };
     if (mesh.sub_meshes.empty()) {
-        sources.reserve(count / 3);
-        items.reserve(count / 3);
         add_range(0, count, kNoRange);
     } else {
         for (std::size_t s = 0; s < mesh.sub_meshes.size(); ++s) {
@@ -134,11 +135,13 @@ FloorIndex build_for(const ZoneMesh& mesh) {
             add_range(start, end, static_cast<std::uint32_t>(s));
         }
     }
-    return finish(items, [&](std::uint32_t id) {
-        const Source& src = sources[id];
-        return FloorTriangle{src.range == kNoRange ? std::nullopt : std::optional<std::size_t>(src.range),
-                             {mesh.indices[src.at], mesh.indices[src.at + 1], mesh.indices[src.at + 2]}};
-    });
+    return finish(
+        items,
+        [&](const BuildItem& item) {
+            return FloorTriangle{item.range == kNoRange ? std::nullopt : std::optional<std::uint32_t>(item.range),
+                                 {indices[item.at], indices[item.at + 1], indices[item.at + 2]}};
+        },
+        [&](const BuildItem& item) { __builtin_prefetch(indices + item.at); });
 }
 
 }  // namespace
@@ -147,8 +150,10 @@ FloorIndex FloorIndex::build(std::vector<FloorTriangle> triangles, std::span<con
     std::vector<BuildItem> items;
     items.reserve(triangles.size());
     for (std::size_t i = 0; i < triangles.size(); ++i)
-        add_item(items, vertices, triangles[i].vertices, static_cast<std::uint32_t>(i));
-    return finish(items, [&](std::uint32_t id) { return triangles[id]; });
+        add_item(items, vertices, triangles[i].vertices, static_cast<std::uint32_t>(i), kNoRange);
+    return finish(
+        items, [&](const BuildItem& item) { return triangles[item.at]; },
+        [&](const BuildItem& item) { __builtin_prefetch(triangles.data() + item.at); });
 }
 
 namespace {

@@ -15,9 +15,10 @@
 namespace ov::zone {
 
 /// One collision candidate: three vertex indices (in index-list order) and the draw range
-/// they came from (absent for a mesh without draw ranges).
+/// they came from (absent for a mesh without draw ranges). 20 bytes: an index holds one per
+/// triangle of the zone.
 struct FloorTriangle {
-    std::optional<std::size_t> sub_mesh;
+    std::optional<std::uint32_t> sub_mesh;
     std::array<std::uint32_t, 3> vertices{0, 0, 0};
 
     bool operator==(const FloorTriangle&) const = default;

@@ -210,32 +210,39 @@ TEST(PostFxDevice, BloomAddsTheBlurredBrightPartAndIsSkippedAtZero) {
     EXPECT_TRUE(r.passed) << r.report;
 }
 
+// At scale 1 the composite reads the occlusion texel by texel, at other scales through the filter.
 TEST(PostFxDevice, OcclusionDarkensBehindASurfaceNotInFrontOfItAndNeverTheSky) {
     const auto r = test::run_isolated([]() -> std::string {
         auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA16Float);
         if (!gpu) return gpu.error();
-        auto post = PostFx::create(*gpu, 64, 64, 1.0f);
-        if (!post) return post.error();
-        WGPUQueue q = gpu->queue();
         std::string failures;
-        // With the identity camera the depth 0.5 is a plane facing -z. Seen from +z every sample
-        // of the kernel lies behind it (occlusion 1 - 0.85); seen from -z none does.
-        const Params off{1.0f, 0.68f, 0.0f, 1.0f, 1.0f, 0.0f};
-        RunPlan plan;
-        post->set_ssao(q, glm::mat4(1.0f), {0, 0, 10}, true, 1.0f, 0.85f);
-        post->set_params(q, off);
-        if (post->uniform().pad[0] != 1.0f) failures += "pad.x carries the occlusion flag\n";
-        failures +=
-            near("behind", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, &plan), {0.075f, 0.075f, 0.075f}, 0.01f);
-        if (!plan.ssao || plan.passes() != 1) failures += "one occlusion pass expected\n";
-        post->set_ssao(q, glm::mat4(1.0f), {0, 0, -10}, true, 1.0f, 0.85f);
-        failures +=
-            near("in front", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, nullptr), {0.5f, 0.5f, 0.5f}, 0.01f);
-        post->set_ssao(q, glm::mat4(1.0f), {0, 0, 10}, true, 1.0f, 0.85f);
-        failures += near("sky", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 1.0f}, nullptr), {0.5f, 0.5f, 0.5f}, 0.01f);
-        post->set_ssao(q, glm::mat4(1.0f), {0, 0, 10}, false, 1.0f, 0.85f);
-        failures += near("off", composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, &plan), {0.5f, 0.5f, 0.5f}, 0.01f);
-        if (plan.ssao || post->uniform().pad[0] != 0.0f) failures += "occlusion stays off when not requested\n";
+        for (const float scale : {1.0f, 0.75f}) {
+            auto post = PostFx::create(*gpu, 64, 64, scale);
+            if (!post) return post.error();
+            WGPUQueue q = gpu->queue();
+            const std::string at = " at scale " + std::to_string(scale);
+            // With the identity camera the depth 0.5 is a plane facing -z. Seen from +z every
+            // sample of the kernel lies behind it (occlusion 1 - 0.85); seen from -z none does.
+            const Params off{1.0f, 0.68f, 0.0f, 1.0f, 1.0f, 0.0f};
+            RunPlan plan;
+            post->set_ssao(q, glm::mat4(1.0f), {0, 0, 10}, true, 1.0f, 0.85f);
+            post->set_params(q, off);
+            if (post->uniform().pad[0] != 1.0f) failures += "pad.x carries the occlusion flag" + at + "\n";
+            failures += near(("behind" + at).c_str(), composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, &plan),
+                             {0.075f, 0.075f, 0.075f}, 0.01f);
+            if (!plan.ssao || plan.passes() != 1) failures += "one occlusion pass expected" + at + "\n";
+            post->set_ssao(q, glm::mat4(1.0f), {0, 0, -10}, true, 1.0f, 0.85f);
+            failures += near(("in front" + at).c_str(), composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, nullptr),
+                             {0.5f, 0.5f, 0.5f}, 0.01f);
+            post->set_ssao(q, glm::mat4(1.0f), {0, 0, 10}, true, 1.0f, 0.85f);
+            failures += near(("sky" + at).c_str(), composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 1.0f}, nullptr),
+                             {0.5f, 0.5f, 0.5f}, 0.01f);
+            post->set_ssao(q, glm::mat4(1.0f), {0, 0, 10}, false, 1.0f, 0.85f);
+            failures += near(("off" + at).c_str(), composite(*gpu, *post, {{0.5, 0.5, 0.5, 1}, 0.5f}, &plan),
+                             {0.5f, 0.5f, 0.5f}, 0.01f);
+            if (plan.ssao || post->uniform().pad[0] != 0.0f)
+                failures += "occlusion stays off when not requested" + at + "\n";
+        }
         return failures + device_errors(*gpu);
     });
     EXPECT_TRUE(r.passed) << r.report;
