@@ -72,9 +72,9 @@ TEST(InterfaceText, TheInterfacesOwnSignsShowInTheDemoWorld) {
 
     // Character sheet (440 x 380 at (420, 170)): "name — Lvl n class" in the title band, and
     // "race • place" at its foot.
-    const std::string sheet_title = "Bob \u2014 Lvl 1 Ranger";
+    const std::string sheet_title = "Bob \u2014 Lvl 12 Ranger";
     const std::string sheet_foot = "Hearthkin \u2022 Dunmere Reach";
-    ASSERT_TRUE(wider_by_its_sign(m.measure_serif(sheet_title, 16), m.measure_serif("Bob  Lvl 1 Ranger", 16)));
+    ASSERT_TRUE(wider_by_its_sign(m.measure_serif(sheet_title, 16), m.measure_serif("Bob  Lvl 12 Ranger", 16)));
     ASSERT_TRUE(wider_by_its_sign(m.measure(sheet_foot, 13), m.measure("Hearthkin  Dunmere Reach", 13)));
     const bool sheet = demo.wait_for([&](const Screenshot& s) {
         return window_at(s, 420, 170, 440) && ends_at(s, 433, 176, 380, 20, m.measure_serif(sheet_title, 16)) &&

@@ -196,8 +196,8 @@ TEST(WorldClickDoor, TheReachCountsFromWhereThePlayerStands) {
     gate.x = 110.0f;
     gate.y = -2.0f;
     gate.size = 100;
-    auto built = doors::DoorScene::load_with_global(dir.path(), std::nullopt, std::vector{gate},
-                                                    gltf::AssetFolders{dir.path()});
+    auto built =
+        doors::DoorScene::load_with_global(dir.path(), std::nullopt, std::vector{gate}, gltf::AssetFolders{dir.path()});
     ASSERT_TRUE(built.scene);
     s.zone.doors = std::move(built.scene);
 
