@@ -259,9 +259,13 @@ TEST_F(DemoGoods, BobSitsDownAndTheEmberWandCasts) {
     EXPECT_TRUE(demo.servers_got("0x304b (20 B) 0a 00 00 00 c9 00 00 00 1b 00 00 00 0a 00 00 00 00 00 00 00"))
         << demo.servers_stdout();
     demo.key(XK_i);
-    EXPECT_TRUE(demo.wait_for(
-        [](const Screenshot& s) { return !inventory_open(s) && cast_bar_shown(s) && cast_bar_fill(s) > 20; }, 20s))
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !inventory_open(s) && cast_bar_shown(s); }))
         << demo.client_log();
+    // The picture: one with the bar filling when a frame shows it before the cast ends (a slow
+    // frame rate may show none).
+    const std::optional<Screenshot> begun = demo.last;
+    if (!demo.wait_for([](const Screenshot& s) { return cast_bar_shown(s) && cast_bar_fill(s) > 20; }, 10s))
+        demo.last = begun;
     demo.keep("wand_cast.png");
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !cast_bar_shown(s); }, 60s)) << demo.client_log();
 

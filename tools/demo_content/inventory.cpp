@@ -38,7 +38,7 @@ const RegisterScenarioPart inventory_part("inventory", [](Json& scenario) {
     Json wand = inventory_item(27, false, 1052, "Ember Wand", 576);
     wand["click"] = 201;
     wand["details"] = {{"38", 1}, {"105", 1},   {"9", 16384}, {"52", 6152},
-                       {"5", 8},  {"39", 3000}, {"119", 12},  {"137", 1}};
+                       {"5", 8},  {"39", 5000}, {"119", 12},  {"137", 1}};
     scenario["inventory"] = {
         {"coins", {12, 7, 35, 9}},
         {"items",
