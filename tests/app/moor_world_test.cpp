@@ -125,13 +125,13 @@ std::optional<Reported> reported(const std::string& log) {
 struct Seen {
     int x = 0, y = 0, pixels = 0;
 };
+bool door_wood(Rgb p) { return p.r >= 15 && p.r <= 110 && p.g * 10 < p.r * 6 && p.b * 10 < p.r * 35 / 10; }
 std::optional<Seen> door_seen(const Screenshot& s) {
     long sx = 0, sy = 0;
     int n = 0;
     for (int y = 150; y < 620; y += 2)
         for (int x = 0; x < 1120; x += 2) {
-            const Rgb p = s.at(x, y);
-            if (p.r >= 15 && p.r <= 110 && p.g * 10 < p.r * 6 && p.b * 10 < p.r * 35 / 10) {
+            if (door_wood(s.at(x, y))) {
                 sx += x;
                 sy += y;
                 ++n;
@@ -139,6 +139,16 @@ std::optional<Seen> door_seen(const Screenshot& s) {
         }
     if (n < 500) return std::nullopt;
     return Seen{static_cast<int>(sx / n), static_cast<int>(sy / n), n};
+}
+
+// The sampled pixels (as door_seen samples) that show the door's wood in one picture and not in
+// the other. A door swung edge-on can keep its middle where it stood closed, so the test asks
+// how much of the picture it left.
+int door_moved(const Screenshot& a, const Screenshot& b) {
+    int n = 0;
+    for (int y = 150; y < 620; y += 2)
+        for (int x = 0; x < 1120; x += 2) n += door_wood(a.at(x, y)) != door_wood(b.at(x, y));
+    return n;
 }
 
 // The door of the demo zone (server axes): 10 wide from y 60 along rising y, its face across x -60.
@@ -198,14 +208,17 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpTo) {
     // client asks for the door, the servers answer with its motion and it swings open.
     const auto closed = door_seen(*demo.last);
     ASSERT_TRUE(closed) << "the door in sight";
+    const Screenshot shut = *demo.last;
     demo.click(closed->x, closed->y, Button3);
     EXPECT_TRUE(demo.servers_got("zone  <- 0x043b (16 B) 01 00 00 00 00 00 00 00 00 00 00 00 0a 00 00 00"))
         << demo.servers_stdout();
     EXPECT_TRUE(demo.wait_for_log("rx op 0x700d")) << demo.client_log();
+    int moved = 0;
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
-        const auto open = door_seen(s);
-        return !open || std::abs(open->x - closed->x) > 60;
-    })) << "the door swings aside";
+        moved = std::max(moved, door_moved(shut, s));
+        return moved > closed->pixels / 4;
+    })) << "the door swings aside: at most "
+        << moved << " of its " << closed->pixels << " pixels changed";
     demo.keep("door_open.png");
 
     EXPECT_EQ(demo.close(), 0) << demo.client_log();

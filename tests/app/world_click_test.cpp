@@ -26,6 +26,20 @@ namespace {
 using namespace ov;
 using app::State;
 
+// A door 4 wide and 8 tall named "GATE" (door 4) across stored x `x`, from a panel model in `dir`.
+std::optional<doors::DoorScene> gate_across(const test::TempDir& dir, float x) {
+    test::write_panel_model(dir.path(), "gate", 4.0f, 8.0f);
+    net::DoorInfo gate;
+    gate.name = "GATE";
+    gate.door_id = 4;
+    gate.x = x;
+    gate.y = -2.0f;
+    gate.size = 100;
+    return doors::DoorScene::load_with_global(dir.path(), std::nullopt, std::vector{gate},
+                                              gltf::AssetFolders{dir.path()})
+        .scene;
+}
+
 class WorldClick : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,17 +159,8 @@ TEST_F(WorldClick, ADoorNearerThanTheActorTakesTheClick) {
     // A door 4 wide and 8 tall standing across the view 15 units ahead, between the eye and the
     // guard: the click goes to the door, so the guard is not targeted.
     test::TempDir dir;
-    test::write_panel_model(dir.path(), "gate", 4.0f, 8.0f);
-    net::DoorInfo gate;
-    gate.name = "GATE";
-    gate.door_id = 4;
-    gate.x = 15.0f;
-    gate.y = -2.0f;
-    gate.size = 100;
-    auto built =
-        doors::DoorScene::load_with_global(dir.path(), std::nullopt, std::vector{gate}, gltf::AssetFolders{dir.path()});
-    ASSERT_TRUE(built.scene);
-    s.zone.doors = std::move(built.scene);
+    s.zone.doors = gate_across(dir, 15.0f);
+    ASSERT_TRUE(s.zone.doors);
     click(guard(), app::ClickKind::Left);
     EXPECT_FALSE(s.session.player.target) << "the door was nearer";
 
@@ -189,17 +194,8 @@ TEST(WorldClickDoor, TheReachCountsFromWhereThePlayerStands) {
 
     // A door 4 wide and 8 tall across stored x 110, its middle at render (0, 4, 110).
     test::TempDir dir;
-    test::write_panel_model(dir.path(), "gate", 4.0f, 8.0f);
-    net::DoorInfo gate;
-    gate.name = "GATE";
-    gate.door_id = 4;
-    gate.x = 110.0f;
-    gate.y = -2.0f;
-    gate.size = 100;
-    auto built =
-        doors::DoorScene::load_with_global(dir.path(), std::nullopt, std::vector{gate}, gltf::AssetFolders{dir.path()});
-    ASSERT_TRUE(built.scene);
-    s.zone.doors = std::move(built.scene);
+    s.zone.doors = gate_across(dir, 110.0f);
+    ASSERT_TRUE(s.zone.doors);
 
     struct Case {
         const char* what;
