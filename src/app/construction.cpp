@@ -74,7 +74,9 @@ Result<void> open_gpu(State& s, std::shared_ptr<platform::Window> window) {
 // second or more, the GPU's opening as long again); the engine joins the application here.
 std::future<ov::audio::imp::Audio> open_audio_device(const Build& b) {
     return std::async(std::launch::async, [assets = b.assets] {
-        return ov::audio::imp::Audio(ov::audio::imp::Options{.asset_root = assets});
+        ov::audio::imp::Audio audio(ov::audio::imp::Options{.asset_root = assets});
+        ov::audio::release_thread_state();  // the error text of a device that did not open
+        return audio;
     });
 }
 

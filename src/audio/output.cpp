@@ -57,6 +57,8 @@ Result<std::unique_ptr<OutputDevice>> open_default_output(Mixer& mixer) {
     return std::unique_ptr<OutputDevice>(std::move(device));
 }
 
+void release_thread_state() { SDL_TLSCleanup(); }
+
 Result<std::unique_ptr<OutputDevice>> open_manual_output(Mixer&) {
     return std::unique_ptr<OutputDevice>(std::make_unique<ManualOutput>());
 }

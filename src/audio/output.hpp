@@ -24,6 +24,11 @@ using OutputOpener = Result<std::unique_ptr<OutputDevice>> (*)(Mixer& mixer);
 /// driver follows SDL_AUDIODRIVER ("dummy" and "disk" serve tests).
 Result<std::unique_ptr<OutputDevice>> open_default_output(Mixer& mixer);
 
+/// Frees what the sound library keeps for the calling thread (its last error text). A thread
+/// the library did not start calls it before it ends, once done with the library; the
+/// library's own threads and the main thread need not.
+void release_thread_state();
+
 /// An output that never pulls: whoever holds the engine mixes with `Audio::pull`.
 Result<std::unique_ptr<OutputDevice>> open_manual_output(Mixer& mixer);
 
