@@ -8,11 +8,14 @@
 //    transform, one directional light, no textures, shadows or post-processing) into the same
 //    picture with a depth buffer.
 // Each is submitted and awaited; the figures are the medians of the frames, and `ratio` their
-// quotient.
+// quotient; `frame_cpu_ms`, `floor_cpu_ms` and `cpu_ratio` the same in processor time of all the
+// process's threads (the software driver's included), which other work on the machine moves less.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <utility>
 #include <vector>
 
 #include "demo_scene.hpp"
@@ -148,14 +151,23 @@ struct Bench {
         return picture && floor.make(gpu, scene->zone(), scene->view_projection());
     }
 
-    /// Milliseconds of one frame, recorded by `record` and awaited.
+    /// Milliseconds of one frame, recorded by `record` and awaited: wall clock, and processor time
+    /// of every thread of the process (the driver's included), which a busy machine shifts less.
     template <class F>
-    double timed(F&& record) {
+    std::pair<double, double> timed(F&& record) {
+        const double cpu0 = process_cpu_ms();
         const auto start = std::chrono::steady_clock::now();
         gpu::CommandEncoder encoder = gpu::create_encoder(scene->gpu().device(), "frame");
         record(encoder.get());
         scene->submit_and_wait(encoder.get());
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+                process_cpu_ms() - cpu0};
+    }
+
+    static double process_cpu_ms() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
     }
 };
 
@@ -176,21 +188,29 @@ void BM_InWorldFrameAgainstPlainLit(benchmark::State& state) {
     Bench* b = bench();
     if (!b) return state.SkipWithError("no device, demo content or renderers");
     const bool actors = state.range(0) != 0;
-    std::vector<double> frame, floor;
+    std::vector<double> frame, floor, frame_cpu, floor_cpu;
     for (auto _ : state) {
-        floor.push_back(b->timed([&](WGPUCommandEncoder e) { b->floor.record(e, b->picture.view.get()); }));
-        frame.push_back(b->timed(
-            [&](WGPUCommandEncoder e) { b->scene->record(test::Shot::Day, actors, e, b->picture.view.get()); }));
+        const auto f0 = b->timed([&](WGPUCommandEncoder e) { b->floor.record(e, b->picture.view.get()); });
+        const auto f1 = b->timed(
+            [&](WGPUCommandEncoder e) { b->scene->record(test::Shot::Day, actors, e, b->picture.view.get()); });
+        floor.push_back(f0.first);
+        floor_cpu.push_back(f0.second);
+        frame.push_back(f1.first);
+        frame_cpu.push_back(f1.second);
     }
     state.counters["frame_ms"] = median(frame);
     state.counters["floor_ms"] = median(floor);
     state.counters["ratio"] = median(frame) / median(floor);
+    state.counters["frame_cpu_ms"] = median(frame_cpu);
+    state.counters["floor_cpu_ms"] = median(floor_cpu);
+    state.counters["cpu_ratio"] = median(frame_cpu) / median(floor_cpu);
 }
 BENCHMARK(BM_InWorldFrameAgainstPlainLit)
     ->ArgName("actors")
     ->Arg(0)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(3.0);
 
 }  // namespace

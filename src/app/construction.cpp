@@ -3,6 +3,7 @@
 // layouts bind it), the surface format before the post-processing, the preview target and the
 // interface renderer. Four failures end the start-up; everything else degrades and is logged.
 #include <algorithm>
+#include <future>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/app_log.hpp"
@@ -68,9 +69,17 @@ Result<void> open_gpu(State& s, std::shared_ptr<platform::Window> window) {
     return {};
 }
 
-// 8. The audio engine on the default device (muted for the run without one).
-void open_audio(State& s, const Build& b) {
-    s.audio = ov::audio::imp::Audio(ov::audio::imp::Options{.asset_root = b.assets});
+// 8. The audio engine on the default device (muted for the run without one). The device is
+// opened on a thread of its own from the start (finding the sound system takes a tenth of a
+// second or more, the GPU's opening as long again); the engine joins the application here.
+std::future<ov::audio::imp::Audio> open_audio_device(const Build& b) {
+    return std::async(std::launch::async, [assets = b.assets] {
+        return ov::audio::imp::Audio(ov::audio::imp::Options{.asset_root = assets});
+    });
+}
+
+void open_audio(State& s, std::future<ov::audio::imp::Audio> device) {
+    s.audio = device.get();
     const settings::Settings& set = s.settings;
     s.audio.set_levels(set.master_vol, set.music_vol, set.sfx_vol, set.ambient_vol);
 }
@@ -231,9 +240,11 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
                       : std::nullopt,
                   asset_root(startup.executable)};
 
-    // 15, begun first: the model folders, which the start-up zone's load needs too. The crowd
-    // models' files are read on threads of their own while the steps below run; their renderers
-    // are built on this thread at step 15. Only a window has a GPU to draw them with.
+    // 8 and 15, begun first: the audio device opens on a thread of its own; the model folders,
+    // which the start-up zone's load needs too. The crowd models' files are read on threads of
+    // their own while the steps below run; their renderers are built on this thread at step 15.
+    // Only a window has a GPU to draw them with.
+    auto audio_device = open_audio_device(b);
     model_folders(s, b);
     std::optional<actor_stage::CrowdFiles> crowd;
     if (window) crowd = actor_stage::CrowdFiles::read(s.chars_dir, s.zone.asset_folders);
@@ -244,7 +255,7 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     if (window) {
         if (auto r = open_gpu(s, std::move(window)); !r) return fail(r.error());
     }
-    open_audio(s, b);
+    open_audio(s, std::move(audio_device));
     const glm::mat4 startup_view = place_at_start(s);
     if (auto r = build_renderers(s, startup_view); !r) return fail(r.error());
     load_actors(s, b, startup_view, std::move(crowd));

@@ -128,16 +128,22 @@ void State::interface_stage(frame::FrameContext& f) {
     if (!interface.renderer) return;
     ui::UiRenderer& r = *interface.renderer;
     r.begin(size.first, size.second, input.pointer);
-    draw_interface(r);  // the phase's screens, or the connecting overlay; in world the HUD to the radar
-    if (phase() == Phase::InWorld && !connecting_overlay_shown()) {
+    auto world_shown = [this] { return phase() == Phase::InWorld && !connecting_overlay_shown(); };
+    if (world_shown()) {
         if (interface.hidden) {
             // Hidden: no plates, no picking; a click made meanwhile is not kept for later.
             input.world_click = WorldClick{};
         } else {
-            world_layer(r, f);  // the world click picked, then the name plates
-            target_frame(r);    // a target picked this frame shows at once
-            window_stage(r);    // the open window (the map too), the bag, the container, the cursor item
+            // The world click picked, then the name plates, in a layer of their own: everything
+            // the HUD draws lies over them (the radar, the zone box, the chat box, the panels).
+            world_layer(r, f);
+            r.begin_layer();
         }
+    }
+    draw_interface(r);  // the phase's screens, or the connecting overlay; in world the HUD to the radar
+    if (world_shown() && !interface.hidden) {
+        target_frame(r);  // a target picked this frame shows at once
+        window_stage(r);  // the open window (the map too), the bag, the container, the cursor item
     }
     overlays(r);
     if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");

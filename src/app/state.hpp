@@ -209,7 +209,8 @@ struct State final : actions::Host {
     /// and the drowning damage reported to the server (app/quick_actions.cpp).
     void breath_meter(const frame::FrameContext& f, const frame::EnvironmentInputs& env);
     /// The in-world layer's view into the scene: the world click picked (applied when no window
-    /// is open), then the name plates. After the HUD's radar, before the target frame.
+    /// is open), then the name plates. Before the HUD, which lies over the plates, and the
+    /// target frame.
     void world_layer(ui::UiRenderer& ui, const frame::FrameContext& f);
 
     // ---- Game windows (app/window_stage.cpp, app/ui_action_table.cpp, app/overlays.cpp) ------

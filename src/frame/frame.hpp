@@ -11,8 +11,8 @@
 //   7. GPU stage            acquire (frame/gpu_stage.hpp): on failure the frame ends here, nothing
 //                           is drawn and no click is taken; then sky_pass, shadow_pass,
 //                           world_pass, post_processing, preview_pass
-//   8. interface            the phase's screens, or in world the HUD to the radar, the world
-//                           click and the name plates, the target frame and the open window;
+//   8. interface            the phase's screens, or in world the world click and the name
+//                           plates, the HUD over them, the target frame and the open window;
 //                           then the prompts and overlays; each result applied (app)
 //   9. submit and present   submit_and_present (frame/gpu_stage.hpp)
 //

@@ -70,7 +70,8 @@ WGPUBindGroupEntry buffer_at(std::uint32_t binding, WGPUBuffer buffer) {
 /// written whole without blending.
 gpu::RenderPipeline make_pipeline(WGPUDevice device, const char* label, WGPUBindGroupLayout group,
                                   WGPUShaderModule module, const char* fragment_entry, WGPUTextureFormat format,
-                                  std::span<const WGPUConstantEntry> constants = {}) {
+                                  std::span<const WGPUConstantEntry> constants = {},
+                                  const WGPUDepthStencilState* depth = nullptr) {
     WGPUPipelineLayoutDescriptor pld{};
     pld.label = gpu::sv(label);
     pld.bindGroupLayoutCount = 1;
@@ -97,13 +98,19 @@ gpu::RenderPipeline make_pipeline(WGPUDevice device, const char* label, WGPUBind
     pd.multisample.count = 1;
     pd.multisample.mask = 0xFFFFFFFFu;
     pd.fragment = &frag;
+    pd.depthStencil = depth;
     return gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
 }
 
+/// `depth`, when given, is the scene depth attached for testing only.
 void full_screen_pass(WGPUCommandEncoder encoder, const char* label, WGPUTextureView target, const WGPUColor& clear,
-                      WGPURenderPipeline pipeline, WGPUBindGroup group) {
+                      WGPURenderPipeline pipeline, WGPUBindGroup group, WGPUTextureView depth = nullptr) {
     const WGPURenderPassColorAttachment color = gpu::color_attachment(target, clear);
-    gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder, label, {&color, 1});
+    WGPURenderPassDepthStencilAttachment read_only{};
+    read_only.view = depth;
+    read_only.depthReadOnly = true;
+    read_only.stencilReadOnly = true;
+    gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder, label, {&color, 1}, depth ? &read_only : nullptr);
     wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline);
     wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, group, 0, nullptr);
     wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
@@ -189,8 +196,31 @@ SsaoUniform ssao_uniform(const glm::mat4& view_proj, const glm::vec3& camera, fl
     u.inv_view_proj = to_array(glm::inverse(view_proj));
     u.camera = {camera.x, camera.y, camera.z, 0.0f};
     u.params = {radius, intensity, kSsaoBias, 1.0f / static_cast<float>(sizes.sw)};
-    u.screen = {static_cast<float>(sizes.sw), static_cast<float>(sizes.sh), 0.0f, 0.0f};
+    u.screen = {static_cast<float>(sizes.sw), static_cast<float>(sizes.sh), occlusion_cut_depth(view_proj, camera),
+                0.0f};
     return u;
+}
+
+float occlusion_cut_depth(const glm::mat4& view_proj, const glm::vec3& camera) {
+    // The clip z and w rows (glm indexes column first).
+    const glm::dvec4 z{view_proj[0][2], view_proj[1][2], view_proj[2][2], view_proj[3][2]};
+    const glm::dvec4 w{view_proj[0][3], view_proj[1][3], view_proj[2][3], view_proj[3][3]};
+    const glm::dvec3 zg(z), wg(w);
+    const double wl = glm::length(wg);
+    if (!std::isfinite(wl) || !std::isfinite(glm::length(zg)) || !(wl > 0.0)) return 1.0f;
+    // z = k w + c everywhere when the z row's gradient is the w row's times k.
+    const double k = glm::dot(zg, wg) / (wl * wl);
+    if (glm::length(zg - k * wg) > 1e-6 * glm::length(zg)) return 1.0f;
+    const double c = z.w - k * w.w;
+    // w grows by the gradient's length per unit of distance at most, so a point whose w is that
+    // of the camera plus the cut distance times it is at least the cut distance away.
+    const double w_cut = glm::dot(wg, glm::dvec3(camera)) + w.w + static_cast<double>(kSsaoCutDistance) * wl;
+    // The depth k + c / w must grow with w.
+    if (!(w_cut > 0.0) || !(c < 0.0)) return 1.0f;
+    const double cut = k + c / w_cut;
+    if (!(cut > 0.0) || !(cut < 1.0)) return 1.0f;
+    // Rounded up: a pixel at the float below the cut is still shaded.
+    return std::nextafter(static_cast<float>(cut), 2.0f);
 }
 
 std::optional<WGPUColor> clear_for_bytes(WGPUTextureFormat format, const std::array<std::uint8_t, 4>& bytes) {
@@ -306,8 +336,10 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
     const WGPUBindGroupLayoutEntry comp[] = {texture_entry(0, WGPUTextureSampleType_Float), sampler_entry(1),
                                              texture_entry(2, WGPUTextureSampleType_Float), uniform_entry(3),
                                              texture_entry(4, WGPUTextureSampleType_Float)};
+    WGPUBindGroupLayoutEntry ssao_uniform_entry = uniform_entry(1);
+    ssao_uniform_entry.visibility |= WGPUShaderStage_Vertex;  // the triangle's depth
     const WGPUBindGroupLayoutEntry ssao[] = {texture_entry(0, WGPUTextureSampleType_UnfilterableFloat),
-                                             uniform_entry(1)};
+                                             ssao_uniform_entry};
     g.one_tex_layout = gpu::create_bind_group_layout(device, "postfx 1tex", one_tex);
     g.comp_layout = gpu::create_bind_group_layout(device, "postfx comp", comp);
     g.ssao_layout = gpu::create_bind_group_layout(device, "ssao bgl", ssao);
@@ -320,7 +352,12 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
                                       s.sw == p.width_ && s.sh == p.height_ ? 1.0 : 0.0};
     g.composite = make_pipeline(device, "postfx composite", g.comp_layout.get(), post_module.get(), "fs_composite",
                                 ctx.format, {&at_texels, 1});
-    g.ssao = make_pipeline(device, "ssao", g.ssao_layout.get(), ssao_module.get(), "fs", kOcclusionFormat);
+    // The occlusion shades only the pixels nearer than its triangle (see `occlusion_cut_depth`).
+    WGPUDepthStencilState nearer{};
+    nearer.format = render::kSceneDepthFormat;
+    nearer.depthWriteEnabled = WGPUOptionalBool_False;
+    nearer.depthCompare = WGPUCompareFunction_Greater;
+    g.ssao = make_pipeline(device, "ssao", g.ssao_layout.get(), ssao_module.get(), "fs", kOcclusionFormat, {}, &nearer);
 
     // Groups.
     WGPUSampler smp = g.sampler.get();
@@ -408,7 +445,8 @@ RunPlan PostFx::run(WGPUCommandEncoder encoder, WGPUTextureView output) const {
     const PostGpu& g = *gpu_;
     const RunPlan plan{ssao_enabled_, bloom_enabled_};
     if (plan.ssao)
-        full_screen_pass(encoder, "postfx pass", g.occlusion.view.get(), kWhite, g.ssao.get(), g.ssao_group.get());
+        full_screen_pass(encoder, "postfx pass", g.occlusion.view.get(), kWhite, g.ssao.get(), g.ssao_group.get(),
+                         g.depth.view.get());
     if (plan.bloom) {
         full_screen_pass(encoder, "postfx pass", g.bloom_a.view.get(), kOpaqueBlack, g.bright.get(),
                          g.scene_group.get());

@@ -35,6 +35,12 @@ inline constexpr float kMaxScale = 2.0f;
 inline constexpr float kScaleTolerance = 0.01f;
 /// The SSAO depth comparison bias (world units).
 inline constexpr float kSsaoBias = 0.025f;
+/// The occlusion fades out with the distance from the camera and is white from this distance on
+/// (world units; the occlusion shader's fade ends there too).
+inline constexpr float kSsaoFadeEnd = 85.0f;
+/// Pixels at least this far in front of the camera are left white by the occlusion pass without
+/// being shaded: past the fade's end with room for rounding.
+inline constexpr float kSsaoCutDistance = 90.0f;
 /// Format of the occlusion target.
 inline constexpr WGPUTextureFormat kOcclusionFormat = WGPUTextureFormat_R8Unorm;
 
@@ -84,7 +90,7 @@ struct SsaoUniform {
     std::array<float, 16> inv_view_proj{};  ///< column-major
     std::array<float, 4> camera{};          ///< x, y, z, 0
     std::array<float, 4> params{};          ///< radius, intensity, bias, 1 / sw
-    std::array<float, 4> screen{};          ///< sw, sh, 0, 0
+    std::array<float, 4> screen{};          ///< sw, sh, the cut depth, 0
 };
 static_assert(sizeof(SsaoUniform) == 176);
 static_assert(offsetof(SsaoUniform, camera) == 128 && offsetof(SsaoUniform, params) == 144 &&
@@ -92,7 +98,12 @@ static_assert(offsetof(SsaoUniform, camera) == 128 && offsetof(SsaoUniform, para
 
 /// The 48 bytes of one of the three post uniforms.
 PostUniform post_uniform(const Params& p, const Sizes& sizes, std::array<float, 2> direction, bool ssao);
-/// The occlusion uniform; the inverse is computed here.
+/// The depth from which on the occlusion is white whatever the samples find: that of the points
+/// `kSsaoCutDistance` in front of `camera` under `view_proj`, when the depth is one function of
+/// that distance that grows with it (a perspective projection seen from `camera`); else 1, the
+/// cleared depth of the sky.
+float occlusion_cut_depth(const glm::mat4& view_proj, const glm::vec3& camera);
+/// The occlusion uniform; the inverse and the cut depth (screen z) are computed here.
 SsaoUniform ssao_uniform(const glm::mat4& view_proj, const glm::vec3& camera, float radius, float intensity,
                          const Sizes& sizes);
 

@@ -21,8 +21,17 @@ constexpr std::array<char, A + B - 1> join(const char (&a)[A], const char (&b)[B
     return out;
 }
 
-// One triangle over the whole target; v grows downwards like the texture's rows.
-constexpr char kFullScreenVs[] = R"(
+template <std::size_t A, std::size_t B>
+constexpr std::array<char, A + B - 1> join(const std::array<char, A>& a, const char (&b)[B]) {
+    std::array<char, A + B - 1> out{};
+    for (std::size_t i = 0; i + 1 < A; ++i) out[i] = a[i];
+    for (std::size_t i = 0; i < B; ++i) out[A - 1 + i] = b[i];
+    return out;
+}
+
+// One triangle over the whole target at the depth `triangle_depth()`; v grows downwards like the
+// texture's rows.
+constexpr char kFullScreenTriangle[] = R"(
 struct VsOut {
     @builtin(position) clip: vec4<f32>,
     @location(0) uv: vec2<f32>,
@@ -33,11 +42,18 @@ fn vs(@builtin(vertex_index) i: u32) -> VsOut {
     var corners = array<vec2<f32>, 3>(vec2<f32>(-1.0, -1.0), vec2<f32>(3.0, -1.0), vec2<f32>(-1.0, 3.0));
     let p = corners[i];
     var out: VsOut;
-    out.clip = vec4<f32>(p, 0.0, 1.0);
+    out.clip = vec4<f32>(p, triangle_depth(), 1.0);
     out.uv = vec2<f32>((p.x + 1.0) * 0.5, 1.0 - (p.y + 1.0) * 0.5);
     return out;
 }
 )";
+
+constexpr auto kFullScreenVs = join(R"(
+fn triangle_depth() -> f32 {
+    return 0.0;
+}
+)",
+                                    kFullScreenTriangle);
 
 constexpr auto kPostShader = join(kFullScreenVs, R"(
 struct Post {
@@ -147,17 +163,27 @@ fn fs_composite(in: VsOut) -> @location(0) vec4<f32> {
 
 // The occlusion shader up to its kernel: one call of `tap` per kernel direction is appended,
 // with that direction's constants written in (see `ssao_shader_wgsl`).
-constexpr auto kSsaoHead = join(kFullScreenVs, R"(
+constexpr char kSsaoCam[] = R"(
 struct Cam {
     view_proj: mat4x4<f32>,
     inv_view_proj: mat4x4<f32>,
     pos: vec4<f32>,
     params: vec4<f32>,   // radius, intensity, bias, 1 / width
-    screen: vec4<f32>,   // width, height
+    screen: vec4<f32>,   // width, height, the depth from which on every pixel is white
 };
 
 @group(0) @binding(0) var depth_tex: texture_2d<f32>;
 @group(0) @binding(1) var<uniform> cam: Cam;
+
+// The triangle lies at the cut depth and the pass keeps only the pixels whose depth is nearer,
+// so the pixels that would come out white (sky, or too far for the kernel to count) are never
+// shaded and keep the target's white.
+fn triangle_depth() -> f32 {
+    return cam.screen.z;
+}
+)";
+
+constexpr auto kSsaoHead = join(join(kSsaoCam, kFullScreenTriangle), R"(
 
 fn depth_at(uv: vec2<f32>) -> f32 {
     let size = vec2<i32>(cam.screen.xy);

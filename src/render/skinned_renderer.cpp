@@ -138,7 +138,12 @@ struct SkinPipelines {
     gpu::Sampler sampler;
     gpu::ShaderModule shader, shadow_shader;
     gpu::PipelineLayout pipeline_layout, shadow_pipeline_layout, depth_pipeline_layout;
-    gpu::RenderPipeline opaque, transparent;
+    SkinTarget target;
+    /// The lit pipelines of renderers with ZVF shading, built when the first such renderer is
+    /// (only ZVF_SOURCE_SHADERS gives a renderer ZVF shading): compiling them takes most of the
+    /// time the shared pipelines take, which every start-up would otherwise spend for nothing.
+    /// Main thread only, like every GPU object here.
+    mutable gpu::RenderPipeline opaque, transparent;
     /// The same for renderers none of whose materials has ZVF shading: the shader's ZVF work is
     /// compiled out. A software rasteriser runs both sides of a branch for every vertex and
     /// pixel, so leaving it to the per-material flag would cost every actor the ZVF equations.
@@ -148,7 +153,28 @@ struct SkinPipelines {
 
     static Result<std::shared_ptr<const SkinPipelines>> create(const gpu::Context& ctx, const shadow::SunGpu& sun,
                                                                const SkinTarget& target);
+    /// Builds the ZVF pipelines unless they are already built.
+    Result<void> ensure_zvf(WGPUDevice device) const;
 };
+
+namespace {
+
+constexpr WGPUBlendState kReplace{{WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero},
+                                  {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
+constexpr WGPUBlendState kBlend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
+                                {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha}};
+
+}  // namespace
+
+Result<void> SkinPipelines::ensure_zvf(WGPUDevice device) const {
+    if (opaque && transparent) return {};
+    opaque = make_skin_pipeline(device, {"skin pipeline", pipeline_layout.get(), shader.get(), "vs_main", "fs_main",
+                                         &kReplace, true, 0, 0.0f, target});
+    transparent = make_skin_pipeline(device, {"skin transparent pipeline", pipeline_layout.get(), shader.get(),
+                                              "vs_main", "fs_main", &kBlend, false, 0, 0.0f, target});
+    if (!opaque || !transparent) return fail("skinned renderer: pipelines could not be created");
+    return {};
+}
 
 Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Context& ctx, const shadow::SunGpu& sun,
                                                                    const SkinTarget& target) {
@@ -177,21 +203,14 @@ Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Co
     const WGPUBindGroupLayout groups[4]{p->camera_layout.get(), p->material_layout.get(), p->skin_layout.get(),
                                         sun.sample_layout.get()};
     p->pipeline_layout = gpu::create_pipeline_layout(device, "skin pl", groups);
-    const WGPUBlendState replace{{WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero},
-                                 {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
-    const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
-                               {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha}};
-    p->opaque = make_skin_pipeline(device, {"skin pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main",
-                                            "fs_main", &replace, true, 0, 0.0f, target});
-    p->transparent = make_skin_pipeline(device, {"skin transparent pipeline", p->pipeline_layout.get(), p->shader.get(),
-                                                 "vs_main", "fs_main", &blend, false, 0, 0.0f, target});
+    p->target = target;
     const WGPUConstantEntry no_zvf{nullptr, gpu::sv("zvf_shading"), 0.0};
     p->plain_opaque = make_skin_pipeline(device, {"skin pipeline",
                                                   p->pipeline_layout.get(),
                                                   p->shader.get(),
                                                   "vs_main",
                                                   "fs_main",
-                                                  &replace,
+                                                  &kReplace,
                                                   true,
                                                   0,
                                                   0.0f,
@@ -202,7 +221,7 @@ Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Co
                                                        p->shader.get(),
                                                        "vs_main",
                                                        "fs_main",
-                                                       &blend,
+                                                       &kBlend,
                                                        false,
                                                        0,
                                                        0.0f,
@@ -235,7 +254,7 @@ Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Co
                                                   2,
                                                   2.0f,
                                                   {0, 1}});
-    if (!p->opaque || !p->transparent || !p->plain_opaque || !p->plain_transparent || !p->shadow || !p->shadow_depth)
+    if (!p->plain_opaque || !p->plain_transparent || !p->shadow || !p->shadow_depth)
         return fail("skinned renderer: pipelines could not be created");
     return std::shared_ptr<const SkinPipelines>(std::move(p));
 }
@@ -321,6 +340,8 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
         // The materials given ZVF maps and parameters (see material_bind_groups).
         if (setup.zvf_source_shaders && m.zvf) r.zvf_shading_ = true;
     }
+    if (r.zvf_shading_)
+        if (auto built = pl.ensure_zvf(device); !built) return fail(built.error());
 
     // 4. Joint palette.
     const auto palette = padded_palette(setup.pose);

@@ -84,8 +84,9 @@ int plate_pixels(const Screenshot& s) {
 }
 
 // Pixels of a name plate's own colour in a rectangle: an NPC's (1, 0.55, 0.45), encoded (255, 196,
-// 179), or a player's (0.55, 0.8, 1), encoded (196, 231, 255). The map's dots are a little darker
-// and do not count.
+// 179), a player's (0.55, 0.8, 1), encoded (196, 231, 255), or the target's (1, 0.86, 0.3),
+// encoded (255, 239, 149). The map's dots and the interface's gold are a little darker and do not
+// count.
 int plate_core_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
     auto near = [](int v, int want, int by) { return v >= want - by && v <= want + by; };
     int n = 0;
@@ -93,7 +94,8 @@ int plate_core_pixels(const Screenshot& s, int x0, int y0, int w, int h) {
         for (int x = x0; x < x0 + w; ++x) {
             const Rgb p = s.at(x, y);
             n += (p.r > 251 && near(p.g, 196, 5) && near(p.b, 179, 5)) ||
-                 (near(p.r, 196, 5) && near(p.g, 231, 4) && p.b > 251);
+                 (near(p.r, 196, 5) && near(p.g, 231, 4) && p.b > 251) ||
+                 (p.r > 251 && near(p.g, 239, 4) && near(p.b, 149, 5));
         }
     return n;
 }
@@ -228,15 +230,28 @@ TEST(DemoWorld, GameWindowsOpenCloseAndKeepThePointer) {
         std::this_thread::sleep_for(100ms);
     EXPECT_NE(distances().back(), before) << "the wheel over the world zooms";
 
-    // The map (M) lies over the people's name plates, and the wheel over it does not zoom.
+    // The HUD's panels lie over the people's name plates (the warden's stands at the radar's
+    // edge), the map (M) over them too, and the wheel over the map does not zoom.
     constexpr int kMapX = 640 - 220, kMapY = 360 - 235, kMapW = 440, kMapH = 470;
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
         return plate_core_pixels(s, kMapX, kMapY, kMapW, kMapH) > 20;
     })) << "plates where the map opens";
+    demo.keep("plates_under_hud.png");
+    struct Panel {
+        const char* name;
+        int x, y, w, h;
+    };
+    for (const Panel& p : {Panel{"radar", 1122, 92, 142, 142}, Panel{"zone box", 1036, 14, 230, 58},
+                           Panel{"chat box", 14, 468, 480, 170}, Panel{"player panel", 14, 14, 288, 130}})
+        EXPECT_EQ(plate_core_pixels(*demo.last, p.x, p.y, p.w, p.h), 0) << "a name plate over the " << p.name;
     demo.key(XK_m);
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return window_at(s, kMapX, kMapY, kMapW); })) << "M";
     demo.keep("map_over_plates.png");
     EXPECT_EQ(plate_core_pixels(*demo.last, kMapX, kMapY, kMapW, kMapH), 0) << "no name plate over the map";
+    EXPECT_GT(plate_core_pixels(*demo.last, 0, 150, kMapX, 300) +
+                  plate_core_pixels(*demo.last, kMapX + kMapW, 150, 1280 - kMapX - kMapW, 300),
+              20)
+        << "the plates beside the map are still drawn";
     const std::string zoomed = distances().back();
     for (int i = 0; i < 5; ++i) demo.click(640, 360, Button5);
     ASSERT_TRUE(two_more_lines());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <optional>
 
 #include "app/state.hpp"
 #include "frame/frame.hpp"
@@ -19,6 +20,7 @@
 #include "support/temp_dir.hpp"
 #include "support/ui_probe.hpp"
 #include "ui/ui.hpp"
+#include "ui/window_codes.hpp"
 #include "world/gltf.hpp"
 
 namespace {
@@ -124,10 +126,10 @@ TEST_F(WorldClick, HiddenInterfaceNeitherPicksNorDrawsPlates) {
     EXPECT_EQ(s.session.player.target, std::optional<std::uint16_t>(7));
 }
 
-// The in-world layer in its order: the HUD, the world click picked and the name plates, the
-// target frame, then the open window. A target picked in a frame has its frame in that frame, and
-// an open window lies over every name plate.
-TEST_F(WorldClick, PlatesComeBeforeTheTargetFrameAndTheOpenWindow) {
+// The in-world layer in its order: the world click picked and the name plates, the HUD over
+// them, the target frame, then the open window. A target picked in a frame has its frame in that
+// frame, and no name plate paints over a panel of the HUD, the target frame or the open window.
+TEST_F(WorldClick, PlatesLieUnderTheHudTheTargetFrameAndTheOpenWindow) {
     ui::UiRenderer& ui = *s.interface.renderer;
     click(guard(), app::ClickKind::Left);
     EXPECT_TRUE(test::has_panel(ui, 640 - 142, 34, 284, 64)) << "the frame of the target picked this frame";
@@ -143,15 +145,30 @@ TEST_F(WorldClick, PlatesComeBeforeTheTargetFrameAndTheOpenWindow) {
         for (std::size_t k = first; k < ui.layers.size(); ++k) n += count(ui.layers[k].fg_verts);
         return n;
     };
-    for (const std::uint8_t open : {std::uint8_t{0}, std::uint8_t{9}}) {
-        s.interface.open_window = open;
+    // The layer whose shapes hold a quad covering exactly a panel's rectangle (its body).
+    auto layer_of = [&](float x, float y, float w, float h) -> std::optional<std::size_t> {
+        for (std::size_t k = 0; k < ui.layers.size(); ++k)
+            if (test::quad_at(ui, ui.layers[k].base_verts, x, y, w, h)) return k;
+        if (test::quad_at(ui, ui.base_verts, x, y, w, h)) return ui.layers.size();
+        return std::nullopt;
+    };
+    struct Piece {
+        const char* name;
+        std::uint8_t open_window;
+        float x, y, w, h;
+    };
+    const Piece pieces[] = {
+        {"player panel", 0, 14, 14, 288, 130}, {"zone box", 0, 1036, 14, 230, 58},
+        {"radar", 0, 1122, 92, 142, 142},      {"chat box", 0, 14, 468, 480, 170},
+        {"target frame", 0, 498, 34, 284, 64}, {"map", window_code::kMap, 420, 125, 440, 470},
+    };
+    for (const Piece& p : pieces) {
+        s.interface.open_window = p.open_window;
         s.interface_stage(f);
-        ASSERT_GT(plate_vertices(0), 0) << "window " << int(open) << ": the guard's plate is drawn";
-        if (open == 0) continue;
-        const auto map = std::find_if(ui.windows.begin(), ui.windows.end(),
-                                      [](const ui::WindowRect& r) { return r.w == 440 && r.h == 470; });
-        ASSERT_NE(map, ui.windows.end()) << "the map window";
-        EXPECT_EQ(plate_vertices(map->layer), 0) << "no name plate over the map";
+        ASSERT_GT(plate_vertices(0), 0) << p.name << ": the guard's plate is drawn";
+        const auto layer = layer_of(p.x, p.y, p.w, p.h);
+        ASSERT_TRUE(layer) << p.name << " drawn";
+        EXPECT_EQ(plate_vertices(*layer), 0) << "no name plate over the " << p.name;
     }
 }
 

@@ -63,8 +63,47 @@ TEST(PostFxUniforms, PostAndOcclusionUniformsHoldTheirFieldsInOrder) {
     const glm::mat4 id = vp * glm::make_mat4(g + 16);
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(id[c][r], c == r ? 1.0f : 0.0f, 1e-4f);
-    const float tail[12] = {3, 4, 5, 0, 7.0f, 0.85f, 0.025f, 1.0f / 1280, 1280, 720, 0, 0};
+    const float tail[12] = {3, 4, 5, 0, 7.0f, 0.85f, 0.025f, 1.0f / 1280, 1280, 720, occlusion_cut_depth(vp, {3, 4, 5}),
+                            0};
     for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(g[32 + i], tail[i]) << "float " << 32 + i;
+}
+
+// The occlusion pass shades only the pixels nearer than the cut depth: every point at least that
+// deep must be past the fade's end, wherever it lies in the view, and a projection the cut cannot
+// be worked out for leaves only the sky unshaded.
+TEST(PostFxUniforms, OcclusionCutDepthLeavesOnlyPixelsPastTheFadeUnshaded) {
+    const glm::vec3 eye(30, 12, -40), centre(0, 0, 0);
+    const glm::mat4 view = glm::lookAtRH(eye, centre, glm::vec3(0, 1, 0));
+    const glm::mat4 vp = glm::perspectiveRH_ZO(glm::radians(55.0f), 16.0f / 9.0f, 0.5f, 5000.0f) * view;
+    const float cut = occlusion_cut_depth(vp, eye);
+    ASSERT_GT(cut, 0.0f);
+    ASSERT_LT(cut, 1.0f);
+    auto depth_of = [&](const glm::vec3& p) {
+        const glm::vec4 c = vp * glm::vec4(p, 1.0f);
+        return c.z / c.w;
+    };
+    const glm::vec3 forward = glm::normalize(centre - eye);
+    EXPECT_NEAR(depth_of(eye + forward * kSsaoCutDistance), cut, 1e-6f);
+    // Points at the fade's end, straight ahead and towards the corners of the view: all nearer.
+    const glm::mat4 inv = glm::inverse(vp);
+    for (const glm::vec2 ndc : {glm::vec2(0, 0), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(1, -1)}) {
+        const glm::vec4 far = inv * glm::vec4(ndc, 0.999f, 1.0f);
+        const glm::vec3 dir = glm::normalize(glm::vec3(far) / far.w - eye);
+        EXPECT_LT(depth_of(eye + dir * kSsaoFadeEnd), cut) << ndc.x << "," << ndc.y;
+    }
+
+    const struct {
+        const char* what;
+        glm::mat4 view_proj;
+        glm::vec3 camera;
+    } unusable[] = {
+        {"identity", glm::mat4(1.0f), eye},
+        {"orthographic", glm::orthoRH_ZO(-50.0f, 50.0f, -50.0f, 50.0f, 0.5f, 500.0f) * view, eye},
+        {"depth falling with distance", glm::perspectiveRH_ZO(1.0f, 1.0f, 5000.0f, 0.5f) * view, eye},
+        {"camera far behind the projection's centre", vp, eye - forward * 1.0e6f},
+        {"not a number", glm::mat4(NAN), eye},
+    };
+    for (const auto& u : unusable) EXPECT_EQ(occlusion_cut_depth(u.view_proj, u.camera), 1.0f) << u.what;
 }
 
 // The scene target's 16-bit floats: 11 significant bits rounded to nearest (ties to even), fixed
