@@ -152,22 +152,27 @@ struct BodySink {
 };
 
 // Collects the body, refusing anything past the limit: a body sent in chunks carries no
-// length for curl's own size check to refuse up front.
+// length for curl's own size check to refuse up front. The room is taken once, for the
+// declared length or else the whole limit (address space, touched only as the body arrives):
+// growing a 64 MB body step by step copied it some twenty times.
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& sink = *static_cast<BodySink*>(user);
     const std::size_t len = size * count;
     if (!sink.reserved) {
         sink.reserved = true;
         curl_off_t declared = -1;
-        if (curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0 &&
-            static_cast<std::uint64_t>(declared) <= sink.limit)
-            sink.body->reserve(static_cast<std::size_t>(declared));
+        const bool known = curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+                           declared > 0 && static_cast<std::uint64_t>(declared) <= sink.limit;
+        sink.body->reserve(known ? static_cast<std::size_t>(declared)
+                                 : static_cast<std::size_t>(std::min(sink.limit, kMaxExecutableSize)));
     }
     if (len > sink.limit - sink.body->size()) {
         sink.exceeded = true;
         return 0;  // anything but `len` aborts the transfer
     }
-    sink.body->insert(sink.body->end(), data, data + len);
+    const std::size_t at = sink.body->size();
+    sink.body->resize(at + len);
+    std::memcpy(sink.body->data() + at, data, len);
     return len;
 }
 

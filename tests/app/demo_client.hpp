@@ -31,8 +31,9 @@ namespace ov::test::x {
 using namespace std::chrono_literals;
 
 // Real processes and a real X server: these waits are wall-clock time-outs, not pacing, generous
-// enough for a sanitized client on two busy cores.
-inline constexpr auto kStartTimeout = std::chrono::seconds(180);
+// enough for a sanitized client on two busy cores: eight of them sharing the two took over 180 s
+// to reach the world.
+inline constexpr auto kStartTimeout = std::chrono::seconds(420);
 inline constexpr auto kExitTimeout = std::chrono::seconds(60);
 
 // The build tree: from the environment CTest sets, else three levels above this test program

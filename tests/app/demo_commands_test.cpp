@@ -25,10 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test::x;
 
-// Real processes and a real X server: these waits are wall-clock time-outs, not pacing.
-constexpr auto kStartTimeout = 90s;
-constexpr auto kStepTimeout = 30s;
-constexpr auto kExitTimeout = 20s;
+// Real processes and a real X server: these waits are wall-clock time-outs, not pacing; a step
+// of a client already in the world, on two busy cores. Starting and ending take the shared
+// kStartTimeout and kExitTimeout.
+constexpr auto kStepTimeout = 120s;
 
 template <class Done>
 bool wait_for(Done done, std::chrono::seconds timeout) {
