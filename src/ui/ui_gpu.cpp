@@ -180,8 +180,7 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::create(const gpu::Context& gpu, 
     pd.multisample.count = 1;
     pd.multisample.mask = 0xFFFFFFFFu;
     pd.fragment = &frag;
-    g.pipeline = gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
-    if (!g.pipeline) return fail("ui pipeline");
+    g.pipeline = gpu::create_render_pipeline(gpu, pd);
     return ui;
 }
 
