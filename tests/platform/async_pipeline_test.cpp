@@ -51,9 +51,9 @@ struct Triangle {
 
 // Draws with `pipeline` over a blue clear and reads the picture back.
 Result<std::vector<std::uint8_t>> draw(const Context& gpu, WGPURenderPipeline pipeline) {
-    const Texture2D target = create_texture_2d(
-        gpu.device(), {"target", kSide, kSide, WGPUTextureFormat_RGBA8Unorm,
-                       WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
+    const Texture2D target =
+        create_texture_2d(gpu.device(), {"target", kSide, kSide, WGPUTextureFormat_RGBA8Unorm,
+                                         WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
     CommandEncoder encoder = create_encoder(gpu.device(), "draw");
     const WGPURenderPassColorAttachment color = color_attachment(target.view.get(), WGPUColor{0, 0, 1, 1});
     RenderPassEncoder pass = begin_render_pass(encoder.get(), "draw", {&color, 1});
