@@ -6,10 +6,13 @@
 //    both, as the settings default);
 //  - one pass at a time (with the renderer-state stage): the shadow pass, the world pass, the
 //    composite alone, occlusion with the composite, bloom and grading with the composite.
-// Every benchmark reports `x_floor`, its mean frame time over the floor's.
+// Every benchmark reports `x_floor`, its mean frame time over the floor's, and `cpu_ms`, the
+// processor time of one frame over all the process's threads (the software driver's included),
+// which other work on a busy machine moves less than the wall clock.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -114,17 +117,25 @@ double& floor_seconds() {
     return s;
 }
 
-// Runs the benchmark's loop; the mean wall-clock seconds of one frame.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs the benchmark's loop; the mean wall-clock seconds of one frame. Sets `cpu_ms`.
 template <class F>
 double timed(benchmark::State& state, F&& frame_once) {
+    const double cpu = process_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     std::int64_t n = 0;
     for (auto _ : state) {
         frame_once();
         ++n;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-           static_cast<double>(std::max<std::int64_t>(n, 1));
+    const double frames = static_cast<double>(std::max<std::int64_t>(n, 1));
+    state.counters["cpu_ms"] = (process_cpu_seconds() - cpu) * 1e3 / frames;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
 enum Pass : unsigned { kShadow = 1, kWorld = 2, kPost = 4 };

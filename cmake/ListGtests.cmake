@@ -5,7 +5,7 @@
 #   sanitized executable costs far more than most of its cases, so this is the quick way to run
 #   every case.
 # MODE case: one ctest test per case ("Suite.Case"), for suites of long cases that should run in
-#   parallel.
+#   parallel and start first.
 # A listing that fails (the executable crashes while starting) becomes one failing test, so the
 # fault shows in the test run rather than disappearing.
 cmake_minimum_required(VERSION 3.25)
@@ -44,7 +44,10 @@ foreach(name IN LISTS names)
   string(APPEND text "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
                      " ENVIRONMENT [==[OV_BINARY_DIR=${BINARY_DIR}]==])\n")
   if(MODE STREQUAL "case")
-    string(APPEND text "set_tests_properties([=[${name}]=] PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
+    # Cases of these suites run the real client for half a minute or more each: with no timings
+    # from an earlier run (a clean clone), a cost makes ctest start them before the quick suites
+    # instead of leaving them all for the end of the run.
+    string(APPEND text "set_tests_properties([=[${name}]=] PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] COST 30)\n")
   endif()
 endforeach()
 file(WRITE ${OUT} "${text}")

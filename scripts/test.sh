@@ -7,6 +7,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
+# The real-client tests spend much of their time waiting on the client, its servers and their
+# timers: two tests more than there are cores keep the cores busy.
+test_jobs=$((jobs + 2))
 
 # CPU seconds (user + system) used so far by the finished children of this shell: fields 16
 # and 17 of its /proc stat line, in clock ticks ($$ names this shell even in a subshell).
@@ -65,7 +68,7 @@ for kind in release asan; do
   phase_end
   slowest_steps "$kind"
   phase_begin "$kind tests"
-  if ! ctest --test-dir "$here/build/$kind" --output-on-failure -j "$jobs" "$@"; then
+  if ! ctest --test-dir "$here/build/$kind" --output-on-failure -j "$test_jobs" "$@"; then
     status=1
   fi
   phase_end

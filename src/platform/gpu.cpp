@@ -1,6 +1,9 @@
 #include "platform/gpu.hpp"
 
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/gpu_log.hpp"
 
@@ -95,9 +98,27 @@ void on_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringVi
         gpu_log().error("gpu device lost: reason={} {}", static_cast<int>(reason), to_string(message));
 }
 
+// The software rasteriser shades vertices on its queue thread into buffers of some 30 to 70 KB
+// that it allocates and frees again around a hundred times a frame for a crowd of 100 actors.
+// Freed, they leave more than the C library's default 128 KB at the top of that thread's heap,
+// which the library then hands back to the system, so each one faulted its pages in afresh:
+// some 2,500 page faults and 20 ms a frame. The heaps keep up to 64 MB free for reuse instead,
+// and blocks of up to 32 MB come from them (the most the library's own adaptive rule allows).
+void keep_freed_memory_for_reuse() {
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
 }  // namespace
 
 Result<Instance> create_instance() {
+    keep_freed_memory_for_reuse();
     WGPUInstanceDescriptor desc{};
     desc.capabilities.timedWaitAnyEnable = 1;
     desc.capabilities.timedWaitAnyMaxCount = kTimedWaitMaxCount;
