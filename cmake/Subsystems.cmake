@@ -13,12 +13,12 @@ function(ov_subsystem name)
   target_link_libraries(ov_${name} PUBLIC ov_options ${ARG_LINKS})
 endfunction()
 
-# ov_test_suite(<name> [PER_CASE] [LINKS targets...])
+# ov_test_suite(<name> [PER_CASE] [PICTURES] [LINKS targets...])
 # One GoogleTest executable ov_tests_<name> from every .cpp in the calling folder. Once it is
 # linked, its cases are listed into ctest: one test per suite, or with PER_CASE one per case
 # (cmake/ListGtests.cmake says why).
 function(ov_test_suite name)
-  cmake_parse_arguments(ARG "PER_CASE" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE;PICTURES" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -28,9 +28,14 @@ function(ov_test_suite name)
   target_link_libraries(${target} PRIVATE ov_options ov_test_support ${ARG_LINKS}
                         GTest::gmock GTest::gtest_main)
   # A test's own code runs once per case: optimising it fully buys little but compile time. The
-  # libraries under test keep their build type's optimisation. (The sanitizer build keeps -O1 for
-  # the tests too: at -O0 the frame pictures came out different in a few dozen pixels.)
+  # libraries under test keep their build type's optimisation. In the sanitizer build the tests'
+  # own code is not optimised at all, which halves its compile time; a suite that compares drawn
+  # pictures with kept references (PICTURES) keeps -O1 there: built at -O0, the frame pictures
+  # came out different in a few dozen pixels.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  if(NOT ARG_PICTURES)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Asan>:-O0>)
+  endif()
   set(mode suite)
   if(ARG_PER_CASE)
     set(mode case)
