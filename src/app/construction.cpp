@@ -93,8 +93,9 @@ glm::mat4 place_at_start(State& s) {
     return zone_overview(s.zone.terrain, s.size);
 }
 
-// 12, 13. The sun with its shadow map and the preview's sun, the start-up zone's world renderer,
-// the scene targets with post-processing and the blob shadows.
+// 12, 13. The sun with its shadow map and the preview's sun, the start-up zone's world renderer
+// (built once the first frame has been presented: the front door shows no world), the scene
+// targets with post-processing and the blob shadows.
 Result<void> build_renderers(State& s, const glm::mat4& view) {
     if (!s.gpu) return {};
     auto renderers = frame::Renderers::create(*s.gpu, s.size.first, s.size.second, s.settings.render_scale / 100.0f,
@@ -136,11 +137,16 @@ void load_actors(State& s, const Build& b, const glm::mat4& view, std::optional<
     s.adopt_player_clips();
 }
 
-// 17. The interface renderer with the icon sheets.
-Result<void> build_interface(State& s, const Build& b) {
+// 17. The interface renderer with the icon sheets. Its font atlases are drawn on a thread of their
+// own from the start (they take a tenth of the renderers' time and need no GPU).
+std::future<Result<ui::InterfaceAtlases>> draw_font_atlases() {
+    return std::async(std::launch::async, [] { return ui::build_interface_atlases(); });
+}
+
+Result<void> build_interface(State& s, const Build& b, std::future<Result<ui::InterfaceAtlases>> atlases) {
     if (!s.gpu) return {};
     const auto icons = b.env().raw("ICONS_DIR");
-    auto ui = ui::UiRenderer::create(*s.gpu, icons ? std::string(*icons) : text_of(b.assets));
+    auto ui = ui::UiRenderer::create(*s.gpu, icons ? std::string(*icons) : text_of(b.assets), atlases.get());
     if (!ui) return fail(ui.error());
     s.interface.renderer = std::move(*ui);
     if (s.renderers && s.renderers->preview_target)
@@ -242,14 +248,19 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
                       : std::nullopt,
                   asset_root(startup.executable)};
 
-    // 8 and 15, begun first: the audio device opens on a thread of its own; the model folders,
-    // which the start-up zone's load needs too. The crowd models' files are read on threads of
-    // their own while the steps below run; their renderers are built on this thread at step 15.
-    // Only a window has a GPU to draw them with.
+    // 8, 15 and 17, begun first: the audio device opens on a thread of its own; the model folders,
+    // which the start-up zone's load needs too. The crowd models' files are read and the
+    // interface's font atlases drawn on threads of their own while the steps below run; the
+    // crowd's renderers are built on this thread at step 15, the interface's at step 17. Only a
+    // window has a GPU to draw them with.
     auto audio_device = open_audio_device(b);
     model_folders(s, b);
     std::optional<actor_stage::CrowdFiles> crowd;
-    if (window) crowd = actor_stage::CrowdFiles::read(s.chars_dir, s.zone.asset_folders);
+    std::future<Result<ui::InterfaceAtlases>> font_atlases;
+    if (window) {
+        crowd = actor_stage::CrowdFiles::read(s.chars_dir, s.zone.asset_folders);
+        font_atlases = draw_font_atlases();
+    }
 
     if (auto r = load_startup_zone(s, b); !r) return fail(r.error());
     // The settings come before the surface: its present mode and samples are theirs.
@@ -261,7 +272,7 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     const glm::mat4 startup_view = place_at_start(s);
     if (auto r = build_renderers(s, startup_view); !r) return fail(r.error());
     load_actors(s, b, startup_view, std::move(crowd));
-    if (auto r = build_interface(s, b); !r) return fail(r.error());
+    if (auto r = build_interface(s, b, std::move(font_atlases)); !r) return fail(r.error());
     load_game_data(s, b);
     login_settings(s, b);
     start_clocks(s);

@@ -76,6 +76,8 @@ std::optional<gpu::SurfaceError> State::render() {
     breath_meter(f, env_inputs);
     std::vector<frame::ActorView> actor_views;
     const frame::SceneInputs scene = scene_inputs(actor_views);
+    // The start-up zone's renderer waits for the first picture, unless this frame draws the world.
+    if (renderers && gpu && f.in_world) renderers->build_start_zone(*gpu);
     frame::update_renderer_state(f, scene, renderers.get(), gpu ? gpu->queue() : nullptr);
     if (f.in_world && scene.player)  // the carried light, logged while the reference override holds
         environment.reference_trace.trace(environment.reference.has_value(), scene.player->light_type,
@@ -121,6 +123,7 @@ std::optional<gpu::SurfaceError> State::render() {
                          front_door.preview_rotate, player_clip});
     interface_stage(f);
     frame::submit_and_present(*gpu, f, g);
+    renderers->build_start_zone(*gpu);
     return std::nullopt;
 }
 

@@ -14,7 +14,9 @@
 //   8. interface            the phase's screens, or in world the world click and the name
 //                           plates, the HUD over them, the target frame and the open window;
 //                           then the prompts and overlays; each result applied (app)
-//   9. submit and present   submit_and_present (frame/gpu_stage.hpp)
+//   9. submit and present   submit_and_present (frame/gpu_stage.hpp); then the start-up zone's
+//                           renderer when it still waits (Renderers::build_start_zone: after the
+//                           first picture, or before stage 4 of a frame that shows the world)
 //
 // Stages 1-6 run whether or not the image can then be acquired, so the simulation, the camera
 // and every pose advance on every frame. What one stage hands to the next lives in the

@@ -1,5 +1,7 @@
 #include "frame/renderers.hpp"
 
+#include <utility>
+
 #include "common/log.hpp"
 #include "platform/gpu_context.hpp"
 #include "world/zone_mesh.hpp"
@@ -13,21 +15,27 @@ Result<Renderers> Renderers::create(const gpu::Context& gpu, std::uint32_t width
     if (!sun) return fail(sun.error());
     auto preview_sun = shadow::Sun::disabled(gpu);
     if (!preview_sun) return fail(preview_sun.error());
-    std::optional<render::WorldRenderer> zone;
-    if (start.mesh) {
-        // A zone that cannot be drawn still lets the client start: the world stays empty.
-        auto built = render::WorldRenderer::create(gpu, *start.mesh, start.texture_dir, view_proj, *sun);
-        if (built)
-            zone = std::move(*built);
-        else
-            log::get("ov_client::render").error("zone renderer: {}", built.error());
-    }
     auto post = post::PostFx::create(gpu, width, height, render_scale);
     if (!post) return fail(post.error());
     auto blobs = shadow::BlobShadows::create(gpu, view_proj);
     if (!blobs) return fail(blobs.error());
-    return Renderers{
-        std::move(*sun), std::move(*preview_sun), std::move(*post), std::move(*blobs), std::move(zone), {}, {}, {}};
+    Renderers r{std::move(*sun), std::move(*preview_sun), std::move(*post), std::move(*blobs), {}, {}, {}, {}};
+    if (start.mesh) {
+        r.start_zone = start;
+        r.start_view = view_proj;
+    }
+    return r;
+}
+
+void Renderers::build_start_zone(const gpu::Context& gpu) {
+    if (!start_zone) return;
+    const StartZone start = *std::exchange(start_zone, std::nullopt);
+    // A zone that cannot be drawn still lets the client run: the world stays empty.
+    auto built = render::WorldRenderer::create(gpu, *start.mesh, start.texture_dir, start_view, sun);
+    if (built)
+        zone = std::move(*built);
+    else
+        log::get("ov_client::render").error("zone renderer: {}", built.error());
 }
 
 void Renderers::load_actors(const gpu::Context& gpu, const std::optional<std::string>& player_file,
@@ -52,6 +60,7 @@ Result<void> Renderers::load_zone(const gpu::Context& gpu, const zone::ZoneMesh&
                                   const std::filesystem::path& texture_dir, const glm::mat4& view_proj) {
     // The old zone's GPU objects go before the new ones are made; the crowd's models and
     // renderers may come from the old zone's own folder, so they are loaded again on demand.
+    start_zone.reset();
     zone.reset();
     doors.reset();
     objects.reset();

@@ -55,16 +55,25 @@ struct Renderers {
     actor_stage::ActorStage crowd;                               ///< every other actor
     bool zvf_source_shaders = false;                             ///< ZVF_SOURCE_SHADERS is exactly "1"
 
-    /// In this order: the sun (2048 x 2048 shadow map), the preview's sun, the start-up zone's
-    /// renderer (a failure is logged and leaves the world empty), post-processing for the window
-    /// at `render_scale` (0.5..2), and the blob shadows; all seen through `view_proj` until the
-    /// first frame.
+    /// The start-up zone's terrain, waiting for `build_start_zone`, and the view it is built with.
+    std::optional<StartZone> start_zone;
+    glm::mat4 start_view{1.0f};
+
+    /// In this order: the sun (2048 x 2048 shadow map), the preview's sun, post-processing for the
+    /// window at `render_scale` (0.5..2), and the blob shadows; all seen through `view_proj` until
+    /// the first frame. The start-up zone's renderer waits in `start_zone`.
     static Result<Renderers> create(const gpu::Context& gpu, std::uint32_t width, std::uint32_t height,
                                     float render_scale, const glm::mat4& view_proj, const StartZone& start = {});
 
+    /// Builds the start-up zone's renderer when it still waits (a failure is logged and leaves the
+    /// world empty). It is the largest of the start-up renderers and the front door draws no
+    /// world, so the frame builds it once the first picture has been presented, or before
+    /// drawing when that frame already shows the world.
+    void build_start_zone(const gpu::Context& gpu);
+
     /// A new zone: its terrain renderer from `mesh`, textures resolved against `texture_dir`; the
-    /// last zone's renderers, doors and objects included, are dropped first, and the crowd's
-    /// caches emptied. On failure the zone has no renderer and the error says why.
+    /// last zone's renderers, doors and objects included (and a start-up zone still waiting), are
+    /// dropped first, and the crowd's caches emptied. On failure the zone has no renderer and the error says why.
     Result<void> load_zone(const gpu::Context& gpu, const zone::ZoneMesh& mesh,
                            const std::filesystem::path& texture_dir, const glm::mat4& view_proj);
 

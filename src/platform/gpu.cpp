@@ -181,4 +181,104 @@ Result<DeviceBundle> request_device(WGPUInstance instance, const AdapterChoice& 
     return bundle;
 }
 
+namespace {
+
+void ignore_scope(WGPUPopErrorScopeStatus, WGPUErrorType, WGPUStringView, void*, void*) {}
+
+// The library's error object for a pipeline, made from a descriptor it refuses (a shader without
+// the entry point named) inside an error scope of its own: a pass that sets it fails its command
+// buffer like one that sets any pipeline the library refused, where a null pipeline would crash.
+RenderPipeline refused_pipeline(WGPUInstance instance, WGPUDevice device) {
+    wgpuDevicePushErrorScope(device, WGPUErrorFilter_Validation);
+    WGPUShaderSourceWGSL wgsl{};
+    wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
+    wgsl.code = sv("");
+    WGPUShaderModuleDescriptor md{};
+    md.nextInChain = &wgsl.chain;
+    md.label = sv("refused pipeline");
+    const ShaderModule empty(wgpuDeviceCreateShaderModule(device, &md));
+    WGPURenderPipelineDescriptor pd{};
+    pd.label = sv("refused pipeline");
+    pd.vertex.module = empty.get();
+    pd.vertex.entryPoint = sv("refused");
+    pd.primitive.topology = WGPUPrimitiveTopology_TriangleList;
+    pd.multisample.count = 1;
+    pd.multisample.mask = 0xFFFFFFFFu;
+    RenderPipeline p(wgpuDeviceCreateRenderPipeline(device, &pd));
+    WGPUPopErrorScopeCallbackInfo pop{};
+    pop.mode = WGPUCallbackMode_WaitAnyOnly;
+    pop.callback = ignore_scope;
+    (void)wait(instance, wgpuDevicePopErrorScope(device, pop));
+    return p;
+}
+
+}  // namespace
+
+// The library's worker runs the compilation; its callback runs on this thread, inside the wait.
+struct AsyncRenderPipeline::Request {
+    WGPUInstance instance = nullptr;
+    WGPUDevice device = nullptr;
+    WGPUFuture future{};
+    std::string label;
+    WGPUCreatePipelineAsyncStatus status = WGPUCreatePipelineAsyncStatus_InternalError;
+    WGPURenderPipeline handle = nullptr;
+    std::string message;
+
+    static void on_reply(WGPUCreatePipelineAsyncStatus status, WGPURenderPipeline handle, WGPUStringView message,
+                         void* u1, void*) {
+        auto* r = static_cast<Request*>(u1);
+        r->status = status;
+        r->handle = handle;
+        r->message = to_string(message);
+    }
+};
+
+AsyncRenderPipeline::AsyncRenderPipeline() = default;
+AsyncRenderPipeline::AsyncRenderPipeline(AsyncRenderPipeline&&) noexcept = default;
+AsyncRenderPipeline::~AsyncRenderPipeline() { (void)get(); }
+
+AsyncRenderPipeline& AsyncRenderPipeline::operator=(AsyncRenderPipeline&& o) noexcept {
+    if (this != &o) {
+        (void)get();
+        request_ = std::move(o.request_);
+        pipeline_ = std::move(o.pipeline_);
+    }
+    return *this;
+}
+
+AsyncRenderPipeline::AsyncRenderPipeline(WGPUInstance instance, WGPUDevice device,
+                                         const WGPURenderPipelineDescriptor& descriptor)
+    : request_(std::make_unique<Request>()) {
+    Request& r = *request_;
+    r.instance = instance;
+    r.device = device;
+    r.label = to_string(descriptor.label);
+    WGPUCreateRenderPipelineAsyncCallbackInfo cb{};
+    cb.mode = WGPUCallbackMode_WaitAnyOnly;
+    cb.callback = Request::on_reply;
+    cb.userdata1 = &r;
+    r.future = wgpuDeviceCreateRenderPipelineAsync(device, &descriptor, cb);
+}
+
+WGPURenderPipeline AsyncRenderPipeline::get() const {
+    if (!request_) return pipeline_.get();
+    Request& r = *request_;
+    if (!wait(r.instance, r.future)) {
+        // The callback has not run and still may: its reply must stay where it points.
+        gpu_log().error("render pipeline \"{}\": the wait for its compilation failed", r.label);
+        (void)request_.release();
+        return nullptr;
+    }
+    pipeline_.adopt(r.handle);
+    if (r.status != WGPUCreatePipelineAsyncStatus_Success || !pipeline_) {
+        const WGPUErrorType type = r.status == WGPUCreatePipelineAsyncStatus_ValidationError ? WGPUErrorType_Validation
+                                                                                             : WGPUErrorType_Internal;
+        const std::string text = "render pipeline \"" + r.label + "\": " + r.message;
+        wgpuDeviceInjectError(r.device, type, sv(text.c_str()));
+        pipeline_ = refused_pipeline(r.instance, r.device);
+    }
+    request_.reset();
+    return pipeline_.get();
+}
+
 }  // namespace ov::gpu

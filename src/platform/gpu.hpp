@@ -79,6 +79,33 @@ inline std::string to_string(WGPUStringView v) {
     return v.length == WGPU_STRLEN ? std::string(v.data) : std::string(v.data, v.length);
 }
 
+/// A render pipeline that the library compiles on worker threads of its own while the caller goes
+/// on: the request returns at once, and the first `get` waits for the compilation when it has
+/// not finished yet. The descriptor is checked at the request, as for a pipeline made at once. A
+/// pipeline the library could not make is reported through the device's error report (or the
+/// error scope open at that `get`), and `get` gives the library's error object in its place: a
+/// pass that sets it fails its command buffer, as with a pipeline refused at once. Dropping a
+/// request still compiling waits for it.
+class AsyncRenderPipeline {
+public:
+    AsyncRenderPipeline();
+    /// Asks the library for the pipeline of `descriptor` (which need not outlive the call).
+    AsyncRenderPipeline(WGPUInstance instance, WGPUDevice device, const WGPURenderPipelineDescriptor& descriptor);
+    AsyncRenderPipeline(AsyncRenderPipeline&&) noexcept;
+    AsyncRenderPipeline& operator=(AsyncRenderPipeline&&) noexcept;
+    ~AsyncRenderPipeline();
+
+    /// The pipeline, once compiled (waiting for it the first time); null when none was asked for.
+    WGPURenderPipeline get() const;
+    /// Whether a pipeline was asked for.
+    explicit operator bool() const { return request_ || pipeline_; }
+
+private:
+    struct Request;
+    mutable std::unique_ptr<Request> request_;  ///< until the first `get`
+    mutable RenderPipeline pipeline_;
+};
+
 /// An instance with timed waits enabled, so that asynchronous requests can be awaited.
 Result<Instance> create_instance();
 

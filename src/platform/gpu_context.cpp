@@ -269,6 +269,10 @@ ShaderModule create_shader_module(WGPUDevice device, const char* label, std::str
     return ShaderModule(wgpuDeviceCreateShaderModule(device, &d));
 }
 
+AsyncRenderPipeline create_render_pipeline(const Context& ctx, const WGPURenderPipelineDescriptor& descriptor) {
+    return AsyncRenderPipeline(ctx.instance.get(), ctx.device(), descriptor);
+}
+
 CommandEncoder create_encoder(WGPUDevice device, const char* label) {
     WGPUCommandEncoderDescriptor d{};
     d.label = sv(label);

@@ -164,6 +164,10 @@ WGPUBindGroupEntry whole_buffer_entry(std::uint32_t binding, WGPUBuffer buffer);
 /// A shader module from WGSL text; compilation errors arrive through the device's error report.
 ShaderModule create_shader_module(WGPUDevice device, const char* label, std::string_view wgsl);
 
+/// Starts compiling a render pipeline on the library's worker threads; the first draw with it
+/// waits for it when it is not ready yet (see `AsyncRenderPipeline`).
+AsyncRenderPipeline create_render_pipeline(const Context& ctx, const WGPURenderPipelineDescriptor& descriptor);
+
 /// A command encoder with a label ("frame" for the frame's one encoder).
 CommandEncoder create_encoder(WGPUDevice device, const char* label);
 

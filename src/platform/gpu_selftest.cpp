@@ -75,6 +75,19 @@ void on_device(WGPURequestDeviceStatus status, WGPUDevice device, WGPUStringView
     s->seen.sentinel = u2 == kSentinel;
     s->device = device;
 }
+struct PipelineSeen {
+    CallbackSeen seen;
+    WGPURenderPipeline pipeline = nullptr;
+};
+void on_pipeline(WGPUCreatePipelineAsyncStatus status, WGPURenderPipeline pipeline, WGPUStringView message, void* u1,
+                 void* u2) {
+    auto* s = static_cast<PipelineSeen*>(u1);
+    s->seen.called = true;
+    s->seen.status = status;
+    s->seen.message = to_string(message);
+    s->seen.sentinel = u2 == kSentinel;
+    s->pipeline = pipeline;
+}
 struct AdapterSeen {
     CallbackSeen seen;
     WGPUAdapter adapter = nullptr;
@@ -195,9 +208,31 @@ void render_checks(Checker& c, WGPUInstance instance, WGPUDevice device, WGPUQue
     rp.colorAttachments = &ca;
     rp.depthStencilAttachment = &da;
 
+    // The same pipeline compiled on the library's worker threads, and one naming an entry point
+    // the shader lacks: the status, the pipeline, the message and the user data in their places.
+    auto compile = [&](PipelineSeen& seen) {
+        WGPUCreateRenderPipelineAsyncCallbackInfo cb{};
+        cb.mode = WGPUCallbackMode_WaitAnyOnly;
+        cb.callback = on_pipeline;
+        cb.userdata1 = &seen;
+        cb.userdata2 = kSentinel;
+        return wait(instance, wgpuDeviceCreateRenderPipelineAsync(device, &pd, cb)) && seen.seen.called;
+    };
+    PipelineSeen compiled;
+    c.check(compile(compiled) && compiled.seen.sentinel &&
+                compiled.seen.status == WGPUCreatePipelineAsyncStatus_Success && compiled.pipeline,
+            "asynchronous render pipeline compiles");
+    RenderPipeline async_pipeline(compiled.pipeline);
+    frag.entryPoint = sv("missing");
+    PipelineSeen refused;
+    c.check(compile(refused) && refused.seen.sentinel &&
+                refused.seen.status == WGPUCreatePipelineAsyncStatus_ValidationError && !refused.pipeline &&
+                refused.seen.message.find("missing") != std::string::npos,
+            "asynchronous render pipeline reports a missing entry point");
+
     CommandEncoder enc(wgpuDeviceCreateCommandEncoder(device, nullptr));
     RenderPassEncoder pass(wgpuCommandEncoderBeginRenderPass(enc.get(), &rp));
-    wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline.get());
+    wgpuRenderPassEncoderSetPipeline(pass.get(), async_pipeline ? async_pipeline.get() : pipeline.get());
     wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
     wgpuRenderPassEncoderEnd(pass.get());
     pass.reset();

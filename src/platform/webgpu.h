@@ -398,6 +398,14 @@ typedef enum WGPUPopErrorScopeStatus {
     OV_WGPU_FORCE32(WGPUPopErrorScopeStatus)
 } WGPUPopErrorScopeStatus;
 
+typedef enum WGPUCreatePipelineAsyncStatus {
+    WGPUCreatePipelineAsyncStatus_Success = 1,
+    WGPUCreatePipelineAsyncStatus_CallbackCancelled = 2,
+    WGPUCreatePipelineAsyncStatus_ValidationError = 3,
+    WGPUCreatePipelineAsyncStatus_InternalError = 4,
+    OV_WGPU_FORCE32(WGPUCreatePipelineAsyncStatus)
+} WGPUCreatePipelineAsyncStatus;
+
 /* 0 is not a valid mode: a request made with it is cancelled. */
 typedef enum WGPUCallbackMode {
     WGPUCallbackMode_WaitAnyOnly = 1,
@@ -528,6 +536,8 @@ typedef void (*WGPUQueueWorkDoneCallback)(WGPUQueueWorkDoneStatus status, WGPUSt
                                           void* userdata2);
 typedef void (*WGPUPopErrorScopeCallback)(WGPUPopErrorScopeStatus status, WGPUErrorType type, WGPUStringView message,
                                           void* userdata1, void* userdata2);
+typedef void (*WGPUCreateRenderPipelineAsyncCallback)(WGPUCreatePipelineAsyncStatus status, WGPURenderPipeline pipeline,
+                                                      WGPUStringView message, void* userdata1, void* userdata2);
 
 /* Every callback info below has one layout (40 bytes); only the callback type differs. Passed by value. */
 #define OV_WGPU_CALLBACK_INFO(Name, Callback) \
@@ -545,6 +555,7 @@ OV_WGPU_CALLBACK_INFO(WGPUDeviceLostCallbackInfo, WGPUDeviceLostCallback);
 OV_WGPU_CALLBACK_INFO(WGPUBufferMapCallbackInfo, WGPUBufferMapCallback);
 OV_WGPU_CALLBACK_INFO(WGPUQueueWorkDoneCallbackInfo, WGPUQueueWorkDoneCallback);
 OV_WGPU_CALLBACK_INFO(WGPUPopErrorScopeCallbackInfo, WGPUPopErrorScopeCallback);
+OV_WGPU_CALLBACK_INFO(WGPUCreateRenderPipelineAsyncCallbackInfo, WGPUCreateRenderPipelineAsyncCallback);
 #undef OV_WGPU_CALLBACK_INFO
 
 /* The one callback info without a mode: it is called synchronously inside the failing call. */
@@ -1039,6 +1050,9 @@ WGPUBindGroupLayout wgpuDeviceCreateBindGroupLayout(WGPUDevice device, const WGP
 WGPUBindGroup wgpuDeviceCreateBindGroup(WGPUDevice device, const WGPUBindGroupDescriptor* descriptor);
 WGPUPipelineLayout wgpuDeviceCreatePipelineLayout(WGPUDevice device, const WGPUPipelineLayoutDescriptor* descriptor);
 WGPURenderPipeline wgpuDeviceCreateRenderPipeline(WGPUDevice device, const WGPURenderPipelineDescriptor* descriptor);
+WGPUFuture wgpuDeviceCreateRenderPipelineAsync(WGPUDevice device, const WGPURenderPipelineDescriptor* descriptor,
+                                               WGPUCreateRenderPipelineAsyncCallbackInfo callbackInfo);
+void wgpuDeviceInjectError(WGPUDevice device, WGPUErrorType type, WGPUStringView message);
 WGPUCommandEncoder wgpuDeviceCreateCommandEncoder(WGPUDevice device, const WGPUCommandEncoderDescriptor* descriptor);
 void wgpuDevicePushErrorScope(WGPUDevice device, WGPUErrorFilter filter);
 WGPUFuture wgpuDevicePopErrorScope(WGPUDevice device, WGPUPopErrorScopeCallbackInfo callbackInfo);

@@ -127,6 +127,7 @@ OV_CALLBACK_INFO(WGPUDeviceLostCallbackInfo);
 OV_CALLBACK_INFO(WGPUBufferMapCallbackInfo);
 OV_CALLBACK_INFO(WGPUQueueWorkDoneCallbackInfo);
 OV_CALLBACK_INFO(WGPUPopErrorScopeCallbackInfo);
+OV_CALLBACK_INFO(WGPUCreateRenderPipelineAsyncCallbackInfo);
 
 OV_SIZE(WGPUDeviceDescriptor, 144);
 OV_AT(WGPUDeviceDescriptor, nextInChain, 0);

@@ -68,15 +68,15 @@ WGPUBindGroupEntry buffer_at(std::uint32_t binding, WGPUBuffer buffer) {
 
 /// A full-screen pipeline: vertex "vs" without buffers, no depth, one sample, one target
 /// written whole without blending.
-gpu::RenderPipeline make_pipeline(WGPUDevice device, const char* label, WGPUBindGroupLayout group,
-                                  WGPUShaderModule module, const char* fragment_entry, WGPUTextureFormat format,
-                                  std::span<const WGPUConstantEntry> constants = {},
-                                  const WGPUDepthStencilState* depth = nullptr) {
+gpu::AsyncRenderPipeline make_pipeline(const gpu::Context& ctx, const char* label, WGPUBindGroupLayout group,
+                                       WGPUShaderModule module, const char* fragment_entry, WGPUTextureFormat format,
+                                       std::span<const WGPUConstantEntry> constants = {},
+                                       const WGPUDepthStencilState* depth = nullptr) {
     WGPUPipelineLayoutDescriptor pld{};
     pld.label = gpu::sv(label);
     pld.bindGroupLayoutCount = 1;
     pld.bindGroupLayouts = &group;
-    gpu::PipelineLayout layout(wgpuDeviceCreatePipelineLayout(device, &pld));
+    gpu::PipelineLayout layout(wgpuDeviceCreatePipelineLayout(ctx.device(), &pld));
 
     WGPUColorTargetState target{};
     target.format = format;
@@ -99,7 +99,7 @@ gpu::RenderPipeline make_pipeline(WGPUDevice device, const char* label, WGPUBind
     pd.multisample.mask = 0xFFFFFFFFu;
     pd.fragment = &frag;
     pd.depthStencil = depth;
-    return gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
+    return gpu::create_render_pipeline(ctx, pd);
 }
 
 /// `depth`, when given, is the scene depth attached for testing only.
@@ -142,10 +142,10 @@ struct PostGpu {
     gpu::BindGroupLayout one_tex_layout;
     gpu::BindGroupLayout comp_layout;
     gpu::BindGroupLayout ssao_layout;
-    gpu::RenderPipeline bright;
-    gpu::RenderPipeline blur;
-    gpu::RenderPipeline composite;
-    gpu::RenderPipeline ssao;
+    gpu::AsyncRenderPipeline bright;
+    gpu::AsyncRenderPipeline blur;
+    gpu::AsyncRenderPipeline composite;
+    gpu::AsyncRenderPipeline ssao;
     gpu::BindGroup comp_group;
     gpu::BindGroup ssao_group;
     gpu::BindGroup scene_group;    ///< scene colour, "postfx uniform": the bright pass
@@ -346,18 +346,18 @@ Result<PostFx> PostFx::create(const gpu::Context& ctx, std::uint32_t width, std:
 
     gpu::ShaderModule post_module = gpu::create_shader_module(device, "postfx", postfx_shader_wgsl());
     gpu::ShaderModule ssao_module = gpu::create_shader_module(device, "ssao", ssao_shader_wgsl());
-    g.bright = make_pipeline(device, "postfx bright", g.one_tex_layout.get(), post_module.get(), "fs_bright", scene);
-    g.blur = make_pipeline(device, "postfx blur", g.one_tex_layout.get(), post_module.get(), "fs_blur", scene);
+    g.bright = make_pipeline(ctx, "postfx bright", g.one_tex_layout.get(), post_module.get(), "fs_bright", scene);
+    g.blur = make_pipeline(ctx, "postfx blur", g.one_tex_layout.get(), post_module.get(), "fs_blur", scene);
     const WGPUConstantEntry at_texels{nullptr, gpu::sv("ao_at_texels"),
                                       s.sw == p.width_ && s.sh == p.height_ ? 1.0 : 0.0};
-    g.composite = make_pipeline(device, "postfx composite", g.comp_layout.get(), post_module.get(), "fs_composite",
+    g.composite = make_pipeline(ctx, "postfx composite", g.comp_layout.get(), post_module.get(), "fs_composite",
                                 ctx.format, {&at_texels, 1});
     // The occlusion shades only the pixels nearer than its triangle (see `occlusion_cut_depth`).
     WGPUDepthStencilState nearer{};
     nearer.format = render::kSceneDepthFormat;
     nearer.depthWriteEnabled = WGPUOptionalBool_False;
     nearer.depthCompare = WGPUCompareFunction_Greater;
-    g.ssao = make_pipeline(device, "ssao", g.ssao_layout.get(), ssao_module.get(), "fs", kOcclusionFormat, {}, &nearer);
+    g.ssao = make_pipeline(ctx, "ssao", g.ssao_layout.get(), ssao_module.get(), "fs", kOcclusionFormat, {}, &nearer);
 
     // Groups.
     WGPUSampler smp = g.sampler.get();

@@ -79,7 +79,7 @@ struct BlobGpu {
     gpu::BindGroup camera_group;
     gpu::Buffer quad;
     gpu::Buffer instances;
-    gpu::RenderPipeline pipeline;
+    gpu::AsyncRenderPipeline pipeline;
 };
 
 Blob blob_at(float x, float y, float z, float size) { return placed(x, y + 0.15f, z, size, {0, 0, 0, 0}); }
@@ -165,7 +165,7 @@ Result<BlobShadows> BlobShadows::create(const gpu::Context& ctx, const glm::mat4
     pd.multisample.count = ctx.sample_count;
     pd.multisample.mask = 0xFFFFFFFFu;
     pd.fragment = &frag;
-    g.pipeline = gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
+    g.pipeline = gpu::create_render_pipeline(ctx, pd);
 
     if (!g.camera || !g.camera_group || !g.quad || !g.instances || !g.pipeline)
         return fail("blob shadows: GPU objects could not be created");

@@ -63,7 +63,7 @@ struct SkinPipelineSpec {
     std::span<const WGPUConstantEntry> constants = {};  ///< the shader's overrides, both stages
 };
 
-gpu::RenderPipeline make_skin_pipeline(WGPUDevice device, const SkinPipelineSpec& s) {
+gpu::AsyncRenderPipeline make_skin_pipeline(const gpu::Context& ctx, const SkinPipelineSpec& s) {
     const VertexLayouts vertices;
     WGPUColorTargetState color{};
     color.format = static_cast<WGPUTextureFormat>(s.target.format);
@@ -100,7 +100,7 @@ gpu::RenderPipeline make_skin_pipeline(WGPUDevice device, const SkinPipelineSpec
     pd.multisample.count = s.blend ? s.target.sample_count : 1;
     pd.multisample.mask = 0xFFFFFFFFu;
     pd.fragment = s.fragment_entry ? &frag : nullptr;
-    return gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
+    return gpu::create_render_pipeline(ctx, pd);
 }
 
 /// One draw per sub-mesh, its index range kept inside the index list.
@@ -143,18 +143,18 @@ struct SkinPipelines {
     /// (only ZVF_SOURCE_SHADERS gives a renderer ZVF shading): compiling them takes most of the
     /// time the shared pipelines take, which every start-up would otherwise spend for nothing.
     /// Main thread only, like every GPU object here.
-    mutable gpu::RenderPipeline opaque, transparent;
+    mutable gpu::AsyncRenderPipeline opaque, transparent;
     /// The same for renderers none of whose materials has ZVF shading: the shader's ZVF work is
     /// compiled out. A software rasteriser runs both sides of a branch for every vertex and
     /// pixel, so leaving it to the per-material flag would cost every actor the ZVF equations.
-    gpu::RenderPipeline plain_opaque, plain_transparent;
-    gpu::RenderPipeline shadow;        ///< casters whose shadow shader may discard
-    gpu::RenderPipeline shadow_depth;  ///< every other caster: no fragment stage
+    gpu::AsyncRenderPipeline plain_opaque, plain_transparent;
+    gpu::AsyncRenderPipeline shadow;        ///< casters whose shadow shader may discard
+    gpu::AsyncRenderPipeline shadow_depth;  ///< every other caster: no fragment stage
 
     static Result<std::shared_ptr<const SkinPipelines>> create(const gpu::Context& ctx, const shadow::SunGpu& sun,
                                                                const SkinTarget& target);
     /// Builds the ZVF pipelines unless they are already built.
-    Result<void> ensure_zvf(WGPUDevice device) const;
+    void ensure_zvf(const gpu::Context& ctx) const;
 };
 
 namespace {
@@ -166,14 +166,12 @@ constexpr WGPUBlendState kBlend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlph
 
 }  // namespace
 
-Result<void> SkinPipelines::ensure_zvf(WGPUDevice device) const {
-    if (opaque && transparent) return {};
-    opaque = make_skin_pipeline(device, {"skin pipeline", pipeline_layout.get(), shader.get(), "vs_main", "fs_main",
-                                         &kReplace, true, 0, 0.0f, target});
-    transparent = make_skin_pipeline(device, {"skin transparent pipeline", pipeline_layout.get(), shader.get(),
-                                              "vs_main", "fs_main", &kBlend, false, 0, 0.0f, target});
-    if (!opaque || !transparent) return fail("skinned renderer: pipelines could not be created");
-    return {};
+void SkinPipelines::ensure_zvf(const gpu::Context& ctx) const {
+    if (opaque && transparent) return;
+    opaque = make_skin_pipeline(ctx, {"skin pipeline", pipeline_layout.get(), shader.get(), "vs_main", "fs_main",
+                                      &kReplace, true, 0, 0.0f, target});
+    transparent = make_skin_pipeline(ctx, {"skin transparent pipeline", pipeline_layout.get(), shader.get(), "vs_main",
+                                           "fs_main", &kBlend, false, 0, 0.0f, target});
 }
 
 Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Context& ctx, const shadow::SunGpu& sun,
@@ -205,57 +203,55 @@ Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Co
     p->pipeline_layout = gpu::create_pipeline_layout(device, "skin pl", groups);
     p->target = target;
     const WGPUConstantEntry no_zvf{nullptr, gpu::sv("zvf_shading"), 0.0};
-    p->plain_opaque = make_skin_pipeline(device, {"skin pipeline",
-                                                  p->pipeline_layout.get(),
-                                                  p->shader.get(),
-                                                  "vs_main",
-                                                  "fs_main",
-                                                  &kReplace,
-                                                  true,
-                                                  0,
-                                                  0.0f,
-                                                  target,
-                                                  {&no_zvf, 1}});
-    p->plain_transparent = make_skin_pipeline(device, {"skin transparent pipeline",
-                                                       p->pipeline_layout.get(),
-                                                       p->shader.get(),
-                                                       "vs_main",
-                                                       "fs_main",
-                                                       &kBlend,
-                                                       false,
-                                                       0,
-                                                       0.0f,
-                                                       target,
-                                                       {&no_zvf, 1}});
+    p->plain_opaque = make_skin_pipeline(ctx, {"skin pipeline",
+                                               p->pipeline_layout.get(),
+                                               p->shader.get(),
+                                               "vs_main",
+                                               "fs_main",
+                                               &kReplace,
+                                               true,
+                                               0,
+                                               0.0f,
+                                               target,
+                                               {&no_zvf, 1}});
+    p->plain_transparent = make_skin_pipeline(ctx, {"skin transparent pipeline",
+                                                    p->pipeline_layout.get(),
+                                                    p->shader.get(),
+                                                    "vs_main",
+                                                    "fs_main",
+                                                    &kBlend,
+                                                    false,
+                                                    0,
+                                                    0.0f,
+                                                    target,
+                                                    {&no_zvf, 1}});
 
     // 9. The sun shadow pipelines: textured for casters that may discard, depth-only for the rest.
     p->shadow_shader = gpu::create_shader_module(device, "skin shadow shader", skin_shadow_shader_wgsl());
     const WGPUBindGroupLayout shadow_groups[3]{sun.light_layout.get(), p->skin_layout.get(), p->material_layout.get()};
     p->shadow_pipeline_layout = gpu::create_pipeline_layout(device, "skin shadow pl", shadow_groups);
-    p->shadow = make_skin_pipeline(device, {"skin shadow pipeline",
-                                            p->shadow_pipeline_layout.get(),
-                                            p->shadow_shader.get(),
-                                            "vs",
-                                            "fs",
-                                            nullptr,
-                                            true,
-                                            2,
-                                            2.0f,
-                                            {0, 1}});
+    p->shadow = make_skin_pipeline(ctx, {"skin shadow pipeline",
+                                         p->shadow_pipeline_layout.get(),
+                                         p->shadow_shader.get(),
+                                         "vs",
+                                         "fs",
+                                         nullptr,
+                                         true,
+                                         2,
+                                         2.0f,
+                                         {0, 1}});
     const WGPUBindGroupLayout depth_groups[2]{sun.light_layout.get(), p->skin_layout.get()};
     p->depth_pipeline_layout = gpu::create_pipeline_layout(device, "skin shadow depth pl", depth_groups);
-    p->shadow_depth = make_skin_pipeline(device, {"skin shadow depth pipeline",
-                                                  p->depth_pipeline_layout.get(),
-                                                  p->shadow_shader.get(),
-                                                  "vs",
-                                                  nullptr,
-                                                  nullptr,
-                                                  true,
-                                                  2,
-                                                  2.0f,
-                                                  {0, 1}});
-    if (!p->plain_opaque || !p->plain_transparent || !p->shadow || !p->shadow_depth)
-        return fail("skinned renderer: pipelines could not be created");
+    p->shadow_depth = make_skin_pipeline(ctx, {"skin shadow depth pipeline",
+                                               p->depth_pipeline_layout.get(),
+                                               p->shadow_shader.get(),
+                                               "vs",
+                                               nullptr,
+                                               nullptr,
+                                               true,
+                                               2,
+                                               2.0f,
+                                               {0, 1}});
     return std::shared_ptr<const SkinPipelines>(std::move(p));
 }
 
@@ -340,8 +336,7 @@ Result<SkinnedRenderer> SkinnedRenderer::create(const gpu::Context& ctx, const s
         // The materials given ZVF maps and parameters (see material_bind_groups).
         if (setup.zvf_source_shaders && m.zvf) r.zvf_shading_ = true;
     }
-    if (r.zvf_shading_)
-        if (auto built = pl.ensure_zvf(device); !built) return fail(built.error());
+    if (r.zvf_shading_) pl.ensure_zvf(ctx);
 
     // 4. Joint palette.
     const auto palette = padded_palette(setup.pose);

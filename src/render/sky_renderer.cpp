@@ -124,7 +124,7 @@ Result<Rgba> read_image(const fs::path& path, std::uint64_t max_bytes, const zvf
 // ---- DomeRenderer ---------------------------------------------------------------------------
 
 struct DomeGpu {
-    gpu::RenderPipeline pipeline;
+    gpu::AsyncRenderPipeline pipeline;
     gpu::Buffer camera;
     gpu::BindGroupLayout layout;
     gpu::BindGroup group;
@@ -205,7 +205,7 @@ Result<DomeRenderer> DomeRenderer::with_mesh(const gpu::Context& ctx, std::uint3
     pd.multisample.count = std::max<std::uint32_t>(sample_count, 1);
     pd.multisample.mask = 0xFFFFFFFFu;
     pd.fragment = &frag;
-    g.pipeline = gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
+    g.pipeline = gpu::create_render_pipeline(ctx, pd);
 
     if (!g.camera || !g.group || !g.vertices || !g.indices || !g.pipeline)
         return fail("sky dome: GPU objects could not be created");
@@ -253,7 +253,7 @@ struct SkyTarget {
 struct CompositeGpu {
     gpu::BindGroupLayout layout;
     gpu::Sampler sampler;
-    gpu::RenderPipeline pipeline;
+    gpu::AsyncRenderPipeline pipeline;
     std::optional<SkyTarget> target;
 };
 
@@ -306,7 +306,7 @@ Result<Composite> Composite::create(const gpu::Context& ctx, std::uint32_t scene
     pd.multisample.count = std::max<std::uint32_t>(sample_count, 1);
     pd.multisample.mask = 0xFFFFFFFFu;
     pd.fragment = &frag;
-    g.pipeline = gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
+    g.pipeline = gpu::create_render_pipeline(ctx, pd);
 
     if (!g.layout || !g.sampler || !g.pipeline) return fail("sky composite: GPU objects could not be created");
     return c;

@@ -163,8 +163,8 @@ struct StarGpu {
     gpu::Buffer indices;
     gpu::Buffer point_vertices;
     gpu::Buffer sprite_vertices;
-    gpu::RenderPipeline point_pipeline;
-    gpu::RenderPipeline sprite_pipeline;
+    gpu::AsyncRenderPipeline point_pipeline;
+    gpu::AsyncRenderPipeline sprite_pipeline;
 };
 
 Result<StarRenderer> StarRenderer::create(const gpu::Context& ctx, std::span<const std::uint8_t> atlas,
@@ -282,7 +282,7 @@ Result<StarRenderer> StarRenderer::create(const gpu::Context& ctx, std::span<con
         pd.multisample.count = 1;
         pd.multisample.mask = 0xFFFFFFFFu;
         pd.fragment = &frag;
-        return gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
+        return gpu::create_render_pipeline(ctx, pd);
     };
     g.point_pipeline = pipeline(WGPUPrimitiveTopology_PointList, "point");
     g.sprite_pipeline = pipeline(WGPUPrimitiveTopology_TriangleList, "sprite");

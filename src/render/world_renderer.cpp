@@ -39,7 +39,7 @@ struct WorldPipelineSpec {
     std::uint32_t sample_count;
 };
 
-gpu::RenderPipeline make_world_pipeline(WGPUDevice device, const WorldPipelineSpec& s) {
+gpu::AsyncRenderPipeline make_world_pipeline(const gpu::Context& ctx, const WorldPipelineSpec& s) {
     const VertexLayout vertices;
     WGPUColorTargetState target{};
     target.format = kSceneColorFormat;
@@ -72,7 +72,7 @@ gpu::RenderPipeline make_world_pipeline(WGPUDevice device, const WorldPipelineSp
     pd.multisample.count = s.sample_count;
     pd.multisample.mask = 0xFFFFFFFFu;
     pd.fragment = s.fragment_entry ? &frag : nullptr;
-    return gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
+    return gpu::create_render_pipeline(ctx, pd);
 }
 
 }  // namespace
@@ -85,9 +85,9 @@ struct WorldPipelines {
     gpu::Sampler sampler;
     gpu::ShaderModule shader, shadow_shader;
     gpu::PipelineLayout pipeline_layout, shadow_pipeline_layout, depth_pipeline_layout;
-    gpu::RenderPipeline opaque, transparent;
-    gpu::RenderPipeline shadow;        ///< casters whose alpha test may discard
-    gpu::RenderPipeline shadow_depth;  ///< every other caster: no fragment stage
+    gpu::AsyncRenderPipeline opaque, transparent;
+    gpu::AsyncRenderPipeline shadow;        ///< casters whose alpha test may discard
+    gpu::AsyncRenderPipeline shadow_depth;  ///< every other caster: no fragment stage
 
     static Result<std::shared_ptr<const WorldPipelines>> create(const gpu::Context& ctx, const shadow::SunGpu& sun);
 };
@@ -131,23 +131,20 @@ Result<std::shared_ptr<const WorldPipelines>> WorldPipelines::create(const gpu::
                                  {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_Zero}};
     const WGPUBlendState blend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlpha, WGPUBlendFactor_OneMinusSrcAlpha},
                                {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha}};
-    p->opaque = make_world_pipeline(device, {"world opaque pipeline", p->pipeline_layout.get(), p->shader.get(),
-                                             "vs_main", "fs_main", &replace, true, 0, 0.0f, ctx.sample_count});
-    p->transparent =
-        make_world_pipeline(device, {"world transparent pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main",
-                                     "fs_main", &blend, false, 0, 0.0f, ctx.sample_count});
+    p->opaque = make_world_pipeline(ctx, {"world opaque pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main",
+                                          "fs_main", &replace, true, 0, 0.0f, ctx.sample_count});
+    p->transparent = make_world_pipeline(ctx, {"world transparent pipeline", p->pipeline_layout.get(), p->shader.get(),
+                                               "vs_main", "fs_main", &blend, false, 0, 0.0f, ctx.sample_count});
 
     p->shadow_shader = gpu::create_shader_module(device, "world shadow shader", world_shadow_shader_wgsl());
     const WGPUBindGroupLayout shadow_groups[2]{sun.light_layout.get(), p->material_layout.get()};
     p->shadow_pipeline_layout = gpu::create_pipeline_layout(device, "world shadow pl", shadow_groups);
-    p->shadow = make_world_pipeline(device, {"world shadow pipeline", p->shadow_pipeline_layout.get(),
-                                             p->shadow_shader.get(), "vs", "fs", nullptr, true, 2, 2.0f, 1});
+    p->shadow = make_world_pipeline(ctx, {"world shadow pipeline", p->shadow_pipeline_layout.get(),
+                                          p->shadow_shader.get(), "vs", "fs", nullptr, true, 2, 2.0f, 1});
     const WGPUBindGroupLayout depth_groups[1]{sun.light_layout.get()};
     p->depth_pipeline_layout = gpu::create_pipeline_layout(device, "world shadow depth pl", depth_groups);
-    p->shadow_depth = make_world_pipeline(device, {"world shadow depth pipeline", p->depth_pipeline_layout.get(),
-                                                   p->shadow_shader.get(), "vs", nullptr, nullptr, true, 2, 2.0f, 1});
-    if (!p->opaque || !p->transparent || !p->shadow || !p->shadow_depth)
-        return fail("world renderer: pipelines could not be created");
+    p->shadow_depth = make_world_pipeline(ctx, {"world shadow depth pipeline", p->depth_pipeline_layout.get(),
+                                                p->shadow_shader.get(), "vs", nullptr, nullptr, true, 2, 2.0f, 1});
     return std::shared_ptr<const WorldPipelines>(std::move(p));
 }
 

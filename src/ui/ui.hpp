@@ -97,6 +97,9 @@ public:
     /// named textures of the icons directory (none when it is empty). Fails with "font" when a
     /// stored face cannot be parsed.
     static Result<std::unique_ptr<UiRenderer>> create(const gpu::Context& gpu, const std::string& icons_dir);
+    /// The same with atlases built beforehand (`build_interface_atlases`, on another thread).
+    static Result<std::unique_ptr<UiRenderer>> create(const gpu::Context& gpu, const std::string& icons_dir,
+                                                      Result<InterfaceAtlases> atlases);
     /// The drawing half only: atlases and glyph tables, no GPU objects; `flush` records nothing.
     static Result<std::unique_ptr<UiRenderer>> create_cpu_only();
 

@@ -98,8 +98,12 @@ UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() = default;
 
 Result<std::unique_ptr<UiRenderer>> UiRenderer::create(const gpu::Context& gpu, const std::string& icons_dir) {
+    return create(gpu, icons_dir, build_interface_atlases());
+}
+
+Result<std::unique_ptr<UiRenderer>> UiRenderer::create(const gpu::Context& gpu, const std::string& icons_dir,
+                                                       Result<InterfaceAtlases> atlases) {
     WGPUDevice device = gpu.device();
-    auto atlases = build_interface_atlases();
     if (!atlases) return fail(atlases.error());
     std::unique_ptr<UiRenderer> ui(new UiRenderer());
     auto& r = *ui;
@@ -180,8 +184,7 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::create(const gpu::Context& gpu, 
     pd.multisample.count = 1;
     pd.multisample.mask = 0xFFFFFFFFu;
     pd.fragment = &frag;
-    g.pipeline = gpu::RenderPipeline(wgpuDeviceCreateRenderPipeline(device, &pd));
-    if (!g.pipeline) return fail("ui pipeline");
+    g.pipeline = gpu::create_render_pipeline(gpu, pd);
     return ui;
 }
 

@@ -19,7 +19,7 @@ struct UiGpu {
     gpu::BindGroupLayout layout;
     gpu::Sampler sampler;
     gpu::BindGroup atlas_bind_group, serif_bind_group;
-    gpu::RenderPipeline pipeline;
+    gpu::AsyncRenderPipeline pipeline;
 };
 
 /// A sampled sRGB texture of width x height RGBA bytes. A wrong byte count, a zero side or a side

@@ -11,6 +11,7 @@
 #include "frame/renderers.hpp"
 #include "support/gpu_readback.hpp"
 #include "support/isolated.hpp"
+#include "world/collision_fixture.hpp"
 
 namespace ov::frame {
 namespace {
@@ -107,6 +108,37 @@ TEST(RenderPasses, EachPhaseRecordsItsPassesInOrderAndClearsToItsColour) {
                         failures += std::string(e.c.name) + ": pixel " + std::to_string(got->middle[0]) + "," +
                                     std::to_string(got->middle[1]) + "," + std::to_string(got->middle[2]) + "\n";
         }
+        if (gpu->events().uncaptured_errors) failures += "device errors: " + gpu->events().last_error + "\n";
+        return failures;
+    });
+    EXPECT_TRUE(result.passed) << result.report;
+}
+
+// The start-up zone's renderer is built when the frame asks for it, once; a zone loaded while it
+// still waits takes its place for good.
+TEST(RenderPasses, TheStartUpZoneWaitsForItsBuildAndAZoneLoadedFirstReplacesIt) {
+    const auto result = test::run_isolated([]() -> std::string {
+        auto gpu = gpu::Context::offscreen(WGPUTextureFormat_RGBA8UnormSrgb);
+        if (!gpu) return gpu.error();
+        const zone::ZoneMesh start = zone::test::MeshBuilder().floor(-50, -50, 50, 50, 0.0f).build();
+        const zone::ZoneMesh next =
+            zone::test::MeshBuilder().floor(-50, -50, 50, 50, 0.0f).wall_x(10, -50, 50, 0, 20).build();
+        auto draws = [](const Renderers& r) { return r.zone ? r.zone->draws().size() : 0; };
+        std::string failures;
+        auto r = Renderers::create(*gpu, kPassesW, kPassesH, 1.0f, glm::mat4(1.0f), {&start, "."});
+        if (!r) return r.error();
+        if (r->zone) failures += "the start-up zone was built before the frame asked for it\n";
+        r->build_start_zone(*gpu);
+        if (draws(*r) != 1) failures += "the start-up zone was not built when asked\n";
+        r->zone.reset();
+        r->build_start_zone(*gpu);
+        if (r->zone) failures += "the start-up zone was built twice\n";
+
+        auto later = Renderers::create(*gpu, kPassesW, kPassesH, 1.0f, glm::mat4(1.0f), {&start, "."});
+        if (!later) return later.error();
+        if (auto loaded = later->load_zone(*gpu, next, ".", glm::mat4(1.0f)); !loaded) return loaded.error();
+        later->build_start_zone(*gpu);
+        if (draws(*later) != 2) failures += "the start-up zone replaced the zone loaded after it\n";
         if (gpu->events().uncaptured_errors) failures += "device errors: " + gpu->events().last_error + "\n";
         return failures;
     });
