@@ -102,7 +102,7 @@ void on_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringVi
 // that it allocates and frees again around a hundred times a frame for a crowd of 100 actors.
 // Freed, they leave more than the C library's default 128 KB at the top of that thread's heap,
 // which the library then hands back to the system, so each one faulted its pages in afresh:
-// some 2,500 page faults and 20 ms a frame. The heaps keep up to 64 MB free for reuse instead,
+// some 2,000 page faults and 20 ms a frame. The heaps keep up to 64 MB free for reuse instead,
 // and blocks of up to 32 MB come from them (the most the library's own adaptive rule allows).
 void keep_freed_memory_for_reuse() {
 #if defined(__GLIBC__)
