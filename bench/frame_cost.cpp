@@ -10,11 +10,19 @@
 // Each is submitted and awaited; the figures are the medians of the frames, and `ratio` their
 // quotient; `frame_cpu_ms`, `floor_cpu_ms` and `cpu_ratio` the same in processor time of all the
 // process's threads (the software driver's included), which other work on the machine moves less.
+// The frame's processor time is also split by thread: `raster_cpu_ms` the driver's rasteriser
+// threads, `queue_cpu_ms` every other thread but the main one (the driver's queue thread, which
+// runs the vertex work and bins the triangles while the rasterisers wait, so it adds to the
+// frame's wall time in full).
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -164,6 +172,27 @@ struct Bench {
                 process_cpu_ms() - cpu0};
     }
 
+    /// Processor milliseconds so far of the driver's rasteriser threads and of every other thread
+    /// but this one, from each thread's scheduler statistics (nanoseconds on a processor).
+    static std::pair<double, double> thread_cpu_ms() {
+        double raster = 0, other = 0;
+        DIR* dir = opendir("/proc/self/task");
+        if (!dir) return {0, 0};
+        const std::string self = std::to_string(gettid());
+        while (const dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.' || self == e->d_name) continue;
+            const std::string task = std::string("/proc/self/task/") + e->d_name;
+            std::ifstream comm_file(task + "/comm"), stat_file(task + "/schedstat");
+            std::string comm;
+            std::getline(comm_file, comm);
+            double ns = 0;
+            stat_file >> ns;
+            (comm.starts_with("llvmpipe") ? raster : other) += ns * 1e-6;
+        }
+        closedir(dir);
+        return {raster, other};
+    }
+
     static double process_cpu_ms() {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -188,11 +217,15 @@ void BM_InWorldFrameAgainstPlainLit(benchmark::State& state) {
     Bench* b = bench();
     if (!b) return state.SkipWithError("no device, demo content or renderers");
     const bool actors = state.range(0) != 0;
-    std::vector<double> frame, floor, frame_cpu, floor_cpu;
+    std::vector<double> frame, floor, frame_cpu, floor_cpu, raster_cpu, queue_cpu;
     for (auto _ : state) {
         const auto f0 = b->timed([&](WGPUCommandEncoder e) { b->floor.record(e, b->picture.view.get()); });
+        const auto threads0 = Bench::thread_cpu_ms();
         const auto f1 = b->timed(
             [&](WGPUCommandEncoder e) { b->scene->record(test::Shot::Day, actors, e, b->picture.view.get()); });
+        const auto threads1 = Bench::thread_cpu_ms();
+        raster_cpu.push_back(threads1.first - threads0.first);
+        queue_cpu.push_back(threads1.second - threads0.second);
         floor.push_back(f0.first);
         floor_cpu.push_back(f0.second);
         frame.push_back(f1.first);
@@ -204,6 +237,8 @@ void BM_InWorldFrameAgainstPlainLit(benchmark::State& state) {
     state.counters["frame_cpu_ms"] = median(frame_cpu);
     state.counters["floor_cpu_ms"] = median(floor_cpu);
     state.counters["cpu_ratio"] = median(frame_cpu) / median(floor_cpu);
+    state.counters["raster_cpu_ms"] = median(raster_cpu);
+    state.counters["queue_cpu_ms"] = median(queue_cpu);
 }
 BENCHMARK(BM_InWorldFrameAgainstPlainLit)
     ->ArgName("actors")

@@ -1,5 +1,8 @@
 #include "render/skin_shader.hpp"
 
+#include <initializer_list>
+#include <utility>
+
 #include "render/world_shader.hpp"
 
 namespace ov::render {
@@ -173,10 +176,6 @@ struct ActorLights {
 @group(1) @binding(4) var environment_tex: texture_2d<f32>;
 @group(1) @binding(5) var<uniform> zvf_params: vec4<f32>;
 
-// False in the pipelines of renderers none of whose materials has ZVF shading (every material's
-// zvf_params.x is 0 there): the ZVF work below is compiled out instead of being skipped per
-// vertex and pixel.
-override zvf_shading: bool = true;
 @group(2) @binding(0) var<uniform> skin: Joints;
 @group(2) @binding(1) var<storage, read> selected_lights: array<ActorLights>;
 @group(3) @binding(0) var<uniform> light: Light;
@@ -198,25 +197,18 @@ struct VsIn {
 
 struct VsOut {
     @builtin(position) clip: vec4<f32>,
-    @location(0) normal: vec3<f32>,
     @location(1) uv: vec2<f32>,
     @location(2) world_pos: vec3<f32>,
     @location(3) point_color: vec3<f32>,
-    @location(4) zvf_secondary: vec3<f32>,
-    @location(5) zvf_primary: vec3<f32>,
-    @location(6) zvf_half_dir: vec3<f32>,
-    @location(7) zvf_primary_dir: vec3<f32>,
-    @location(8) zvf_biased_dir: vec3<f32>,
-    @location(9) zvf_environment_uv: vec2<f32>,
     @location(10) indirect: vec3<f32>,
-    @location(11) @interpolate(flat) instance_reflected: u32,
-    @location(12) @interpolate(flat) actor_directional: vec3<f32>,
+    @location(11) @interpolate(flat) instance_reflected: u32,{zvf_outputs}
 };
 
 fn joint(i: u32) -> mat4x4<f32> {
     return skin.m[min(i, 255u)];
 }
 
+{skin_matrix}
 // The linear part's inverse; zero for a matrix without one, so that zero-scale hidden pieces
 // bring no light.
 fn inverse_linear(m: mat4x4<f32>) -> mat3x3<f32> {
@@ -234,19 +226,17 @@ fn inverse_linear(m: mat4x4<f32>) -> mat3x3<f32> {
 fn vs_main(in: VsIn, @builtin(instance_index) instance: u32) -> VsOut {
     var out: VsOut;
     let model = mat4x4<f32>(in.m0, in.m1, in.m2, in.m3);
-    let skin_m = in.weights.x * joint(in.joints.x) + in.weights.y * joint(in.joints.y) +
-                 in.weights.z * joint(in.joints.z) + in.weights.w * joint(in.joints.w);
+    let skin_m = skin_matrix(in.weights, in.joints);
     let world = model * skin_m;
     let wp = world * vec4<f32>(in.position, 1.0);
     out.instance_reflected = select(0u, 1u, dot(in.m0.xyz, cross(in.m1.xyz, in.m2.xyz)) < 0.0);
     out.clip = camera.view_proj * wp;
-    out.normal = (world * vec4<f32>(in.normal, 0.0)).xyz;
+    let normal = (world * vec4<f32>(in.normal, 0.0)).xyz;
     out.uv = in.uv;
     out.world_pos = wp.xyz;
 
     let actor = selected_lights[instance];
-    out.actor_directional = clamp(actor.ambient.rgb + actor.directional.rgb, vec3<f32>(0.0), vec3<f32>(1.0));
-    let n = normalize(out.normal);
+    let n = normalize(normal);
     var point_light = vec3<f32>(0.0);
     for (var i = 0u; i < 3u; i++) {
         let l = actor.points[i];
@@ -265,42 +255,7 @@ fn vs_main(in: VsIn, @builtin(instance_index) instance: u32) -> VsOut {
     out.point_color = clamp(lit * mat.base_color.rgb, vec3<f32>(0.0), vec3<f32>(1.0));
     out.indirect = clamp(indirect * mat.base_color.rgb, vec3<f32>(0.0), vec3<f32>(1.0));
 
-    if (zvf_shading && zvf_params.x > 0.5) {
-        // Blended per influence, not inverted after blending.
-        let w2b = in.weights.x * inverse_linear(model * joint(in.joints.x)) +
-                  in.weights.y * inverse_linear(model * joint(in.joints.y)) +
-                  in.weights.z * inverse_linear(model * joint(in.joints.z)) +
-                  in.weights.w * inverse_linear(model * joint(in.joints.w));
-        var p: ZvfVertex;
-        p.world_to_bind = mat4x4<f32>(vec4<f32>(w2b[0], 0.0), vec4<f32>(w2b[1], 0.0), vec4<f32>(w2b[2], 0.0),
-                                      vec4<f32>(0.0, 0.0, 0.0, 1.0));
-        p.position = wp;
-        p.normal = vec4<f32>(in.normal, 0.0);
-        p.world_normal = vec4<f32>(out.normal, 0.0);
-        p.tangent = in.tangent;
-        p.binormal = vec4<f32>(cross(in.normal, in.tangent.xyz) * in.tangent.w, 0.0);
-        p.camera = camera.cam_pos;
-        p.sun = light.sun_dir;
-        p.ambient = actor.ambient;
-        p.directional = actor.directional;
-        let r0 = actor.points[0].position_radius.w;
-        let r1 = actor.points[1].position_radius.w;
-        let r2 = actor.points[2].position_radius.w;
-        p.light_pos0 = actor.points[0].position_radius;
-        p.light_pos1 = actor.points[1].position_radius;
-        p.light_pos2 = actor.points[2].position_radius;
-        p.light_color0 = vec4<f32>(actor.points[0].color.xyz, 0.05 * r0 * r0);
-        p.light_color1 = vec4<f32>(actor.points[1].color.xyz, 0.05 * r1 * r1);
-        p.light_color2 = vec4<f32>(actor.points[2].color.xyz, 0.05 * r2 * r2);
-        let z = zvf_vertex(p);
-        out.zvf_secondary = z.secondary.xyz;
-        out.zvf_primary = z.primary.xyz;
-        out.zvf_half_dir = z.half_dir.xyz;
-        out.zvf_primary_dir = z.primary_dir.xyz;
-        out.zvf_biased_dir = z.biased_dir.xyz;
-        out.zvf_environment_uv = z.environment_uv;
-    }
-    return out;
+{zvf_vertex}    return out;
 }
 
 // 1 fully lit; 1 - strength in full shadow. Points outside the fitted volume are never darkened.
@@ -329,9 +284,7 @@ fn decode_srgb(c: vec3<f32>) -> vec3<f32> {
 @fragment
 fn fs_main(in: VsOut, @builtin(front_facing) front: bool) -> @location(0) vec4<f32> {
     // Every texture is sampled before the first discard.
-    let texel = textureSample(tex, samp, in.uv);
-    let normal_sample = textureSample(normal_tex, samp, in.uv);
-    let environment = textureSample(environment_tex, samp, in.zvf_environment_uv);
+    let texel = textureSample(tex, samp, in.uv);{zvf_samples}
     let albedo = texel * mat.base_color;
     let flags = u32(mat.params.w);
 
@@ -350,22 +303,7 @@ fn fs_main(in: VsOut, @builtin(front_facing) front: bool) -> @location(0) vec4<f
     // For lit materials the tint is already inside the vertex colours.
     let illumination = select(mix(in.indirect, in.point_color, sf), mat.base_color.rgb, unlit);
     var col = texel.rgb * illumination;
-    if (zvf_shading && zvf_params.x > 0.5) {
-        var p: ZvfPixel;
-        p.diffuse = texel;
-        p.normal_sample = normal_sample;
-        p.tint = mat.base_color;
-        p.secondary = vec4<f32>(in.zvf_secondary, 1.0);
-        p.primary = vec4<f32>(in.zvf_primary, 0.0);
-        p.half_dir = in.zvf_half_dir;
-        p.primary_dir = in.zvf_primary_dir;
-        p.directional = vec4<f32>(in.actor_directional, 1.0);
-        p.biased_dir = in.zvf_biased_dir;
-        p.environment = environment;
-        p.params = zvf_params;
-        col = zvf_shade(p).rgb * sf;
-    }
-
+{zvf_pixel}
     let dist = length(in.world_pos - camera.cam_pos.xyz);
     let f = clamp((dist - camera.fog.x) / max(camera.fog.y - camera.fog.x, 1.0), 0.0, 1.0) * camera.fog.z;
     col = mix(col, camera.fog_color.rgb, f);
@@ -417,12 +355,12 @@ fn joint(i: u32) -> mat4x4<f32> {
     return skin.m[min(i, 255u)];
 }
 
+{skin_matrix}
 @vertex
 fn vs(in: VsIn) -> VsOut {
     var out: VsOut;
     let model = mat4x4<f32>(in.m0, in.m1, in.m2, in.m3);
-    let skin_m = in.weights.x * joint(in.joints.x) + in.weights.y * joint(in.joints.y) +
-                 in.weights.z * joint(in.joints.z) + in.weights.w * joint(in.joints.w);
+    let skin_m = skin_matrix(in.weights, in.joints);
     out.clip = light.light_vp * (model * skin_m * vec4<f32>(in.position, 1.0));
     out.uv = in.uv;
     out.instance_reflected = select(0u, 1u, dot(in.m0.xyz, cross(in.m1.xyz, in.m2.xyz)) < 0.0);
@@ -443,18 +381,127 @@ fn fs(in: VsOut, @builtin(front_facing) front: bool) {
 }
 )";
 
+// The skin module's ZVF parts, left out of the shader of renderers none of whose materials has
+// ZVF shading: a software rasteriser pays for every interpolated output of every triangle and
+// runs both sides of a branch, so those pipelines carry none of it.
+constexpr std::string_view kZvfOutputs = R"(
+    @location(4) zvf_secondary: vec3<f32>,
+    @location(5) zvf_primary: vec3<f32>,
+    @location(6) zvf_half_dir: vec3<f32>,
+    @location(7) zvf_primary_dir: vec3<f32>,
+    @location(8) zvf_biased_dir: vec3<f32>,
+    @location(9) zvf_environment_uv: vec2<f32>,
+    @location(12) @interpolate(flat) actor_directional: vec3<f32>,)";
+
+constexpr std::string_view kZvfVertex =
+    R"(    out.actor_directional = clamp(actor.ambient.rgb + actor.directional.rgb, vec3<f32>(0.0), vec3<f32>(1.0));
+    if (zvf_params.x > 0.5) {
+        // Blended per influence, not inverted after blending.
+        let w2b = in.weights.x * inverse_linear(model * joint(in.joints.x)) +
+                  in.weights.y * inverse_linear(model * joint(in.joints.y)) +
+                  in.weights.z * inverse_linear(model * joint(in.joints.z)) +
+                  in.weights.w * inverse_linear(model * joint(in.joints.w));
+        var p: ZvfVertex;
+        p.world_to_bind = mat4x4<f32>(vec4<f32>(w2b[0], 0.0), vec4<f32>(w2b[1], 0.0), vec4<f32>(w2b[2], 0.0),
+                                      vec4<f32>(0.0, 0.0, 0.0, 1.0));
+        p.position = wp;
+        p.normal = vec4<f32>(in.normal, 0.0);
+        p.world_normal = vec4<f32>(normal, 0.0);
+        p.tangent = in.tangent;
+        p.binormal = vec4<f32>(cross(in.normal, in.tangent.xyz) * in.tangent.w, 0.0);
+        p.camera = camera.cam_pos;
+        p.sun = light.sun_dir;
+        p.ambient = actor.ambient;
+        p.directional = actor.directional;
+        let r0 = actor.points[0].position_radius.w;
+        let r1 = actor.points[1].position_radius.w;
+        let r2 = actor.points[2].position_radius.w;
+        p.light_pos0 = actor.points[0].position_radius;
+        p.light_pos1 = actor.points[1].position_radius;
+        p.light_pos2 = actor.points[2].position_radius;
+        p.light_color0 = vec4<f32>(actor.points[0].color.xyz, 0.05 * r0 * r0);
+        p.light_color1 = vec4<f32>(actor.points[1].color.xyz, 0.05 * r1 * r1);
+        p.light_color2 = vec4<f32>(actor.points[2].color.xyz, 0.05 * r2 * r2);
+        let z = zvf_vertex(p);
+        out.zvf_secondary = z.secondary.xyz;
+        out.zvf_primary = z.primary.xyz;
+        out.zvf_half_dir = z.half_dir.xyz;
+        out.zvf_primary_dir = z.primary_dir.xyz;
+        out.zvf_biased_dir = z.biased_dir.xyz;
+        out.zvf_environment_uv = z.environment_uv;
+    }
+)";
+
+constexpr std::string_view kZvfSamples = R"(
+    let normal_sample = textureSample(normal_tex, samp, in.uv);
+    let environment = textureSample(environment_tex, samp, in.zvf_environment_uv);)";
+
+constexpr std::string_view kZvfPixel = R"(    if (zvf_params.x > 0.5) {
+        var p: ZvfPixel;
+        p.diffuse = texel;
+        p.normal_sample = normal_sample;
+        p.tint = mat.base_color;
+        p.secondary = vec4<f32>(in.zvf_secondary, 1.0);
+        p.primary = vec4<f32>(in.zvf_primary, 0.0);
+        p.half_dir = in.zvf_half_dir;
+        p.primary_dir = in.zvf_primary_dir;
+        p.directional = vec4<f32>(in.actor_directional, 1.0);
+        p.biased_dir = in.zvf_biased_dir;
+        p.environment = environment;
+        p.params = zvf_params;
+        col = zvf_shade(p).rgb * sf;
+    }
+)";
+
+// Shared by the lit and the shadow shader.
+constexpr std::string_view kSkinMatrix =
+    R"(// The blend of a vertex's joints. A zero weight adds a zero matrix, which changes nothing, so
+// its joint is neither read nor added: most vertices follow fewer than four joints.
+fn skin_matrix(weights: vec4<f32>, joints: vec4<u32>) -> mat4x4<f32> {
+    var m = weights.x * joint(joints.x);
+    if (weights.y != 0.0) {
+        m += weights.y * joint(joints.y);
+    }
+    if (weights.z != 0.0) {
+        m += weights.z * joint(joints.z);
+    }
+    if (weights.w != 0.0) {
+        m += weights.w * joint(joints.w);
+    }
+    return m;
+}
+)";
+
+/// `text` with each marker replaced by its text.
+std::string filled(std::string text, std::initializer_list<std::pair<std::string_view, std::string_view>> slots) {
+    for (const auto& [marker, with] : slots) {
+        const auto at = text.find(marker);
+        if (at != std::string::npos) text.replace(at, marker.size(), with);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string_view zvf_equations_wgsl() { return kZvfEquations; }
 
-std::string skin_shader_wgsl() {
-    std::string text(kZvfEquations);
-    text += '\n';
-    text += kSkinModule;
+std::string skin_shader_wgsl(bool zvf) {
+    std::string text;
+    if (zvf) {
+        text += kZvfEquations;
+        text += '\n';
+    }
+    text += filled(std::string(kSkinModule), {{"{skin_matrix}", kSkinMatrix},
+                                              {"{zvf_outputs}", zvf ? kZvfOutputs : ""},
+                                              {"{zvf_vertex}", zvf ? kZvfVertex : ""},
+                                              {"{zvf_samples}", zvf ? kZvfSamples : ""},
+                                              {"{zvf_pixel}", zvf ? kZvfPixel : ""}});
     text += shadow_filter_wgsl();
     return text;
 }
 
-std::string_view skin_shadow_shader_wgsl() { return kSkinShadowShader; }
+std::string skin_shadow_shader_wgsl() {
+    return filled(std::string(kSkinShadowShader), {{"{skin_matrix}", kSkinMatrix}});
+}
 
 }  // namespace ov::render

@@ -60,7 +60,6 @@ struct SkinPipelineSpec {
     std::int32_t depth_bias;
     float depth_bias_slope;
     SkinTarget target;
-    std::span<const WGPUConstantEntry> constants = {};  ///< the shader's overrides, both stages
 };
 
 gpu::AsyncRenderPipeline make_skin_pipeline(const gpu::Context& ctx, const SkinPipelineSpec& s) {
@@ -72,8 +71,6 @@ gpu::AsyncRenderPipeline make_skin_pipeline(const gpu::Context& ctx, const SkinP
     WGPUFragmentState frag{};
     frag.module = s.module;
     frag.entryPoint = gpu::sv(s.fragment_entry ? s.fragment_entry : "");
-    frag.constantCount = s.constants.size();
-    frag.constants = s.constants.data();
     frag.targetCount = s.blend ? 1 : 0;
     frag.targets = s.blend ? &color : nullptr;
     WGPUDepthStencilState depth{};
@@ -88,8 +85,6 @@ gpu::AsyncRenderPipeline make_skin_pipeline(const gpu::Context& ctx, const SkinP
     pd.layout = s.layout;
     pd.vertex.module = s.module;
     pd.vertex.entryPoint = gpu::sv(s.vertex_entry);
-    pd.vertex.constantCount = s.constants.size();
-    pd.vertex.constants = s.constants.data();
     pd.vertex.bufferCount = 2;
     pd.vertex.buffers = vertices.layouts;
     pd.primitive.topology = WGPUPrimitiveTopology_TriangleList;
@@ -136,17 +131,19 @@ struct SkinPipelines {
     gpu::BindGroupLayout material_layout;
     gpu::BindGroupLayout skin_layout;
     gpu::Sampler sampler;
-    gpu::ShaderModule shader, shadow_shader;
+    gpu::ShaderModule shader, shadow_shader;  ///< `shader`: the plain form of the skin shader
     gpu::PipelineLayout pipeline_layout, shadow_pipeline_layout, depth_pipeline_layout;
     SkinTarget target;
     /// The lit pipelines of renderers with ZVF shading, built when the first such renderer is
     /// (only ZVF_SOURCE_SHADERS gives a renderer ZVF shading): compiling them takes most of the
     /// time the shared pipelines take, which every start-up would otherwise spend for nothing.
     /// Main thread only, like every GPU object here.
+    mutable gpu::ShaderModule zvf_shader;
     mutable gpu::AsyncRenderPipeline opaque, transparent;
-    /// The same for renderers none of whose materials has ZVF shading: the shader's ZVF work is
-    /// compiled out. A software rasteriser runs both sides of a branch for every vertex and
-    /// pixel, so leaving it to the per-material flag would cost every actor the ZVF equations.
+    /// The same for renderers none of whose materials has ZVF shading, with the plain form of the
+    /// shader. A software rasteriser runs both sides of a branch for every vertex and pixel, and
+    /// sets up every output of every triangle, so leaving the ZVF work to the per-material flag
+    /// would cost every actor the ZVF equations.
     gpu::AsyncRenderPipeline plain_opaque, plain_transparent;
     gpu::AsyncRenderPipeline shadow;        ///< casters whose shadow shader may discard
     gpu::AsyncRenderPipeline shadow_depth;  ///< every other caster: no fragment stage
@@ -168,10 +165,11 @@ constexpr WGPUBlendState kBlend{{WGPUBlendOperation_Add, WGPUBlendFactor_SrcAlph
 
 void SkinPipelines::ensure_zvf(const gpu::Context& ctx) const {
     if (opaque && transparent) return;
-    opaque = make_skin_pipeline(ctx, {"skin pipeline", pipeline_layout.get(), shader.get(), "vs_main", "fs_main",
+    if (!zvf_shader) zvf_shader = gpu::create_shader_module(ctx.device(), "skin zvf shader", skin_shader_wgsl(true));
+    opaque = make_skin_pipeline(ctx, {"skin pipeline", pipeline_layout.get(), zvf_shader.get(), "vs_main", "fs_main",
                                       &kReplace, true, 0, 0.0f, target});
-    transparent = make_skin_pipeline(ctx, {"skin transparent pipeline", pipeline_layout.get(), shader.get(), "vs_main",
-                                           "fs_main", &kBlend, false, 0, 0.0f, target});
+    transparent = make_skin_pipeline(ctx, {"skin transparent pipeline", pipeline_layout.get(), zvf_shader.get(),
+                                           "vs_main", "fs_main", &kBlend, false, 0, 0.0f, target});
 }
 
 Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Context& ctx, const shadow::SunGpu& sun,
@@ -196,35 +194,16 @@ Result<std::shared_ptr<const SkinPipelines>> SkinPipelines::create(const gpu::Co
     p->skin_layout = gpu::create_bind_group_layout(device, "skin bgl", skin_entries);
 
     // 6, 7. The lit pipelines.
-    const std::string shader_text = skin_shader_wgsl();
-    p->shader = gpu::create_shader_module(device, "skin shader", shader_text);
+    p->shader = gpu::create_shader_module(device, "skin shader", skin_shader_wgsl(false));
     const WGPUBindGroupLayout groups[4]{p->camera_layout.get(), p->material_layout.get(), p->skin_layout.get(),
                                         sun.sample_layout.get()};
     p->pipeline_layout = gpu::create_pipeline_layout(device, "skin pl", groups);
     p->target = target;
-    const WGPUConstantEntry no_zvf{nullptr, gpu::sv("zvf_shading"), 0.0};
-    p->plain_opaque = make_skin_pipeline(ctx, {"skin pipeline",
-                                               p->pipeline_layout.get(),
-                                               p->shader.get(),
-                                               "vs_main",
-                                               "fs_main",
-                                               &kReplace,
-                                               true,
-                                               0,
-                                               0.0f,
-                                               target,
-                                               {&no_zvf, 1}});
-    p->plain_transparent = make_skin_pipeline(ctx, {"skin transparent pipeline",
-                                                    p->pipeline_layout.get(),
-                                                    p->shader.get(),
-                                                    "vs_main",
-                                                    "fs_main",
-                                                    &kBlend,
-                                                    false,
-                                                    0,
-                                                    0.0f,
-                                                    target,
-                                                    {&no_zvf, 1}});
+    p->plain_opaque = make_skin_pipeline(ctx, {"skin pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main",
+                                               "fs_main", &kReplace, true, 0, 0.0f, target});
+    p->plain_transparent =
+        make_skin_pipeline(ctx, {"skin transparent pipeline", p->pipeline_layout.get(), p->shader.get(), "vs_main",
+                                 "fs_main", &kBlend, false, 0, 0.0f, target});
 
     // 9. The sun shadow pipelines: textured for casters that may discard, depth-only for the rest.
     p->shadow_shader = gpu::create_shader_module(device, "skin shadow shader", skin_shadow_shader_wgsl());
