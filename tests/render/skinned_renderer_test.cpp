@@ -234,6 +234,51 @@ TEST(SkinShaderPixels, BaseColourTintsLitAndUnlitMaterials) {
     });
 }
 
+TEST(SkinShaderPixels, EveryInfluenceSlotBlendsAndZeroWeightsAddNothing) {
+    // Four joints: 0 and 3 in place, 1 six units right, 2 six units left. The square, on its
+    // own at the centre, is seen there only when its vertices' blend comes back to no shift.
+    const glm::mat4 right = glm::translate(glm::mat4(1.0f), glm::vec3(6, 0, 0));
+    const glm::mat4 left = glm::translate(glm::mat4(1.0f), glm::vec3(-6, 0, 0));
+    const std::vector<Mat4> palette{kIdentityMat4, from_glm(right), from_glm(left), kIdentityMat4};
+    struct Case {
+        const char* name;
+        std::array<std::uint32_t, 4> joints;
+        std::array<float, 4> weights;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"first slot alone", {1, 0, 0, 0}, {1, 0, 0, 0}, false},
+        {"first two slots", {1, 2, 0, 0}, {0.5f, 0.5f, 0, 0}, true},
+        {"middle slots after a zero", {1, 1, 2, 0}, {0, 0.5f, 0.5f, 0}, true},
+        {"last two slots after zeros", {1, 1, 1, 2}, {0, 0, 0.5f, 0.5f}, true},
+        {"last slot alone", {0, 0, 0, 1}, {0, 0, 0, 1}, false},
+        {"a zero weight on a shifted joint", {0, 1, 2, 3}, {0.5f, 0, 0, 0.5f}, true},
+    };
+    with_skinned_gpu([&](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
+        std::string failures;
+        for (const Case& c : cases) {
+            skinned::SkinnedModel model = square_model(Facing::PlusZ, 1, {plain()});
+            for (auto& v : model.vertices) {
+                v.joints = c.joints;
+                v.weights = c.weights;
+            }
+            model.joints = {0, 1, 2, 3};
+            model.inverse_bind.assign(4, skinned::kIdentity);
+            model.rest_pose.assign(4, skinned::Transform{});
+            model.node_names = {"root", "a", "b", "c"};
+            model.children = {{1, 2, 3}, {}, {}, {}};
+            auto r = make(gpu, sun, model, front_camera(4));
+            if (!r) return r.error();
+            r->set_pose(gpu.queue(), kIdentityMat4, palette);
+            auto pic = test::render_world(gpu, 8, 8, kClear, [&](WGPURenderPassEncoder p) { r->draw_opaque(p); });
+            if (!pic) return pic.error();
+            const bool centred = std::fabs(pic->centre()[0] - 0.1f) > 0.01f;
+            if (centred != c.centred) failures += std::string(c.name) + (c.centred ? ": moved\n" : ": not moved\n");
+        }
+        return failures;
+    });
+}
+
 TEST(SkinShaderPixels, MirroredInstancesKeepTheirSourceFrontFaces) {
     with_skinned_gpu([](const gpu::Context& gpu, shadow::Sun& sun) -> std::string {
         auto model = square_model(Facing::PlusZ, 2, {plain()});
