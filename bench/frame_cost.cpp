@@ -15,17 +15,13 @@
 // runs the vertex work and bins the triangles while the rasterisers wait, so it adds to the
 // frame's wall time in full).
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <fstream>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "cpu_time.hpp"
 #include "demo_scene.hpp"
 #include "platform/gpu_context.hpp"
 #include "render/scene.hpp"
@@ -163,40 +159,13 @@ struct Bench {
     /// of every thread of the process (the driver's included), which a busy machine shifts less.
     template <class F>
     std::pair<double, double> timed(F&& record) {
-        const double cpu0 = process_cpu_ms();
+        const double cpu0 = bench::process_cpu_ms();
         const auto start = std::chrono::steady_clock::now();
         gpu::CommandEncoder encoder = gpu::create_encoder(scene->gpu().device(), "frame");
         record(encoder.get());
         scene->submit_and_wait(encoder.get());
         return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-                process_cpu_ms() - cpu0};
-    }
-
-    /// Processor milliseconds so far of the driver's rasteriser threads and of every other thread
-    /// but this one, from each thread's scheduler statistics (nanoseconds on a processor).
-    static std::pair<double, double> thread_cpu_ms() {
-        double raster = 0, other = 0;
-        DIR* dir = opendir("/proc/self/task");
-        if (!dir) return {0, 0};
-        const std::string self = std::to_string(gettid());
-        while (const dirent* e = readdir(dir)) {
-            if (e->d_name[0] == '.' || self == e->d_name) continue;
-            const std::string task = std::string("/proc/self/task/") + e->d_name;
-            std::ifstream comm_file(task + "/comm"), stat_file(task + "/schedstat");
-            std::string comm;
-            std::getline(comm_file, comm);
-            double ns = 0;
-            stat_file >> ns;
-            (comm.starts_with("llvmpipe") ? raster : other) += ns * 1e-6;
-        }
-        closedir(dir);
-        return {raster, other};
-    }
-
-    static double process_cpu_ms() {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+                bench::process_cpu_ms() - cpu0};
     }
 };
 
@@ -220,12 +189,12 @@ void BM_InWorldFrameAgainstPlainLit(benchmark::State& state) {
     std::vector<double> frame, floor, frame_cpu, floor_cpu, raster_cpu, queue_cpu;
     for (auto _ : state) {
         const auto f0 = b->timed([&](WGPUCommandEncoder e) { b->floor.record(e, b->picture.view.get()); });
-        const auto threads0 = Bench::thread_cpu_ms();
+        const auto threads0 = bench::driver_threads_cpu();
         const auto f1 = b->timed(
             [&](WGPUCommandEncoder e) { b->scene->record(test::Shot::Day, actors, e, b->picture.view.get()); });
-        const auto threads1 = Bench::thread_cpu_ms();
-        raster_cpu.push_back(threads1.first - threads0.first);
-        queue_cpu.push_back(threads1.second - threads0.second);
+        const auto threads1 = bench::driver_threads_cpu();
+        raster_cpu.push_back(threads1.raster_ms - threads0.raster_ms);
+        queue_cpu.push_back(threads1.other_ms - threads0.other_ms);
         floor.push_back(f0.first);
         floor_cpu.push_back(f0.second);
         frame.push_back(f1.first);

@@ -12,10 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 
+#include "cpu_time.hpp"
 #include "frame/camera_placement.hpp"
 #include "frame/gpu_stage.hpp"
 #include "frame/renderer_state.hpp"
@@ -117,16 +117,10 @@ double& floor_seconds() {
     return s;
 }
 
-double process_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Runs the benchmark's loop; the mean wall-clock seconds of one frame. Sets `cpu_ms`.
 template <class F>
 double timed(benchmark::State& state, F&& frame_once) {
-    const double cpu = process_cpu_seconds();
+    const double cpu = bench::process_cpu_ms();
     const auto start = std::chrono::steady_clock::now();
     std::int64_t n = 0;
     for (auto _ : state) {
@@ -134,7 +128,7 @@ double timed(benchmark::State& state, F&& frame_once) {
         ++n;
     }
     const double frames = static_cast<double>(std::max<std::int64_t>(n, 1));
-    state.counters["cpu_ms"] = (process_cpu_seconds() - cpu) * 1e3 / frames;
+    state.counters["cpu_ms"] = (bench::process_cpu_ms() - cpu) / frames;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
