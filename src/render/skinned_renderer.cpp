@@ -134,10 +134,10 @@ struct SkinPipelines {
     gpu::ShaderModule shader, shadow_shader;  ///< `shader`: the plain form of the skin shader
     gpu::PipelineLayout pipeline_layout, shadow_pipeline_layout, depth_pipeline_layout;
     SkinTarget target;
-    /// The lit pipelines of renderers with ZVF shading, built when the first such renderer is
-    /// (only ZVF_SOURCE_SHADERS gives a renderer ZVF shading): compiling them takes most of the
-    /// time the shared pipelines take, which every start-up would otherwise spend for nothing.
-    /// Main thread only, like every GPU object here.
+    /// The ZVF form of the skin shader and the lit pipelines of renderers with ZVF shading, built
+    /// when the first such renderer is (only ZVF_SOURCE_SHADERS gives a renderer ZVF shading):
+    /// compiling them takes most of the time the shared pipelines take, which every start-up
+    /// would otherwise spend for nothing. Main thread only, like every GPU object here.
     mutable gpu::ShaderModule zvf_shader;
     mutable gpu::AsyncRenderPipeline opaque, transparent;
     /// The same for renderers none of whose materials has ZVF shading, with the plain form of the
