@@ -127,13 +127,17 @@ void EventHandler::on_button(const platform::MouseInput& input) {
 // The inventory's item presses take their share of the buttons first: Alt with the left button
 // inspects an item, a press of one button while the other button's item press is pending cancels
 // both, then the hot bar takes its own; a press on an item cell (a left one only with an empty
-// cursor) is the cell's until it resolves. Every other press reaches the interface as a pending
-// click.
+// cursor) is the cell's until it resolves, and its release resolves it and nothing more. Every
+// other press reaches the interface as a pending click. A press or release that the inventory or
+// the hot-bar picker takes withdraws the interface's pending clicks: no window may take it too.
 
 void EventHandler::left_press() {
     State& s = *state_;
     auto& in = s.input;
-    if (s.alt_inspect_item()) return;
+    if (s.alt_inspect_item()) {
+        in.pointer.clear_clicks();
+        return;
+    }
     if (s.interface.item_press) {
         cancel_both_presses();
         return;
@@ -167,6 +171,8 @@ void EventHandler::left_release() {
         // The release resolves the press; a button it carried to the hot bar is dropped there.
         s.tick_item_left_press(true);
         if (in.hot_drag) s.drop_hotbar();
+        in.left_press.over_world = false;
+        in.pointer.clear_clicks();
         return;
     }
     if (s.hotbar_pointer(false)) {
@@ -204,7 +210,12 @@ void EventHandler::right_press() {
     // closed, it opens the hot-bar picker for that slot.
     if (s.front_door.in_world() && !s.interface.options_open && !s.interface.hidden && s.interface.renderer) {
         const auto source = s.interface.renderer->hot_source_at(in.pointer.position[0], in.pointer.position[1]);
-        if (source && source->slot) return s.open_hotbar_picker(*source->slot);
+        if (source && source->slot) {
+            s.open_hotbar_picker(*source->slot);
+            in.right_held = false;
+            in.pointer.clear_clicks();
+            return;
+        }
     }
     in.right_held = true;
     in.pointer.right_click = in.pointer.position;
@@ -229,7 +240,13 @@ void EventHandler::right_release() {
     State& s = *state_;
     auto& in = s.input;
     in.right_held = false;
-    s.tick_item_press(true);
+    if (s.interface.item_press) {
+        // The release uses or inspects the item, or lets it be; it is no click in the world.
+        s.tick_item_press(true);
+        in.right_press.over_world = false;
+        in.pointer.clear_clicks();
+        return;
+    }
     const Press p = in.right_press;
     in.right_press.over_world = false;
     if (p.over_world && p.distance < kClickSlop && s.world_pointer_available())

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "net/connect.hpp"
@@ -12,6 +14,7 @@
 #include "support/log_capture.hpp"
 #include "support/loopback_peer.hpp"
 #include "ui/ui.hpp"
+#include "ui/window_codes.hpp"
 
 namespace {
 
@@ -201,6 +204,243 @@ TEST(ItemPresses, APressOfTheOtherButtonWhileAnItemPressIsPendingCancelsBoth) {
         f.button(c.right_first ? platform::MouseButton::Right : platform::MouseButton::Left, false);
         EXPECT_EQ(f.s().input.world_click.kind, ClickKind::None) << c.name;
         EXPECT_EQ(f.s().session.player.target, 4) << c.name;
+    }
+}
+
+// Every step of a press and a release of either button, over the open inventory, the hot bar and
+// the world. Each case starts with an interface click of each button still pending from an earlier
+// press (no frame has taken them yet) and ends with what the step leaves: a press or release
+// that the inventory or the hot bar takes withdraws both clicks, so that no window takes it too,
+// and a release that resolves an item press clicks nothing in the world.
+TEST(PointerButtons, EachPressAndReleaseStepTakesItsShareAndLeavesTheRest) {
+    using platform::MouseButton;
+    using Click = std::optional<std::array<float, 2>>;
+    constexpr std::array<float, 2> kStale{1, 1};       // where the pending clicks were posted
+    constexpr std::array<float, 2> kPack{380, 600};    // inside the cell of the backpack, slot 22
+    constexpr std::array<float, 2> kButton{720, 620};  // inside the hot bar's first button
+    constexpr std::array<float, 2> kWorld{800, 200};
+    const item_use::Source pack{22, 1005};
+    const hotbar::Source first_button{0u, hotbar::Button{hotbar::ButtonKind::Action, 0}};
+    struct Case {
+        const char* name;
+        std::array<float, 2> at;              ///< the pointer
+        std::function<void(State&)> arrange;  ///< besides the common state
+        MouseButton button;
+        bool pressed;
+        Click left_click, right_click;  ///< the interface clicks left pending
+        bool left_held, right_held;
+        bool left_over_world, right_over_world;  ///< the presses that may still click the world
+        ClickKind world_click;
+        std::function<bool(const State&)> took;  ///< what the step did
+    };
+    const auto nothing = [](State&) {};
+    const auto world_presses = [](State& s) {
+        s.input.left_press = Press{true, {800, 200}, 0.0};
+        s.input.right_press = Press{true, {800, 200}, 0.0};
+    };
+    const auto no_item_press = [](const State& s) { return !s.interface.item_press && !s.interface.item_left_press; };
+    const Case cases[] = {
+        // Left press.
+        {"Alt and a left press on an item inspect it",
+         kPack,
+         [](State& s) { s.input.modifier_bits = platform::kModAlt; },
+         MouseButton::Left,
+         true,
+         {},
+         {},
+         false,
+         false,
+         false,
+         false,
+         ClickKind::None,
+         [](const State& s) { return s.interface.item_inspection.has_value() && !s.interface.item_left_press; }},
+        {"a left press while the right button's item press is pending cancels both",
+         kPack,
+         [&](State& s) {
+             s.interface.item_press = item_use::Press{pack, kPack[0], kPack[1], 0.0};
+         },
+         MouseButton::Left,
+         true,
+         {},
+         {},
+         false,
+         false,
+         false,
+         false,
+         ClickKind::None,
+         no_item_press},
+        {"a left press on a hot-bar button is the hot bar's",
+         kButton,
+         world_presses,
+         MouseButton::Left,
+         true,
+         {},
+         {},
+         true,
+         false,
+         false,
+         true,
+         ClickKind::None,
+         [&](const State& s) { return s.input.hot_press && s.input.hot_press->source == first_button; }},
+        {"a left press on an item starts its press",
+         kPack,
+         nothing,
+         MouseButton::Left,
+         true,
+         {},
+         {},
+         true,
+         false,
+         false,
+         false,
+         ClickKind::None,
+         [&](const State& s) { return s.interface.item_left_press && s.interface.item_left_press->source == pack; }},
+        {"a left press over the world posts a click", kWorld, nothing, MouseButton::Left, true, kWorld, kStale, true,
+         false, true, false, ClickKind::None, no_item_press},
+        // Left release.
+        {"the left release of an item press resolves it",
+         kPack,
+         [&](State& s) {
+             world_presses(s);
+             s.input.left_held = true;
+             s.interface.item_left_press = item_use::LeftPress{pack, kPack[0], kPack[1], 0.0};
+         },
+         MouseButton::Left,
+         false,
+         {},
+         {},
+         false,
+         false,
+         false,
+         true,
+         ClickKind::None,
+         no_item_press},
+        {"the left release of a hot-bar press is the hot bar's", kButton,
+         [&](State& s) {
+             world_presses(s);
+             s.input.left_held = true;
+             s.input.hot_press = input::HotPress{first_button, kButton, 0.0};
+         },
+         MouseButton::Left, false, kStale, kStale, false, false, false, true, ClickKind::None,
+         [](const State& s) { return !s.input.hot_press; }},
+        {"a left release over the world clicks there", kWorld,
+         [&](State& s) {
+             world_presses(s);
+             s.input.left_held = true;
+         },
+         MouseButton::Left, false, kStale, kStale, false, false, false, true, ClickKind::Left, no_item_press},
+        // Right press.
+        {"a right press drops a carried hot-bar button", kWorld, [&](State& s) { s.input.hot_drag = first_button; },
+         MouseButton::Right, true, kStale, kStale, false, false, false, false, ClickKind::None,
+         [](const State& s) { return !s.input.hot_drag; }},
+        {"a right press while the left button's item press is pending cancels both",
+         kPack,
+         [&](State& s) {
+             s.interface.item_left_press = item_use::LeftPress{pack, kPack[0], kPack[1], 0.0};
+         },
+         MouseButton::Right,
+         true,
+         {},
+         {},
+         false,
+         false,
+         false,
+         false,
+         ClickKind::None,
+         no_item_press},
+        {"a right press on an item starts its press",
+         kPack,
+         nothing,
+         MouseButton::Right,
+         true,
+         {},
+         {},
+         false,
+         true,
+         false,
+         false,
+         ClickKind::None,
+         [&](const State& s) { return s.interface.item_press && s.interface.item_press->source == pack; }},
+        {"a right press on a hot-bar button opens its picker",
+         kButton,
+         nothing,
+         MouseButton::Right,
+         true,
+         {},
+         {},
+         false,
+         false,
+         false,
+         false,
+         ClickKind::None,
+         [](const State& s) {
+             return s.interface.open_window == window_code::kHotbarPicker && s.interface.hotbar_picker == 0u;
+         }},
+        {"a right press over the world posts a click", kWorld, nothing, MouseButton::Right, true, kStale, kWorld, false,
+         true, false, true, ClickKind::None, no_item_press},
+        // Right release.
+        {"the right release of an item press uses the item and clicks nothing in the world",
+         kPack,
+         [&](State& s) {
+             world_presses(s);
+             s.input.right_held = true;
+             s.interface.item_press = item_use::Press{pack, kPack[0], kPack[1], 0.0};
+         },
+         MouseButton::Right,
+         false,
+         {},
+         {},
+         false,
+         false,
+         true,
+         false,
+         ClickKind::None,
+         [](const State& s) { return s.interface.open_bag == 22u && !s.interface.item_press; }},
+        {"a right release over the world clicks there", kWorld,
+         [&](State& s) {
+             world_presses(s);
+             s.input.right_held = true;
+         },
+         MouseButton::Right, false, kStale, kStale, false, false, true, false, ClickKind::Right, no_item_press},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        State& s = f.s();
+        auto r = ui::UiRenderer::create_cpu_only();
+        ASSERT_TRUE(r) << r.error();
+        s.interface.renderer = std::move(*r);
+        connect::Config config;
+        auto connection = std::make_unique<connect::Connection>(config, f.clock);
+        connection->phase = connect::Phase::InWorld;
+        s.front_door.connection = std::move(connection);
+        // The open inventory shows Bob's backpack; the hot bar's first button is drawn beside it.
+        s.session.player.spawn_id = 7;
+        s.session.actors.actors[7].spawn_id = 7;
+        net::InvItem backpack;
+        backpack.slot = 22;
+        backpack.item_id = 1005;
+        backpack.name = "Small Backpack";
+        backpack.item_class = 1;
+        backpack.bag_slots = 4;
+        s.session.inventory.items.insert_or_assign(22, backpack);
+        s.interface.open_window = window_code::kInventory;
+        s.interface.renderer->item_sources.push_back({364, 583, 40, 40, 0, {22, 1005}});
+        s.interface.renderer->hot_sources.push_back({700, 600, 48, 48, 0, first_button});
+        f.cursor(c.at[0], c.at[1]);
+        s.input.pointer.left_click = kStale;
+        s.input.pointer.right_click = kStale;
+        c.arrange(s);
+
+        f.button(c.button, c.pressed);
+        EXPECT_EQ(s.input.pointer.left_click, c.left_click);
+        EXPECT_EQ(s.input.pointer.right_click, c.right_click);
+        EXPECT_EQ(s.input.left_held, c.left_held);
+        EXPECT_EQ(s.input.right_held, c.right_held);
+        EXPECT_EQ(s.input.left_press.over_world, c.left_over_world);
+        EXPECT_EQ(s.input.right_press.over_world, c.right_over_world);
+        EXPECT_EQ(s.input.world_click.kind, c.world_click);
+        EXPECT_TRUE(c.took(s));
     }
 }
 
