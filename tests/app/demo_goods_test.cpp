@@ -1,8 +1,8 @@
 // The demo world keeps one state for Bob, tried with the real client: loot goes into the pack's
 // free slots, a sale's price and the corpse's coins reach the purse, and across the zone line and
-// back the pack, the purse and the looted corpse are as they were. Bob sits down on /sit, and the
-// Ember Wand's click effect is cast with the cast bar showing. Screenshots are kept in the build
-// tree's artefacts.
+// back the pack, the purse and the looted corpse are as they were, and the time of day runs on.
+// Bob sits down on /sit, and the Ember Wand's click effect is cast with the cast bar showing.
+// Screenshots are kept in the build tree's artefacts.
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
 // clang-format off
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@
 // clang-format on
 
 #include <cstdlib>
+#include <regex>
 #include <thread>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -45,6 +47,14 @@ std::size_t occurrences(const std::string& log, std::string_view text) {
     std::size_t n = 0;
     for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
     return n;
+}
+
+// The world times the client was told, "HH:MM" each, in order.
+std::vector<std::string> world_times(const std::string& log) {
+    std::vector<std::string> out;
+    const std::regex line("world time ([0-9]{2}:[0-9]{2})");
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) out.push_back((*it)[1]);
+    return out;
 }
 
 class DemoGoods : public ::testing::Test {
@@ -167,10 +177,16 @@ TEST_F(DemoGoods, LootAndASaleReachThePurseAndStayAcrossTheZoneLine) {
 
     // Backwards over the zone line behind Bob into the second zone, and forwards over its own
     // zone line back into the courtyard.
-    ASSERT_TRUE(walk_into(XK_Down, "entered zone: dunmere", 1)) << demo.client_log();
+    ASSERT_TRUE(walk_into(XK_Down, "entered zone: Dunmere Meadow (dunmere)", 1)) << demo.client_log();
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }));
     demo.keep("goods_second_zone.png");
     ASSERT_TRUE(walk_into(XK_Up, "entered zone: Dunmere Reach (dunmere2)", 2)) << demo.client_log();
+    // One clock for the run: each zone entry tells the time it is then, never the first zone's
+    // start again (the game day runs a minute every 3 s, and the shopping took longer).
+    const std::vector<std::string> times = world_times(demo.client_log());
+    ASSERT_EQ(times.size(), 3u) << demo.client_log();
+    EXPECT_TRUE(times[0] <= times[1] && times[1] <= times[2] && times[0] < times[2])
+        << times[0] << " " << times[1] << " " << times[2];
 
     // The pack and the purse as they were.
     look_in_inventory("goods_after_zoning.png", [&](const Screenshot& s) {

@@ -40,7 +40,7 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
 
     // A few seconds in the world: the people walk and emote, the HUD fills in.
     // The zone drawn with its label, and in the chat the weather's sentence with a line after it:
-    // the warden's first emote comes some seconds in (every 7 s by the servers' clock).
+    // the warden says his first some seconds in (then every 45 s by the servers' clock).
     auto drawn = [](const Screenshot& s) {
         const WorldArea a = world_area(s);
         return a.drawn * 10 > a.sampled * 9 && s.text_pixels(1050, 22, 100, 18) > 60 &&

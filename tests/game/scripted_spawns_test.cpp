@@ -98,8 +98,9 @@ TEST_F(ScriptedSpawns, ListedAtZoneEntryThenWalkingTheirPath) {
 }
 
 // The demo world's extras: only the spawns of the entered zone are listed, the time of day and
-// the weather come at zone entry, an emoting spawn plays its animation and sentence in turn, a
-// confirmed target is echoed, and the client's own requests on that road have the right bytes.
+// the weather come at zone entry, an emoting spawn plays its animation and sentence in turn (the
+// first one sooner), a confirmed target is echoed, and the client's own requests on that road
+// have the right bytes.
 TEST(ScriptedWorld, ZoneSpawnsTimeWeatherEmotesAndCheckedRequests) {
     test::Scenario s;
     s.zone_short = "meadow";
@@ -111,6 +112,7 @@ TEST(ScriptedWorld, ZoneSpawnsTimeWeatherEmotesAndCheckedRequests) {
     crier.zone = "meadow";
     crier.emotes = {"Crier Ann waves.", "Crier Ann shouts the news."};
     crier.emote_every = 2.0f;
+    crier.first_emote = 0.5f;
     crier.emote_animation = 29;
     test::ScriptedSpawn elsewhere = crier;
     elsewhere.actor.spawn_id = 6;
@@ -159,9 +161,9 @@ TEST(ScriptedWorld, ZoneSpawnsTimeWeatherEmotesAndCheckedRequests) {
     EXPECT_EQ(time->minute, 45);
     EXPECT_EQ(*weather, (net::Weather{49, 3}));
 
-    servers.walk(1.5f);  // not yet due
-    servers.walk(1.0f);
-    servers.walk(2.0f);
+    // The first emote half a second in (the second step), the next two seconds after it (the
+    // fourth): by the period alone only the third step would have one.
+    for (float step : {0.4f, 0.2f, 1.9f, 0.2f}) servers.walk(step);
     ASSERT_TRUE(run_until([&] { return lines.size() >= 2; }));
     EXPECT_EQ(lines[0], "Crier Ann waves.");
     EXPECT_EQ(lines[1], "Crier Ann shouts the news.");

@@ -164,13 +164,18 @@ protected:
         door.size = 100;
         door.open_type = 5;
         net::ObjectInfo crate{"CRATE_ACTORDEF", 9, 1, 2, 3, 64, 1};
-        return test::Scenario{
-            .zones = {{1, "meadow"}, {2, "hollow"}}, .doors = {{"meadow", {door}}}, .objects = {{"meadow", {crate}}}};
+        return test::Scenario{.zones = {{1, "meadow"}, {2, "hollow"}},
+                              .long_names = {{"hollow", "The Hollow"}},
+                              .doors = {{"meadow", {door}}},
+                              .objects = {{"meadow", {crate}}},
+                              .time_of_day = std::pair<std::uint8_t, std::uint8_t>{23, 30}};
     }
     HandshakeTwoZones() : Handshake(scenario()) {}
 };
 
-TEST_F(HandshakeTwoZones, ServesDoorsObjectsDoorClicksAndTheNextZonesName) {
+// The next zone comes with its own name and the time it is now: the game day ran on while the
+// player was in the first zone, a minute every 3 s, past midnight.
+TEST_F(HandshakeTwoZones, ServesDoorsObjectsDoorClicksAndTheNextZonesNameAndTime) {
     ASSERT_TRUE(conn.start().ok());
     auto events = run_until_phase(Phase::InWorld);
     ASSERT_EQ(conn.phase, Phase::InWorld) << conn.phase.debug_name();
@@ -185,6 +190,9 @@ TEST_F(HandshakeTwoZones, ServesDoorsObjectsDoorClicksAndTheNextZonesName) {
     const auto* spawned = find(Event::GroundSpawn{});
     ASSERT_TRUE(spawned);
     EXPECT_EQ(spawned->object, test::Scenario(scenario()).objects.at("meadow")[0]);
+    const auto* time = find(Event::TimeOfDay{});
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->hour * 100 + time->minute, 2330);
 
     // A click opens the door, the next one closes it.
     for (std::uint8_t action : {2, 3}) {
@@ -201,6 +209,8 @@ TEST_F(HandshakeTwoZones, ServesDoorsObjectsDoorClicksAndTheNextZonesName) {
         EXPECT_EQ(motion->action, action);
     }
 
+    servers.walk(89.0f);
+    servers.walk(2.5f);  // 91.5 s: 30 whole minutes
     ASSERT_TRUE(conn.request_zone(2, 1, 2, 3));
     run_until([&] { return conn.zone_change_approved; });
     ASSERT_TRUE(conn.rezone());
@@ -208,7 +218,11 @@ TEST_F(HandshakeTwoZones, ServesDoorsObjectsDoorClicksAndTheNextZonesName) {
     const auto* zone = find(Event::NewZone{});
     ASSERT_TRUE(zone);
     EXPECT_EQ(zone->short_name, "hollow");
+    EXPECT_EQ(zone->long_name, "The Hollow");
     EXPECT_FALSE(find(Event::Doors{}));
+    time = find(Event::TimeOfDay{});
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->hour * 100 + time->minute, 0) << "half an hour on";
 }
 
 class HandshakeNoMatch : public Handshake {

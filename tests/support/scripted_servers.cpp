@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "common/json.hpp"
+#include "frame/time_step.hpp"
 #include "game/entity_records.hpp"
 #include "net/crypto.hpp"
 #include "support/scripted/zone_wire.hpp"
@@ -73,7 +74,9 @@ ScriptedServers::ScriptedServers(Scenario scenario, std::vector<std::unique_ptr<
     servers_.push_back({zone_, Role::Zone, {}});
     for (const ScriptedSpawn& s : scenario_.spawns) walkers_.push_back(s.actor);
     next_point_.assign(walkers_.size(), 0);
-    emote_clock_.assign(walkers_.size(), 0.0f);
+    // A first emote sooner (or later) than the others starts its spawn's clock that much on.
+    for (const ScriptedSpawn& s : scenario_.spawns)
+        emote_clock_.push_back(s.first_emote ? s.emote_every - *s.first_emote : 0.0f);
     next_emote_.assign(walkers_.size(), 0);
     current_zone_ = scenario_.zone_short;
     json::Json document = json::Json::object();
@@ -224,7 +227,7 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     break;  // zone entry: the profile
                 case 0x7ac5:
                     peer.send_app(0x0920, new_zone());
-                    if (const auto& t = scenario_.time_of_day)  // the hour counts from 1 on the wire
+                    if (const auto t = time_of_day())  // the hour counts from 1 on the wire
                         peer.send_app(kTimeOfDayOpcode,
                                       Bytes{static_cast<std::uint8_t>(t->first + 1), t->second, 1, 0, 0, 0, 0, 0});
                     break;
@@ -362,7 +365,12 @@ Bytes ScriptedServers::new_zone() const {
     Bytes b(kNewZoneSize, 0);
     const bool start = current_zone_ == scenario_.zone_short;
     put_text(b, 64, current_zone_, 31);
-    put_text(b, 96, start ? scenario_.zone_long : current_zone_, 277);
+    const auto named = scenario_.long_names.find(current_zone_);
+    put_text(b, 96,
+             start                                 ? scenario_.zone_long
+             : named != scenario_.long_names.end() ? named->second
+                                                   : current_zone_,
+             277);
     put_text(b, 604, current_zone_, 31);
     if (const auto look = scenario_.looks.find(current_zone_); look != scenario_.looks.end()) {
         const ZoneLook& l = look->second;
@@ -462,8 +470,19 @@ Bytes ScriptedServers::position_update(const entity::Entity& a) {
     return entity::build_server_pos(p);
 }
 
+std::optional<std::pair<std::uint8_t, std::uint8_t>> ScriptedServers::time_of_day() const {
+    const auto& start = scenario_.time_of_day;
+    if (!start) return std::nullopt;
+    constexpr double kMinutesPerDay = 24 * 60;
+    const double minute = std::fmod(
+        start->first * 60.0 + start->second + std::floor(day_seconds_ / frame::kSecondsPerGameMinute), kMinutesPerDay);
+    const auto whole = static_cast<unsigned>(minute);
+    return std::pair{static_cast<std::uint8_t>(whole / 60), static_cast<std::uint8_t>(whole % 60)};
+}
+
 std::size_t ScriptedServers::walk(float seconds) {
     std::size_t sent = 0;
+    if (seconds > 0.0f && std::isfinite(seconds)) day_seconds_ += seconds;
     if (in_zone_ && seconds > 0.0f && !features_.empty()) {
         const ZoneContext z = zone_context();
         for (auto& f : features_) f->tick(z, seconds);

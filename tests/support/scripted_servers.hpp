@@ -44,6 +44,7 @@ struct ScriptedSpawn {
     std::string zone;                        ///< the zone it lives in (empty: every zone)
     std::vector<std::string> emotes;         ///< whole sentences, e.g. "Warden Hale waves."
     float emote_every = 8.0f;                ///< seconds between two emotes
+    std::optional<float> first_emote;        ///< seconds in the zone before the first (none: emote_every)
     std::uint8_t emote_animation = 0;        ///< the animation played with each emote (0: none)
 };
 
@@ -74,13 +75,18 @@ struct Scenario {
     /// Zone short names by zone id: an approved zone change to a listed id makes the next new
     /// zone that zone (otherwise every zone is `zone_short`).
     std::map<std::uint16_t, std::string> zones{};
+    /// Display names of the other zones by short name, sent in their new-zone message (the
+    /// start-up zone's is `zone_long`); a zone without one is sent its short name.
+    std::map<std::string, std::string> long_names{};
     /// Door lists and ground objects by zone short name, sent when the client enters that zone.
     /// A door click is answered with the door's motion, opening and closing it in turn.
     std::map<std::string, std::vector<net::DoorInfo>> doors{};
     std::map<std::string, std::vector<net::ObjectInfo>> objects{};
     /// Zone looks by zone short name, sent in that zone's new-zone message.
     std::map<std::string, ZoneLook> looks{};
-    /// The time of day (hour 0..23, minute) sent after every new zone; none: never sent.
+    /// The time of day (hour 0..23, minute) when the servers start. After every new zone the
+    /// servers send the time it is now: the game day runs on by the seconds `walk` has been given,
+    /// at the client's pace, one clock for every zone and login. None: never sent.
     std::optional<std::pair<std::uint8_t, std::uint8_t>> time_of_day{};
     /// Sent at every zone entry when set.
     std::optional<net::Weather> weather{};
@@ -127,8 +133,10 @@ public:
     std::uint64_t dropped() const { return std::uint64_t{login_.dropped()} + world_.dropped() + zone_.dropped(); }
     /// Moves every walking spawn of the current zone `seconds` further along its path and, while
     /// the client is in the zone, sends each one's position update and the emotes that are due;
-    /// returns how many position updates were sent.
+    /// returns how many position updates were sent. The game day's clock runs on by `seconds`.
     std::size_t walk(float seconds);
+    /// The time of day the servers send now (hour 0..23, minute), when the scenario has one.
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> time_of_day() const;
     /// Where each scenario spawn is now, in scenario order.
     const std::vector<entity::Entity>& spawn_states() const { return walkers_; }
     /// What the player owns now, as the zone server keeps it for the session.
@@ -184,6 +192,7 @@ private:
     std::vector<entity::Entity> walkers_;  ///< the scenario spawns as they move
     std::vector<std::size_t> next_point_;  ///< per spawn, the path point it walks to
     std::vector<float> emote_clock_;       ///< per spawn, seconds since its last emote
+    double day_seconds_ = 0.0;             ///< seconds the game day has run since the servers started
     std::vector<std::size_t> next_emote_;  ///< per spawn, the emote it plays next
     bool in_zone_ = false;                 ///< the zone entry was answered in the current zone session
     std::string current_zone_;             ///< the zone of the current or next zone session

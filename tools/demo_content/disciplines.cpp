@@ -31,7 +31,8 @@ void add_disciplines(nlohmann::ordered_json& scenario) {
                                   {"z", 3.75},
                                   {"zone", "dunmere2"},
                                   {"emotes", {"Drillmaster Orrin says, 'Show me your discipline.'"}},
-                                  {"emote_every", 13.0}});
+                                  {"emote_every", 60.0},
+                                  {"first_emote", 18.0}});
 }
 
 const RegisterScenarioPart disciplines_part("disciplines", add_disciplines);

@@ -310,10 +310,11 @@ Json demo_spawn(int id, const char* name, bool npc, int race, int gender, float 
 }
 
 /// What the scripted servers serve for the demo (tools/scripted_servers, started by
-/// scripts/demo.sh): the zone names by id, the start-up zone's door and ground objects, the
-/// player's character in each zone, a few people who walk and emote, the time and the weather,
-/// and the zones' looks: the start-up zone's sky follows the time of day (the demo sky set has
-/// its colours) over a pale haze.
+/// scripts/demo.sh): the zone names by id and the names they are shown by, the start-up zone's
+/// door and ground objects, the player's character in each zone, a few people who walk and emote,
+/// the time when the servers start (their clock runs on across zone changes) and the weather, and
+/// the zones' looks: the start-up zone's sky follows the time of day (the demo sky set has its
+/// colours) over a pale haze.
 /// Server axes: game x is the render z axis and game y the render x axis; the zone line is
 /// at game y 180, the wall at game x -60.
 Result<void> write_scenario(const Context& ctx) {
@@ -336,7 +337,10 @@ Result<void> write_scenario(const Context& ctx) {
     bob["heading"] = 256.0;  // facing the courtyard (south), the zone line behind
     Json warden = demo_spawn(20, "Warden_Hale", true, 1, 0, 20.0f, 125.0f, "dunmere2");
     warden["emotes"] = {"Warden Hale waves.", "Warden Hale says, 'Mind the water, traveller.'"};
-    warden["emote_every"] = 7.0;
+    // The people speak now and then, a line every twenty seconds or so between them, so that a
+    // player's own lines stay in the chat box for a while: each says its first some seconds in.
+    warden["emote_every"] = 45.0;
+    warden["first_emote"] = 4.0;
     warden["emote_animation"] = 29;
     // The scout walks her round ahead of the courtyard, 240 to 470 units out; the moss orc paces
     // the river's bank further on.
@@ -348,13 +352,15 @@ Result<void> write_scenario(const Context& ctx) {
     brute["path"] = Json::array({{88.0, -540.0, 3.75}, {88.0, -360.0, 3.75}});
     brute["speed"] = 6.0;
     brute["emotes"] = {"A moss orc grunts.", "A moss orc scratches its head."};
-    brute["emote_every"] = 11.0;
+    brute["emote_every"] = 80.0;
+    brute["first_emote"] = 30.0;
     brute["emote_animation"] = 29;
     Json keeper = demo_spawn(23, "Keeper_Anwen", true, 4, 1, 10.0f, -10.0f, "dunmere");
     keeper["path"] = Json::array({{10.0, -10.0, 3.75}, {-10.0, -10.0, 3.75}, {-10.0, 10.0, 3.75}, {10.0, 10.0, 3.75}});
     keeper["speed"] = 5.0;
     keeper["emotes"] = {"Keeper Anwen hums softly.", "Keeper Anwen bows."};
-    keeper["emote_every"] = 9.0;
+    keeper["emote_every"] = 40.0;
+    keeper["first_emote"] = 6.0;
     keeper["emote_animation"] = 48;
     Json scenario = {{"server_name", "Quorvane Demo"},
                      {"other_server", false},
@@ -362,6 +368,7 @@ Result<void> write_scenario(const Context& ctx) {
                      {"zone_short", "dunmere2"},
                      {"zone_long", "Dunmere Reach"},
                      {"zones", {{"1", "dunmere"}, {"2", "dunmere2"}}},
+                     {"zone_long_names", {{"dunmere", "Dunmere Meadow"}}},
                      {"doors", {{"dunmere2", Json::array({door})}}},
                      {"objects", {{"dunmere2", objects}}},
                      {"looks",

@@ -9,10 +9,10 @@
 //    "spawns": [{"id": 2, "name": "a_rat01", "npc": true, "corpse": false, "race": 13, "level": 2, "gender": 0,
 //                "size": 3, "x": 0, "y": 0, "z": 0, "heading": 0, "run_speed": 0.7, "walk_speed": 0.3,
 //                "path": [[10, 0, 0], [10, 10, 0]], "speed": 10, "zone": "meadow",
-//                "emotes": ["A rat sniffs the air."], "emote_every": 8, "emote_animation": 5}],
+//                "emotes": ["A rat sniffs the air."], "emote_every": 8, "first_emote": 3, "emote_animation": 5}],
 //    "weather": {"kind": 49, "intensity": 3}, "food_and_water": [100, 100], "empty_inventory": true,
 //    "player_hp": 100,
-//    "zones": {"1": "meadow", "2": "hollow"},
+//    "zones": {"1": "meadow", "2": "hollow"}, "zone_long_names": {"hollow": "The Hollow"},
 //    "doors": {"meadow": [{"name": "DOOR1", "id": 1, "x": 0, "y": 0, "z": 0, "heading": 0,
 //                          "type": 0, "size": 100, "incline": 0, "param": 0}]},
 //    "objects": {"meadow": [{"id": 1, "name": "IT63_ACTORDEF", "x": 0, "y": 0, "z": 0,
@@ -24,14 +24,19 @@
 // each reads its own, documented in its file.
 // Spawns are listed when the client enters their zone (any zone without "zone"); those with a
 // path walk it round and round, a position update for each about every 0.1 s, and those with
-// emotes play the next one every "emote_every" seconds. A spawn needs "id" (1..65535) and
-// "name". The weather (kind 0 clear, 2 snow, 49 rain), food and water, the empty inventory and
-// the player's hit points go out at every zone entry. Every request whose bytes are not what the client should send is
-// reported on stderr, and so are datagrams the kernel dropped before the servers read them.
-// "zones" names the zone an approved zone change leads to; doors and ground objects are sent
-// when the client enters their zone, and a door click opens or closes the door. "looks" go in
-// the new-zone message of their zone: the sky flag, time type, fog (every quarter of the day)
-// and clip planes; "time_of_day" (hour 0..23, minute 0..59) follows every new zone.
+// emotes play the next one every "emote_every" seconds, the first once the client has spent
+// "first_emote" seconds in their zone (by default "emote_every" too). A spawn needs "id"
+// (1..65535) and "name". The weather (kind 0 clear, 2 snow, 49 rain), food and water, the empty
+// inventory and the player's hit points go out at every zone entry. Every request whose bytes are
+// not what the client should send is reported on stderr, and so are datagrams the kernel dropped
+// before the servers read them.
+// "zones" names the zone an approved zone change leads to, and "zone_long_names" the name it is
+// shown by (the start-up zone's is "zone_long"; a zone without one shows its short name). Doors
+// and ground objects are sent when the client enters their zone, and a door click opens or closes
+// the door. "looks" go in the new-zone message of their zone: the sky flag, time type, fog (every
+// quarter of the day) and clip planes. "time_of_day" (hour 0..23, minute 0..59) is the time when
+// the servers start: every new zone is followed by the time it is then, the game day running on
+// by a minute every 3 s, one clock for every zone and login.
 // Point the client at it with LOGIN_ADDR=127.0.0.1:<login port>.
 #include <algorithm>
 #include <array>
@@ -101,6 +106,7 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
     number("walk_speed", a.walk_speed);
     number("speed", out.speed);
     number("emote_every", out.emote_every);
+    if (j.contains("first_emote") && j["first_emote"].is_number()) out.first_emote = j["first_emote"].get<float>();
     byte("emote_animation", out.emote_animation);
     if (j.contains("zone") && j["zone"].is_string()) out.zone = j["zone"].get<std::string>();
     if (j.contains("emotes") && j["emotes"].is_array())
@@ -265,6 +271,15 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
                 return false;
             }
             s.zones[static_cast<std::uint16_t>(zone)] = name.get<std::string>();
+        }
+    }
+    if (j.contains("zone_long_names") && j["zone_long_names"].is_object()) {
+        for (const auto& [zone, name] : j["zone_long_names"].items()) {
+            if (!name.is_string()) {
+                std::cerr << "scripted_servers: \"zone_long_names\" maps short names to names\n";
+                return false;
+            }
+            s.long_names[zone] = name.get<std::string>();
         }
     }
     for (const char* key : {"doors", "objects"}) {
