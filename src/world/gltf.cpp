@@ -294,6 +294,10 @@ std::string over_budget_text() {
     return "accessors without buffer data give more than " + std::to_string(kMaxMadeUpValues) + " values in all";
 }
 
+bool refused(std::string_view loader_error) {
+    return loader_error.ends_with(std::string(": ") + kOutsideAssets) || loader_error == over_budget_text();
+}
+
 // ---------------------------------------------------------------------------------------
 // Accessor reading
 

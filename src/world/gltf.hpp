@@ -290,4 +290,9 @@ Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path);
 /// The error text of a file named by an asset that lies outside the asset's directory.
 inline constexpr const char* kOutsideAssets = "outside the asset folder";
 
+/// Whether a loader's error is a refusal by the rules above (a file the asset names lies outside
+/// the asset folders, or its accessors ran out of the read budget) rather than a missing or
+/// damaged file.
+bool refused(std::string_view loader_error);
+
 }  // namespace ov::gltf
