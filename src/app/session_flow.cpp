@@ -1,7 +1,7 @@
-// The session and zone flow of the application: the login action, the server events that move
-// the client between zones and out of the world (they touch several parts at once), the zone
-// runtime reset, the camp's cancel, and the small services the per-frame step and the events
-// share (the own actor and its origin offset).
+// The session and zone flow of the application: the server events that move the client between
+// zones and out of the world (they touch several parts at once), the zone runtime reset, the
+// camp's cancel, and the small services the per-frame step and the events share (the own actor
+// and its origin offset).
 #include <cmath>
 #include <utility>
 
@@ -99,7 +99,6 @@ void State::clear_zone_runtime(std::string_view reason) {
     interface.quantity_prompt.reset();
     if (std::exchange(interface.social_editor, std::nullopt) && interface.open_window == window_code::kSocialEditor)
         interface.open_window = window_code::kNone;
-    // The observer's target joins with its module.
     app_log().info("zone runtime reset ({}); discarded {} stale entities", reason, discarded);
 }
 

@@ -2,7 +2,6 @@
 // frame/hud_stage, and what the player clicked applied here, in the same frame; the target frame,
 // drawn after the world click was picked.
 #include "app/state.hpp"
-#include "common/log.hpp"
 #include "frame/hud_stage.hpp"
 #include "game/db.hpp"
 #include "game/endurance.hpp"
@@ -11,11 +10,6 @@
 #include "ui/ui.hpp"
 
 namespace ov::app {
-namespace {
-
-spdlog::logger& hud_log() { return log::get("ov_client::hud"); }
-
-}  // namespace
 
 hotbar::CharacterActions& State::character_actions() {
     const std::string key = hotbar::character_key(front_door.login_endpoint, front_door.account, front_door.character);
@@ -91,8 +85,6 @@ void State::apply_hud(const frame::HudResults& r) {
         } else if (c.request == frame::WindowChange::Request::Tracking) {
             request_tracking();  // opens the window
         } else {
-            if (c.request != frame::WindowChange::Request::None)
-                hud_log().debug("window {}: request not available", c.open);
             interface.open_window = c.open;
         }
     }

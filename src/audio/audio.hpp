@@ -98,8 +98,6 @@ public:
     // ---- Observers -------------------------------------------------------------------------
     bool muted() const { return output_ == nullptr; }
     const Levels& levels() const { return levels_; }
-    const std::filesystem::path& sounds_dir() const { return sounds_dir_; }
-    const std::filesystem::path& music_dir() const { return music_dir_; }
     const std::string& music_name() const { return music_name_; }  ///< lower case; empty after stop_music
     std::optional<float> music_volume() const;                     ///< none without a music channel
     std::optional<float> footstep_volume() const;                  ///< none before the loop exists

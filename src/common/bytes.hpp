@@ -39,8 +39,6 @@ public:
     std::uint16_t u16() { return static_cast<std::uint16_t>(le<2>()); }
     std::uint32_t u32() { return static_cast<std::uint32_t>(le<4>()); }
     std::uint64_t u64() { return le<8>(); }
-    std::int8_t i8() { return static_cast<std::int8_t>(u8()); }
-    std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
     float f32() {
@@ -121,8 +119,6 @@ public:
     ByteWriter& u16(std::uint16_t v) { return le(v, 2); }
     ByteWriter& u32(std::uint32_t v) { return le(v, 4); }
     ByteWriter& u64(std::uint64_t v) { return le(v, 8); }
-    ByteWriter& i8(std::int8_t v) { return u8(static_cast<std::uint8_t>(v)); }
-    ByteWriter& i16(std::int16_t v) { return u16(static_cast<std::uint16_t>(v)); }
     ByteWriter& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
     ByteWriter& i64(std::int64_t v) { return u64(static_cast<std::uint64_t>(v)); }
     ByteWriter& f32(float f) {

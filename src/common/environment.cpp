@@ -32,8 +32,4 @@ std::optional<std::uint32_t> Environment::u32(std::string_view name) const {
     return value;
 }
 
-void Environment::unset(std::string_view name) {
-    if (auto it = vars_.find(name); it != vars_.end()) vars_.erase(it);
-}
-
 }  // namespace ov::env

@@ -31,7 +31,6 @@ public:
     std::optional<std::uint32_t> u32(std::string_view name) const;
 
     void set(std::string name, std::string value) { vars_[std::move(name)] = std::move(value); }
-    void unset(std::string_view name);
 
 private:
     Vars vars_;

@@ -248,15 +248,6 @@ std::optional<double> get_f64(const Json& j) {
     return j.get<double>();
 }
 
-std::optional<std::int64_t> get_i64(const Json& j) {
-    if (j.is_number_integer()) {
-        if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-            return std::nullopt;
-        return j.get<std::int64_t>();
-    }
-    return std::nullopt;
-}
-
 std::optional<bool> get_bool(const Json& j) {
     if (!j.is_boolean()) return std::nullopt;
     return j.get<bool>();

@@ -128,7 +128,6 @@ std::string f32_text(float value);
 /// when they fit exactly for integers, and within the f32 range for f32), else nullopt.
 std::optional<float> get_f32(const Json& j);
 std::optional<double> get_f64(const Json& j);
-std::optional<std::int64_t> get_i64(const Json& j);
 std::optional<bool> get_bool(const Json& j);
 std::optional<std::string> get_string(const Json& j);
 

@@ -26,7 +26,6 @@ public:
     static Filter parse(std::string_view text, std::vector<std::string>* rejected = nullptr);
 
     Level level_for(std::string_view target) const;
-    Level default_level() const { return default_; }
 
 private:
     Level default_ = Level::info;

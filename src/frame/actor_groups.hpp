@@ -75,7 +75,6 @@ struct ActionKey {
     std::uint8_t action = 0;
     std::uint8_t speed = 0;
     auto operator<=>(const ActionKey&) const = default;
-    DefaultKey look_key() const { return {look, worn}; }
 };
 
 struct Instance {

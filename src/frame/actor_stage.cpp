@@ -177,7 +177,11 @@ void ActorStage::load_looks(const Builder& b, const FrameInputs& in) {
         std::filesystem::path path;
         auto look = actor_looks::load_look(key, in.dirs, &path);
         if (!look) {
-            app_log().debug("race '{}' not available ({}): {}", key, log::quoted(path.string()), look.error());
+            if (gltf::refused(look.error()) && warned_.size() < kMaxWarnedFiles && warned_.insert(path).second)
+                app_log().warn("race '{}': character model {} refused: {}", key, log::quoted(path.string()),
+                               look.error());
+            else
+                app_log().debug("race '{}' not available ({}): {}", key, log::quoted(path.string()), look.error());
             failed.failed(key, in.now);
             continue;
         }
@@ -293,6 +297,8 @@ void ActorStage::load_held(const Builder& b, const FrameInputs& in) {
                 const auto rest = model->joint_matrices("", 0.0f);
                 if (auto r = b.make(*model, rest, in.view.view_proj, std::nullopt))
                     entry = HeldItemModel{std::move(*r), mount_correction(model->bounds_min, model->bounds_max)};
+            } else if (gltf::refused(model.error())) {
+                app_log().warn("held item {}: model {} refused: {}", item, log::quoted(path.string()), model.error());
             }
         }
         // Absent entries are kept too: a missing item model is looked for once per run.

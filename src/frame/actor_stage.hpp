@@ -8,12 +8,15 @@
 //
 //   1. looks needed by the zone's actors are loaded and their crowd races built (a look that
 //      fails to load waits kRetrySeconds before the next try; one whose renderers fail is not
-//      tried again in the zone);
+//      tried again in the zone). A missing model is logged at debug level only, since its actors
+//      are drawn with the fallback look; a model file refused by the asset rules (a file outside
+//      the asset folders, or past the read budget) is warned of once per file for the run;
 //   2. server actions past their lifetime expire;
 //   3. every actor is grouped (frame/actor_groups.hpp);
 //   4. appearance sets and action renderers the groups newly need are built, within their caps;
 //   5. every renderer uploads its group's pose, instances and lighting, or is cleared;
-//   6. held-item models newly needed are loaded (once per run each, missing ones included);
+//   6. held-item models newly needed are loaded (once per run each, missing ones included; a
+//      refused one is warned of);
 //   7. every held-item renderer uploads its instances.
 //
 // Loading happens synchronously on the main thread, in the frame that first needs a model; only
@@ -28,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -201,6 +205,10 @@ public:
     /// The loaded look of a key, or null.
     const actor_looks::Look* look(std::string_view key) const;
 
+    /// Model files whose refusal is warned of at most once each; past this many, further
+    /// refusals stay at debug level (a server can name any number of looks).
+    static constexpr std::size_t kMaxWarnedFiles = 64;
+
 private:
     void load_looks(const Builder& b, const FrameInputs& in);
     void build_new(const Builder& b, const FrameInputs& in);
@@ -212,6 +220,7 @@ private:
     void upload_one(render::SkinnedRenderer& r, const actor_groups::Instances* list, std::span<const Mat4> palette,
                     const FrameInputs& in, WGPUQueueImpl* queue);
 
+    std::set<std::filesystem::path> warned_;  ///< refused model files already warned of (kept for the run)
     skinned::PoseScratch scratch_;
     std::vector<Mat4> palette_, models_;
     std::vector<render::ActorColors> lit_;

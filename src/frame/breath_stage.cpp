@@ -79,8 +79,8 @@ std::optional<std::uint32_t> breath_step(BreathState& state, const EnvironmentIn
     }
     if (!breathable) state.meter = BreathMeter{air->value, effect.maximum};
     if (changed || damage)
-        app_log().info("breath: air={}/{} head_breathable={} hp={}/{} damage={}", air->value, effect.maximum,
-                       breathable, in.hp, in.hp_max, damage ? "Some(" + std::to_string(*damage) + ")" : "None");
+        app_log().debug("breath: air={}/{} head_breathable={} hp={}/{} damage={}", air->value, effect.maximum,
+                        breathable, in.hp, in.hp_max, damage ? "Some(" + std::to_string(*damage) + ")" : "None");
     return damage;
 }
 

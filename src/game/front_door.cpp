@@ -58,8 +58,6 @@ std::optional<connect::Progress> FrontDoor::overlay_progress() const {
 
 bool FrontDoor::logout() { return connection && connection->logout(); }
 
-void FrontDoor::begin_login() { failure_progress.reset(); }
-
 connect::Config FrontDoor::connection_config() const {
     connect::Config c = connection_defaults;
     c.login_endpoint = login_endpoint;

@@ -98,8 +98,6 @@ struct FrontDoor {
 
     /// Sends the logout when connected (the connection sends it only in world); whether it went.
     bool logout();
-    /// A new login starts clean: a failure shown until now is forgotten.
-    void begin_login();
     /// The server list's Back: only from the server list and only when the connection agrees to
     /// leave it; then the login screen with no connection, servers, characters, creation, delete
     /// prompt or status. Whether it left.

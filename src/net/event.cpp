@@ -27,8 +27,6 @@ constexpr std::size_t kEnvNameMax = 32;
 
 }  // namespace
 
-std::string_view event_name(std::size_t tag) { return tag < kNames.size() ? kNames[tag] : std::string_view{}; }
-
 Event::Event(const Event&) = default;
 Event::Event(Event&&) noexcept = default;
 Event& Event::operator=(const Event&) = default;

@@ -548,9 +548,6 @@ struct Event {
     }
 };
 
-/// The name of the kind with tag `tag`, or empty for a tag above 90.
-std::string_view event_name(std::size_t tag);
-
 /// The fog, clip and sky values of a new-zone message (0x0920) of at least 520 bytes:
 /// fog colours: red [375..379], green [379..383], blue [383..387], fog i taking byte i of each;
 /// fog near f32 at 388..400, fog far f32 at 404..416; byte 424 time type; byte 474 sky;

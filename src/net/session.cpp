@@ -554,9 +554,9 @@ void Session::start_run(ByteSpan body, std::vector<AppPacket>& out) {
     const std::uint16_t first = static_cast<std::uint16_t>(in_seq_ - 1);
     const std::uint32_t total =
         static_cast<std::uint32_t>((body[0] << 24) | (body[1] << 16) | (body[2] << 8) | body[3]);
-    run_.emplace();
-    run_->first = first;
-    run_->total = total;
+    // Assigned, not emplaced: inside the class's own optional a nested struct with member
+    // initialisers does not count as default-constructible for every compiler.
+    run_ = Run{.first = first, .total = total};
     if (total > kMaxReassembly) {
         // Passed over whole: its later fragments are counted off against the total, so none of
         // them is read as the start of another run.

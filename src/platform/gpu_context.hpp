@@ -75,7 +75,6 @@ struct Context {
     WGPUDevice device() const { return device_bundle.device.get(); }
     WGPUQueue queue() const { return device_bundle.queue.get(); }
     const DeviceEvents& events() const { return *device_bundle.events; }
-    bool has_surface() const { return static_cast<bool>(surface); }
 
     /// Reconfigures the surface for a new size; a zero side or a missing surface does nothing.
     void resize_surface(std::uint32_t width, std::uint32_t height);

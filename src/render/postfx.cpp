@@ -485,7 +485,6 @@ render::SceneAttachments PostFx::world_attachments(const WGPUColor& clear) const
 }
 
 WGPUTextureView PostFx::color_view() const { return gpu_->color.view.get(); }
-WGPUTextureView PostFx::msaa_view() const { return gpu_->msaa_color.view.get(); }
 WGPUTextureView PostFx::depth_view() const { return gpu_->depth.view.get(); }
 
 }  // namespace ov::post

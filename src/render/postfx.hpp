@@ -178,7 +178,6 @@ public:
     const PostUniform& uniform() const { return uniform_; }
     const SsaoUniform& ssao() const { return ssao_; }
     WGPUTextureView color_view() const;
-    WGPUTextureView msaa_view() const;  ///< null with one sample
     WGPUTextureView depth_view() const;
 
 private:

@@ -483,8 +483,6 @@ std::string filled(std::string text, std::initializer_list<std::pair<std::string
 
 }  // namespace
 
-std::string_view zvf_equations_wgsl() { return kZvfEquations; }
-
 std::string skin_shader_wgsl(bool zvf) {
     std::string text;
     if (zvf) {

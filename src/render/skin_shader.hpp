@@ -16,10 +16,6 @@
 
 namespace ov::render {
 
-/// The ZVF pixel equations alone: structs `ZvfPixel`, `ZvfVertex`, `ZvfInterpolants` and the
-/// functions `zvf_unit`, `zvf_tangent`, `zvf_vertex`, `zvf_shade`.
-std::string_view zvf_equations_wgsl();
-
 /// The whole skin shader, with the ZVF work or without it. Groups: 0 camera, 1 skin material
 /// (texture, sampler, material factor, ZVF normal map, ZVF environment map, ZVF parameters; the
 /// plain form reads only the first three), 2 skin (joint palette, actor lights), 3 the sun's

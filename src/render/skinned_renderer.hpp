@@ -143,7 +143,6 @@ public:
     std::span<const ActorLights> lights() const { return lights_; }
     std::span<const SkinDraw> draws() const { return draws_; }
     const std::optional<ActorBounds>& bounds() const { return bounds_; }
-    bool has_joint_boxes() const { return boxes_.has_value(); }
     bool instance_visible(std::uint32_t instance) const;
     /// The draw calls `draw_opaque` records now, in order.
     std::vector<PlannedDraw> opaque_plan() const;

@@ -365,8 +365,6 @@ void Composite::ensure_target(WGPUDeviceImpl* device, std::uint32_t width, std::
     if (t.texture && t.decoded && t.group && t.depth) g.target = std::move(t);
 }
 
-bool Composite::has_target() const { return gpu_->target.has_value(); }
-
 std::optional<std::array<std::uint32_t, 2>> Composite::target_size() const {
     if (!gpu_->target) return std::nullopt;
     return std::array<std::uint32_t, 2>{gpu_->target->width, gpu_->target->height};

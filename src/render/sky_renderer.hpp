@@ -87,7 +87,6 @@ public:
 
     /// A target of `width` x `height` (each at least 1), rebuilt only when the size changed.
     void ensure_target(WGPUDeviceImpl* device, std::uint32_t width, std::uint32_t height);
-    bool has_target() const;
     std::optional<std::array<std::uint32_t, 2>> target_size() const;
     /// The sky image ("encoded original sky"); it also allows copies out, for tests.
     WGPUTextureImpl* target_texture() const;

@@ -136,7 +136,6 @@ public:
     bool visible(std::span<const std::uint32_t> regions) const;
 
     std::optional<std::uint32_t> camera_region() const { return camera_region_; }
-    bool has_set() const { return set_.has_value(); }
 
 private:
     std::optional<std::uint32_t> camera_region_;

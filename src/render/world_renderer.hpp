@@ -93,7 +93,6 @@ public:
     /// Region-visible and, with bounds, inside the stored camera's frustum.
     bool draw_is_visible(std::size_t draw) const;
     std::span<const DrawCall> draws() const { return draws_; }
-    std::span<const glm::vec3> light_centres() const { return light_centres_; }
     /// The light records last written, one per draw (one zero record without draws).
     std::span<const lighting::SelectedLights> selected_lights() const { return selected_; }
     /// The texture-animation frame in use by a material.

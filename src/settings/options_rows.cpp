@@ -126,8 +126,6 @@ std::size_t tab_length(std::uint8_t tab) {
 
 std::string_view tab_label(std::uint8_t tab) { return tab < kTabCount ? kTabLabels[tab] : std::string_view{}; }
 
-std::string_view quality_name(std::uint8_t q) { return kQualityNames[std::min<std::uint8_t>(q, 3)]; }
-
 bool exceeds_monitor(std::pair<std::uint32_t, std::uint32_t> size,
                      std::optional<std::pair<std::uint32_t, std::uint32_t>> monitor) {
     if (!monitor || monitor->first == 0 || monitor->second == 0) return false;

@@ -54,9 +54,6 @@ std::size_t tab_length(std::uint8_t tab);
 /// "Display", "Camera", "Audio", "Interface", "Controls".
 std::string_view tab_label(std::uint8_t tab);
 
-/// The quality presets' names by whole quality 0..3.
-std::string_view quality_name(std::uint8_t q);
-
 /// The room the window's title bar and borders take below a windowed size.
 inline constexpr std::uint32_t kWindowDecoration = 80;
 

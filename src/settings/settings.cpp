@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -245,6 +247,20 @@ std::optional<pid_t> temp_file_pid(std::string_view name) {
     return static_cast<pid_t>(std::stol(std::string(pid)));
 }
 
+// Whether `pid` names a live process. kill() answers for the id of a thread as well, and a
+// thread is no process of its own: where /proc is there, the id must be its own thread group.
+bool process_alive(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    if (!status) {
+        std::error_code ec;
+        return !fs::exists("/proc/self/status", ec);  // gone since, unless there is no /proc at all
+    }
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("Tgid:")) return std::strtol(line.c_str() + 5, nullptr, 10) == pid;
+    return true;
+}
+
 }  // namespace
 
 std::size_t remove_stale_temporaries(const std::string& path) {
@@ -257,7 +273,7 @@ std::size_t remove_stale_temporaries(const std::string& path) {
         const std::optional<pid_t> pid = temp_file_pid(it->path().filename().string());
         std::error_code type_ec;
         if (!pid || !fs::is_regular_file(it->symlink_status(type_ec))) continue;
-        const bool gone = *pid == ::getpid() || (::kill(*pid, 0) != 0 && errno == ESRCH);
+        const bool gone = *pid == ::getpid() || !process_alive(*pid);
         if (gone && ::unlink(it->path().c_str()) == 0) ++removed;
     }
     if (removed > 0) logger().info("removed {} settings file(s) left by interrupted saves", removed);

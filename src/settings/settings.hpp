@@ -128,9 +128,10 @@ struct Settings {
 };
 
 /// Removes the temporary files that saves into the folder of `path` left behind when their
-/// process was killed mid-way (".settings-<pid>-<ns>.tmp" whose process is gone). Called at
-/// start-up, before this process saves anything, so a file named with its own pid is stale too.
-/// Returns how many were removed; says so in one log line when any were.
+/// process was killed mid-way (".settings-<pid>-<ns>.tmp" whose process is gone: no process has
+/// that id, or the id names a thread of another process). Called at start-up, before this
+/// process saves anything, so a file named with its own pid is stale too. Returns how many were
+/// removed; says so in one log line when any were.
 std::size_t remove_stale_temporaries(const std::string& path);
 
 /// Saves `live` with the camera presets the camera holds now in place of the ones it was loaded

@@ -294,6 +294,10 @@ std::string over_budget_text() {
     return "accessors without buffer data give more than " + std::to_string(kMaxMadeUpValues) + " values in all";
 }
 
+bool refused(std::string_view loader_error) {
+    return loader_error.ends_with(std::string(": ") + kOutsideAssets) || loader_error == over_budget_text();
+}
+
 // ---------------------------------------------------------------------------------------
 // Accessor reading
 
@@ -529,7 +533,10 @@ std::optional<std::size_t> float_count(const Document& doc, int accessor, int co
 
 namespace {
 
-/// `read_floats` without taking its values from the budget (the caller has).
+/// Reads the first `max_elements` elements of an accessor as floats straight into the caller's
+/// memory: element i's components at out + i * out_stride (in bytes, so that they can land in a
+/// field of each record of an array of structs). False (with nothing promised of `out`) when the
+/// accessor cannot be read. The values are not taken from the read budget: the caller has.
 bool read_floats_unbilled(const Document& doc, int accessor, int components, std::initializer_list<int> types,
                           bool need_normalized_ints, std::byte* out, std::size_t out_stride, std::size_t max_elements) {
     const Accessor* a = checked(doc, accessor, components, types, need_normalized_ints);
@@ -568,13 +575,6 @@ std::optional<std::vector<std::array<float, N>>> read_array(const Document& doc,
 }
 
 }  // namespace
-
-bool read_floats(const Document& doc, int accessor, int components, std::initializer_list<int> types,
-                 bool need_normalized_ints, std::byte* out, std::size_t out_stride, std::size_t max_elements) {
-    const Accessor* a = checked(doc, accessor, components, types, need_normalized_ints);
-    if (!a || !charge(doc, *a, std::min(a->count, max_elements), static_cast<std::size_t>(components))) return false;
-    return read_floats_unbilled(doc, accessor, components, types, need_normalized_ints, out, out_stride, max_elements);
-}
 
 std::optional<std::vector<std::array<float, 3>>> read_vec3(const Document& doc, int accessor) {
     return read_array<3>(doc, accessor, {kFloat}, false);

@@ -223,19 +223,14 @@ std::optional<std::vector<std::array<std::uint16_t, 4>>> read_joints(const Docum
 /// 4x4 float matrices, column-major as stored (inverse bind matrices).
 std::optional<std::vector<std::array<float, 16>>> read_mat4(const Document& doc, int accessor);
 
-/// How many elements `read_floats` gives for an accessor with `components` components of one of
-/// `types` (integer types only when normalized, if asked), checked without reading anything:
-/// nothing when the accessor is missing, of another shape, or points outside its buffer.
+/// How many elements an accessor with `components` components of one of `types` (integer types
+/// only when normalized, if asked) gives as floats, checked without reading anything: nothing
+/// when the accessor is missing, of another shape, or points outside its buffer.
 std::optional<std::size_t> float_count(const Document& doc, int accessor, int components,
                                        std::initializer_list<int> types, bool need_normalized_ints);
-/// Reads the first `max_elements` elements of such an accessor as floats straight into the
-/// caller's memory: element i's components at out + i * out_stride (in bytes, so that they can
-/// land in a field of each record of an array of structs). False (with nothing promised of
-/// `out`) when the accessor cannot be read.
-bool read_floats(const Document& doc, int accessor, int components, std::initializer_list<int> types,
-                 bool need_normalized_ints, std::byte* out, std::size_t out_stride, std::size_t max_elements);
 /// One readable float attribute, for loaders that fill their vertices a block at a time from
-/// several attributes: where its elements lie and how each converts (as `read_floats` does).
+/// several attributes: where its elements lie and how each converts to floats (normalized
+/// integer types to [0, 1]).
 struct FloatReader {
     const std::uint8_t* data = nullptr;
     std::size_t stride = 0;  ///< bytes from one element to the next
@@ -289,5 +284,10 @@ Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path);
 
 /// The error text of a file named by an asset that lies outside the asset's directory.
 inline constexpr const char* kOutsideAssets = "outside the asset folder";
+
+/// Whether a loader's error is a refusal by the rules above (a file the asset names lies outside
+/// the asset folders, or its accessors ran out of the read budget) rather than a missing or
+/// damaged file.
+bool refused(std::string_view loader_error);
 
 }  // namespace ov::gltf

@@ -20,11 +20,6 @@ struct TextureAnimation {
     std::vector<std::filesystem::path> frames;  ///< 2..512 frame images in display order
     std::uint32_t delay_ms = 1;                 ///< at least 1
 
-    /// The frame shown at `time_ms`.
-    std::size_t frame_at(std::uint64_t time_ms) const {
-        return frames.empty() ? 0 : static_cast<std::size_t>((time_ms / delay_ms) % frames.size());
-    }
-
     /// Nothing when the material has no animation; an error text when the animation data is
     /// unusable. `dir` is the canonical directory of the glTF file; the frames must lie inside
     /// `folders`.

@@ -1,7 +1,6 @@
 #include "world/zone_points.hpp"
 
 #include <string>
-#include <system_error>
 
 #include "common/json.hpp"
 #include "common/log.hpp"
@@ -50,30 +49,15 @@ std::optional<Entry> read_entry(const json::Parsed& doc, const json::Json& j) {
 Parsed parse(std::string_view text) {
     Parsed out;
     auto doc = json::parse(text);
-    if (!doc) {
-        out.error = doc.error();
-        return out;
-    }
-    if (!doc->value.is_object()) {
-        out.error = "not a JSON object";
-        return out;
-    }
+    if (!doc || !doc->value.is_object()) return out;
     Table table;
     std::size_t skipped = 0;
     for (const auto& [zone, entries] : doc->value.items()) {
-        if (!entries.is_array()) {
-            out.error = "zone " + log::quoted(zone) + " is not a list";
-            return out;
-        }
+        if (!entries.is_array()) return out;
         std::vector<ZonePoint> points;
-        std::size_t index = 0;
         for (const auto& e : entries) {
             const auto entry = read_entry(*doc, e);
-            if (!entry) {
-                out.error = "zone " + log::quoted(zone) + " entry " + std::to_string(index) + " is malformed";
-                return out;
-            }
-            ++index;
+            if (!entry) return out;
             if (entry->t < 1 || entry->t > kMaxZoneId) {
                 ++skipped;
                 continue;
@@ -98,28 +82,17 @@ Table built_in() {
 Table load_zone_points(const std::filesystem::path& asset_dir) {
     auto& logger = log::get("ov_client");
     const std::filesystem::path path = asset_dir / "zone_points.json";
-    // What is wrong with the file, when it gives no routes: only a file that is not there is
-    // "missing".
-    std::string problem = "missing";
-    std::error_code ec;
-    if (std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found) {
-        auto text =
-            read_file::whole(path.string(), kMaxFileBytes, "larger than " + std::to_string(kMaxFileBytes) + " bytes");
-        if (!text) {
-            problem = "unreadable (" + text.error() + ")";
-        } else {
-            Parsed parsed = parse(*text);
-            if (parsed.table) {
-                logger.info("zone_points: loaded {} zones from {} (skipped {} invalid entries)", parsed.table->size(),
-                            log::quoted(path.string()), parsed.skipped);
-                if (!parsed.table->empty()) return std::move(*parsed.table);
-                problem = "holds no zones";
-            } else {
-                problem = "malformed (" + parsed.error + ")";
-            }
+    // Whatever keeps the file from giving routes (not there, unreadable, malformed, empty), the
+    // one warning below says so; the reader's own texts are not shown.
+    if (auto text = read_file::whole(path.string(), kMaxFileBytes, "too large")) {
+        Parsed parsed = parse(*text);
+        if (parsed.table) {
+            logger.info("zone_points: loaded {} zones from {} (skipped {} invalid entries)", parsed.table->size(),
+                        log::quoted(path.string()), parsed.skipped);
+            if (!parsed.table->empty()) return std::move(*parsed.table);
         }
     }
-    logger.warn("zone_points.json {} \u2014 using hardcoded core routes", problem);
+    logger.warn("zone_points.json missing \u2014 using hardcoded core routes");
     return built_in();
 }
 

@@ -38,7 +38,6 @@ inline constexpr std::uint64_t kMaxFileBytes = 16u << 20;
 struct Parsed {
     std::optional<Table> table;
     std::size_t skipped = 0;
-    std::string error;  ///< what is wrong when there is no table
 };
 Parsed parse(std::string_view text);
 
@@ -46,8 +45,9 @@ Parsed parse(std::string_view text);
 Table built_in();
 
 /// Reads "zone_points.json" in `asset_dir`. Never fails: a missing, unreadable, malformed or
-/// empty file gives the built-in routes (with a warning); a parsed file is logged with its zone
-/// and skipped-entry counts.
+/// empty file gives the built-in routes with one fixed warning, "zone_points.json missing —
+/// using hardcoded core routes", whatever the cause; a parsed file is logged with its zone and
+/// skipped-entry counts.
 Table load_zone_points(const std::filesystem::path& asset_dir);
 
 /// The zone id of the first point of `zone` whose circle holds (x, y); nothing when the zone has

@@ -16,8 +16,6 @@ TEST(Environment, RawTextAndPresence) {
     EXPECT_EQ(e.raw("BAD"), "a\xFF");
     EXPECT_FALSE(e.text("BAD")) << "not valid text counts as unset for text";
     EXPECT_EQ(e.text("NAME"), "Iselle");
-    e.unset("NAME");
-    EXPECT_FALSE(e.has("NAME"));
 }
 
 TEST(Environment, UnsignedNumbers) {

@@ -45,7 +45,7 @@ TEST(ByteReader, ReadsPastTheEndFailWithoutTouchingMemory) {
 
 TEST(ByteWriter, FixedStringsAreCutAndPadded) {
     ByteWriter w;
-    w.fixed_string("abcdef", 4).fixed_string("x", 3).u32be(0x01020304).i16(-2);
+    w.fixed_string("abcdef", 4).fixed_string("x", 3).u32be(0x01020304).u16(0xFFFE);
     EXPECT_EQ(w.data(), (Bytes{'a', 'b', 'c', 'd', 'x', 0, 0, 1, 2, 3, 4, 0xFE, 0xFF}));
 }
 

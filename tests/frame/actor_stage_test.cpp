@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "actor_fixture.hpp"
 #include "demo_assets.hpp"
@@ -17,6 +18,7 @@
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "world/actor_motion.hpp"
+#include "world/asset_path.hpp"
 #include "world/gltf.hpp"
 
 namespace ov::actor_stage {
@@ -31,6 +33,7 @@ struct Zone {
     actor_motion::State motion;
     ActorColorMap colors;
     gltf::AssetFolders folders{test::demo_assets()};
+    std::filesystem::path chars = test::demo_assets() / "chars";
 
     FrameInputs inputs(float now) {
         FrameInputs in{world,
@@ -42,7 +45,7 @@ struct Zone {
                        View{},
                        colors,
                        std::nullopt,
-                       actor_looks::ModelDirs{test::demo_assets() / "chars", std::nullopt, folders},
+                       actor_looks::ModelDirs{chars, std::nullopt, folders},
                        test::demo_assets() / "weapons"};
         return in;
     }
@@ -159,6 +162,95 @@ TEST(ActorStage, ALookThatFailsFallsBackToHumanAndWaitsBeforeItsNextTry) {
         failures += check(stage.failed.may_try("trm", 10.0f + actor_looks::kRetrySeconds), "retry after the delay");
         stage.clear_zone();
         failures += check(stage.failed.may_try("trm", 10.5f), "a zone load tries again at once");
+        return failures;
+    });
+}
+
+// A model file the asset rules refuse (a buffer outside the asset folders, accessors past the
+// read budget) is warned of once, naming the file and the reason, however often its look is
+// tried again, zone loads included; a model that is simply missing stays at debug level. A
+// held item's refused model is warned of too.
+TEST(ActorStage, ARefusedModelIsWarnedOfOnceNamingTheFileAndTheReason) {
+    with_gpu([](const gpu::Context&, const shadow::Sun&, const Builder& b) -> std::string {
+        using Json = nlohmann::json;
+        const auto demo = test::demo_assets() / "chars";
+        const Json hum = Json::parse(std::ifstream(demo / "hum.gltf"));
+        const struct {
+            const char* name;
+            void (*edit)(Json&, const std::filesystem::path& root);
+            std::string (*reason)(const std::filesystem::path& chars);
+        } cases[] = {
+            {"a buffer outside the asset folders",
+             [](Json& doc, const std::filesystem::path& root) {
+                 std::filesystem::copy_file(test::demo_assets() / "chars" / "hum.bin", root / "hum.bin");
+                 doc["buffers"][0]["uri"] = "../hum.bin";
+             },
+             [](const std::filesystem::path& chars) {
+                 return "read " + gltf::debug_quoted((chars / "../hum.bin").string()) + ": outside the asset folder";
+             }},
+            {"accessors past the read budget",
+             [](Json& doc, const std::filesystem::path& root) {
+                 std::filesystem::copy_file(test::demo_assets() / "chars" / "hum.bin", root / "chars" / "hum.bin");
+                 // One accessor of 300,000 made-up positions, used by six primitives twice each.
+                 doc["accessors"].push_back({{"componentType", 5126}, {"count", 300'000}, {"type", "VEC3"}});
+                 const int many = static_cast<int>(doc["accessors"].size()) - 1;
+                 for (int i = 0; i < 6; ++i)
+                     doc["meshes"][0]["primitives"].push_back({{"attributes", {{"POSITION", many}, {"NORMAL", many}}}});
+             },
+             [](const std::filesystem::path&) { return gltf::over_budget_text(); }},
+        };
+        const auto warnings = [](const test::LogCapture& log) {
+            std::vector<std::string> out;
+            for (const std::string& l : log.lines())
+                if (l.starts_with("warning: ")) out.push_back(l);
+            return out;
+        };
+        std::string failures;
+        for (const auto& c : cases) {
+            test::TempDir root("ov-refused-model");
+            std::filesystem::create_directories(root / "chars");
+            Json doc = hum;
+            c.edit(doc, root.path());
+            test::write_bytes(root / "chars" / "hum.gltf", doc.dump());
+            Zone z;
+            z.chars = std::filesystem::canonical(root / "chars");
+            z.folders = gltf::AssetFolders{z.chars};
+            z.world.actors[2] = test::actor(2, 1);
+            z.world.actors[3] = test::actor(3, 9);  // a troll: no model at all
+
+            test::LogCapture log("ov_client");
+            ActorStage stage;
+            for (const float now : {10.0f, 16.0f, 22.0f, 28.0f}) {
+                if (now == 22.0f) stage.clear_zone();
+                auto in = z.inputs(now);
+                stage.run(b, in);
+            }
+            const std::vector<std::string> want{"warning: race 'hum': character model " +
+                                                gltf::debug_quoted((z.chars / "hum.gltf").string()) +
+                                                " refused: " + c.reason(z.chars)};
+            failures += check(warnings(log) == want, std::string(c.name) + ": the warnings\n" + log.text());
+            failures += check(stage.races.empty(), std::string(c.name) + ": nothing loaded");
+        }
+
+        // The demo sword's buffer lies outside folders that hold only the character models.
+        Zone z;
+        z.folders = gltf::AssetFolders{z.chars};
+        auto human = test::actor(2, 1);
+        human.equipment[7] = 1;
+        z.world.actors[2] = human;
+        test::LogCapture log("ov_client");
+        ActorStage stage;
+        for (const float now : {10.0f, 16.0f}) {
+            auto in = z.inputs(now);
+            stage.run(b, in);
+        }
+        const auto weapons = std::filesystem::canonical(test::demo_assets() / "weapons");
+        const std::vector<std::string> want{
+            "warning: held item 1: model " +
+            gltf::debug_quoted(asset_path::equipment_model_path(test::demo_assets() / "weapons", 1).string()) +
+            " refused: read " + gltf::debug_quoted((weapons / "it1.bin").string()) + ": outside the asset folder"};
+        failures += check(warnings(log) == want, "the held item's warning\n" + log.text());
+        failures += check(stage.held.contains(1) && !stage.held.at(1), "the sword left out");
         return failures;
     });
 }

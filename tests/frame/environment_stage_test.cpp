@@ -358,6 +358,9 @@ struct Breathing : World {
 
 TEST(Breath, AirRunsOutThenEverySecondDrowns) {
     Breathing w;
+    auto& app = log::get("ov_client");
+    const auto old_level = app.level();
+    app.set_level(spdlog::level::info);
     test::LogCapture log("ov_client");
     std::vector<std::uint32_t> airs;
     std::vector<std::uint32_t> damage;
@@ -370,11 +373,17 @@ TEST(Breath, AirRunsOutThenEverySecondDrowns) {
     EXPECT_EQ(airs, (std::vector<std::uint32_t>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}));
     EXPECT_EQ(damage, (std::vector<std::uint32_t>{10, 10}));
     EXPECT_FALSE(w.step(12012 + 500)) << "at most one a second";
-    EXPECT_EQ(log.lines().back(), "info: breath: air=0/10 head_breathable=false hp=50/80 damage=Some(10)");
+    // Each change is a debug line: the default log stays free of them.
+    EXPECT_TRUE(log.lines().empty()) << log.text();
+    app.set_level(spdlog::level::debug);
+    w.step(13013);
+    app.set_level(old_level);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"debug: breath: air=0/10 head_breathable=false hp=50/80 damage=Some(10)"});
 
     // Surfacing fills the air at the next tick and hides the meter.
     w.in.player.position = {0, 5, 0};
-    w.step(14000);
+    w.step(14014);
     EXPECT_EQ(w.air->value, 10u);
     EXPECT_FALSE(w.state.meter);
 }

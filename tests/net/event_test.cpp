@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <variant>
 
 namespace ov::connect {
 namespace {
@@ -108,10 +111,13 @@ static_assert(std::size(kExpected) == 91);
 
 TEST(ConnectEvent, TagTableHasEveryKindAtItsFixedNumber) {
     ASSERT_EQ(Event::kKinds, std::size(kExpected));
-    for (std::size_t tag = 0; tag < std::size(kExpected); ++tag) {
-        EXPECT_EQ(event_name(tag), kExpected[tag]) << "tag " << tag;
+    const auto names = []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array{std::variant_alternative_t<I, Event::Payload>::kName...};
     }
-    EXPECT_EQ(event_name(91), "");
+    (std::make_index_sequence<Event::kKinds>{});
+    for (std::size_t tag = 0; tag < std::size(kExpected); ++tag) {
+        EXPECT_EQ(names[tag], kExpected[tag]) << "tag " << tag;
+    }
 }
 
 TEST(ConnectEvent, ConstructedEventReportsItsTagAndOwnsItsPayload) {

@@ -295,7 +295,10 @@ TEST(PostFxDevice, MultisamplingKeepsOcclusionOff) {
         auto post = PostFx::create(*gpu, kW, kH, 1.0f);
         if (!post) return post.error();
         std::string failures;
-        if (!post->msaa_view()) failures += "a multisampled colour target\n";
+        const render::SceneAttachments world = post->world_attachments({0, 0, 0, 1});
+        if (!world.color.view || world.color.view == post->color_view() ||
+            world.color.resolveTarget != post->color_view())
+            failures += "the world pass draws into a multisampled target resolved into the scene colour\n";
         RunPlan plan;
         post->set_ssao(gpu->queue(), glm::mat4(1.0f), {0, 0, 10}, true, 1.0f, 0.85f);
         post->set_params(gpu->queue(), {1.0f, 0.68f, 0.0f, 1.0f, 1.0f, 0.0f});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "common/log.hpp"
 #include "settings/settings_internal.hpp"
@@ -514,13 +517,24 @@ TEST(SettingsFile, SaveOverADirectoryFailsAtTheRenameAndRemovesItsTemporaryFile)
 }
 
 // What a save killed between creating its temporary file and renaming it leaves behind is
-// removed at the next start, once its process is gone; anything else stays.
+// removed at the next start, once its process is gone (its pid names no process, or now only a
+// thread of another one); anything else stays.
 TEST(SettingsFile, TemporaryFilesOfKilledSavesAreRemovedAtStartUp) {
     test::TempDir dir("settings");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // its pid now names no process
+    // A thread of this process, alive until the files are checked: kill() answers for its id.
+    std::promise<pid_t> tid;
+    std::promise<void> checked;
+    std::thread thread([&tid, done = checked.get_future()] {
+        tid.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
+        done.wait();
+    });
+    const pid_t thread_id = tid.get_future().get();
+    EXPECT_NE(thread_id, ::getpid());
+    EXPECT_EQ(::kill(thread_id, 0), 0) << "a thread id answers kill()";
     const auto temp = [](pid_t pid, const char* rest = "-1765800000123456789.tmp") {
         return ".settings-" + std::to_string(pid) + rest;
     };
@@ -535,15 +549,19 @@ TEST(SettingsFile, TemporaryFilesOfKilledSavesAreRemovedAtStartUp) {
     for (const std::string& name : kept) write_all(dir / name, "{}");
     write_all(dir / temp(child), "{\"bloom\": 1");
     write_all(dir / temp(::getpid(), "-5.tmp"), "{");   // an earlier process with this pid
+    write_all(dir / temp(thread_id, "-9.tmp"), "{");    // an earlier process with this id
     fs::create_directory(dir / temp(child, "-7.tmp"));  // not a file the save writes
 
     LogCapture log;
-    EXPECT_EQ(remove_stale_temporaries((dir / "settings.json").string()), 2u);
+    const std::size_t removed = remove_stale_temporaries((dir / "settings.json").string());
+    checked.set_value();
+    thread.join();
+    EXPECT_EQ(removed, 3u);
     std::vector<std::string> left = kept;
     left.push_back(temp(child, "-7.tmp"));
     std::sort(left.begin(), left.end());
     EXPECT_EQ(names_in(dir.path()), left);
-    EXPECT_NE(log.text().find("info removed 2 settings file(s) left by interrupted saves"), std::string::npos)
+    EXPECT_NE(log.text().find("info removed 3 settings file(s) left by interrupted saves"), std::string::npos)
         << log.text();
     EXPECT_EQ(remove_stale_temporaries((dir / "settings.json").string()), 0u);
 }

@@ -52,60 +52,49 @@ TEST(ZonePoints, OneBadEntryAnywhereRefusesTheWholeFile) {
     EXPECT_EQ(big.skipped, 1u);
 }
 
-TEST(ZonePoints, LoadFallsBackToTheBuiltInRoutes) {
+// Whatever keeps the file from giving routes, the built-in ones take its place with the one
+// fixed warning; no reader text is shown. A file that parses is logged with its counts first.
+TEST(ZonePoints, LoadFallsBackToTheBuiltInRoutesWithOneFixedWarning) {
     test::TempDir dir;
-    {
-        test::LogCapture log("ov_client");
-        EXPECT_EQ(load_zone_points(dir.path()), built_in());
-        EXPECT_EQ(log.lines(), std::vector<std::string>{kWarn});
-    }
-    // A file that is there but gives no routes says what is wrong with it.
-    const auto warning = [](const std::string& what) {
-        return "warning: zone_points.json " + what + " \u2014 using hardcoded core routes";
-    };
+    const auto file = dir / "zone_points.json";
+    const std::string loaded0 =
+        "info: zone_points: loaded 0 zones from \"" + file.string() + "\" (skipped 0 invalid entries)";
     const struct {
-        std::string bytes;
-        std::string what;
+        const char* name;
+        void (*make)(const std::filesystem::path& file);
+        std::vector<std::string> lines;
     } cases[] = {
-        {R"({"a": [[1, 2, 3]]})", "malformed (zone \"a\" entry 0 is malformed)"},
-        {R"({"a": 5})", "malformed (zone \"a\" is not a list)"},
-        {"[]", "malformed (not a JSON object)"},
-        {std::string(200, '[') + std::string(200, ']'), "malformed ("},
-        {"{\"a\": [", "malformed ("},
+        {"missing", [](const std::filesystem::path&) {}, {kWarn}},
+        {"a bad entry", [](const std::filesystem::path& f) { test::write_bytes(f, R"({"a": [[1, 2, 3]]})"); }, {kWarn}},
+        {"a zone that is no list",
+         [](const std::filesystem::path& f) { test::write_bytes(f, R"({"a": 5})"); },
+         {kWarn}},
+        {"no object", [](const std::filesystem::path& f) { test::write_bytes(f, "[]"); }, {kWarn}},
+        {"nested too deep",
+         [](const std::filesystem::path& f) { test::write_bytes(f, std::string(200, '[') + std::string(200, ']')); },
+         {kWarn}},
+        {"cut short", [](const std::filesystem::path& f) { test::write_bytes(f, "{\"a\": ["); }, {kWarn}},
+        {"not a regular file",
+         [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         {kWarn}},
+        {"a folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }, {kWarn}},
+        {"no zones", [](const std::filesystem::path& f) { test::write_bytes(f, "{}"); }, {loaded0, kWarn}},
     };
     for (const auto& c : cases) {
-        test::write_bytes(dir / "zone_points.json", c.bytes);
+        std::filesystem::remove_all(file);
+        c.make(file);
         test::LogCapture log("ov_client");
-        EXPECT_EQ(load_zone_points(dir.path()), built_in());
-        ASSERT_EQ(log.lines().size(), 1u) << c.bytes;
-        EXPECT_EQ(log.lines()[0].rfind(warning(c.what).substr(0, warning(c.what).find(" \u2014")), 0), 0u)
-            << log.lines()[0];
-    }
-    std::filesystem::remove(dir / "zone_points.json");
-    ASSERT_EQ(::mkfifo((dir / "zone_points.json").c_str(), 0600), 0);
-    {
-        test::LogCapture log("ov_client");
-        EXPECT_EQ(load_zone_points(dir.path()), built_in());
-        EXPECT_EQ(log.lines(), std::vector<std::string>{warning("unreadable (not a regular file)")});
-    }
-    std::filesystem::remove(dir / "zone_points.json");
-    test::write_bytes(dir / "zone_points.json", "{}");
-    {
-        test::LogCapture log("ov_client");
-        EXPECT_EQ(load_zone_points(dir.path()), built_in());
-        const auto path = (dir / "zone_points.json").string();
-        EXPECT_EQ(log.lines(), (std::vector<std::string>{"info: zone_points: loaded 0 zones from \"" + path +
-                                                             "\" (skipped 0 invalid entries)",
-                                                         warning("holds no zones")}));
+        EXPECT_EQ(load_zone_points(dir.path()), built_in()) << c.name;
+        EXPECT_EQ(log.lines(), c.lines) << c.name;
     }
     // A zone whose entries were all skipped is kept, empty, and no built-in route is added.
-    test::write_bytes(dir / "zone_points.json", R"({"dunmere": [[1, 2, 3, 0]]})");
+    std::filesystem::remove_all(file);
+    test::write_bytes(file, R"({"dunmere": [[1, 2, 3, 0]]})");
     {
         test::LogCapture log("ov_client");
         EXPECT_EQ(load_zone_points(dir.path()), (Table{{"dunmere", {}}}));
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find("loaded 1 zones"), std::string::npos);
-        EXPECT_NE(log.lines()[0].find("(skipped 1 invalid entries)"), std::string::npos);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"info: zone_points: loaded 1 zones from \"" + file.string() +
+                                                        "\" (skipped 1 invalid entries)"});
     }
     const Table routes = built_in();
     ASSERT_EQ(routes.size(), 3u);
