@@ -148,8 +148,8 @@ inline constexpr std::size_t kLoggedErrorTexts = 16;
 
 /// Counts an uncaptured error into `events` and says what to log of it, so that an error made
 /// every frame does not flood the log: a text not seen before in full (up to `kLoggedErrorTexts`
-/// texts), else, at the 100th, 1,000th, 10,000th ... error, how many there were with the last
-/// text; nothing otherwise.
+/// texts), else, at the 100th, 1,000th, 10,000th ... error, how many there were so far and the
+/// text of the last; nothing otherwise.
 std::optional<std::string> uncaptured_error_line(DeviceEvents& events, WGPUErrorType type, std::string message);
 
 struct DeviceBundle {
