@@ -11,6 +11,7 @@
 #include "demo_client.hpp"
 // clang-format on
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
