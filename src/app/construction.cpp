@@ -57,7 +57,8 @@ void load_settings(State& s, const Build& b) {
 }
 
 // 2-5, 9. Window size, GPU instance, surface, adapter, device and the surface configuration.
-Result<void> open_gpu(State& s, std::shared_ptr<platform::Window> window) {
+// OV_REFUSE_PIPELINE (a test mode) names a render pipeline that the GPU library is to refuse.
+Result<void> open_gpu(State& s, const Build& b, std::shared_ptr<platform::Window> window) {
     s.window = std::move(window);
     s.pointer_grab = s.window;
     s.size = s.window->inner_size();
@@ -66,6 +67,7 @@ Result<void> open_gpu(State& s, std::shared_ptr<platform::Window> window) {
     auto gpu = gpu::Context::for_window(*xlib, {s.size.first, s.size.second, s.settings.vsync, s.msaa_samples});
     if (!gpu) return fail(gpu.error());
     s.gpu = std::make_unique<gpu::Context>(std::move(*gpu));
+    s.gpu->refuse_pipeline = b.env().text("OV_REFUSE_PIPELINE");
     return {};
 }
 
@@ -266,7 +268,7 @@ Result<std::unique_ptr<State>> State::create(std::shared_ptr<platform::Window> w
     // The settings come before the surface: its present mode and samples are theirs.
     load_settings(s, b);
     if (window) {
-        if (auto r = open_gpu(s, std::move(window)); !r) return fail(r.error());
+        if (auto r = open_gpu(s, b, std::move(window)); !r) return fail(r.error());
     }
     open_audio(s, std::move(audio_device));
     const glm::mat4 startup_view = place_at_start(s);

@@ -1,9 +1,12 @@
 #include "platform/gpu.hpp"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+
+#include <fmt/format.h>
 
 #include "platform/gpu_log.hpp"
 
@@ -82,9 +85,14 @@ Result<AdapterChoice> try_backend(WGPUInstance instance, WGPUSurface surface, WG
 
 void on_uncaptured_error(const WGPUDevice*, WGPUErrorType type, WGPUStringView message, void* u1, void*) {
     auto* ev = static_cast<DeviceEvents*>(u1);
-    ev->uncaptured_errors++;
-    ev->last_error = to_string(message);
-    gpu_log().error("gpu error: type={} {}", static_cast<int>(type), ev->last_error);
+    if (const auto line = uncaptured_error_line(*ev, type, to_string(message))) gpu_log().error("{}", *line);
+}
+
+// Whether n is 100, 1,000, 10,000 ...
+bool power_of_ten_from_100(std::uint32_t n) {
+    if (n < 100) return false;
+    while (n % 10 == 0) n /= 10;
+    return n == 1;
 }
 
 void on_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringView message, void* u1, void*) {
@@ -116,6 +124,20 @@ void keep_freed_memory_for_reuse() {
 }
 
 }  // namespace
+
+std::optional<std::string> uncaptured_error_line(DeviceEvents& events, WGPUErrorType type, std::string message) {
+    events.uncaptured_errors++;
+    events.last_error = std::move(message);
+    const std::string& text = events.last_error;
+    auto& logged = events.logged_errors;
+    if (logged.size() < kLoggedErrorTexts && std::find(logged.begin(), logged.end(), text) == logged.end()) {
+        logged.push_back(text);
+        return fmt::format("gpu error: type={} {}", static_cast<int>(type), text);
+    }
+    if (!power_of_ten_from_100(events.uncaptured_errors)) return std::nullopt;
+    return fmt::format("gpu errors: {} so far (each text is logged once); the last: type={} {}",
+                       events.uncaptured_errors, static_cast<int>(type), text);
+}
 
 Result<Instance> create_instance() {
     keep_freed_memory_for_reuse();
@@ -181,39 +203,6 @@ Result<DeviceBundle> request_device(WGPUInstance instance, const AdapterChoice& 
     return bundle;
 }
 
-namespace {
-
-void ignore_scope(WGPUPopErrorScopeStatus, WGPUErrorType, WGPUStringView, void*, void*) {}
-
-// The library's error object for a pipeline, made from a descriptor it refuses (a shader without
-// the entry point named) inside an error scope of its own: a pass that sets it fails its command
-// buffer like one that sets any pipeline the library refused, where a null pipeline would crash.
-RenderPipeline refused_pipeline(WGPUInstance instance, WGPUDevice device) {
-    wgpuDevicePushErrorScope(device, WGPUErrorFilter_Validation);
-    WGPUShaderSourceWGSL wgsl{};
-    wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
-    wgsl.code = sv("");
-    WGPUShaderModuleDescriptor md{};
-    md.nextInChain = &wgsl.chain;
-    md.label = sv("refused pipeline");
-    const ShaderModule empty(wgpuDeviceCreateShaderModule(device, &md));
-    WGPURenderPipelineDescriptor pd{};
-    pd.label = sv("refused pipeline");
-    pd.vertex.module = empty.get();
-    pd.vertex.entryPoint = sv("refused");
-    pd.primitive.topology = WGPUPrimitiveTopology_TriangleList;
-    pd.multisample.count = 1;
-    pd.multisample.mask = 0xFFFFFFFFu;
-    RenderPipeline p(wgpuDeviceCreateRenderPipeline(device, &pd));
-    WGPUPopErrorScopeCallbackInfo pop{};
-    pop.mode = WGPUCallbackMode_WaitAnyOnly;
-    pop.callback = ignore_scope;
-    (void)wait(instance, wgpuDevicePopErrorScope(device, pop));
-    return p;
-}
-
-}  // namespace
-
 // The library's worker runs the compilation; its callback runs on this thread, inside the wait.
 struct AsyncRenderPipeline::Request {
     WGPUInstance instance = nullptr;
@@ -242,6 +231,7 @@ AsyncRenderPipeline& AsyncRenderPipeline::operator=(AsyncRenderPipeline&& o) noe
         (void)get();
         request_ = std::move(o.request_);
         pipeline_ = std::move(o.pipeline_);
+        refused_ = std::exchange(o.refused_, false);
     }
     return *this;
 }
@@ -265,20 +255,29 @@ WGPURenderPipeline AsyncRenderPipeline::get() const {
     Request& r = *request_;
     if (!wait(r.instance, r.future)) {
         // The callback has not run and still may: its reply must stay where it points.
-        gpu_log().error("render pipeline \"{}\": the wait for its compilation failed", r.label);
+        gpu_log().error("render pipeline \"{}\": the wait for its compilation failed; drawn without it", r.label);
         (void)request_.release();
+        refused_ = true;
         return nullptr;
     }
     pipeline_.adopt(r.handle);
     if (r.status != WGPUCreatePipelineAsyncStatus_Success || !pipeline_) {
         const WGPUErrorType type = r.status == WGPUCreatePipelineAsyncStatus_ValidationError ? WGPUErrorType_Validation
                                                                                              : WGPUErrorType_Internal;
-        const std::string text = "render pipeline \"" + r.label + "\": " + r.message;
+        const std::string text = "render pipeline \"" + r.label + "\" refused, drawn without it: " + r.message;
         wgpuDeviceInjectError(r.device, type, sv(text.c_str()));
-        pipeline_ = refused_pipeline(r.instance, r.device);
+        pipeline_.reset();
+        refused_ = true;
     }
     request_.reset();
     return pipeline_.get();
+}
+
+bool set_pipeline(WGPURenderPassEncoder pass, const AsyncRenderPipeline& pipeline) {
+    WGPURenderPipeline p = pipeline.get();
+    if (!p) return false;
+    wgpuRenderPassEncoderSetPipeline(pass, p);
+    return true;
 }
 
 }  // namespace ov::gpu

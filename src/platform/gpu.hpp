@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/result.hpp"
 #include "platform/webgpu.h"
@@ -81,11 +83,12 @@ inline std::string to_string(WGPUStringView v) {
 
 /// A render pipeline that the library compiles on worker threads of its own while the caller goes
 /// on: the request returns at once, and the first `get` waits for the compilation when it has
-/// not finished yet. The descriptor is checked at the request, as for a pipeline made at once. A
-/// pipeline the library could not make is reported through the device's error report (or the
-/// error scope open at that `get`), and `get` gives the library's error object in its place: a
-/// pass that sets it fails its command buffer, as with a pipeline refused at once. Dropping a
-/// request still compiling waits for it.
+/// not finished yet. The descriptor is checked at the request, as for a pipeline made at once.
+/// A pipeline the library refused is reported once through the device's error report (or the
+/// error scope open at that `get`), naming it; a wait that fails is logged once. Either way `get`
+/// gives null from then on, and what the pipeline would draw is left out (`set_pipeline`): a
+/// pass that set the library's error object would fail the frame's whole command buffer, every
+/// frame. Dropping a request still compiling waits for it.
 class AsyncRenderPipeline {
 public:
     AsyncRenderPipeline();
@@ -95,16 +98,23 @@ public:
     AsyncRenderPipeline& operator=(AsyncRenderPipeline&&) noexcept;
     ~AsyncRenderPipeline();
 
-    /// The pipeline, once compiled (waiting for it the first time); null when none was asked for.
+    /// The pipeline, once compiled (waiting for it the first time); null when none was asked for,
+    /// when the library refused it or when the wait for it failed.
     WGPURenderPipeline get() const;
-    /// Whether a pipeline was asked for.
-    explicit operator bool() const { return request_ || pipeline_; }
+    /// Whether a pipeline was asked for (whether or not the library made it).
+    explicit operator bool() const { return request_ || pipeline_ || refused_; }
 
 private:
     struct Request;
     mutable std::unique_ptr<Request> request_;  ///< until the first `get`
     mutable RenderPipeline pipeline_;
+    mutable bool refused_ = false;  ///< asked for, but there is none to draw with
 };
+
+/// Sets `pipeline` on `pass` when there is one; false, setting nothing, when there is none. The
+/// caller then records none of the draws meant for it: a draw with no pipeline set, or with one
+/// set for something else, would fail the pass's command buffer.
+[[nodiscard]] bool set_pipeline(WGPURenderPassEncoder pass, const AsyncRenderPipeline& pipeline);
 
 /// An instance with timed waits enabled, so that asynchronous requests can be awaited.
 Result<Instance> create_instance();
@@ -128,9 +138,19 @@ Result<AdapterChoice> request_adapter(WGPUInstance instance, WGPUSurface surface
 struct DeviceEvents {
     std::uint32_t uncaptured_errors = 0;
     std::string last_error;
+    std::vector<std::string> logged_errors;  ///< the distinct texts logged in full, at most `kLoggedErrorTexts`
     bool lost = false;
     WGPUDeviceLostReason lost_reason = WGPUDeviceLostReason_Unknown;
 };
+
+/// How many distinct error texts are logged in full.
+inline constexpr std::size_t kLoggedErrorTexts = 16;
+
+/// Counts an uncaptured error into `events` and says what to log of it, so that an error made
+/// every frame does not flood the log: a text not seen before in full (up to `kLoggedErrorTexts`
+/// texts), else, at the 100th, 1,000th, 10,000th ... error, how many there were so far and the
+/// text of the last; nothing otherwise.
+std::optional<std::string> uncaptured_error_line(DeviceEvents& events, WGPUErrorType type, std::string message);
 
 struct DeviceBundle {
     std::unique_ptr<DeviceEvents> events;  ///< declared first: dropped after the device

@@ -127,6 +127,9 @@ SurfaceFrame Context::acquire() const {
 
 void Context::present() const {
     if (surface) wgpuSurfacePresent(surface.get());
+    wgpuInstanceProcessEvents(instance.get());
+    const std::uint64_t n = ++presented_frames;
+    if ((n & (n - 1)) == 0) gpu_log().debug("gpu: {} frames presented", n);
 }
 
 // ---- Descriptor helpers ---------------------------------------------------------------------
@@ -270,6 +273,11 @@ ShaderModule create_shader_module(WGPUDevice device, const char* label, std::str
 }
 
 AsyncRenderPipeline create_render_pipeline(const Context& ctx, const WGPURenderPipelineDescriptor& descriptor) {
+    if (ctx.refuse_pipeline && to_string(descriptor.label) == *ctx.refuse_pipeline) {
+        WGPURenderPipelineDescriptor refused = descriptor;
+        refused.vertex.entryPoint = sv("refused_on_purpose");
+        return AsyncRenderPipeline(ctx.instance.get(), ctx.device(), refused);
+    }
     return AsyncRenderPipeline(ctx.instance.get(), ctx.device(), descriptor);
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,10 @@ struct Context {
     WGPUTextureFormat format = WGPUTextureFormat_Undefined;  ///< of the final picture (sRGB when offered)
     std::uint32_t sample_count = 1;                          ///< of the scene targets: 1 or 4
     Limits limits;
+    /// Test mode: render pipelines of this label are asked for with a vertex entry point their
+    /// shader lacks, so that the library refuses them (see `create_render_pipeline`).
+    std::optional<std::string> refuse_pipeline;
+    mutable std::uint64_t presented_frames = 0;  ///< counted by `present`
 
     /// The context of a window. Errors start with the start-up failure's word: "surface: ..."
     /// (instance or surface), "no GPU adapter", "device: ...".
@@ -84,7 +89,11 @@ struct Context {
     /// The current swap-chain image and its default view (an offscreen context has none and
     /// reports `SurfaceError::Lost`).
     SurfaceFrame acquire() const;
-    /// Presents the image acquired last.
+    /// Presents the image acquired last, then lets the library do its deferred work: recycling
+    /// the command buffers, staging memory and released objects of the frames the GPU finished.
+    /// Only a submission the library took does that work otherwise, so without it frames that it
+    /// refused (a pipeline or a bind group it found invalid) would keep every frame's memory.
+    /// The frames presented are counted, and logged at debug level at each power of two.
     void present() const;
 };
 
@@ -164,7 +173,8 @@ WGPUBindGroupEntry whole_buffer_entry(std::uint32_t binding, WGPUBuffer buffer);
 ShaderModule create_shader_module(WGPUDevice device, const char* label, std::string_view wgsl);
 
 /// Starts compiling a render pipeline on the library's worker threads; the first draw with it
-/// waits for it when it is not ready yet (see `AsyncRenderPipeline`).
+/// waits for it when it is not ready yet (see `AsyncRenderPipeline`). A pipeline labelled as the
+/// context's `refuse_pipeline` names a vertex entry point that no shader has.
 AsyncRenderPipeline create_render_pipeline(const Context& ctx, const WGPURenderPipelineDescriptor& descriptor);
 
 /// A command encoder with a label ("frame" for the frame's one encoder).

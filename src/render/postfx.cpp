@@ -102,18 +102,20 @@ gpu::AsyncRenderPipeline make_pipeline(const gpu::Context& ctx, const char* labe
     return gpu::create_render_pipeline(ctx, pd);
 }
 
-/// `depth`, when given, is the scene depth attached for testing only.
+/// `depth`, when given, is the scene depth attached for testing only. Without its pipeline (the GPU
+/// library refused it) the pass only clears its target.
 void full_screen_pass(WGPUCommandEncoder encoder, const char* label, WGPUTextureView target, const WGPUColor& clear,
-                      WGPURenderPipeline pipeline, WGPUBindGroup group, WGPUTextureView depth = nullptr) {
+                      const gpu::AsyncRenderPipeline& pipeline, WGPUBindGroup group, WGPUTextureView depth = nullptr) {
     const WGPURenderPassColorAttachment color = gpu::color_attachment(target, clear);
     WGPURenderPassDepthStencilAttachment read_only{};
     read_only.view = depth;
     read_only.depthReadOnly = true;
     read_only.stencilReadOnly = true;
     gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder, label, {&color, 1}, depth ? &read_only : nullptr);
-    wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline);
-    wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, group, 0, nullptr);
-    wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+    if (gpu::set_pipeline(pass.get(), pipeline)) {
+        wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, group, 0, nullptr);
+        wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+    }
     wgpuRenderPassEncoderEnd(pass.get());
 }
 
@@ -445,17 +447,14 @@ RunPlan PostFx::run(WGPUCommandEncoder encoder, WGPUTextureView output) const {
     const PostGpu& g = *gpu_;
     const RunPlan plan{ssao_enabled_, bloom_enabled_};
     if (plan.ssao)
-        full_screen_pass(encoder, "postfx pass", g.occlusion.view.get(), kWhite, g.ssao.get(), g.ssao_group.get(),
+        full_screen_pass(encoder, "postfx pass", g.occlusion.view.get(), kWhite, g.ssao, g.ssao_group.get(),
                          g.depth.view.get());
     if (plan.bloom) {
-        full_screen_pass(encoder, "postfx pass", g.bloom_a.view.get(), kOpaqueBlack, g.bright.get(),
-                         g.scene_group.get());
-        full_screen_pass(encoder, "postfx pass", g.bloom_b.view.get(), kOpaqueBlack, g.blur.get(),
-                         g.bloom_a_group.get());
-        full_screen_pass(encoder, "postfx pass", g.bloom_a.view.get(), kOpaqueBlack, g.blur.get(),
-                         g.bloom_b_group.get());
+        full_screen_pass(encoder, "postfx pass", g.bloom_a.view.get(), kOpaqueBlack, g.bright, g.scene_group.get());
+        full_screen_pass(encoder, "postfx pass", g.bloom_b.view.get(), kOpaqueBlack, g.blur, g.bloom_a_group.get());
+        full_screen_pass(encoder, "postfx pass", g.bloom_a.view.get(), kOpaqueBlack, g.blur, g.bloom_b_group.get());
     }
-    full_screen_pass(encoder, "postfx composite", output, kOpaqueBlack, g.composite.get(), g.comp_group.get());
+    full_screen_pass(encoder, "postfx composite", output, kOpaqueBlack, g.composite, g.comp_group.get());
     return plan;
 }
 

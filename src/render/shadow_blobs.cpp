@@ -187,8 +187,7 @@ void BlobShadows::set_blobs(WGPUQueueImpl* queue, std::span<const Blob> blobs) {
 }
 
 void BlobShadows::draw(WGPURenderPassEncoderImpl* pass) const {
-    if (count_ == 0) return;
-    wgpuRenderPassEncoderSetPipeline(pass, gpu_->pipeline.get());
+    if (count_ == 0 || !gpu::set_pipeline(pass, gpu_->pipeline)) return;
     wgpuRenderPassEncoderSetBindGroup(pass, 0, gpu_->camera_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetVertexBuffer(pass, 0, gpu_->quad.get(), 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderSetVertexBuffer(pass, 1, gpu_->instances.get(), 0, WGPU_WHOLE_SIZE);

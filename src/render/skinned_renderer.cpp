@@ -471,25 +471,26 @@ std::vector<PlannedDraw> SkinnedRenderer::opaque_plan() const {
     return plan;
 }
 
-void SkinnedRenderer::bind_common(WGPURenderPassEncoderImpl* pass, bool transparent) const {
+bool SkinnedRenderer::bind_common(WGPURenderPassEncoderImpl* pass, bool transparent) const {
     const SkinnedGpu& g = *gpu_;
     const SkinPipelines& p = *g.pipelines;
-    WGPURenderPipeline pipeline = zvf_shading_ ? (transparent ? p.transparent.get() : p.opaque.get())
-                                               : (transparent ? p.plain_transparent.get() : p.plain_opaque.get());
-    wgpuRenderPassEncoderSetPipeline(pass, pipeline);
+    const gpu::AsyncRenderPipeline& pipeline =
+        zvf_shading_ ? (transparent ? p.transparent : p.opaque) : (transparent ? p.plain_transparent : p.plain_opaque);
+    if (!gpu::set_pipeline(pass, pipeline)) return false;
     wgpuRenderPassEncoderSetBindGroup(pass, 0, g.camera_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 2, g.skin_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 3, g.sun_sample_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetVertexBuffer(pass, 0, g.vertices.get(), 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderSetVertexBuffer(pass, 1, g.instances.get(), 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderSetIndexBuffer(pass, g.indices.get(), WGPUIndexFormat_Uint32, 0, WGPU_WHOLE_SIZE);
+    return true;
 }
 
 void SkinnedRenderer::draw_opaque(WGPURenderPassEncoderImpl* pass) const {
     const auto plan = opaque_plan();
     if (plan.empty()) return;
     const SkinnedGpu& g = *gpu_;
-    bind_common(pass, false);
+    if (!bind_common(pass, false)) return;
     std::size_t bound = SIZE_MAX;
     for (const PlannedDraw& p : plan) {
         const SkinDraw& d = draws_[p.draw];
@@ -517,8 +518,7 @@ void SkinnedRenderer::draw_shadow(WGPURenderPassEncoderImpl* pass) const {
             const std::size_t m = material_of(d);
             if (!casts(d) || materials_[m].shadow_masked != masked) continue;
             if (!bound) {
-                wgpuRenderPassEncoderSetPipeline(pass,
-                                                 masked ? g.pipelines->shadow.get() : g.pipelines->shadow_depth.get());
+                if (!gpu::set_pipeline(pass, masked ? g.pipelines->shadow : g.pipelines->shadow_depth)) break;
                 wgpuRenderPassEncoderSetBindGroup(pass, 0, g.sun_light_group.get(), 0, nullptr);
                 wgpuRenderPassEncoderSetBindGroup(pass, 1, g.skin_group.get(), 0, nullptr);
                 bound = true;
@@ -554,7 +554,7 @@ void SkinnedRenderer::draw_transparent_entry(WGPURenderPassEncoderImpl* pass, st
     const SkinDraw& d = draws_[draw];
     if (d.index_count == 0) return;
     const std::size_t m = material_of(d);
-    bind_common(pass, true);
+    if (!bind_common(pass, true)) return;
     wgpuRenderPassEncoderSetBindGroup(pass, 1, gpu_->materials[m][materials_[m].frame].get(), 0, nullptr);
     wgpuRenderPassEncoderDrawIndexed(pass, d.index_count, 1, d.index_start, 0, instance);
 }

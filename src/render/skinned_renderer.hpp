@@ -153,7 +153,9 @@ private:
     SkinnedRenderer() = default;
 
     std::size_t material_of(const SkinDraw& draw) const;
-    void bind_common(WGPURenderPassEncoderImpl* pass, bool transparent) const;
+    /// The pipeline and the groups and buffers every draw shares; false, binding nothing, when
+    /// the pipeline is missing (refused by the GPU library): nothing is to be drawn then.
+    [[nodiscard]] bool bind_common(WGPURenderPassEncoderImpl* pass, bool transparent) const;
 
     struct MaterialState {
         std::optional<material_animation::TextureAnimation> animation;

@@ -232,7 +232,7 @@ void DomeRenderer::upload(WGPUQueueImpl* queue, const glm::mat4& matrix, const C
 }
 
 void DomeRenderer::draw(WGPURenderPassEncoderImpl* pass) const {
-    wgpuRenderPassEncoderSetPipeline(pass, gpu_->pipeline.get());
+    if (!gpu::set_pipeline(pass, gpu_->pipeline)) return;
     wgpuRenderPassEncoderSetBindGroup(pass, 0, gpu_->group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetVertexBuffer(pass, 0, gpu_->vertices.get(), 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderSetIndexBuffer(pass, gpu_->indices.get(), WGPUIndexFormat_Uint16, 0, WGPU_WHOLE_SIZE);
@@ -385,8 +385,7 @@ void Composite::render(WGPUCommandEncoderImpl* encoder, FunctionRef<void(WGPURen
 }
 
 void Composite::draw(WGPURenderPassEncoderImpl* pass) const {
-    if (!gpu_->target) return;
-    wgpuRenderPassEncoderSetPipeline(pass, gpu_->pipeline.get());
+    if (!gpu_->target || !gpu::set_pipeline(pass, gpu_->pipeline)) return;
     wgpuRenderPassEncoderSetBindGroup(pass, 0, gpu_->target->group.get(), 0, nullptr);
     wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
 }

@@ -311,10 +311,11 @@ void StarRenderer::update(WGPUQueueImpl* queue, const glm::mat4& camera, const s
 
 void StarRenderer::draw(WGPURenderPassEncoderImpl* pass) const {
     wgpuRenderPassEncoderSetBindGroup(pass, 0, gpu_->group.get(), 0, nullptr);
-    wgpuRenderPassEncoderSetPipeline(pass, gpu_->point_pipeline.get());
-    wgpuRenderPassEncoderSetVertexBuffer(pass, 0, gpu_->point_vertices.get(), 0, WGPU_WHOLE_SIZE);
-    wgpuRenderPassEncoderDraw(pass, static_cast<std::uint32_t>(kPointStars), 1, 0, 0);
-    wgpuRenderPassEncoderSetPipeline(pass, gpu_->sprite_pipeline.get());
+    if (gpu::set_pipeline(pass, gpu_->point_pipeline)) {
+        wgpuRenderPassEncoderSetVertexBuffer(pass, 0, gpu_->point_vertices.get(), 0, WGPU_WHOLE_SIZE);
+        wgpuRenderPassEncoderDraw(pass, static_cast<std::uint32_t>(kPointStars), 1, 0, 0);
+    }
+    if (!gpu::set_pipeline(pass, gpu_->sprite_pipeline)) return;
     wgpuRenderPassEncoderSetVertexBuffer(pass, 0, gpu_->sprite_vertices.get(), 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderSetIndexBuffer(pass, gpu_->indices.get(), WGPUIndexFormat_Uint16, 0, WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderDrawIndexed(pass, static_cast<std::uint32_t>(kSpriteIndices), 1, 0, 0, 0);

@@ -340,7 +340,7 @@ bool WorldRenderer::set_geometry(WGPUQueueImpl* queue, const zone::ZoneMesh& mes
 
 void WorldRenderer::draw_opaque(WGPURenderPassEncoderImpl* pass) const {
     const WorldGpu& g = *gpu_;
-    wgpuRenderPassEncoderSetPipeline(pass, g.pipelines->opaque.get());
+    if (!gpu::set_pipeline(pass, g.pipelines->opaque)) return;
     wgpuRenderPassEncoderSetBindGroup(pass, 0, g.camera_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 2, g.sun_sample_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 3, g.lights_group.get(), 0, nullptr);
@@ -371,8 +371,7 @@ void WorldRenderer::draw_shadow(WGPURenderPassEncoderImpl* pass) const {
             const std::size_t m = material_of(d);
             if (!casts(d) || materials_[m].shadow_masked != masked) continue;
             if (!bound) {
-                wgpuRenderPassEncoderSetPipeline(pass,
-                                                 masked ? g.pipelines->shadow.get() : g.pipelines->shadow_depth.get());
+                if (!gpu::set_pipeline(pass, masked ? g.pipelines->shadow : g.pipelines->shadow_depth)) break;
                 wgpuRenderPassEncoderSetBindGroup(pass, 0, g.sun_light_group.get(), 0, nullptr);
                 bound = true;
             }
@@ -398,7 +397,7 @@ void WorldRenderer::draw_transparent_entry(WGPURenderPassEncoderImpl* pass, std:
     const DrawCall& d = draws_[draw];
     if (d.index_count == 0) return;
     const std::size_t m = material_of(d);
-    wgpuRenderPassEncoderSetPipeline(pass, g.pipelines->transparent.get());
+    if (!gpu::set_pipeline(pass, g.pipelines->transparent)) return;
     wgpuRenderPassEncoderSetBindGroup(pass, 0, g.camera_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 2, g.sun_sample_group.get(), 0, nullptr);
     wgpuRenderPassEncoderSetBindGroup(pass, 3, g.lights_group.get(), 0, nullptr);

@@ -197,7 +197,8 @@ void UiRenderer::register_texture(WGPUDevice device, const std::string& key, WGP
 
 bool UiRenderer::flush(WGPUDevice device, WGPUCommandEncoder encoder, WGPUTextureView target) {
     const auto draws = collect_draws();
-    if (draws.empty() || !gpu_ || !device || !encoder || !target) return false;
+    // Without its pipeline (the GPU library refused it) the interface is left out of the picture.
+    if (draws.empty() || !gpu_ || !device || !encoder || !target || !gpu_->pipeline.get()) return false;
 
     struct Prepared {
         WGPUBindGroup group;
@@ -232,7 +233,7 @@ bool UiRenderer::flush(WGPUDevice device, WGPUCommandEncoder encoder, WGPUTextur
 
     const WGPURenderPassColorAttachment color = gpu::color_attachment(target, std::nullopt);
     gpu::RenderPassEncoder pass = gpu::begin_render_pass(encoder, "ui pass", {&color, 1});
-    wgpuRenderPassEncoderSetPipeline(pass.get(), gpu_->pipeline.get());
+    wgpuRenderPassEncoderSetPipeline(pass.get(), gpu_->pipeline.get());  // there is one: see above
     for (const auto& p : prepared) {
         wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, p.group, 0, nullptr);
         wgpuRenderPassEncoderSetVertexBuffer(pass.get(), 0, p.buffer.get(), 0, p.count * sizeof(UiVertex));

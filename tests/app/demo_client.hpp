@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -337,9 +338,10 @@ public:
         if (display) XCloseDisplay(display);
     }
 
-    // `env` adds to the client's environment (e.g. "FAKE_WINDOW=4", an OV_LOG filter); the names
-    // in `unset` are taken out of it (e.g. "FAKE_WINDOW", for a run at the window's own size
-    // whatever the calling shell sets).
+    // `env` adds to the client's environment (e.g. "FAKE_WINDOW=4", an OV_LOG filter), in place
+    // of the session's own entry of the same name (e.g. ASAN_OPTIONS); the names in `unset` are
+    // taken out of it (e.g. "FAKE_WINDOW", for a run at the window's own size whatever the
+    // calling shell sets).
     bool start(const std::vector<std::string>& env = {}, const std::vector<std::string>& unset = {}) {
         if (!install.ok) return fail("the demo content was not generated");
         port = free_udp_port();
@@ -353,7 +355,15 @@ public:
                 "AUTO_LOGIN=1",           "OV_USER=demo",
                 "OV_PASS=demo",           "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
                 without_leak_check(),     fatal_undefined_behaviour()};
-        env_.insert(env_.end(), env.begin(), env.end());
+        for (const std::string& e : env) {
+            const std::string name = e.substr(0, e.find('=') + 1);
+            auto same =
+                std::find_if(env_.begin(), env_.end(), [&](const std::string& d) { return d.rfind(name, 0) == 0; });
+            if (same != env_.end())
+                *same = e;
+            else
+                env_.push_back(e);
+        }
         env_ = window_test_env(std::move(env_));
         unset_ = {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"};
         unset_.insert(unset_.end(), unset.begin(), unset.end());

@@ -1,15 +1,22 @@
 // Pipelines compiled on the library's worker threads: one that compiles draws exactly what the
-// same pipeline made at once draws; one that fails is reported through the device naming it,
-// and a pass that sets it fails its command buffer instead of crashing; a request dropped
-// before anyone waited for it goes away cleanly.
+// same pipeline made at once draws; one that the library refuses is reported once through the
+// device, naming it, and its draws are left out so that the rest of the frame goes through; the
+// test mode that has a pipeline refused on purpose; a request dropped before anyone waited for it
+// goes away cleanly. Then what the device does with errors made every frame: the log takes each
+// text once and then counts, and presenting recycles the memory of frames the library refused.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gpu_context.hpp"
 #include "support/gpu_readback.hpp"
 #include "support/isolated.hpp"
+#include "support/log_capture.hpp"
 
 namespace ov::gpu {
 namespace {
@@ -49,7 +56,8 @@ struct Triangle {
     }
 };
 
-// Draws with `pipeline` over a blue clear and reads the picture back.
+// Draws with `pipeline` over a blue clear and reads the picture back; with no pipeline there is
+// no draw.
 Result<std::vector<std::uint8_t>> draw(const Context& gpu, WGPURenderPipeline pipeline) {
     const Texture2D target =
         create_texture_2d(gpu.device(), {"target", kSide, kSide, WGPUTextureFormat_RGBA8Unorm,
@@ -57,11 +65,19 @@ Result<std::vector<std::uint8_t>> draw(const Context& gpu, WGPURenderPipeline pi
     CommandEncoder encoder = create_encoder(gpu.device(), "draw");
     const WGPURenderPassColorAttachment color = color_attachment(target.view.get(), WGPUColor{0, 0, 1, 1});
     RenderPassEncoder pass = begin_render_pass(encoder.get(), "draw", {&color, 1});
-    wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline);
-    wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+    if (pipeline) {
+        wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline);
+        wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+    }
     wgpuRenderPassEncoderEnd(pass.get());
     submit(gpu.queue(), encoder);
     return test::read_rgba8(gpu, target.texture.get(), kSide, kSide);
+}
+
+bool all_blue(const std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 255) return false;
+    return true;
 }
 
 TEST(AsyncRenderPipeline, DrawsWhatThePipelineMadeAtOnceDraws) {
@@ -86,18 +102,61 @@ TEST(AsyncRenderPipeline, DrawsWhatThePipelineMadeAtOnceDraws) {
     EXPECT_TRUE(r.passed) << r.report;
 }
 
-TEST(AsyncRenderPipeline, AFailedPipelineIsReportedAndFailsThePassThatSetsIt) {
+TEST(AsyncRenderPipeline, ARefusedPipelineIsReportedOnceAndItsDrawsAreLeftOut) {
     const auto r = test::run_isolated([]() -> std::string {
         auto gpu = Context::offscreen();
         if (!gpu) return gpu.error();
         const Triangle t(gpu->device(), "no_such_entry");
         const AsyncRenderPipeline pending(gpu->instance.get(), gpu->device(), t.descriptor);
-        (void)pending.get();
+        if (pending.get()) return "the refused pipeline was handed out";
+        if (!pending) return "a refused pipeline counts as never asked for";
         const DeviceEvents& e = gpu->events();
-        if (e.uncaptured_errors != 1 || e.last_error.find("triangle pipeline") == std::string::npos)
-            return "the failure was not reported naming the pipeline: " + e.last_error;
-        (void)draw(*gpu, pending.get());
-        if (e.uncaptured_errors < 2) return "a pass set with the failed pipeline went through";
+        if (e.uncaptured_errors != 1 || e.last_error.find("render pipeline \"triangle pipeline\" refused") != 0)
+            return "the refusal was not reported naming the pipeline: " + e.last_error;
+        // The frame that would have drawn with it: the pass is recorded without the draw, and the
+        // command buffer goes through.
+        const Texture2D target =
+            create_texture_2d(gpu->device(), {"target", kSide, kSide, WGPUTextureFormat_RGBA8Unorm,
+                                              WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc});
+        CommandEncoder encoder = create_encoder(gpu->device(), "draw");
+        const WGPURenderPassColorAttachment color = color_attachment(target.view.get(), WGPUColor{0, 0, 1, 1});
+        RenderPassEncoder pass = begin_render_pass(encoder.get(), "draw", {&color, 1});
+        if (set_pipeline(pass.get(), pending)) return "a refused pipeline was set";
+        wgpuRenderPassEncoderEnd(pass.get());
+        submit(gpu->queue(), encoder);
+        const auto picture = test::read_rgba8(*gpu, target.texture.get(), kSide, kSide);
+        if (!picture || !all_blue(*picture)) return "the pass did not clear its target";
+        if (e.uncaptured_errors != 1) return "more device errors: " + e.last_error;
+        return {};
+    });
+    EXPECT_TRUE(r.passed) << r.report;
+}
+
+TEST(AsyncRenderPipeline, TheTestModeRefusesThePipelinesOfItsLabelOnly) {
+    const auto r = test::run_isolated([]() -> std::string {
+        auto gpu = Context::offscreen();
+        if (!gpu) return gpu.error();
+        const Triangle t(gpu->device(), "fs");
+        struct Case {
+            std::optional<std::string> refuse;
+            bool refused;
+        };
+        const Case cases[] = {
+            {std::nullopt, false}, {"triangle pipeline", true}, {"triangle", false}, {"triangle pipeline ", false},
+            {"", false},
+        };
+        std::uint32_t refusals = 0;
+        for (const Case& c : cases) {
+            gpu->refuse_pipeline = c.refuse;
+            const AsyncRenderPipeline p = create_render_pipeline(*gpu, t.descriptor);
+            const auto picture = draw(*gpu, p.get());
+            if (!picture) return "readback failed";
+            refusals += c.refused;
+            const std::string what = "with \"" + c.refuse.value_or("(unset)") + "\": ";
+            if ((p.get() == nullptr) != c.refused || all_blue(*picture) != c.refused)
+                return what + (c.refused ? "drawn" : "not drawn");
+            if (gpu->events().uncaptured_errors != refusals) return what + "device errors: " + gpu->events().last_error;
+        }
         return {};
     });
     EXPECT_TRUE(r.passed) << r.report;
@@ -114,6 +173,112 @@ TEST(AsyncRenderPipeline, RequestsDroppedUnusedOrReplacedGoAwayCleanly) {
         AsyncRenderPipeline moved(std::move(replaced));
         if (!moved.get()) return "the moved request lost its pipeline";
         if (gpu->events().uncaptured_errors) return "device errors: " + gpu->events().last_error;
+        return {};
+    });
+    EXPECT_TRUE(r.passed) << r.report;
+}
+
+// ---- Errors made every frame -------------------------------------------------------------------
+
+TEST(UncapturedErrors, EachTextIsLoggedOnceThenTheRepeatsAreCounted) {
+    struct Case {
+        const char* what;
+        std::uint32_t errors;
+        std::uint32_t texts;  ///< the errors cycle through this many texts
+        std::uint32_t lines;
+    };
+    const Case cases[] = {
+        {"one error", 1, 1, 1},
+        {"one text, every frame", 12'000, 1, 1 + 3},  // the text, then the counts at 100, 1,000, 10,000
+        {"two texts in turn", 99, 2, 2},
+        {"more texts than are logged in full", 1'000, 40, kLoggedErrorTexts + 2},
+    };
+    for (const Case& c : cases) {
+        DeviceEvents events;
+        std::vector<std::string> lines;
+        for (std::uint32_t i = 0; i < c.errors; ++i)
+            if (auto line =
+                    uncaptured_error_line(events, WGPUErrorType_Validation, "text " + std::to_string(i % c.texts)))
+                lines.push_back(std::move(*line));
+        EXPECT_EQ(lines.size(), c.lines) << c.what;
+        EXPECT_EQ(events.uncaptured_errors, c.errors) << c.what;
+        EXPECT_EQ(events.last_error, "text " + std::to_string((c.errors - 1) % c.texts)) << c.what;
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ(lines.front(), "gpu error: type=2 text 0") << c.what;
+        const bool counted = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.rfind("gpu errors: 1000 so far (each text is logged once); the last: type=2 text ", 0) == 0;
+        });
+        EXPECT_EQ(counted, c.errors >= 1'000) << c.what;
+    }
+}
+
+TEST(UncapturedErrors, TheDeviceLogsAnErrorOfEveryFrameOnceAndThenCounts) {
+    const auto r = test::run_isolated([]() -> std::string {
+        auto gpu = Context::offscreen();
+        if (!gpu) return gpu.error();
+        const test::LogCapture log("ov_client::render");
+        for (int i = 0; i < 1'000; ++i) wgpuDeviceInjectError(gpu->device(), WGPUErrorType_Validation, sv("the same"));
+        const auto lines = log.lines();
+        if (lines.size() != 3) return "the log took " + std::to_string(lines.size()) + " lines:\n" + log.text();
+        if (lines[0].find("gpu error: type=2 the same") == std::string::npos ||
+            lines[2].find("gpu errors: 1000 so far") == std::string::npos)
+            return "the lines are:\n" + log.text();
+        return {};
+    });
+    EXPECT_TRUE(r.passed) << r.report;
+}
+
+// This process's resident memory in bytes.
+std::size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// What the process may grow by while frames are recycled: the allocators settle, and the address
+// sanitizer keeps up to 256 MB of freed memory aside to catch late uses of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kAllowedGrowth = (64u + 256u) << 20;
+#else
+constexpr std::size_t kAllowedGrowth = 64u << 20;
+#endif
+
+TEST(Context, PresentingRecyclesTheMemoryOfFramesTheLibraryRefused) {
+    const auto r = test::run_isolated([]() -> std::string {
+        auto gpu = Context::offscreen();
+        if (!gpu) return gpu.error();
+        const Triangle t(gpu->device(), "no_such_entry");
+        // The library's error object, as a pipeline made at once that it refused.
+        const RenderPipeline refused(wgpuDeviceCreateRenderPipeline(gpu->device(), &t.descriptor));
+        const Texture2D target = create_texture_2d(
+            gpu->device(), {"target", kSide, kSide, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_RenderAttachment});
+        const std::vector<std::byte> data(1 << 20, std::byte{7});
+        // Each frame as the client's: a buffer of its own, an upload, and a pass the library
+        // refuses, which fails the frame's submission.
+        auto frame = [&] {
+            const Buffer vertices =
+                create_buffer_with_data(gpu->device(), "frame vertices", WGPUBufferUsage_Vertex, data);
+            const Buffer uniforms = create_buffer(gpu->device(), "frame uniforms",
+                                                  WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst, data.size());
+            wgpuQueueWriteBuffer(gpu->queue(), uniforms.get(), 0, data.data(), data.size());
+            CommandEncoder encoder = create_encoder(gpu->device(), "frame");
+            const WGPURenderPassColorAttachment color = color_attachment(target.view.get(), WGPUColor{0, 0, 1, 1});
+            RenderPassEncoder pass = begin_render_pass(encoder.get(), "frame", {&color, 1});
+            wgpuRenderPassEncoderSetPipeline(pass.get(), refused.get());
+            wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+            wgpuRenderPassEncoderEnd(pass.get());
+            submit(gpu->queue(), encoder);
+            gpu->present();
+        };
+        for (int i = 0; i < 50; ++i) frame();
+        const std::size_t before = resident_bytes();
+        constexpr int kFrames = 300;  // some 600 MB of buffers and uploads, were none recycled
+        for (int i = 0; i < kFrames; ++i) frame();
+        const std::size_t grown = resident_bytes() - std::min(resident_bytes(), before);
+        if (grown > kAllowedGrowth)
+            return "grew by " + std::to_string(grown >> 20) + " MB over " + std::to_string(kFrames) + " frames";
+        if (gpu->events().uncaptured_errors < 2 * kFrames) return "the frames were not refused";
         return {};
     });
     EXPECT_TRUE(r.passed) << r.report;

@@ -26,6 +26,7 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     /// The exit status once the process ended within `timeout`; nullopt on time-out or when it was
     /// ended by a signal (then `signalled()` tells which).
     std::optional<int> wait(std::chrono::milliseconds timeout);
