@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/type_ptr.hpp>
+#include <tuple>
 
 #include "app/startup.hpp"
 #include "app/zone_overview.hpp"
@@ -56,7 +57,24 @@ void State::resize(std::uint32_t width, std::uint32_t height) {
     if (renderers) renderers->resize(*gpu, width, height);
 }
 
-void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on); }
+void State::resize_to_window(std::uint32_t width, std::uint32_t height) {
+    if (window) {
+        const auto real = window->inner_size();
+        if (real != std::pair{width, height})
+            log::get("ov_client::window")
+                .debug("size event {}x{}: the window is {}x{}", width, height, real.first, real.second);
+        std::tie(width, height) = real;
+    }
+    if (std::pair{width, height} != size && width > 0 && height > 0)
+        log::get("ov_client::window").debug("window size {}x{}", width, height);
+    resize(width, height);
+}
+
+void State::apply_fullscreen(bool on, platform::Window& w) {
+    w.set_fullscreen(on);
+    log::get("ov_client::window").debug("fullscreen {} requested", on ? "on" : "off");
+    if (&w == window.get()) resize_to_window(size.first, size.second);
+}
 
 std::optional<gpu::SurfaceError> State::render() {
     const frame::TimeStep step = clocks.step();

@@ -276,9 +276,9 @@ inline constexpr int kTamsinX = 777, kTamsinY = 345;
 inline constexpr int kButtonY = 639;
 inline int button_x(int k) { return 270 + 62 * k + 29; }
 
-// Takes pictures of the client's window (finding the window first) until one at 1280 x 720
-// passes `ready`, keeping it in `last`; false once the time-out passes or the client ends. A
-// test calls it as its `wait_for`.
+// Takes pictures of the client's window (finding the window first) until one at 1280 x 720 (or
+// the size `of_size` gives) passes `ready`, keeping it in `last`; false once the time-out passes
+// or the client ends. A test calls it as its `wait_for`.
 class Pictures {
 public:
     using Ready = std::function<bool(const Screenshot&)>;
@@ -291,6 +291,12 @@ public:
              std::optional<Screenshot>& last, Duration timeout = kStartTimeout)
         : d_(d), running_([&client] { return client && client->running(); }), w_(w), last_(last), timeout_(timeout) {}
 
+    Pictures& of_size(int width, int height) {
+        width_ = width;
+        height_ = height;
+        return *this;
+    }
+
     bool operator()(const Ready& ready) const { return (*this)(ready, timeout_); }
     bool operator()(const Ready& ready, Duration timeout) const {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -298,7 +304,7 @@ public:
             if (!w_) w_ = find_window(d_, "ov_client");
             if (w_) {
                 last_ = screenshot(d_, *w_);
-                if (last_ && last_->width == 1280 && last_->height == 720 && ready(*last_)) return true;
+                if (last_ && last_->width == width_ && last_->height == height_ && ready(*last_)) return true;
             }
             std::this_thread::sleep_for(50ms);
         }
@@ -311,6 +317,7 @@ private:
     std::optional<Window>& w_;
     std::optional<Screenshot>& last_;
     Duration timeout_;
+    int width_ = 1280, height_ = 720;
 };
 
 // Keeps the last picture under the build tree's artefacts (a test's `keep`).
@@ -372,10 +379,10 @@ public:
         return true;
     }
 
-    // Takes pictures of the client's window until one at 1280 x 720 satisfies `ready` (kept in
-    // `last`), the client ends or the time-out passes.
+    // Takes pictures of the client's window until one of `picture_size` (1280 x 720 unless the
+    // test changes it) satisfies `ready` (kept in `last`), the client ends or the time-out passes.
     bool wait_for(const Pictures::Ready& ready, Pictures::Duration timeout = kStartTimeout) {
-        return Pictures(display, client, window, last)(ready, timeout);
+        return Pictures(display, client, window, last).of_size(picture_size.first, picture_size.second)(ready, timeout);
     }
 
     // Waits until the client's log holds `text`.
@@ -451,6 +458,7 @@ public:
     Display* display = nullptr;
     std::optional<Window> window;
     std::optional<Screenshot> last;
+    std::pair<int, int> picture_size{1280, 720};
 
 private:
     std::vector<std::string> env_, unset_;  // the client's environment: added, taken out

@@ -24,12 +24,13 @@ namespace ov::test::x {
 
 namespace fs = std::filesystem;
 
-// The client's top-level window, by its class name.
-inline std::optional<Window> find_window(Display* d, const std::string& class_name) {
+// The client's top-level window, by its class name: a child of the root, or deeper under a
+// window manager's frame.
+inline std::optional<Window> find_window(Display* d, const std::string& class_name, Window under = 0) {
     Window root_ret, parent;
     Window* children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
+    if (!XQueryTree(d, under ? under : DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
     std::optional<Window> found;
     for (unsigned i = 0; i < n && !found; ++i) {
         XClassHint hint{};
@@ -39,6 +40,7 @@ inline std::optional<Window> find_window(Display* d, const std::string& class_na
             if (hint.res_class) XFree(hint.res_class);
         }
     }
+    for (unsigned i = 0; i < n && !found; ++i) found = find_window(d, class_name, children[i]);
     if (children) XFree(children);
     return found;
 }
