@@ -38,6 +38,19 @@ namespace {
 // The angle round the zone of the whole-zone view the renderers start with.
 constexpr float kOverviewYaw = 0.7f;
 
+// Says at debug level what became of the interface clicks a frame was given: a widget took each,
+// or none did (the world's own click is picked apart from these). Tests that drive the window
+// press again only a click that no frame took.
+void log_click_fates(const input::Pointer& given, const input::Pointer& left_over) {
+    spdlog::logger& log = log::get("ov_client::window");
+    if (!log.should_log(spdlog::level::debug)) return;
+    if (const auto& c = given.left_click)
+        log.debug("interface click at ({}, {}): {}", (*c)[0], (*c)[1], left_over.left_click ? "not taken" : "taken");
+    if (const auto& c = given.right_click)
+        log.debug("interface right click at ({}, {}): {}", (*c)[0], (*c)[1],
+                  left_over.right_click ? "not taken" : "taken");
+}
+
 }  // namespace
 
 glm::mat4 zone_overview(const zone::ZoneMesh& mesh, std::pair<std::uint32_t, std::uint32_t> size) {
@@ -148,6 +161,7 @@ std::optional<gpu::SurfaceError> State::render() {
 void State::interface_stage(frame::FrameContext& f) {
     if (!interface.renderer) return;
     ui::UiRenderer& r = *interface.renderer;
+    const input::Pointer given = input.pointer;
     r.begin(size.first, size.second, input.pointer);
     auto world_shown = [this] { return phase() == Phase::InWorld && !connecting_overlay_shown(); };
     if (world_shown()) {
@@ -169,6 +183,7 @@ void State::interface_stage(frame::FrameContext& f) {
     overlays(r);
     if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");
     // A click lives for one presented frame, taken or not.
+    log_click_fates(given, input.pointer);
     input.pointer.clear_clicks();
 }
 

@@ -320,6 +320,41 @@ private:
     int width_ = 1280, height_ = 720;
 };
 
+// How many times a text holds another.
+inline std::size_t occurrences(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    if (what.empty()) return n;
+    for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Clicks at (x, y) of the window until a picture passes `shown`. The client (started with
+// `window_test_env`) says of each interface click whether the frame it came to took it: a click
+// no widget took (one that came while a window was still settling at a low frame rate) is pressed
+// again, up to five times; a taken one never is, however long what it does takes to show, since a
+// second press would act on what the first changed: the corpse's next item, a quantity one
+// higher, the sale of another row. A click in the world (which no widget takes) is pressed again
+// only when what it does has not shown within 15 s.
+inline bool press_until(Display* d, Window w, test::Process& client, const Pictures& pictures, int x, int y,
+                        const Pictures::Ready& shown, unsigned button = Button1) {
+    const std::string_view kind = button == Button3 ? "interface right click at (" : "interface click at (";
+    for (int tries = 0; tries < 5; ++tries) {
+        const std::size_t before = occurrences(client.stderr_text(), kind);
+        press(d, w, x, y, button);
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline && client.running() &&
+               occurrences(client.stderr_text(), kind) <= before)
+            std::this_thread::sleep_for(50ms);
+        const std::string log = client.stderr_text();
+        if (occurrences(log, kind) <= before) return false;
+        const std::size_t end = std::min(log.find('\n', log.rfind(kind)), log.size());
+        const bool taken = log.compare(end - 7, 7, ": taken") == 0;
+        if (taken) return pictures(shown);
+        if (pictures(shown, 15s)) return true;
+    }
+    return false;
+}
+
 // Keeps the last picture under the build tree's artefacts (a test's `keep`).
 struct Keep {
     const std::optional<Screenshot>& last;
@@ -440,6 +475,12 @@ public:
     void move_pointer(int px, int py) {
         XWarpPointer(display, 0, *window, 0, 0, 0, 0, px, py);
         XFlush(display);
+    }
+    // `press_until` on the client's window (pictures of `picture_size`).
+    bool press_until(int px, int py, const Pictures::Ready& shown, unsigned button = Button1) {
+        return x::press_until(display, *window, *client,
+                              Pictures(display, client, window, last).of_size(picture_size.first, picture_size.second),
+                              px, py, shown, button);
     }
     // Gives the window the keyboard; false when the client does not take it in time.
     bool focus_window() { return focus_and_wait(display, *window, *client); }
