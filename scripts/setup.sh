@@ -19,7 +19,7 @@ APT_PACKAGES=(
   libsdl2-dev libcurl4-openssl-dev zlib1g-dev nettle-dev nlohmann-json3-dev
   libtinygltf-dev libstb-dev libglm-dev libspdlog-dev libvorbis-dev libogg-dev
   libvulkan1 libegl1 libegl-dev libx11-dev
-  xvfb xauth x11-apps imagemagick openssl python3
+  xvfb xauth x11-apps evilwm imagemagick openssl python3
   fonts-dejavu-core
   nodejs npm
 )

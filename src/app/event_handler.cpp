@@ -67,7 +67,7 @@ void EventHandler::on_window_event(const platform::WindowEventKind& kind, platfo
         [&](const auto& e) {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, platform::Resized>) {
-                s.resize(e.width, e.height);
+                s.resize_to_window(e.width, e.height);
             } else if constexpr (std::is_same_v<T, platform::CloseRequested>) {
                 if (s.connection_present()) s.logout();
                 loop.exit();
@@ -276,7 +276,7 @@ void EventHandler::on_redraw(platform::LoopTarget& loop) {
                 break;
             case gpu::SurfaceError::Outdated:
             case gpu::SurfaceError::Lost:
-                s.resize(s.size.first, s.size.second);
+                s.resize_to_window(s.size.first, s.size.second);
                 break;
             case gpu::SurfaceError::OutOfMemory:
                 log::get("ov_client").error("surface error: OutOfMemory");

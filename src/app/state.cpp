@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/type_ptr.hpp>
+#include <tuple>
 
 #include "app/startup.hpp"
 #include "app/zone_overview.hpp"
@@ -37,6 +38,19 @@ namespace {
 // The angle round the zone of the whole-zone view the renderers start with.
 constexpr float kOverviewYaw = 0.7f;
 
+// Says at debug level what became of the interface clicks a frame was given: a widget took each,
+// or none did (the world's own click is picked apart from these). Tests that drive the window
+// press again only a click that no frame took.
+void log_click_fates(const input::Pointer& given, const input::Pointer& left_over) {
+    spdlog::logger& log = log::get("ov_client::window");
+    if (!log.should_log(spdlog::level::debug)) return;
+    if (const auto& c = given.left_click)
+        log.debug("interface click at ({}, {}): {}", (*c)[0], (*c)[1], left_over.left_click ? "not taken" : "taken");
+    if (const auto& c = given.right_click)
+        log.debug("interface right click at ({}, {}): {}", (*c)[0], (*c)[1],
+                  left_over.right_click ? "not taken" : "taken");
+}
+
 }  // namespace
 
 glm::mat4 zone_overview(const zone::ZoneMesh& mesh, std::pair<std::uint32_t, std::uint32_t> size) {
@@ -56,7 +70,24 @@ void State::resize(std::uint32_t width, std::uint32_t height) {
     if (renderers) renderers->resize(*gpu, width, height);
 }
 
-void State::apply_fullscreen(bool on, platform::Window& w) { w.set_fullscreen(on); }
+void State::resize_to_window(std::uint32_t width, std::uint32_t height) {
+    if (window) {
+        const auto real = window->inner_size();
+        if (real != std::pair{width, height})
+            log::get("ov_client::window")
+                .debug("size event {}x{}: the window is {}x{}", width, height, real.first, real.second);
+        std::tie(width, height) = real;
+    }
+    if (std::pair{width, height} != size && width > 0 && height > 0)
+        log::get("ov_client::window").debug("window size {}x{}", width, height);
+    resize(width, height);
+}
+
+void State::apply_fullscreen(bool on, platform::Window& w) {
+    w.set_fullscreen(on);
+    log::get("ov_client::window").debug("fullscreen {} requested", on ? "on" : "off");
+    if (&w == window.get()) resize_to_window(size.first, size.second);
+}
 
 std::optional<gpu::SurfaceError> State::render() {
     const frame::TimeStep step = clocks.step();
@@ -130,6 +161,7 @@ std::optional<gpu::SurfaceError> State::render() {
 void State::interface_stage(frame::FrameContext& f) {
     if (!interface.renderer) return;
     ui::UiRenderer& r = *interface.renderer;
+    const input::Pointer given = input.pointer;
     r.begin(size.first, size.second, input.pointer);
     auto world_shown = [this] { return phase() == Phase::InWorld && !connecting_overlay_shown(); };
     if (world_shown()) {
@@ -151,6 +183,7 @@ void State::interface_stage(frame::FrameContext& f) {
     overlays(r);
     if (r.flush(gpu ? gpu->device() : nullptr, f.encoder, f.target)) f.passes.add("ui pass");
     // A click lives for one presented frame, taken or not.
+    log_click_fates(given, input.pointer);
     input.pointer.clear_clicks();
 }
 

@@ -187,7 +187,12 @@ struct State final : actions::Host {
 
     /// Reconfigures the surface and the size-dependent targets; a zero side is ignored.
     void resize(std::uint32_t width, std::uint32_t height);
-    /// Borderless fullscreen on the window's monitor, or windowed.
+    /// `resize` with the size the window really has (the given one without a window): a size
+    /// event may carry the size the window library asked for rather than the one it got.
+    void resize_to_window(std::uint32_t width, std::uint32_t height);
+    /// Asks for borderless fullscreen on the window's monitor, or windowed, and lays the frame
+    /// out for the size the window then has (a size event follows whatever the window system
+    /// does later).
     void apply_fullscreen(bool on, platform::Window& w);
     /// Draws one frame as the stages of frame/frame.hpp. The error is the acquisition's, for the
     /// handler to treat; pending clicks then stay for the next frame.

@@ -13,6 +13,14 @@ namespace ov::character {
 namespace {
 
 spdlog::logger& logger() { return log::get("ov_client"); }
+// The player's own cast bar coming and going (at debug level).
+spdlog::logger& cast_log() { return log::get("ov_client::casting"); }
+
+/// Ends the player's own cast, saying so when its bar showed.
+void end_own_cast(casting::State& casting, std::uint16_t own_id) {
+    if (casting.bar) cast_log().debug("player cast ends: spell={}", casting.bar->spell);
+    casting.end_player_cast(own_id);
+}
 
 constexpr std::uint32_t kBardClass = 8;
 constexpr std::uint32_t kNoSpell = 0xFFFFFFFFu;
@@ -98,7 +106,7 @@ void apply(State& character, spell_ready::Gems& gems, spellbook::Requests& reque
         if (e.action == spell_ready::kRefresh) {
             // Only the refresh of the gem that still holds this spell counts; it ends the cast.
             if (e.slot < spell_ready::kGems && p.memorized_spells[e.slot] == e.spell_id) {
-                if (casting.bar && casting.bar->spell == e.spell_id) casting.end_player_cast(own_id);
+                if (casting.bar && casting.bar->spell == e.spell_id) end_own_cast(casting, own_id);
                 acknowledge(p.class_ == kBardClass);
             }
         } else {
@@ -172,6 +180,7 @@ void apply(casting::State& casting, chat_log::Log& chat, const connect::Event::B
     if (e.caster_id != own_id) return;
     if (cancel_camp) cancel_camp();
     casting.bar = casting::Bar{now_s, e.spell_id, duration};
+    cast_log().debug("player cast begins: spell={} cast_ms={}", e.spell_id, e.cast_time_ms);
     chat.push("You begin casting " + db::spell_name(db, e.spell_id) + ".");
 }
 
@@ -181,6 +190,7 @@ void apply(casting::State& casting, chat_log::Log& chat, const connect::Event::S
     const auto spawn = static_cast<std::uint16_t>(e.spawn_id);
     casting.records.erase(spawn);
     if (spawn != own_id) return;
+    if (casting.bar) cast_log().debug("player cast ends: spell={} (interrupted)", casting.bar->spell);
     casting.bar.reset();
     switch (e.message_id) {
         case kSongEnds:
@@ -232,7 +242,7 @@ void apply(State& character, spell_ready::Gems& gems, casting::State& casting, c
     }
     if (!e.flag) {
         gems.pending.reset();
-        casting.end_player_cast(own_id);
+        end_own_cast(casting, own_id);
     }
     logger().debug("player resources: mana={} endurance={} spell={} keepcasting={}", mana, e.word1, e.word2, e.flag);
     character.mana = saturate_cast<std::int32_t>(mana);

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,12 @@ Window::~Window() {
 }
 
 std::pair<std::uint32_t, std::uint32_t> Window::inner_size() const {
+    if (const auto x = xlib()) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(static_cast<Display*>(x->display), static_cast<::Window>(x->window), &a) != 0 &&
+            a.width > 0 && a.height > 0)
+            return {static_cast<std::uint32_t>(a.width), static_cast<std::uint32_t>(a.height)};
+    }
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(sdl(handle_), &w, &h);
     return {static_cast<std::uint32_t>(std::max(0, w)), static_cast<std::uint32_t>(std::max(0, h))};

@@ -52,13 +52,17 @@ public:
     Window& operator=(const Window&) = delete;
 
     std::uint32_t id() const { return id_; }
-    /// Inner size in physical pixels.
+    /// The inner size the window really has, in physical pixels. Under X it is the X server's:
+    /// the window library keeps the size it asked for, and a full-screen request that no window
+    /// manager carries out leaves the window as it was while the library reports the screen's size.
     std::pair<std::uint32_t, std::uint32_t> inner_size() const;
     /// The Xlib display and window; absent when the window system is not X11.
     std::optional<XlibHandles> xlib() const;
     /// Delivers a RedrawRequested event in the loop's next iteration, without waiting.
     void request_redraw();
-    /// Borderless fullscreen on the window's monitor, or back to windowed.
+    /// Asks for borderless fullscreen on the window's monitor, or for windowed: the window system
+    /// may carry it out later or never (an X server without a window manager); `inner_size` says
+    /// what it did.
     void set_fullscreen(bool on);
     /// The size in pixels of the monitor the window is on; none when the window system does not
     /// say which monitor that is or how large it is.

@@ -277,9 +277,9 @@ inline constexpr int kTamsinX = 777, kTamsinY = 345;
 inline constexpr int kButtonY = 639;
 inline int button_x(int k) { return 270 + 62 * k + 29; }
 
-// Takes pictures of the client's window (finding the window first) until one at 1280 x 720
-// passes `ready`, keeping it in `last`; false once the time-out passes or the client ends. A
-// test calls it as its `wait_for`.
+// Takes pictures of the client's window (finding the window first) until one at 1280 x 720 (or
+// the size `of_size` gives) passes `ready`, keeping it in `last`; false once the time-out passes
+// or the client ends. A test calls it as its `wait_for`.
 class Pictures {
 public:
     using Ready = std::function<bool(const Screenshot&)>;
@@ -292,6 +292,12 @@ public:
              std::optional<Screenshot>& last, Duration timeout = kStartTimeout)
         : d_(d), running_([&client] { return client && client->running(); }), w_(w), last_(last), timeout_(timeout) {}
 
+    Pictures& of_size(int width, int height) {
+        width_ = width;
+        height_ = height;
+        return *this;
+    }
+
     bool operator()(const Ready& ready) const { return (*this)(ready, timeout_); }
     bool operator()(const Ready& ready, Duration timeout) const {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -299,7 +305,7 @@ public:
             if (!w_) w_ = find_window(d_, "ov_client");
             if (w_) {
                 last_ = screenshot(d_, *w_);
-                if (last_ && last_->width == 1280 && last_->height == 720 && ready(*last_)) return true;
+                if (last_ && last_->width == width_ && last_->height == height_ && ready(*last_)) return true;
             }
             std::this_thread::sleep_for(50ms);
         }
@@ -312,7 +318,43 @@ private:
     std::optional<Window>& w_;
     std::optional<Screenshot>& last_;
     Duration timeout_;
+    int width_ = 1280, height_ = 720;
 };
+
+// How many times a text holds another.
+inline std::size_t occurrences(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    if (what.empty()) return n;
+    for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Clicks at (x, y) of the window until a picture passes `shown`. The client (started with
+// `window_test_env`) says of each interface click whether the frame it came to took it: a click
+// no widget took (one that came while a window was still settling at a low frame rate) is pressed
+// again, up to five times; a taken one never is, however long what it does takes to show, since a
+// second press would act on what the first changed: the corpse's next item, a quantity one
+// higher, the sale of another row. A click in the world (which no widget takes) is pressed again
+// only when what it does has not shown within 15 s.
+inline bool press_until(Display* d, Window w, test::Process& client, const Pictures& pictures, int x, int y,
+                        const Pictures::Ready& shown, unsigned button = Button1) {
+    const std::string_view kind = button == Button3 ? "interface right click at (" : "interface click at (";
+    for (int tries = 0; tries < 5; ++tries) {
+        const std::size_t before = occurrences(client.stderr_text(), kind);
+        press(d, w, x, y, button);
+        const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < deadline && client.running() &&
+               occurrences(client.stderr_text(), kind) <= before)
+            std::this_thread::sleep_for(50ms);
+        const std::string log = client.stderr_text();
+        if (occurrences(log, kind) <= before) return false;
+        const std::size_t end = std::min(log.find('\n', log.rfind(kind)), log.size());
+        const bool taken = log.compare(end - 7, 7, ": taken") == 0;
+        if (taken) return pictures(shown);
+        if (pictures(shown, 15s)) return true;
+    }
+    return false;
+}
 
 // Keeps the last picture under the build tree's artefacts (a test's `keep`).
 struct Keep {
@@ -382,10 +424,10 @@ public:
         return true;
     }
 
-    // Takes pictures of the client's window until one at 1280 x 720 satisfies `ready` (kept in
-    // `last`), the client ends or the time-out passes.
+    // Takes pictures of the client's window until one of `picture_size` (1280 x 720 unless the
+    // test changes it) satisfies `ready` (kept in `last`), the client ends or the time-out passes.
     bool wait_for(const Pictures::Ready& ready, Pictures::Duration timeout = kStartTimeout) {
-        return Pictures(display, client, window, last)(ready, timeout);
+        return Pictures(display, client, window, last).of_size(picture_size.first, picture_size.second)(ready, timeout);
     }
 
     // Waits until the client's log holds `text`.
@@ -444,6 +486,12 @@ public:
         XWarpPointer(display, 0, *window, 0, 0, 0, 0, px, py);
         XFlush(display);
     }
+    // `press_until` on the client's window (pictures of `picture_size`).
+    bool press_until(int px, int py, const Pictures::Ready& shown, unsigned button = Button1) {
+        return x::press_until(display, *window, *client,
+                              Pictures(display, client, window, last).of_size(picture_size.first, picture_size.second),
+                              px, py, shown, button);
+    }
     // Gives the window the keyboard; false when the client does not take it in time.
     bool focus_window() { return focus_and_wait(display, *window, *client); }
 
@@ -461,6 +509,7 @@ public:
     Display* display = nullptr;
     std::optional<Window> window;
     std::optional<Screenshot> last;
+    std::pair<int, int> picture_size{1280, 720};
 
 private:
     std::vector<std::string> env_, unset_;  // the client's environment: added, taken out

@@ -10,6 +10,8 @@
 // clang-format on
 
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -42,13 +44,6 @@ bool corpse_cell_filled(const Screenshot& s, int k) {
     return n > 100;
 }
 
-// How many times the client's log holds a text.
-std::size_t occurrences(const std::string& log, std::string_view text) {
-    std::size_t n = 0;
-    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-    return n;
-}
-
 // The world times the client was told, "HH:MM" each, in order.
 std::vector<std::string> world_times(const std::string& log) {
     std::vector<std::string> out;
@@ -75,15 +70,6 @@ protected:
         demo.keep(name);
         demo.key(XK_i);
         EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !inventory_open(s); })) << name;
-    }
-    // A click pressed again until what it does shows: a click that arrives while a window is
-    // still settling may be lost at a low frame rate.
-    bool press_until(int x, int y, const std::function<bool(const Screenshot&)>& shown) {
-        for (int tries = 0; tries < 5; ++tries) {
-            demo.click(x, y);
-            if (demo.wait_for(shown, 15s)) return true;
-        }
-        return false;
     }
     // Walks with an arrow key held until the client has entered the zone `count` times in all.
     bool walk_into(KeySym arrow, std::string_view entered, std::size_t count) {
@@ -128,10 +114,10 @@ TEST_F(DemoGoods, LootAndASaleReachThePurseAndStayAcrossTheZoneLine) {
     say("/loot");
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return corpse_open(s) && corpse_cell_filled(s, 2); }))
         << demo.client_log();
-    EXPECT_TRUE(press_until(539, 283, [&](const Screenshot& s) {
+    EXPECT_TRUE(demo.press_until(539, 283, [&](const Screenshot& s) {
         return demo.log_has("loot item request: corpse=90 slot=0 item=1009") && !corpse_cell_filled(s, 2);
     })) << demo.client_log();
-    EXPECT_TRUE(press_until(539, 283, [&](const Screenshot& s) {
+    EXPECT_TRUE(demo.press_until(539, 283, [&](const Screenshot& s) {
         return demo.log_has("loot item request: corpse=90 slot=1 item=1008") && !corpse_cell_filled(s, 1);
     })) << demo.client_log();
     demo.keep("goods_corpse_looted.png");
@@ -155,14 +141,14 @@ TEST_F(DemoGoods, LootAndASaleReachThePurseAndStayAcrossTheZoneLine) {
     auto shop = [](const Screenshot& s) { return window_at(s, 360, 105, 560); };
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return shop(s) && s.text_pixels(426, 165, 200, 14) > 40; }))
         << demo.client_log();
-    EXPECT_TRUE(press_until(525, 149, [](const Screenshot& s) {
+    EXPECT_TRUE(demo.press_until(525, 149, [](const Screenshot& s) {
         return s.text_pixels(426, 165 + 44 * 6, 200, 14) > 20;
     })) << "the Sell tab";
     // Once a row is chosen, the sell button shows.
-    EXPECT_TRUE(press_until(526, 351, [](const Screenshot& s) { return s.text_pixels(720, 541, 150, 14) > 20; }))
+    EXPECT_TRUE(demo.press_until(526, 351, [](const Screenshot& s) { return s.text_pixels(720, 541, 150, 14) > 20; }))
         << "the torch's row chosen";
     demo.keep("goods_sell.png");
-    EXPECT_TRUE(press_until(795, 549, [&](const Screenshot&) {
+    EXPECT_TRUE(demo.press_until(795, 549, [&](const Screenshot&) {
         return demo.log_has("merchant transaction: npc=91 slot=26 sold=true quantity=1 price=10");
     })) << demo.client_log();
     demo.click(360 + 560 - 17, 105 + 14);  // the close box
@@ -248,8 +234,29 @@ int cast_bar_fill(const Screenshot& s) {
     return fill;
 }
 
+// Makes the click effect of the item in `slot` of the scenario's pack take `ms` to cast.
+bool set_cast_time(const std::string& scenario, unsigned slot, unsigned ms) {
+    nlohmann::ordered_json j;
+    {
+        std::ifstream in(scenario);
+        j = nlohmann::ordered_json::parse(in, nullptr, false);
+    }
+    if (j.is_discarded() || !j.contains("inventory")) return false;
+    for (auto& item : j["inventory"]["items"])
+        if (item.value("slot", 0u) == slot && item.contains("details")) {
+            item["details"]["39"] = ms;
+            std::ofstream(scenario) << j.dump(1);
+            return true;
+        }
+    return false;
+}
+
 TEST_F(DemoGoods, BobSitsDownAndTheEmberWandCasts) {
-    ASSERT_TRUE(demo.start({}, {"FAKE_WINDOW"}));
+    // The wand's cast takes 30 s here instead of the demo's 5: a sanitized client on busy cores
+    // can take longer than 5 s over a frame, and then it applies the cast's beginning and its end
+    // in one frame, which never shows the bar.
+    ASSERT_TRUE(set_cast_time(demo.install.scenario(), 27, 30000));
+    ASSERT_TRUE(demo.start({"OV_LOG=info,ov_client::casting=debug"}, {"FAKE_WINDOW"}));
     ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
         return demo.log_has("placed at (") && s.text_pixels(1050, 22, 100, 18) > 60 && bob_bottom(s) > 0;
     })) << demo.client_log();
@@ -267,23 +274,24 @@ TEST_F(DemoGoods, BobSitsDownAndTheEmberWandCasts) {
     say("/stand");
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return bob_bottom(s) > standing - 10; }));
 
-    // A right click on the wand (27) in the inventory: the cast goes out, the inventory closes
-    // and the cast bar shows the spell filling; it ends with the wand's line.
+    // A right click on the wand (27) in the inventory: the cast goes out and the servers' answer
+    // begins it, which leaves the inventory open. Shut then (its key, once the answer is in, so
+    // that nothing else changes the window between), it uncovers the cast bar showing the spell
+    // filling; the servers' end of the cast takes the bar away.
     demo.key(XK_i);
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return inventory_open(s) && general_filled(s, 5); }));
     demo.click(364 + 46 * 5 + 20, 583 + 20, Button3);
     EXPECT_TRUE(demo.servers_got("0x304b (20 B) 0a 00 00 00 c9 00 00 00 1b 00 00 00 0a 00 00 00 00 00 00 00"))
         << demo.servers_stdout();
+    ASSERT_TRUE(demo.wait_for_log("player cast begins: spell=201 cast_ms=30000")) << demo.client_log();
+    EXPECT_TRUE(demo.wait_for(inventory_open)) << "the cast leaves the inventory open";
     demo.key(XK_i);
-    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !inventory_open(s) && cast_bar_shown(s); }))
-        << demo.client_log();
-    // The picture: one with the bar filling when a frame shows it before the cast ends (a slow
-    // frame rate may show none).
-    const std::optional<Screenshot> begun = demo.last;
-    if (!demo.wait_for([](const Screenshot& s) { return cast_bar_shown(s) && cast_bar_fill(s) > 20; }, 10s))
-        demo.last = begun;
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) {
+        return !inventory_open(s) && cast_bar_shown(s) && cast_bar_fill(s) > 20;
+    })) << demo.client_log();
     demo.keep("wand_cast.png");
-    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !cast_bar_shown(s); }, 60s)) << demo.client_log();
+    ASSERT_TRUE(demo.wait_for_log("player cast ends: spell=201")) << demo.client_log();
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !cast_bar_shown(s); })) << demo.client_log();
 
     EXPECT_EQ(demo.close(), 0) << demo.client_log();
     EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();

@@ -469,20 +469,9 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
         << client.stderr_text();
     EXPECT_TRUE(log_has("merchant open request: merchant=91"));
     // A click that arrives while the window is still settling may be lost at a low frame rate:
-    // pressed again until what it does shows.
-    auto press_until = [&](int x, int y, auto shown, unsigned button = Button1) {
-        for (int tries = 0; tries < 5; ++tries) {
-            press(d, *w, x, y, button);
-            const auto until = std::chrono::steady_clock::now() + 15s;
-            while (std::chrono::steady_clock::now() < until && client.running()) {
-                if (auto s = screenshot(d, *w); s && s->width == 1280) {
-                    last = s;
-                    if (shown(*s)) return true;
-                }
-                std::this_thread::sleep_for(50ms);
-            }
-        }
-        return false;
+    // pressed again until what it does shows, unless a frame took it (see `press_until`).
+    auto press_until = [&](int x, int y, const Pictures::Ready& shown, unsigned button = Button1) {
+        return test::x::press_until(d, *w, client, wait_for, x, y, shown, button);
     };
     // With a row chosen the "Max" box shows (beyond where the hint without one ends); the "-"
     // box once the quantity is above 1.

@@ -14,6 +14,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,12 +25,13 @@ namespace ov::test::x {
 
 namespace fs = std::filesystem;
 
-// The client's top-level window, by its class name.
-inline std::optional<Window> find_window(Display* d, const std::string& class_name) {
+// The client's top-level window, by its class name: a child of the root, or deeper under a
+// window manager's frame.
+inline std::optional<Window> find_window(Display* d, const std::string& class_name, Window under = 0) {
     Window root_ret, parent;
     Window* children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
+    if (!XQueryTree(d, under ? under : DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
     std::optional<Window> found;
     for (unsigned i = 0; i < n && !found; ++i) {
         XClassHint hint{};
@@ -39,6 +41,7 @@ inline std::optional<Window> find_window(Display* d, const std::string& class_na
             if (hint.res_class) XFree(hint.res_class);
         }
     }
+    for (unsigned i = 0; i < n && !found; ++i) found = find_window(d, class_name, children[i]);
     if (children) XFree(children);
     return found;
 }
@@ -86,14 +89,28 @@ inline std::optional<Screenshot> screenshot(Display* d, Window w) {
         XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (!img) return std::nullopt;
     Screenshot shot{a.width, a.height, {}};
-    shot.rgb.reserve(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 3);
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 16) & 0xFF));
-            shot.rgb.push_back(static_cast<std::uint8_t>((p >> 8) & 0xFF));
-            shot.rgb.push_back(static_cast<std::uint8_t>(p & 0xFF));
+    shot.rgb.resize(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 3);
+    // The usual 24-bit picture, 4 bytes a pixel with blue first, is read straight from the image;
+    // anything else through the library pixel by pixel. The quick read keeps a test on a busy
+    // machine from missing a picture that shows for a few frames only.
+    const bool bgrx = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 &&
+                      img->green_mask == 0xff00 && img->blue_mask == 0xff;
+    std::uint8_t* out = shot.rgb.data();
+    for (int y = 0; y < a.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint8_t*>(img->data) + std::ptrdiff_t{y} * img->bytes_per_line;
+        for (int x = 0; x < a.width; ++x, out += 3) {
+            if (bgrx) {
+                out[0] = row[4 * x + 2];
+                out[1] = row[4 * x + 1];
+                out[2] = row[4 * x];
+            } else {
+                const unsigned long p = XGetPixel(img, x, y);
+                out[0] = static_cast<std::uint8_t>((p >> 16) & 0xFF);
+                out[1] = static_cast<std::uint8_t>((p >> 8) & 0xFF);
+                out[2] = static_cast<std::uint8_t>(p & 0xFF);
+            }
         }
+    }
     XDestroyImage(img);
     return shot;
 }
