@@ -24,23 +24,38 @@ namespace ov::test::x {
 
 namespace fs = std::filesystem;
 
-// The client's top-level window, by its class name.
-inline std::optional<Window> find_window(Display* d, const std::string& class_name) {
+// The windows directly inside `w`, bottom first.
+inline std::vector<Window> children_of(Display* d, Window w) {
     Window root_ret, parent;
     Window* children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XClassHint hint{};
-        if (XGetClassHint(d, children[i], &hint)) {
-            if (hint.res_class && class_name == hint.res_class) found = children[i];
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-        }
-    }
+    std::vector<Window> out;
+    if (!XQueryTree(d, w, &root_ret, &parent, &children, &n)) return out;
+    out.assign(children, children + n);
     if (children) XFree(children);
-    return found;
+    return out;
+}
+
+// Whether a window's class name is `class_name`.
+inline bool has_class(Display* d, Window w, const std::string& class_name) {
+    XClassHint hint{};
+    if (!XGetClassHint(d, w, &hint)) return false;
+    const bool same = hint.res_class && class_name == hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return same;
+}
+
+// A top-level window, by its class name: a child of the root window, or, under a window manager
+// that frames its windows, a child of its frame there.
+inline std::optional<Window> find_window(Display* d, const std::string& class_name) {
+    const std::vector<Window> top = children_of(d, DefaultRootWindow(d));
+    for (Window w : top)
+        if (has_class(d, w, class_name)) return w;
+    for (Window frame : top)
+        for (Window w : children_of(d, frame))
+            if (has_class(d, w, class_name)) return w;
+    return std::nullopt;
 }
 
 struct Rgb {
