@@ -329,7 +329,9 @@ TEST(WaylandDesktop, WithoutXWaylandStartUpEndsBeforeAnyWindowOpens) {
     ASSERT_TRUE(wayland.wait_listening()) << wayland.log();
 
     // A Wayland session with no X server: no DISPLAY. The window library's protocol trace shows
-    // whether a window was asked for (a top-level surface's role).
+    // whether a window was asked for (a top-level surface's role). Its Wayland driver keeps two
+    // small allocations of its connection's set-up past its own shutdown, which would turn any exit
+    // status of a sanitized client into the leak checker's.
     std::vector<std::string> env = wayland.session_env();
     env.insert(env.end(), {"NO_UPDATE=1", "WAYLAND_DEBUG=client", without_leak_check()});
     test::TempDir empty("wayland_no_zone");
