@@ -20,6 +20,7 @@ APT_PACKAGES=(
   libtinygltf-dev libstb-dev libglm-dev libspdlog-dev libvorbis-dev libogg-dev
   libvulkan1 libegl1 libegl-dev libx11-dev
   xvfb xauth x11-apps evilwm imagemagick openssl python3
+  weston xwayland
   fonts-dejavu-core
   nodejs npm
 )

@@ -27,6 +27,12 @@ constexpr const char* kWindowTitle = "Quorvane — native client";
 constexpr std::uint32_t kWindowWidth = 1280, kWindowHeight = 720;
 constexpr std::uint32_t kWindowMinWidth = 800, kWindowMinHeight = 480;
 
+// The GPU library builds surfaces from Xlib windows only: in a Wayland session that runs no X
+// server, no window of ours could be drawn into, so start-up ends before one opens.
+constexpr const char* kNoXServer =
+    "surface: this build draws only into X11 windows, and this Wayland session runs no X server: enable the "
+    "session's XWayland (mainstream Wayland desktops start it on demand and set DISPLAY), then start the client again";
+
 // A start-up failure: its word (and the reason) on stderr, and a non-zero status.
 int fatal(const std::string& what) {
     std::fprintf(stderr, "ov_client: %s\n", what.c_str());
@@ -264,6 +270,9 @@ int run(int argc, char** argv) {
 
     auto loop = platform::EventLoop::create();
     if (!loop) return fatal("event loop: " + loop.error());
+    const auto system = (*loop)->window_system();
+    if (!system) return fatal("window: " + system.error());
+    if (*system == platform::WindowSystem::Wayland) return fatal(kNoXServer);
     auto window =
         (*loop)->create_window({kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
     if (!window) return fatal("window: " + window.error());

@@ -121,21 +121,28 @@ Result<std::unique_ptr<EventLoop>> EventLoop::create() {
 }
 
 EventLoop::~EventLoop() {
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
 
-Result<std::shared_ptr<Window>> EventLoop::create_window(const WindowOptions& o) {
-    if (!video_) {
+Result<WindowSystem> EventLoop::window_system() {
+    if (system_) return *system_;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         // X11 first; without any display the library would quietly pick a driver that has no
         // native window, which cannot carry a GPU surface.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
-        video_ = true;
-        const char* driver = SDL_GetCurrentVideoDriver();
-        std::string name = driver ? driver : "";
-        if (name != "x11" && name != "wayland") return fail("no display (video driver '" + name + "')");
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name == "x11") return *(system_ = WindowSystem::X11);
+    if (name == "wayland") return *(system_ = WindowSystem::Wayland);
+    return fail("no display (video driver '" + name + "')");
+}
+
+Result<std::shared_ptr<Window>> EventLoop::create_window(const WindowOptions& o) {
+    auto system = window_system();
+    if (!system) return fail(system.error());
     SDL_Window* w =
         SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(o.width),
                          static_cast<int>(o.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);

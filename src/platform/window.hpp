@@ -21,6 +21,10 @@ struct WindowOptions {
     std::uint32_t min_width = 0, min_height = 0;  ///< logical minimum inner size
 };
 
+/// The kind of display the window library reached: an X server, or a Wayland compositor when no X
+/// server answers.
+enum class WindowSystem { X11, Wayland };
+
 /// The native handles a GPU surface needs.
 struct XlibHandles {
     void* display = nullptr;  ///< Display*
@@ -94,7 +98,13 @@ public:
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
-    /// Opens the window (resizable, decorated, visible). Fails without a usable display.
+    /// Connects the window library to the display once (X11 first, Wayland when no X server
+    /// answers) and says which kind it reached, before any window opens. Fails without a usable
+    /// display.
+    Result<WindowSystem> window_system();
+
+    /// Opens the window (resizable, decorated, visible), connecting to the display first when
+    /// `window_system` has not. Fails without a usable display.
     Result<std::shared_ptr<Window>> create_window(const WindowOptions& options);
 
     /// Runs until the handler asks to exit. Errors end the loop with a message.
@@ -106,7 +116,7 @@ private:
     class Target;
     bool redraw_pending_ = false;
     std::uint32_t redraw_window_ = 0;
-    bool video_ = false;
+    std::optional<WindowSystem> system_;  ///< set once the library reached a display
 };
 
 }  // namespace ov::platform

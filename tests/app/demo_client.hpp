@@ -380,10 +380,10 @@ public:
         if (display) XCloseDisplay(display);
     }
 
-    // `env` adds to the client's environment (e.g. "FAKE_WINDOW=4", an OV_LOG filter), in place
-    // of the session's own entry of the same name (e.g. ASAN_OPTIONS); the names in `unset` are
-    // taken out of it (e.g. "FAKE_WINDOW", for a run at the window's own size whatever the
-    // calling shell sets).
+    // `env` adds to the client's environment (e.g. "FAKE_WINDOW=4", an OV_LOG filter), replacing
+    // this session's own entry of a name (e.g. "DISPLAY" of an X server nested in `x`); the names
+    // in `unset` are taken out of it, this session's own too (e.g. "FAKE_WINDOW", for a run at the
+    // window's own size whatever the calling shell sets, or "AUTO_LOGIN" for a login typed in).
     bool start(const std::vector<std::string>& env = {}, const std::vector<std::string>& unset = {}) {
         if (!install.ok) return fail("the demo content was not generated");
         port = free_udp_port();
@@ -397,15 +397,13 @@ public:
                 "AUTO_LOGIN=1",           "OV_USER=demo",
                 "OV_PASS=demo",           "LOGIN_ADDR=127.0.0.1:" + std::to_string(*port),
                 without_leak_check(),     fatal_undefined_behaviour()};
-        for (const std::string& e : env) {
-            const std::string name = e.substr(0, e.find('=') + 1);
-            auto same =
-                std::find_if(env_.begin(), env_.end(), [&](const std::string& d) { return d.rfind(name, 0) == 0; });
-            if (same != env_.end())
-                *same = e;
-            else
-                env_.push_back(e);
-        }
+        auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+        std::erase_if(env_, [&](const std::string& own) {
+            const std::string name = name_of(own);
+            return std::ranges::find(unset, name) != unset.end() ||
+                   std::ranges::any_of(env, [&](const std::string& e) { return name_of(e) == name; });
+        });
+        env_.insert(env_.end(), env.begin(), env.end());
         env_ = window_test_env(std::move(env_));
         unset_ = {"WAYLAND_DISPLAY", "OV_CHAR", "SERVER_MATCH", "WORLD_ADDR", "ZONE_HOST"};
         unset_.insert(unset_.end(), unset.begin(), unset.end());

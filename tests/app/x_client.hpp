@@ -25,25 +25,38 @@ namespace ov::test::x {
 
 namespace fs = std::filesystem;
 
-// The client's top-level window, by its class name: a child of the root, or deeper under a
-// window manager's frame.
-inline std::optional<Window> find_window(Display* d, const std::string& class_name, Window under = 0) {
+// The windows directly inside `w`, bottom first.
+inline std::vector<Window> children_of(Display* d, Window w) {
     Window root_ret, parent;
     Window* children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(d, under ? under : DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XClassHint hint{};
-        if (XGetClassHint(d, children[i], &hint)) {
-            if (hint.res_class && class_name == hint.res_class) found = children[i];
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-        }
-    }
-    for (unsigned i = 0; i < n && !found; ++i) found = find_window(d, class_name, children[i]);
+    std::vector<Window> out;
+    if (!XQueryTree(d, w, &root_ret, &parent, &children, &n)) return out;
+    out.assign(children, children + n);
     if (children) XFree(children);
-    return found;
+    return out;
+}
+
+// Whether a window's class name is `class_name`.
+inline bool has_class(Display* d, Window w, const std::string& class_name) {
+    XClassHint hint{};
+    if (!XGetClassHint(d, w, &hint)) return false;
+    const bool same = hint.res_class && class_name == hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return same;
+}
+
+// A top-level window, by its class name: a child of the root window, or, under a window manager
+// that frames its windows, a child of its frame there.
+inline std::optional<Window> find_window(Display* d, const std::string& class_name) {
+    const std::vector<Window> top = children_of(d, DefaultRootWindow(d));
+    for (Window w : top)
+        if (has_class(d, w, class_name)) return w;
+    for (Window frame : top)
+        for (Window w : children_of(d, frame))
+            if (has_class(d, w, class_name)) return w;
+    return std::nullopt;
 }
 
 struct Rgb {
@@ -82,11 +95,31 @@ struct Screenshot {
     }
 };
 
+// While a window manager or the client resizes a window, a picture asked for at the size the
+// window had a moment before is refused (BadMatch): Xlib's own handler of such errors would end
+// the test program, leaving its servers and client running. While one of these lives, the refused
+// read gives nothing and the test takes the next picture.
+class TolerateXErrors {
+public:
+    TolerateXErrors() : previous_(XSetErrorHandler(&ignore)) {}
+    ~TolerateXErrors() { XSetErrorHandler(previous_); }
+    TolerateXErrors(const TolerateXErrors&) = delete;
+    TolerateXErrors& operator=(const TolerateXErrors&) = delete;
+
+private:
+    static int ignore(Display*, XErrorEvent*) { return 0; }
+    XErrorHandler previous_;
+};
+
 inline std::optional<Screenshot> screenshot(Display* d, Window w) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return std::nullopt;
-    XImage* img =
-        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    XImage* img = nullptr;
+    {
+        const TolerateXErrors tolerate;
+        img =
+            XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    }
     if (!img) return std::nullopt;
     Screenshot shot{a.width, a.height, {}};
     shot.rgb.resize(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 3);

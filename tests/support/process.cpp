@@ -98,6 +98,12 @@ std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
     return std::nullopt;
 }
 
+std::optional<int> Process::terminate(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0 || reaped_) return std::nullopt;
+    kill(pid_, SIGTERM);
+    return wait(timeout);
+}
+
 bool Process::running() {
     if (pid_ <= 0 || reaped_) return false;
     int status = 0;

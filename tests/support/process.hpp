@@ -31,6 +31,9 @@ public:
     /// ended by a signal (then `signalled()` tells which).
     std::optional<int> wait(std::chrono::milliseconds timeout);
     bool running();
+    /// Asks the process to end (SIGTERM), as a desktop's session does, and waits up to `timeout`
+    /// for it as `wait` does; one still running then is killed when this is dropped.
+    std::optional<int> terminate(std::chrono::milliseconds timeout);
     int signalled() const { return signal_; }
     std::string stderr_text() const;
     std::string stdout_text() const;
