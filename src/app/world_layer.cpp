@@ -1,4 +1,7 @@
 // The in-world layer's look into the scene: the world click's pick and the name plates.
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/state.hpp"
@@ -17,6 +20,22 @@ namespace {
 
 /// Length of the pointer ray that doors and ground objects are tested against.
 constexpr float kPickReach = 2000.0f;
+
+// A candidate of a world click as its debug line shows it: its id and distance from the eye,
+// "hidden" for a door or object the ray met behind the terrain, or "none".
+std::string candidate_text(const std::optional<world_pick::Candidate>& c, bool met) {
+    if (c) return fmt::format("{} at {:.1f}", c->id, c->distance);
+    return met ? "hidden" : "none";
+}
+
+// What a world click took: "door 1", or "nothing".
+std::string taken_text(const std::optional<world_pick::Candidate>& c) {
+    if (!c) return "nothing";
+    const std::string_view kind = c->kind == world_pick::Kind::Actor  ? "actor"
+                                  : c->kind == world_pick::Kind::Door ? "door"
+                                                                      : "object";
+    return fmt::format("{} {}", kind, c->id);
+}
 
 }  // namespace
 
@@ -54,14 +73,25 @@ void State::world_layer(ui::UiRenderer& r, const frame::FrameContext& f) {
                                        f.eye[2] + dir[2] * kPickReach};
         const std::array<float, 3> near{actors.player[0], actors.player[1], actors.player[2]};
         std::optional<world_pick::Candidate> door, object;
+        bool door_met = false, object_met = false;
         if (zone.doors)
-            if (const auto hit = zone.doors->pick(start, end, near))
+            if (const auto hit = zone.doors->pick(start, end, near)) {
+                door_met = true;
                 door = world_pick::visible_hit(world_pick::Kind::Door, hit->door_id, hit->point, f.eye, &zone.terrain);
+            }
         if (zone.objects)
-            if (const auto hit = zone.objects->pick(start, end, near))
+            if (const auto hit = zone.objects->pick(start, end, near)) {
+                object_met = true;
                 object =
                     world_pick::visible_hit(world_pick::Kind::Object, hit->object_id, hit->point, f.eye, &zone.terrain);
+            }
         const auto chosen = world_pick::choose(actor, door, object);
+        // What the click met and what it took, with the eye it looked from: a click that takes
+        // nothing is told apart from one the terrain hid or a nearer actor won.
+        log::get("ov_client::pick")
+            .debug("world click at ({}, {}) from ({:.1f}, {:.1f}, {:.1f}): actor {}, door {}, object {}; takes {}", x,
+                   y, f.eye[0], f.eye[1], f.eye[2], candidate_text(actor, false), candidate_text(door, door_met),
+                   candidate_text(object, object_met), taken_text(chosen));
         if (chosen && chosen->kind == world_pick::Kind::Actor)
             pick_actor_target(static_cast<std::uint16_t>(chosen->id), click.kind == ClickKind::Right);
         else if (chosen && chosen->kind == world_pick::Kind::Door)
