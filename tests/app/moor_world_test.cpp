@@ -151,13 +151,44 @@ int door_moved(const Screenshot& a, const Screenshot& b) {
     return n;
 }
 
+// Whether the door has stood still on the screen through a few frames the client drew after it
+// came to rest, fed every picture taken. A picture shows the client's frame some time after the
+// client drew it: at a low frame rate a frame or more behind, so that the last step of a turn can
+// be drawn, and clicks picked from its camera, while the pictures still show the door where the
+// step before left it. A picture that differs from the one before is a frame presented since;
+// the door is settled once three such frames show its middle within 2 pixels of one place.
+class DoorSettles {
+public:
+    bool operator()(const Screenshot& s) {
+        if (previous_ && s.rgb == previous_->rgb) return false;
+        previous_ = s;
+        const auto seen = door_seen(s);
+        if (seen && rest_ && std::abs(seen->x - rest_->x) <= 2 && std::abs(seen->y - rest_->y) <= 2)
+            return ++frames_ >= 3;
+        rest_ = seen;
+        frames_ = 0;
+        return false;
+    }
+
+private:
+    std::optional<Screenshot> previous_;
+    std::optional<Seen> rest_;
+    int frames_ = 0;
+};
+
+// The client's line of what a world click met and took, for a failure's message.
+std::string picked(const std::string& log) {
+    const auto at = log.rfind("world click at (");
+    return at == std::string::npos ? std::string("no world click") : log.substr(at, log.find('\n', at) - at);
+}
+
 // The door of the demo zone (server axes): 10 wide from y 60 along rising y, its face across x -60.
 // Bob is listed at (0, 150), 108 units from it: beyond a door's reach of 100.
 constexpr float kDoorX = -60.0f, kDoorMiddleY = 65.0f;
 
 TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpTo) {
     DemoSession demo;
-    ASSERT_TRUE(demo.start({"OV_LOG=info,ov_client::connect=debug"}));
+    ASSERT_TRUE(demo.start({"OV_LOG=info,ov_client::connect=debug,ov_client::pick=debug"}));
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
         << demo.client_log();
     demo.focus_window();
@@ -200,8 +231,7 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpTo) {
     }
     ASSERT_LE(distance(now()), 20.0f) << now().x << ", " << now().y;
     ASSERT_TRUE(aim()) << now().heading;
-    int pictures = 0;
-    ASSERT_TRUE(demo.wait_for([&](const Screenshot&) { return ++pictures == 10; }));
+    ASSERT_TRUE(demo.wait_for(DoorSettles{})) << "the door at rest in sight";
     demo.keep("door_closed.png");
 
     // A right click on it (through the player's own figure, which a click never picks): the
@@ -210,8 +240,9 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpTo) {
     ASSERT_TRUE(closed) << "the door in sight";
     const Screenshot shut = *demo.last;
     demo.click(closed->x, closed->y, Button3);
+    ASSERT_TRUE(demo.wait_for_log("world click at (")) << demo.client_log();
     EXPECT_TRUE(demo.servers_got("zone  <- 0x043b (16 B) 01 00 00 00 00 00 00 00 00 00 00 00 0a 00 00 00"))
-        << demo.servers_stdout();
+        << demo.servers_stdout() << picked(demo.client_log());
     EXPECT_TRUE(demo.wait_for_log("rx op 0x700d")) << demo.client_log();
     int moved = 0;
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
