@@ -145,6 +145,7 @@ struct Bench {
     }
 
     void actor_stage_only(frame::FrameContext& f, Content c) {
+        const actor_looks::ModelDirs dirs{assets / "chars", std::nullopt, folders};
         frame::ActorInputs actors{c == Content::Actors ? world : none,
                                   kOwn,
                                   actions,
@@ -152,7 +153,7 @@ struct Bench {
                                   mesh.get(),
                                   colors,
                                   std::nullopt,
-                                  {assets / "chars", std::nullopt, folders},
+                                  dirs,
                                   assets / "weapons",
                                   false,
                                   "l01",

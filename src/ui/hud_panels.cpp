@@ -1,9 +1,10 @@
 #include "ui/hud_panels.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "ui/hud_style.hpp"
 #include "ui/screens_widgets.hpp"
@@ -81,9 +82,7 @@ std::string environment_status(float minutes, bool known, std::optional<std::uin
         if (m < 0.0f) m += 1440.0f;
         // A remainder of -0.0001 plus 1440 rounds to 1440 in floats: it is the last minute.
         const int whole = std::clamp(static_cast<int>(std::floor(std::max(m, 0.0f))), 0, 1439);
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%02d:%02d", whole / 60, whole % 60);
-        time = buf;
+        time = fmt::format("{:02}:{:02}", whole / 60, whole % 60);
     }
     std::string_view sky = "UNKNOWN";
     if (weather == 0u)

@@ -145,7 +145,9 @@ TEST_F(ItemUse, RightPressClicksHoldsOrCancels) {
         tick_right(c.release);
         EXPECT_EQ(interface.open_bag.has_value(), c.used);
         EXPECT_EQ(interface.item_inspection.has_value(), c.inspected);
-        if (c.release) EXPECT_FALSE(interface.item_press);
+        if (c.release) {
+            EXPECT_FALSE(interface.item_press);
+        }
     }
 }
 

@@ -184,6 +184,7 @@ void DemoScene::record(Shot shot, bool actors, WGPUCommandEncoderImpl* encoder, 
     }
     if (crowd) in.actors = p.views;
     frame::update_renderer_state(f, in, p.r.get(), p.gpu->queue());
+    const actor_looks::ModelDirs dirs{p.assets / "chars", std::nullopt, p.folders};
     frame::ActorInputs actor_in{crowd ? p.world : p.none,
                                 kOwn,
                                 p.actions,
@@ -191,7 +192,7 @@ void DemoScene::record(Shot shot, bool actors, WGPUCommandEncoderImpl* encoder, 
                                 p.mesh.get(),
                                 p.colors,
                                 std::nullopt,
-                                {p.assets / "chars", std::nullopt, p.folders},
+                                dirs,
                                 p.assets / "weapons",
                                 false,
                                 "l01",

@@ -86,7 +86,9 @@ TEST_F(DbFiles, AMemberGivenAgainReplacesTheEarlierOne) {
         EXPECT_EQ(db->item_by_id(7)->ic, 0) << c.name << ": nothing of the earlier record stays";
         EXPECT_EQ(db->items.size(), c.names) << c.name;
         EXPECT_EQ(db->spells.size(), c.spells_n) << c.name;
-        if (!c.spell_5.empty()) EXPECT_EQ(db->spells_by_id.at(5).n, c.spell_5) << c.name;
+        if (!c.spell_5.empty()) {
+            EXPECT_EQ(db->spells_by_id.at(5).n, c.spell_5) << c.name;
+        }
     }
 }
 

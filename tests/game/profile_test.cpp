@@ -44,7 +44,9 @@ TEST(Profile, LengthBoundsAndAir) {
         if (c.len >= 14904) r.u32(14900, 0xA1A2A3A4);
         auto p = Profile::parse(r.b);
         ASSERT_EQ(p.has_value(), c.parsed) << c.len;
-        if (p) EXPECT_EQ(p->air, c.air) << c.len;
+        if (p) {
+            EXPECT_EQ(p->air, c.air) << c.len;
+        }
     }
 }
 

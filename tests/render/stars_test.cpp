@@ -99,7 +99,9 @@ TEST(StarVertices, AMapWithoutTheCellHidesTheStarInsteadOfBeingReadPastItsEnd) {
     std::vector<Vertex> points, sprites;
     build_vertices(field, short_map, 0, 1.0f, points, sprites);
     for (std::size_t i = 0; i < field.points.size(); ++i)
-        if (field.points[i].cell >= 100) ASSERT_EQ(points[i].color[3], 0.0f) << i;
+        if (field.points[i].cell >= 100) {
+            ASSERT_EQ(points[i].color[3], 0.0f) << i;
+        }
     build_vertices(field, sky::ColorMap{}, 0, 1.0f, points, sprites);
     for (const Vertex& v : sprites) ASSERT_EQ(v.color[3], 0.0f);
 }

@@ -121,7 +121,9 @@ TEST_F(PetWindow, EffectsComeFromThisPetsRecordEightAPage) {
         for (const char* note : {"Waiting for pet effect data.", "No active effects reported."})
             EXPECT_EQ(shows(pal::kMuted, note, kPetX + 16, kPetY + 229, 12), c.note && std::string(c.note) == note)
                 << note;
-        if (c.label) EXPECT_TRUE(shows(pal::kMuted, c.label, kPetX + 165, kPetY + 389, 12));
+        if (c.label) {
+            EXPECT_TRUE(shows(pal::kMuted, c.label, kPetX + 165, kPetY + 389, 12));
+        }
         const std::size_t first = c.page > 0 ? 8 : 0;
         for (int j = 0; j < 8; ++j) {
             const std::string name = "Spell " + std::to_string(900 + first + j);
