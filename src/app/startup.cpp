@@ -32,6 +32,12 @@ constexpr std::uint32_t kWindowMinWidth = 800, kWindowMinHeight = 480;
 constexpr const char* kNoXServer =
     "surface: this build draws only into X11 windows, and this Wayland session runs no X server: enable the "
     "session's XWayland (mainstream Wayland desktops start it on demand and set DISPLAY), then start the client again";
+// No X server answers, and the driver SDL_VIDEODRIVER names is neither X11 nor Wayland.
+std::string other_driver(const std::string& driver) {
+    return "surface: this build draws only into X11 windows, no X server answers, and the '" + driver +
+           "' video driver that SDL_VIDEODRIVER names cannot carry the GPU surface: start the client on an X11 "
+           "desktop, or on a Wayland desktop with its XWayland";
+}
 
 // A start-up failure: its word (and the reason) on stderr, and a non-zero status.
 int fatal(const std::string& what) {
@@ -273,6 +279,10 @@ int run(int argc, char** argv) {
     const auto system = (*loop)->window_system();
     if (!system) return fatal("window: " + system.error());
     if (*system == platform::WindowSystem::Wayland) return fatal(kNoXServer);
+    if (*system == platform::WindowSystem::Other) return fatal(other_driver((*loop)->driver()));
+    if (const auto& asked = (*loop)->driver_request_passed_over())
+        out.info("window: X11, not the '{}' that SDL_VIDEODRIVER asks for: this build draws only into X11 windows",
+                 *asked);
     auto window =
         (*loop)->create_window({kWindowTitle, kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight});
     if (!window) return fatal("window: " + window.error());

@@ -128,21 +128,34 @@ EventLoop::~EventLoop() {
 Result<WindowSystem> EventLoop::window_system() {
     if (system_) return *system_;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        // X11 first; without any display the library would quietly pick a driver that has no
-        // native window, which cannot carry a GPU surface.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+        // Only X11 windows can carry the GPU surface, so X11 comes first even where the desktop
+        // asks every SDL program for another driver (the hint must override the variable).
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const std::string request = asked ? asked : "";
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (!request.empty() && request.rfind("x11", 0) != 0) passed_over_ = request;
+        } else {
+            // No X server answers. The driver asked for, else Wayland, only tells why no window of
+            // ours can open; without any display the library would quietly pick a driver that has
+            // no native window at all.
+            const std::string x11_error = SDL_GetError();
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, request.empty() ? "wayland" : request.c_str(),
+                                    SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display: " + x11_error);
+        }
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string name = driver ? driver : "";
-    if (name == "x11") return *(system_ = WindowSystem::X11);
-    if (name == "wayland") return *(system_ = WindowSystem::Wayland);
-    return fail("no display (video driver '" + name + "')");
+    driver_ = driver ? driver : "";
+    if (driver_ == "x11") return *(system_ = WindowSystem::X11);
+    if (driver_ == "wayland") return *(system_ = WindowSystem::Wayland);
+    return *(system_ = WindowSystem::Other);
 }
 
 Result<std::shared_ptr<Window>> EventLoop::create_window(const WindowOptions& o) {
     auto system = window_system();
     if (!system) return fail(system.error());
+    if (*system == WindowSystem::Other) return fail("the '" + driver_ + "' video driver has no native windows");
     SDL_Window* w =
         SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(o.width),
                          static_cast<int>(o.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);

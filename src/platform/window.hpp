@@ -21,9 +21,10 @@ struct WindowOptions {
     std::uint32_t min_width = 0, min_height = 0;  ///< logical minimum inner size
 };
 
-/// The kind of display the window library reached: an X server, or a Wayland compositor when no X
-/// server answers.
-enum class WindowSystem { X11, Wayland };
+/// The kind of display the window library reached: an X server, or, when no X server answers, a
+/// Wayland compositor or whatever other driver SDL_VIDEODRIVER names (none of which can carry the
+/// GPU surface).
+enum class WindowSystem { X11, Wayland, Other };
 
 /// The native handles a GPU surface needs.
 struct XlibHandles {
@@ -98,10 +99,15 @@ public:
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
-    /// Connects the window library to the display once (X11 first, Wayland when no X server
-    /// answers) and says which kind it reached, before any window opens. Fails without a usable
-    /// display.
+    /// Connects the window library to the display once and says which kind it reached, before any
+    /// window opens. X11 comes first whatever SDL_VIDEODRIVER asks for; only when no X server
+    /// answers does the library try the driver that variable names, else Wayland. Fails without a
+    /// usable display.
     Result<WindowSystem> window_system();
+    /// The name of the driver the window library reached ("x11", "wayland" ...), empty before.
+    const std::string& driver() const { return driver_; }
+    /// What SDL_VIDEODRIVER asked for when an X server answered and X11 was used instead of it.
+    const std::optional<std::string>& driver_request_passed_over() const { return passed_over_; }
 
     /// Opens the window (resizable, decorated, visible), connecting to the display first when
     /// `window_system` has not. Fails without a usable display.
@@ -117,6 +123,8 @@ private:
     bool redraw_pending_ = false;
     std::uint32_t redraw_window_ = 0;
     std::optional<WindowSystem> system_;  ///< set once the library reached a display
+    std::string driver_;
+    std::optional<std::string> passed_over_;
 };
 
 }  // namespace ov::platform

@@ -3,7 +3,9 @@
 // must work there as under X itself: draw the login screen in a decorated window that the
 // compositor shows (the compositor's picture is kept in the build tree), take the login typed
 // in, enter the demo world, answer a click and a key, follow a resize and close with status 0.
-// Without XWayland, start-up must end before any window opens, saying why and what to do.
+// Asked for the Wayland driver (as some desktops ask every SDL program) while XWayland runs, it
+// must still draw through X11. Without XWayland, start-up must end before any window opens, saying
+// why and what to do.
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
 // clang-format off
 #include <gtest/gtest.h>
@@ -306,6 +308,41 @@ TEST(WaylandDesktop, ThroughXWaylandTheClientLogsInAndClosesWithStatusZero) {
         EXPECT_EQ(client.stderr_text().find(report), std::string::npos) << client.stderr_text();
 }
 
+// Some Wayland desktops ask every SDL program for the Wayland driver. With an X server there, the
+// client draws through it all the same, says so once, and works as without the request.
+TEST(WaylandDesktop, AskedForTheWaylandDriverBesideXWaylandTheClientUsesX11) {
+    if (const auto missing = missing_compositor()) FAIL() << *missing;
+    const TolerateXErrors tolerate;
+    DemoSession demo;
+    ASSERT_TRUE(demo.x.ok());
+    Compositor wayland(demo.x, true);
+    const auto x_display = wayland.wait_x_display();
+    ASSERT_TRUE(x_display) << wayland.log();
+    XConnection xw(*x_display);
+    ASSERT_NE(xw.d, nullptr) << wayland.log();
+
+    std::vector<std::string> env = wayland.session_env();
+    env.insert(env.end(), {"DISPLAY=" + *x_display, "SDL_VIDEODRIVER=wayland"});
+    ASSERT_TRUE(demo.start(env, {"AUTO_LOGIN", "OV_USER", "OV_PASS"}));
+    test::Process& client = *demo.client;
+    std::optional<Window> w;
+    std::optional<Screenshot> shot;
+    ASSERT_TRUE(Pictures(xw.d, client, w, shot)(login_screen)) << client.stderr_text();
+    Keep{shot}("wayland_desktop_driver_asked.png");
+    const std::string log = client.stderr_text();
+    constexpr std::string_view kSaid = "window: X11, not the 'wayland' that SDL_VIDEODRIVER asks for";
+    const auto said = log.find(kSaid);
+    ASSERT_NE(said, std::string::npos) << log;
+    EXPECT_EQ(log.find(kSaid, said + 1), std::string::npos) << "said once\n" << log;
+
+    ASSERT_TRUE(focus_and_wait(xw.d, *w, client)) << client.stderr_text();
+    tap(xw.d, *w, XK_Escape);
+    const auto status = client.wait(kExitTimeout);
+    EXPECT_EQ(status, 0) << "signal " << client.signalled() << "\n" << client.stderr_text();
+    for (const char* report : {"runtime error:", "Sanitizer"})
+        EXPECT_EQ(client.stderr_text().find(report), std::string::npos) << client.stderr_text();
+}
+
 TEST(WaylandDesktop, WithoutXWaylandStartUpEndsBeforeAnyWindowOpens) {
     if (const auto missing = missing_compositor()) FAIL() << *missing;
     test::Xvfb host;
@@ -313,30 +350,52 @@ TEST(WaylandDesktop, WithoutXWaylandStartUpEndsBeforeAnyWindowOpens) {
     Compositor wayland(host, false);
     ASSERT_TRUE(wayland.wait_listening()) << wayland.log();
 
-    // A Wayland session with no X server: no DISPLAY. The window library's protocol trace shows
-    // whether a window was asked for (a top-level surface's role). Its Wayland driver keeps two
-    // small allocations of its connection's set-up past its own shutdown, which would turn any exit
-    // status of a sanitized client into the leak checker's.
-    std::vector<std::string> env = wayland.session_env();
-    env.insert(env.end(), {"NO_UPDATE=1", "WAYLAND_DEBUG=client", without_leak_check()});
-    test::TempDir empty("wayland_no_zone");
-    test::Process client(binary_dir() / "ov_client", {(empty / "none.gltf").string()}, env, {"DISPLAY"});
-    const auto status = client.wait(kExitTimeout);
-    const std::string err = client.stderr_text();
-    ASSERT_TRUE(status.has_value()) << "signal " << client.signalled() << "\n" << err;
-    EXPECT_NE(*status, 0);
-    EXPECT_NE(err.find("wl_registry"), std::string::npos) << "the Wayland session was not reached\n" << err;
-    EXPECT_EQ(err.find("get_toplevel"), std::string::npos) << "a window was opened\n" << err;
+    // A Wayland session with no X server (no DISPLAY), with and without the desktop's request for
+    // the Wayland driver; and a request for a driver without native windows, where no X server
+    // answers either. The line says what is true in each case.
+    struct Case {
+        const char* driver;  // SDL_VIDEODRIVER, or none
+        std::vector<const char*> says;
+    };
+    const Case cases[] = {
+        {nullptr, {"only into X11 windows", "Wayland session runs no X server", "XWayland", "on demand"}},
+        {"wayland", {"only into X11 windows", "Wayland session runs no X server", "XWayland", "on demand"}},
+        {"dummy", {"only into X11 windows", "no X server answers", "'dummy' video driver", "XWayland"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver ? c.driver : "(no SDL_VIDEODRIVER)");
+        // The window library's protocol trace shows whether a window was asked for (a top-level
+        // surface's role). Its Wayland driver keeps two small allocations of its connection's set-up
+        // past its own shutdown, which would turn any exit status of a sanitized client into the
+        // leak checker's.
+        std::vector<std::string> env = wayland.session_env();
+        env.insert(env.end(), {"NO_UPDATE=1", "WAYLAND_DEBUG=client", without_leak_check()});
+        std::vector<std::string> unset{"DISPLAY"};
+        if (c.driver)
+            env.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
+        else
+            unset.emplace_back("SDL_VIDEODRIVER");
+        test::TempDir empty("wayland_no_zone");
+        test::Process client(binary_dir() / "ov_client", {(empty / "none.gltf").string()}, env, unset);
+        const auto status = client.wait(kExitTimeout);
+        const std::string err = client.stderr_text();
+        ASSERT_TRUE(status.has_value()) << "signal " << client.signalled() << "\n" << err;
+        EXPECT_NE(*status, 0);
+        const bool wayland_driver = !c.driver || std::string_view(c.driver) == "wayland";
+        if (wayland_driver) {
+            EXPECT_NE(err.find("wl_registry"), std::string::npos) << "the Wayland session was not reached\n" << err;
+        }
+        EXPECT_EQ(err.find("get_toplevel"), std::string::npos) << "a window was opened\n" << err;
 
-    // The start-up failure's own line: its word, why, what to do.
-    const auto word = err.find("ov_client: surface: ");
-    ASSERT_NE(word, std::string::npos) << err;
-    const auto end = err.find('\n', word);
-    ASSERT_NE(end, std::string::npos) << err;
-    const std::string line = err.substr(word, end - word);
-    for (const char* part : {"only into X11 windows", "Wayland session", "XWayland", "on demand"})
-        EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
-    EXPECT_LT(err.find("ov-client build "), word) << "the build line comes first\n" << err;
+        // The start-up failure's own line: its word, why, what to do.
+        const auto word = err.find("ov_client: surface: ");
+        ASSERT_NE(word, std::string::npos) << err;
+        const auto end = err.find('\n', word);
+        ASSERT_NE(end, std::string::npos) << err;
+        const std::string line = err.substr(word, end - word);
+        for (const char* part : c.says) EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+        EXPECT_LT(err.find("ov-client build "), word) << "the build line comes first\n" << err;
+    }
 }
 
 }  // namespace
