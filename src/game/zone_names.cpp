@@ -14,7 +14,8 @@ struct Named {
 
 // Zone ids 1..189 with gaps: ids the world does not use have no name.
 constexpr Named kZones[] = {
-    {1, "Tarnhold Vale"},
+    {1, "Dunmere Meadow"},  // "dunmere" of the built-in zone routes
+    {2, "Dunmere Reach"},   // "dunmere2"
     {3, "Pellam Ruins"},
     {6, "Cawdry"},
     {7, "Wickmoor"},
@@ -113,7 +114,6 @@ constexpr Named kZones[] = {
     {152, "Falkreth Ruins"},
     {153, "Ostmere Barrows"},
     {154, "Greenvault"},
-    {155, "Dunmere Catacombs"},
     {156, "Cawdry Wold"},
     {157, "Lumbrook Causeway"},
     {159, "Emmerlin Strand"},

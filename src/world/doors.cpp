@@ -428,11 +428,14 @@ std::optional<DoorHit> DoorScene::pick(const std::array<float, 3>& start, const 
     return DoorHit{best_id, {start[0] + d[0] * t, start[1] + d[1] * t, start[2] + d[2] * t}};
 }
 
-void DoorScene::move_door(std::uint8_t door_id, std::uint8_t action) {
-    const auto it =
-        std::find_if(instances.begin(), instances.end(), [&](const Instance& d) { return d.info.door_id == door_id; });
-    if (it == instances.end()) return;
-    Instance& d = *it;
+Instance motion_of(const net::DoorInfo& info) {
+    Instance d;
+    d.info = info;
+    set_up_motion(d);
+    return d;
+}
+
+void move(Instance& d, std::uint8_t action) {
     const bool known = action == kActionOpen || action == kActionClose;
     auto travel = [&](auto& m) {
         if (known && action != m.state) {
@@ -454,23 +457,26 @@ void DoorScene::move_door(std::uint8_t door_id, std::uint8_t action) {
     d.return_timer = d.info.open_type == 0 ? 10.0f : 5.0f;
 }
 
+bool advance(Instance& d, float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return false;
+    if (d.slide) return tick_travel(*d.slide, dt, kSlideSpeed, kSlideSpeed);
+    if (d.lift) return tick_travel(*d.lift, dt, kLiftOut, kLiftBack);
+    if (d.spin) return tick_spin(*d.spin, dt, d.info);
+    if (d.info.open_type == 0) return tick_slow_swing(d, dt);
+    return tick_fast_swing(d, dt, kind_of(d.info.open_type) == Kind::Swing);
+}
+
+void DoorScene::move_door(std::uint8_t door_id, std::uint8_t action) {
+    const auto it =
+        std::find_if(instances.begin(), instances.end(), [&](const Instance& d) { return d.info.door_id == door_id; });
+    if (it != instances.end()) move(*it, action);
+}
+
 bool DoorScene::tick(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return false;
     bool changed = false;
     for (Instance& d : instances) {
-        bool moved = false;
-        if (d.slide) {
-            moved = tick_travel(*d.slide, dt, kSlideSpeed, kSlideSpeed);
-        } else if (d.lift) {
-            moved = tick_travel(*d.lift, dt, kLiftOut, kLiftBack);
-        } else if (d.spin) {
-            moved = tick_spin(*d.spin, dt, d.info);
-        } else if (d.info.open_type == 0) {
-            moved = tick_slow_swing(d, dt);
-        } else {
-            moved = tick_fast_swing(d, dt, kind_of(d.info.open_type) == Kind::Swing);
-        }
-        if (!moved) continue;
+        if (!advance(d, dt)) continue;
         if (d.vertex_start > mesh.vertices.size()) continue;
         std::span<render::Vertex> range(mesh.vertices.data() + d.vertex_start,
                                         std::min(d.base_vertices.size(), mesh.vertices.size() - d.vertex_start));

@@ -136,6 +136,17 @@ struct LoadResult {
     std::vector<std::string> issues;
 };
 
+/// A door of a door list with its motion set up as the scene sets it up at load, without any
+/// geometry: what a door does can be followed without its model (a server keeps its doors so).
+Instance motion_of(const net::DoorInfo& info);
+
+/// The server's door motion applied to one door (`DoorScene::move_door`).
+void move(Instance& door, std::uint8_t action);
+
+/// One door's motion run on by `dt` seconds, as `DoorScene::tick` runs it (nothing for a dt that
+/// is not finite and above 0); true when its pose changed.
+bool advance(Instance& door, float dt);
+
 /// "{name}.gltf" in `dir` with the name in ASCII lower case; nothing for an empty name or one
 /// with any character other than ASCII letters, digits and '_'.
 std::optional<fs::path> model_path(const fs::path& dir, std::string_view name);

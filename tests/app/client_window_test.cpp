@@ -540,7 +540,7 @@ SkyRun run_under_the_sky(std::optional<std::pair<std::uint8_t, std::uint8_t>> ti
     DemoAssets assets;
     if (!assets.ok) return run;
     test::Scenario sc;
-    sc.characters = {"Bob"};
+    sc.characters = {{.name = "Bob"}};
     sc.zone_short = "dunmere2";
     sc.zone_long = "Dunmere Reach";
     test::ScriptedSpawn own;
@@ -643,7 +643,7 @@ TEST(ClientWindow, TheActorsTheServerSendsAreDrawnAndWalk) {
     DemoAssets assets;
     ASSERT_TRUE(assets.ok);
     test::Scenario sc;
-    sc.characters = {"Bob"};
+    sc.characters = {{.name = "Bob"}};
     sc.zone_short = "dunmere2";
     sc.zone_long = "Dunmere Reach";
     auto spawn = [](std::uint16_t id, const char* name, bool npc, std::uint32_t race, std::uint8_t gender, float x,

@@ -69,6 +69,59 @@ TEST(DemoWorld, TheClientLogsIntoTheDemoZone) {
         EXPECT_EQ(demo.client_log().find(report), std::string::npos) << demo.client_log();
 }
 
+// The login as `scripts/demo.sh --login` starts it: the account typed in, the one world, then the
+// character list, where Bob is what the world makes him (a level 12 Hearthkin ranger in Dunmere
+// Reach) and stands in the preview beside his details; Enter takes him into the world.
+TEST(DemoWorld, TheCharacterListShowsBobAsTheWorldHasHimWithHisModel) {
+    DemoSession demo;
+    ASSERT_TRUE(demo.start({"OV_LOG=info,ov_client=debug"}, {"AUTO_LOGIN", "OV_USER", "OV_PASS"}));
+    ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(459, 348, 80, 18) > 40; }))
+        << demo.client_log();
+    ASSERT_TRUE(demo.focus_window()) << demo.client_log();
+    demo.keys("newcomer");
+    demo.key(XK_Tab);
+    demo.keys("secret");
+    demo.key(XK_Return);
+    ASSERT_TRUE(demo.wait_for_log("server list: 1 server(s)")) << demo.client_log();
+    demo.key(XK_Return);
+    ASSERT_TRUE(demo.wait_for_log("account has 1 character(s): [\"Bob\"]")) << demo.client_log();
+
+    // What the list carries of him, and the preview's model made from it.
+    ASSERT_TRUE(
+        demo.wait_for_log("character preview: Bob level=12 class=4 race=1 gender=0 zone=2 face=0 model_ready=true"))
+        << demo.client_log();
+    const std::string log = demo.client_log();
+    const auto roster = log.find("character roster: ");
+    ASSERT_NE(roster, std::string::npos) << log;
+    EXPECT_NE(log.find("\"deity\":214", roster), std::string::npos) << log.substr(roster, 400);
+
+    // The details panel at 1280 x 720: from x 534, 626 wide, centred on 847; the preview image
+    // from (704, 204), 286 x 358, on the panel's grey-blue (about (56, 63, 75)). The figure stands
+    // in its middle: the violet of his tunic and breeches (about (53, 45, 83)) fills a good part
+    // of it, where the line of an unavailable model would show only a few grey letters.
+    auto tunic = [](const Screenshot& s) {
+        int n = 0;
+        for (int y = 204; y < 562; y += 2)
+            for (int x = 704; x < 990; x += 2) {
+                const Rgb p = s.at(x, y);
+                n += p.b >= p.r + 20 && p.b >= p.g + 25;
+            }
+        return n;
+    };
+    auto shown = [&](const Screenshot& s) {
+        return tunic(s) > 400 && s.text_pixels(700, 100, 300, 28) > 40 && s.text_pixels(700, 134, 300, 18) > 60 &&
+               s.text_pixels(700, 158, 300, 16) > 60 && s.text_pixels(760, 179, 180, 14) > 20;
+    };
+    const bool drawn = demo.wait_for(shown, 120s);
+    demo.keep("demo_character_list.png");
+    ASSERT_TRUE(drawn) << "tunic pixels " << (demo.last ? tunic(*demo.last) : -1) << "\n" << demo.client_log();
+
+    demo.key(XK_Return);
+    ASSERT_TRUE(demo.wait_for_log("entered zone: Dunmere Reach (dunmere2)")) << demo.client_log();
+    EXPECT_EQ(demo.close(), 0) << demo.client_log();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
+}
+
 // ---- The game windows in the demo world ---------------------------------------------------------
 
 // Pixels of an NPC name plate's colour, (1, 0.55, 0.45) encoded (255, 196, 179), in the band of

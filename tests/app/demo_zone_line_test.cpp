@@ -19,7 +19,7 @@ using app::State;
 
 test::Scenario demo_scenario() {
     test::Scenario sc;
-    sc.characters = {"Bob"};
+    sc.characters = {{.name = "Bob"}};
     sc.zone_short = "dunmere2";
     sc.zone_long = "Dunmere Reach";
     sc.zones = {{1, "dunmere"}, {2, "dunmere2"}};

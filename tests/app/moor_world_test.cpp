@@ -1,7 +1,7 @@
 // The demo zone as a player finds it beyond the courtyard, in the real client: the radar and the
 // zone map show the zone's people spread out (patrols and creatures a few hundred units out, the
 // moss orcs' camp far off on the map), and the door opens to a right click once the player has
-// walked up to it. The pictures are kept as artefacts.
+// walked up to it, and again once it has swung back by itself. The pictures are kept as artefacts.
 // clang-format off
 #include <gtest/gtest.h>
 #include "demo_client.hpp"
@@ -186,7 +186,7 @@ std::string picked(const std::string& log) {
 // Bob is listed at (0, 150), 108 units from it: beyond a door's reach of 100.
 constexpr float kDoorX = -60.0f, kDoorMiddleY = 65.0f;
 
-TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpTo) {
+TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpToAndAgainOnceItSwungBack) {
     DemoSession demo;
     ASSERT_TRUE(demo.start({"OV_LOG=info,ov_client::connect=debug,ov_client::pick=debug"}));
     ASSERT_TRUE(demo.wait_for([](const Screenshot& s) { return s.text_pixels(1050, 22, 100, 18) > 60; }))
@@ -251,6 +251,35 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpTo) {
     })) << "the door swings aside: at most "
         << moved << " of its " << closed->pixels << " pixels changed";
     demo.keep("door_open.png");
+
+    // Ten seconds after it arrived, its own return swings it shut. The servers keep the door as
+    // it moves, so the next click on it opens it again rather than closing a door already shut.
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return door_moved(shut, s) < closed->pixels / 10; }))
+        << "the door swings back to rest";
+    ASSERT_TRUE(demo.wait_for(DoorSettles{})) << "the door at rest again";
+    demo.keep("door_returned.png");
+    const Screenshot returned = *demo.last;
+    auto motions = [&] {
+        std::size_t n = 0;
+        const std::string log = demo.client_log();
+        for (auto at = log.find("rx op 0x700d"); at != std::string::npos; at = log.find("rx op 0x700d", at + 1)) ++n;
+        return n;
+    };
+    const std::size_t motions_before = motions();
+    const std::size_t clicks_before = demo.servers_count("zone  <- 0x043b (16 B)");
+    demo.click(closed->x, closed->y, Button3);
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < deadline && demo.client->running() && motions() == motions_before)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(demo.servers_count("zone  <- 0x043b (16 B)"), clicks_before + 1) << picked(demo.client_log());
+    ASSERT_GT(motions(), motions_before) << demo.client_log();
+    moved = 0;
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        moved = std::max(moved, door_moved(returned, s));
+        return moved > closed->pixels / 4;
+    })) << "the door swings aside again: at most "
+        << moved << " of its " << closed->pixels << " pixels changed";
+    demo.keep("door_open_again.png");
 
     EXPECT_EQ(demo.close(), 0) << demo.client_log();
     EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();

@@ -184,6 +184,9 @@ TEST(CreationNames, DeitiesCitiesAndZones) {
     EXPECT_EQ(zone_names::display_name(500), "Zone 500");
     EXPECT_EQ(zone_names::display_name(0), "Zone 0");
     EXPECT_EQ(zone_names::display_name(133), "Dunmere");
+    // The two zones the built-in zone routes know as "dunmere" and "dunmere2".
+    EXPECT_EQ(zone_names::display_name(1), "Dunmere Meadow");
+    EXPECT_EQ(zone_names::display_name(2), "Dunmere Reach");
     std::set<std::string> named;
     for (std::uint32_t id = 1; id <= 189; ++id)
         if (zone_names::display_name(id) != "Zone " + std::to_string(id)) named.insert(zone_names::display_name(id));

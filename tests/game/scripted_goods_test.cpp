@@ -58,7 +58,7 @@ struct ScriptedGoods : ::testing::Test {
 
     static test::Scenario scenario() {
         test::Scenario s;
-        s.characters = {"Bob"};
+        s.characters = {{.name = "Bob"}};
         s.zones = {{1, "meadow"}, {2, "hollow"}};
         test::ScriptedSpawn corpse = spawn(90, "a_rat's_corpse", true);
         corpse.actor.corpse = true;

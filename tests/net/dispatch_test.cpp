@@ -14,6 +14,7 @@
 #include "common/clock.hpp"
 #include "connection_events.hpp"
 #include "net/builders.hpp"
+#include "net/character_list.hpp"
 #include "net/connect.hpp"
 #include "net/login.hpp"
 #include "support/log_capture.hpp"
@@ -223,6 +224,101 @@ TEST_F(HandshakeTwoZones, ServesDoorsObjectsDoorClicksAndTheNextZonesNameAndTime
     time = find(Event::TimeOfDay{});
     ASSERT_TRUE(time);
     EXPECT_EQ(time->hour * 100 + time->minute, 0) << "half an hour on";
+}
+
+// The character list carries each character as the scenario has it, every field in its own slot,
+// in the zone the servers would enter it in now (by the scenario's zone ids), whatever its own.
+TEST_F(HandshakeTwoZones, TheCharacterListCarriesTheCharactersAsTheScenarioHasThem) {
+    character_select::Character bob{.slot = 0,
+                                    .name = "Bob",
+                                    .level = 12,
+                                    .class_id = 4,
+                                    .race = 1,
+                                    .gender = 1,
+                                    .zone = 99,
+                                    .deity = 214,
+                                    .face = 3,
+                                    .hair_color = 4,
+                                    .hair_style = 5,
+                                    .beard = 6,
+                                    .beard_color = 7,
+                                    .eye_color = {8, 9},
+                                    .primary_model = 10,
+                                    .secondary_model = 11,
+                                    .go_home = true,
+                                    .tutorial = true};
+    for (std::uint32_t k = 0; k < 9; ++k) {
+        bob.equipment[k] = 100 + k;
+        bob.tints[k] = 0xff000000u + k;
+    }
+    character_select::Character carla{.name = "Carla", .level = 3};
+    test::Scenario scenario = HandshakeTwoZones::scenario();
+    scenario.characters = {carla, bob};
+    test::ScriptedServers servers(std::move(scenario));
+    auto listed = character_select::parse(servers.character_list());
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    carla.zone = bob.zone = 1;  // "meadow", where the servers start
+    bob.slot = 1;
+    EXPECT_EQ(*listed, (std::vector<character_select::Character>{carla, bob}));
+}
+
+// The zone server's doors move as the client's do, so that every click is answered with a motion
+// the player sees: a door back at rest after its return opens again on the next click.
+class HandshakeDoors : public Handshake {
+protected:
+    static net::DoorInfo door(std::uint8_t id, std::uint8_t type, bool rests_open) {
+        net::DoorInfo d;
+        d.name = "DOOR1";
+        d.door_id = id;
+        d.size = 100;
+        d.open_type = type;
+        d.rest_open = rests_open ? 1 : 0;
+        d.starts_open = rests_open ? 1 : 0;
+        return d;
+    }
+    HandshakeDoors()
+        : Handshake(test::Scenario{
+              .doors = {{"meadow", {door(1, 0, false), door(2, 5, false), door(3, 3, true), door(4, 60, false)}}}}) {}
+
+    // The motion the servers answer a click on the door with.
+    std::optional<std::uint8_t> click(std::uint8_t id) {
+        if (!conn.send_raw(0x043b, net::build_click_door(id, 1))) return std::nullopt;
+        for (int i = 0; i < 100; ++i) {
+            servers.pump(std::chrono::milliseconds(20));
+            for (const Event& e : conn.step())
+                if (const auto* motion = e.get_if<Event::DoorMotion>(); motion && motion->door_id == id)
+                    return motion->action;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(HandshakeDoors, AClickOpensADoorAtRestAndClosesAnOpenOneAcrossItsReturn) {
+    ASSERT_TRUE(conn.start().ok());
+    run_until_phase(Phase::InWorld);
+    ASSERT_EQ(conn.phase, Phase::InWorld) << conn.phase.debug_name();
+    constexpr std::uint8_t kOpen = 2, kClose = 3;
+    struct Step {
+        std::uint8_t door;
+        int tenths_before;  // the servers' time run on before the click, as they run it: 0.1 s a step
+        std::uint8_t answer;
+    };
+    // Type 0 swings in 0.8 s and returns 10 s after it arrived; types 1-8 return 5 s after the
+    // click, whether moving or not; a door that rests open (door 3) returns to open; a lift (type
+    // 60) goes back 20 s after it arrived, 8 units at 9 out and 5 back per second.
+    // clang-format off
+    const Step steps[] = {
+        {1, 0, kOpen}, {1, 107, kClose}, {1, 0, kOpen}, {1, 110, kOpen}, {1, 5, kClose},
+        {2, 0, kOpen}, {2, 49, kClose}, {2, 0, kOpen}, {2, 52, kOpen},
+        {3, 0, kClose}, {3, 52, kClose}, {3, 10, kOpen},
+        {4, 0, kOpen}, {4, 200, kClose}, {4, 0, kOpen}, {4, 240, kOpen},
+    };
+    // clang-format on
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.tenths_before; ++i) servers.walk(0.1f);
+        SCOPED_TRACE(testing::Message() << "door " << int(step.door) << " after " << step.tenths_before << " tenths");
+        EXPECT_EQ(click(step.door), step.answer);
+    }
 }
 
 class HandshakeNoMatch : public Handshake {

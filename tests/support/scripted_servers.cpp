@@ -14,6 +14,7 @@
 #include "game/entity_records.hpp"
 #include "net/crypto.hpp"
 #include "support/scripted/zone_wire.hpp"
+#include "world/doors.hpp"
 
 namespace ov::test {
 namespace {
@@ -64,11 +65,40 @@ const char* role_name(Role r) {
 
 }  // namespace
 
+// The doors of the current zone by id, moved by clicks and by time as the client moves them.
+struct ScriptedServers::Doors {
+    std::map<std::uint8_t, doors::Instance> by_id;
+
+    void reset(const std::vector<net::DoorInfo>* list) {
+        by_id.clear();
+        if (list)
+            for (const net::DoorInfo& d : *list) by_id.try_emplace(d.door_id, doors::motion_of(d));
+    }
+    // A door the zone does not list is followed as a plain swing door from its first click.
+    doors::Instance& at(std::uint8_t id) {
+        auto it = by_id.find(id);
+        if (it != by_id.end()) return it->second;
+        net::DoorInfo info;
+        info.door_id = id;
+        return by_id.emplace(id, doors::motion_of(info)).first->second;
+    }
+    // Open, or on its way out: a click closes it. Closed, or on its way back: a click opens it.
+    static std::uint8_t click_action(const doors::Instance& d) {
+        const auto outward = [](std::uint8_t state) { return state == doors::kMoved || state == doors::kMovingOut; };
+        bool open = d.target_fraction > 0.5f;
+        if (d.slide) open = outward(d.slide->state);
+        if (d.lift) open = outward(d.lift->state);
+        if (d.spin) open = outward(d.spin->state);
+        return open ? doors::kActionClose : doors::kActionOpen;
+    }
+};
+
 ScriptedServers::ScriptedServers(Scenario scenario, std::vector<std::unique_ptr<ZoneFeature>> extra)
     : scenario_(std::move(scenario)),
       login_(scenario_.login_port),
       world_(scenario_.world_port),
-      zone_(scenario_.zone_port) {
+      zone_(scenario_.zone_port),
+      doors_(std::make_unique<Doors>()) {
     servers_.push_back({login_, Role::Login, {}});
     servers_.push_back({world_, Role::World, {}});
     servers_.push_back({zone_, Role::Zone, {}});
@@ -246,7 +276,10 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     if (auto o = scenario_.objects.find(current_zone_); o != scenario_.objects.end())
                         for (const net::ObjectInfo& object : o->second)
                             peer.send_app(kGroundSpawnOpcode, ground_spawn(object));
-                    open_doors_.clear();
+                    {
+                        const auto listed = scenario_.doors.find(current_zone_);
+                        doors_->reset(listed == scenario_.doors.end() ? nullptr : &listed->second);
+                    }
                     const ZoneContext z = zone_context();
                     for (auto& f : features_) f->on_zone_entry(z);
                     peer.send_app(0x0587, {});
@@ -266,12 +299,13 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     peer.send_app(0x5dd8, reply);
                     break;
                 }
-                case kDoorClickOpcode: {  // the door opens, or closes when it is open
+                case kDoorClickOpcode: {  // a closed door opens, an open one closes
                     if (p.payload.empty()) break;
                     const std::uint8_t id = p.payload[0];
-                    const bool open = open_doors_.insert(id).second;
-                    if (!open) open_doors_.erase(id);
-                    peer.send_app(kDoorMotionOpcode, Bytes{id, static_cast<std::uint8_t>(open ? 2 : 3)});
+                    doors::Instance& door = doors_->at(id);
+                    const std::uint8_t action = Doors::click_action(door);
+                    doors::move(door, action);
+                    peer.send_app(kDoorMotionOpcode, Bytes{id, action});
                     break;
                 }
                 case kTargetConfirmOpcode: {  // a target the zone knows is confirmed by its echo
@@ -313,8 +347,40 @@ Bytes ScriptedServers::server_list() const {
 
 Bytes ScriptedServers::character_list() const {
     Bytes b(kCharacterListSize, 0);
-    for (std::size_t i = 0; i < scenario_.characters.size() && i < 8; ++i)
-        put_text(b, kCharacterNames + kNameField * i, scenario_.characters[i], kNameField - 1);
+    // Every array of the record holds ten slots: bytes, words (4 bytes) or nine words (36 bytes).
+    auto u8 = [&](std::size_t at, std::size_t slot, std::uint8_t v) { b[at + slot] = v; };
+    auto u32 = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+    };
+    auto nine = [&](std::size_t at, std::size_t slot, const std::array<std::uint32_t, 9>& v) {
+        for (std::size_t k = 0; k < 9; ++k) u32(at + 36 * slot + 4 * k, v[k]);
+    };
+    std::optional<std::uint32_t> zone_now;
+    for (const auto& [id, name] : scenario_.zones)
+        if (name == current_zone_) zone_now = id;
+    for (std::size_t i = 0; i < scenario_.characters.size() && i < 8; ++i) {
+        const character_select::Character& c = scenario_.characters[i];
+        put_text(b, kCharacterNames + kNameField * i, c.name, kNameField - 1);
+        u32(0 + 4 * i, c.race);
+        nine(40, i, c.tints);
+        u8(400, i, c.beard_color);
+        u8(410, i, c.hair_style);
+        nine(420, i, c.equipment);
+        u32(780 + 4 * i, c.secondary_model);
+        u32(832 + 4 * i, c.deity);
+        u8(872, i, c.go_home ? 1 : 0);
+        u8(882, i, c.tutorial ? 1 : 0);
+        u8(892, i, c.beard);
+        u32(912 + 4 * i, c.primary_model);
+        u8(952, i, c.hair_color);
+        u32(964 + 4 * i, zone_now.value_or(c.zone));
+        u8(1004, i, c.class_id);
+        u8(1014, i, c.face);
+        u8(1664, i, c.gender);
+        u8(1674, i, c.eye_color[0]);
+        u8(1684, i, c.eye_color[1]);
+        u8(1694, i, c.level);
+    }
     return b;
 }
 
@@ -483,6 +549,7 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> ScriptedServers::time_of_da
 std::size_t ScriptedServers::walk(float seconds) {
     std::size_t sent = 0;
     if (seconds > 0.0f && std::isfinite(seconds)) day_seconds_ += seconds;
+    for (auto& [id, door] : doors_->by_id) doors::advance(door, seconds);
     if (in_zone_ && seconds > 0.0f && !features_.empty()) {
         const ZoneContext z = zone_context();
         for (auto& f : features_) f->tick(z, seconds);
@@ -601,8 +668,8 @@ std::optional<std::string> ScriptedServers::check(Role role, const net::AppPacke
                     if (auto wrong = size_is(72)) return wrong;
                     const auto name = field_at(b, 0, kNameField);
                     if (!name) return std::string("the name has no NUL");
-                    if (std::find(scenario_.characters.begin(), scenario_.characters.end(), *name) ==
-                        scenario_.characters.end())
+                    if (std::none_of(scenario_.characters.begin(), scenario_.characters.end(),
+                                     [&](const character_select::Character& c) { return c.name == *name; }))
                         return fmt::format("'{}' is not a listed character", *name);
                     if (read_u32(b, 64) > 1 || read_u32(b, 68) > 1) return std::string("flags are not 0 or 1");
                     return std::nullopt;

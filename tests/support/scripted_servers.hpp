@@ -26,6 +26,7 @@
 
 #include "common/bytes.hpp"
 #include "game/entity.hpp"
+#include "net/character_list.hpp"
 #include "net/connect_state.hpp"
 #include "net/frames.hpp"
 #include "net/records.hpp"
@@ -63,7 +64,9 @@ struct Scenario {
     std::string server_name = "Quorvane Test";
     /// Whether the server list also names a second world ("Elsewhere", before this one).
     bool other_server = true;
-    std::vector<std::string> characters{"Bob", "Carla"};
+    /// The account's characters (at most eight are listed) with what the character list shows of
+    /// them; the list gives each the zone the servers would enter it in (see `character_list`).
+    std::vector<character_select::Character> characters{{.name = "Bob"}, {.name = "Carla"}};
     std::uint32_t account_id = 424242;
     std::string session_key = "SK12345";
     std::string zone_short = "meadow";
@@ -79,7 +82,9 @@ struct Scenario {
     /// start-up zone's is `zone_long`); a zone without one is sent its short name.
     std::map<std::string, std::string> long_names{};
     /// Door lists and ground objects by zone short name, sent when the client enters that zone.
-    /// A door click is answered with the door's motion, opening and closing it in turn.
+    /// The zone server moves its doors as the client does, returns to rest included, and answers
+    /// a click on a door that is closed (or on its way there) by opening it, on an open one by
+    /// closing it.
     std::map<std::string, std::vector<net::DoorInfo>> doors{};
     std::map<std::string, std::vector<net::ObjectInfo>> objects{};
     /// Zone looks by zone short name, sent in that zone's new-zone message.
@@ -133,7 +138,8 @@ public:
     std::uint64_t dropped() const { return std::uint64_t{login_.dropped()} + world_.dropped() + zone_.dropped(); }
     /// Moves every walking spawn of the current zone `seconds` further along its path and, while
     /// the client is in the zone, sends each one's position update and the emotes that are due;
-    /// returns how many position updates were sent. The game day's clock runs on by `seconds`.
+    /// returns how many position updates were sent. The game day's clock and the doors' motion
+    /// run on by `seconds`.
     std::size_t walk(float seconds);
     /// The time of day the servers send now (hour 0..23, minute), when the scenario has one.
     std::optional<std::pair<std::uint8_t, std::uint8_t>> time_of_day() const;
@@ -145,6 +151,8 @@ public:
     // Payloads the servers send, public for tests that check single answers.
     Bytes login_accepted() const;
     Bytes server_list() const;
+    /// The character list: each character as the scenario has it, in the id the scenario's zones
+    /// give the zone the servers would enter it in now (its own zone when they name none).
     Bytes character_list() const;
     /// The player's profile record for the character entered.
     Bytes profile() const;
@@ -196,7 +204,8 @@ private:
     std::vector<std::size_t> next_emote_;  ///< per spawn, the emote it plays next
     bool in_zone_ = false;                 ///< the zone entry was answered in the current zone session
     std::string current_zone_;             ///< the zone of the current or next zone session
-    std::set<std::uint8_t> open_doors_;    ///< doors opened by a click
+    struct Doors;
+    std::unique_ptr<Doors> doors_;  ///< the current zone's doors as they move
     std::vector<std::unique_ptr<ZoneFeature>> features_;
     PlayerGoods goods_;  ///< the player's items and coins, kept across zone changes
 };

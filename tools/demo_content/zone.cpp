@@ -322,15 +322,19 @@ Result<void> write_scenario(const Context& ctx) {
                  {"heading", 0},        {"type", 0}, {"size", 100}};
     Json objects = Json::array({{{"id", 1}, {"name", "IT63_ACTORDEF"}, {"x", -20.0}, {"y", 30.0}, {"z", 0.0}},
                                 {{"id", 2}, {"name", "CRATE_ACTORDEF"}, {"x", -30.0}, {"y", 40.0}, {"z", 0.0}}});
-    // The player's character in either zone, with the speeds the movement needs.
-    Json bob = demo_spawn(10, "Bob", false, 1, 0, 0.0f, 150.0f, "dunmere2");
+    // The player's character: a level 12 Hearthkin ranger, as the raid and guild rosters have him,
+    // the same in the character list (with his deity, which only the list shows) and in the world.
+    constexpr int kRace = 1, kGender = 0, kLevel = 12, kClass = 4, kDeity = 214;
+    const Json character = {{"name", "Bob"}, {"level", kLevel},   {"class", kClass},
+                            {"race", kRace}, {"gender", kGender}, {"deity", kDeity}};
+    // In either zone, with the speeds the movement needs.
+    Json bob = demo_spawn(10, "Bob", false, kRace, kGender, 0.0f, 150.0f, "dunmere2");
     // In the second zone well clear of the circle of its way back (40 round game (0, 60)): one
     // on its edge would send the player back at once.
-    Json bob_away = demo_spawn(10, "Bob", false, 1, 0, 30.0f, 0.0f, "dunmere");
-    // A level 12 ranger, as the raid and guild rosters have him.
+    Json bob_away = demo_spawn(10, "Bob", false, kRace, kGender, 30.0f, 0.0f, "dunmere");
     for (Json* b : {&bob, &bob_away}) {
-        (*b)["level"] = 12;
-        (*b)["class"] = 4;
+        (*b)["level"] = kLevel;
+        (*b)["class"] = kClass;
         (*b)["run_speed"] = 0.7;
         (*b)["walk_speed"] = 0.3;
     }
@@ -364,7 +368,7 @@ Result<void> write_scenario(const Context& ctx) {
     keeper["emote_animation"] = 48;
     Json scenario = {{"server_name", "Quorvane Demo"},
                      {"other_server", false},
-                     {"characters", {"Bob"}},
+                     {"characters", Json::array({character})},
                      {"zone_short", "dunmere2"},
                      {"zone_long", "Dunmere Reach"},
                      {"zones", {{"1", "dunmere"}, {"2", "dunmere2"}}},
