@@ -18,7 +18,8 @@
 //    "player_hp": 100,
 //    "zones": {"1": "meadow", "2": "hollow"}, "zone_long_names": {"hollow": "The Hollow"},
 //    "doors": {"meadow": [{"name": "DOOR1", "id": 1, "x": 0, "y": 0, "z": 0, "heading": 0,
-//                          "type": 0, "size": 100, "incline": 0, "param": 0}]},
+//                          "type": 0, "size": 100, "incline": 0, "param": 0, "starts_open": 0,
+//                          "rest_open": 0}]},
 //    "objects": {"meadow": [{"id": 1, "name": "IT63_ACTORDEF", "x": 0, "y": 0, "z": 0,
 //                            "heading": 0, "kind": 0}]},
 //    "looks": {"meadow": {"sky": 1, "time_type": 2, "fog": [180, 200, 230], "fog_near": 10,
@@ -39,11 +40,13 @@
 // each the id "zones" gives the zone the servers would enter it in now, else its own "zone".
 // "zones" names the zone an approved zone change leads to, and "zone_long_names" the name it is
 // shown by (the start-up zone's is "zone_long"; a zone without one shows its short name). Doors
-// and ground objects are sent when the client enters their zone, and a door click opens or closes
-// the door. "looks" go in the new-zone message of their zone: the sky flag, time type, fog (every
-// quarter of the day) and clip planes. "time_of_day" (hour 0..23, minute 0..59) is the time when
-// the servers start: every new zone is followed by the time it is then, the game day running on
-// by a minute every 3 s, one clock for every zone and login.
+// and ground objects are sent when the client enters their zone. The servers move each door as
+// the client does, its return to rest included ("rest_open" doors rest open): a click opens a
+// door that is closed or on its way there, and closes one that is open or opening. "looks" go in
+// the new-zone message of their zone: the sky flag, time type, fog (every quarter of the day) and
+// clip planes. "time_of_day" (hour 0..23, minute 0..59) is the time when the servers start: every
+// new zone is followed by the time it is then, the game day running on by a minute every 3 s, one
+// clock for every zone and login.
 // Point the client at it with LOGIN_ADDR=127.0.0.1:<login port>.
 #include <algorithm>
 #include <array>
