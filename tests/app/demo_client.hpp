@@ -458,12 +458,9 @@ public:
         return false;
     }
     // How many times the servers' request log holds `text` ("zone  <- 0x1004 (154 B)").
-    std::size_t servers_count(std::string_view text) const {
-        const std::string log = servers_stdout();
-        std::size_t n = 0;
-        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
+    std::size_t servers_count(std::string_view text) const { return occurrences(servers_stdout(), text); }
+    // How many times the client's log holds `text`.
+    std::size_t log_count(std::string_view text) const { return occurrences(client_log(), text); }
     std::string servers_stdout() const { return servers->stdout_text(); }
     // The servers' faults: each request whose bytes are not what the client should send is
     // reported there as "WRONG BYTES".

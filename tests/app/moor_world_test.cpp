@@ -259,12 +259,7 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpToAndAgainOnceItSwungBack) {
     ASSERT_TRUE(demo.wait_for(DoorSettles{})) << "the door at rest again";
     demo.keep("door_returned.png");
     const Screenshot returned = *demo.last;
-    auto motions = [&] {
-        std::size_t n = 0;
-        const std::string log = demo.client_log();
-        for (auto at = log.find("rx op 0x700d"); at != std::string::npos; at = log.find("rx op 0x700d", at + 1)) ++n;
-        return n;
-    };
+    auto motions = [&] { return demo.log_count("rx op 0x700d"); };
     const std::size_t motions_before = motions();
     const std::size_t clicks_before = demo.servers_count("zone  <- 0x043b (16 B)");
     demo.click(closed->x, closed->y, Button3);

@@ -349,9 +349,7 @@ Bytes ScriptedServers::character_list() const {
     Bytes b(kCharacterListSize, 0);
     // Every array of the record holds ten slots: bytes, words (4 bytes) or nine words (36 bytes).
     auto u8 = [&](std::size_t at, std::size_t slot, std::uint8_t v) { b[at + slot] = v; };
-    auto u32 = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-    };
+    auto u32 = [&](std::size_t at, std::uint32_t v) { put_u32(b, at, v); };
     auto nine = [&](std::size_t at, std::size_t slot, const std::array<std::uint32_t, 9>& v) {
         for (std::size_t k = 0; k < 9; ++k) u32(at + 36 * slot + 4 * k, v[k]);
     };
@@ -391,9 +389,7 @@ Bytes ScriptedServers::profile() const {
     constexpr std::size_t kSize = 14904;
     const entity::Entity own = player();
     Bytes b(kSize, 0);
-    auto u32 = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-    };
+    auto u32 = [&](std::size_t at, std::uint32_t v) { put_u32(b, at, v); };
     auto fill = [&](std::size_t at, std::size_t count, std::uint32_t v) {
         for (std::size_t i = 0; i < count; ++i) u32(at + 4 * i, v);
     };

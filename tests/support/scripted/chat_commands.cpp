@@ -37,8 +37,6 @@ constexpr std::uint16_t kAssistOpcode = 0x7709;
 constexpr std::size_t kHeader = 148, kChannelNameField = 64;
 constexpr std::uint32_t kTellChannel = 7;
 
-void put_u32(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
-
 // The text of a name field: up to its NUL; none when the field has no NUL.
 std::optional<std::string> field(const Bytes& b, std::size_t at, std::size_t size) {
     const auto begin = b.begin() + static_cast<std::ptrdiff_t>(at);

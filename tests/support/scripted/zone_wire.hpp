@@ -44,6 +44,11 @@ inline std::uint32_t read_u32(const Bytes& b, std::size_t at) {
            static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
+/// Writes `v` little-endian at `at` (the caller sized the record).
+inline void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
 /// The little-endian float at `at` (the caller checked the size).
 inline float read_f32(const Bytes& b, std::size_t at) {
     const std::uint32_t bits = read_u32(b, at);
