@@ -314,7 +314,8 @@ struct State final : actions::Host {
     void refresh_dynamic_collision();
     /// The door and ground-object scenes, their renderers and the collision copy dropped.
     void drop_zone_scenes();
-    /// The server's door motion (2 opens, 3 closes) on the door scene.
+    /// The server's door motion (2 opens, 3 closes) on the door scene when there is one; logged
+    /// ("door motion: id={} action={}") either way.
     void move_door(std::uint8_t door_id, std::uint8_t action);
     /// A click on a door asks the server to move it (nothing without a connection).
     void click_door(std::uint8_t door_id);

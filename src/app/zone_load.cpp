@@ -148,6 +148,7 @@ void State::drop_zone_scenes() {
 }
 
 void State::move_door(std::uint8_t door_id, std::uint8_t action) {
+    app_log().info("door motion: id={} action={}", unsigned{door_id}, unsigned{action});
     if (zone.doors) zone.doors->move_door(door_id, action);
 }
 

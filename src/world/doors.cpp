@@ -78,8 +78,8 @@ std::array<float, 3> slide_direction(float heading) {
     return {0.0f, -1.0f, 0.0f};
 }
 
-/// The motion fields of a freshly placed door; true when the type is reported as not implemented.
-bool set_up_motion(Instance& d) {
+/// The motion fields of a door as its list entry starts it (an unimplemented type stands still).
+void set_up_motion(Instance& d) {
     const net::DoorInfo& info = d.info;
     const std::uint8_t t = info.open_type;
     const bool started = info.starts_open != 0;
@@ -89,7 +89,7 @@ bool set_up_motion(Instance& d) {
         case Kind::Swing:
             d.open_fraction = d.target_fraction = started ? 1.0f : 0.0f;
             d.return_armed = started != inverted;
-            return false;
+            return;
         case Kind::Slide:
         case Kind::Lift: {
             const bool by_parameter = in(t, 25, 27) || in(t, 75, 77);
@@ -101,7 +101,7 @@ bool set_up_motion(Instance& d) {
                                       state, rest, auto_returns(info.param)};
             else
                 d.lift = LiftRecord{0.0, 0.0f, distance, state, rest, auto_returns(info.param)};
-            return false;
+            return;
         }
         case Kind::Spin:
         case Kind::SpinAxis: {
@@ -115,15 +115,13 @@ bool set_up_motion(Instance& d) {
             s.state = started ? kMovingOut : kAtRest;
             s.rest_state = inverted ? kMoved : kAtRest;
             d.spin = s;
-            return false;
+            return;
         }
         case Kind::Unimplemented:
-            return true;
         case Kind::Hidden:
         case Kind::Static:
-            return false;
+            return;
     }
-    return false;
 }
 
 /// The door's transform for its current motion.
@@ -375,9 +373,7 @@ LoadResult DoorScene::load_with_global(const fs::path& dir, const std::optional<
             continue;
         }
 
-        Instance d;
-        d.info = info;
-        const bool unimplemented = set_up_motion(d);
+        Instance d = set_up_door(info);
         zone::ZoneMesh copy = cached->second.clone();
         copy.morph_primitives.clear();
         d.base_vertices = copy.vertices;
@@ -392,7 +388,7 @@ LoadResult DoorScene::load_with_global(const fs::path& dir, const std::optional<
         else
             scene.mesh.append(std::move(copy));
         placed_any = true;
-        if (unimplemented)
+        if (kind_of(t) == Kind::Unimplemented)
             out.issues.push_back(fmt::format("door {} type {} motion is not implemented", info.door_id, t));
         scene.instances.push_back(std::move(d));
     }
@@ -428,14 +424,14 @@ std::optional<DoorHit> DoorScene::pick(const std::array<float, 3>& start, const 
     return DoorHit{best_id, {start[0] + d[0] * t, start[1] + d[1] * t, start[2] + d[2] * t}};
 }
 
-Instance motion_of(const net::DoorInfo& info) {
+Instance set_up_door(const net::DoorInfo& info) {
     Instance d;
     d.info = info;
     set_up_motion(d);
     return d;
 }
 
-void move(Instance& d, std::uint8_t action) {
+void apply_door_action(Instance& d, std::uint8_t action) {
     const bool known = action == kActionOpen || action == kActionClose;
     auto travel = [&](auto& m) {
         if (known && action != m.state) {
@@ -457,7 +453,7 @@ void move(Instance& d, std::uint8_t action) {
     d.return_timer = d.info.open_type == 0 ? 10.0f : 5.0f;
 }
 
-bool advance(Instance& d, float dt) {
+bool run_door_motion(Instance& d, float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return false;
     if (d.slide) return tick_travel(*d.slide, dt, kSlideSpeed, kSlideSpeed);
     if (d.lift) return tick_travel(*d.lift, dt, kLiftOut, kLiftBack);
@@ -469,14 +465,13 @@ bool advance(Instance& d, float dt) {
 void DoorScene::move_door(std::uint8_t door_id, std::uint8_t action) {
     const auto it =
         std::find_if(instances.begin(), instances.end(), [&](const Instance& d) { return d.info.door_id == door_id; });
-    if (it != instances.end()) move(*it, action);
+    if (it != instances.end()) apply_door_action(*it, action);
 }
 
 bool DoorScene::tick(float dt) {
-    if (!(dt > 0.0f) || !std::isfinite(dt)) return false;
     bool changed = false;
     for (Instance& d : instances) {
-        if (!advance(d, dt)) continue;
+        if (!run_door_motion(d, dt)) continue;
         if (d.vertex_start > mesh.vertices.size()) continue;
         std::span<render::Vertex> range(mesh.vertices.data() + d.vertex_start,
                                         std::min(d.base_vertices.size(), mesh.vertices.size() - d.vertex_start));

@@ -136,16 +136,18 @@ struct LoadResult {
     std::vector<std::string> issues;
 };
 
-/// A door of a door list with its motion set up as the scene sets it up at load, without any
-/// geometry: what a door does can be followed without its model (a server keeps its doors so).
-Instance motion_of(const net::DoorInfo& info);
+/// A door of a door list as it stands when the list arrives: its motion set up from its type,
+/// start position and parameter, without any geometry. The scene places each door so, and a
+/// server that keeps its doors follows them so without their models.
+Instance set_up_door(const net::DoorInfo& info);
 
-/// The server's door motion applied to one door (`DoorScene::move_door`).
-void move(Instance& door, std::uint8_t action);
+/// The server's door motion applied to one door (`DoorScene::move_door`): 2 opens, 3 closes;
+/// anything else leaves a swing door as it is.
+void apply_door_action(Instance& door, std::uint8_t action);
 
-/// One door's motion run on by `dt` seconds, as `DoorScene::tick` runs it (nothing for a dt that
-/// is not finite and above 0); true when its pose changed.
-bool advance(Instance& door, float dt);
+/// One door's motion run on by `dt` seconds (`DoorScene::tick`; nothing for a dt that is not
+/// finite and above 0); true when its pose changed.
+bool run_door_motion(Instance& door, float dt);
 
 /// "{name}.gltf" in `dir` with the name in ASCII lower case; nothing for an empty name or one
 /// with any character other than ASCII letters, digits and '_'.

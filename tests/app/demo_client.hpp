@@ -322,6 +322,15 @@ private:
 };
 
 // How many times a text holds another.
+// Polls `done` until it holds or `timeout` passes; whether it holds at the end.
+template <class Done>
+bool wait_until(Done done, std::chrono::steady_clock::duration timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline && !done())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done();
+}
+
 inline std::size_t occurrences(std::string_view text, std::string_view what) {
     std::size_t n = 0;
     if (what.empty()) return n;

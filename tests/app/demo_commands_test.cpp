@@ -30,13 +30,6 @@ using namespace test::x;
 // kStartTimeout and kExitTimeout.
 constexpr auto kStepTimeout = 120s;
 
-template <class Done>
-bool wait_for(Done done, std::chrono::seconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline && !done()) std::this_thread::sleep_for(100ms);
-    return done();
-}
-
 // Opens the chat line, types the text and sends it.
 void say(DemoSession& demo, std::string_view text) {
     demo.key(XK_Return);
@@ -60,7 +53,7 @@ TEST(DemoCommands, TypedSpeechTheTargetsAnswersAndTheSitButtonReachTheDemoServer
     ASSERT_TRUE(demo.focus_window()) << demo.client_log();
     // The zone server received a request of this opcode and size once.
     auto received_once = [&](const char* what) {
-        return wait_for([&] { return demo.servers_count(what) == 1; }, kStepTimeout);
+        return wait_until([&] { return demo.servers_count(what) == 1; }, kStepTimeout);
     };
 
     // A plain line: one channel message of 148 header bytes, "hello" and its NUL.
@@ -140,7 +133,7 @@ TEST(DemoCommands, ASocialMadeInTheEditorIsSaidLineByLineAndKeptAcrossARestart) 
 
     // The button says the two lines two seconds apart; the crier repeats each.
     demo.click(slot_x, slot_y);
-    ASSERT_TRUE(wait_for([&] { return heard(demo.servers_stderr()).size() == 2; }, kStepTimeout))
+    ASSERT_TRUE(wait_until([&] { return heard(demo.servers_stderr()).size() == 2; }, kStepTimeout))
         << demo.servers_stderr();
     auto said = heard(demo.servers_stderr());
     EXPECT_EQ(said[0].first, "one");
@@ -167,7 +160,7 @@ TEST(DemoCommands, ASocialMadeInTheEditorIsSaidLineByLineAndKeptAcrossARestart) 
     // After a restart the button still holds the social.
     ASSERT_TRUE(demo.relaunch() && in_world()) << demo.client_log();
     demo.click(slot_x, slot_y);
-    EXPECT_TRUE(wait_for([&] { return heard(demo.servers_stderr()).size() == 4; }, kStepTimeout))
+    EXPECT_TRUE(wait_until([&] { return heard(demo.servers_stderr()).size() == 4; }, kStepTimeout))
         << demo.servers_stderr() << "\nclient:\n"
         << demo.client_log();
     EXPECT_EQ(demo.close(kExitTimeout), 0) << demo.client_log();

@@ -5,7 +5,9 @@
 #include "game/entity_records.hpp"
 #include "net/connect.hpp"
 #include "net/event.hpp"
+#include "support/log_capture.hpp"
 #include "support/loopback_peer.hpp"
+#include "world/doors.hpp"
 
 namespace {
 
@@ -146,6 +148,38 @@ TEST(EventTable, PetAndTrackingForgetAnActorThatLeaves) {
     EXPECT_FALSE(s.session.pet.pet);
     ASSERT_EQ(s.session.tracking.entries.size(), 1u);
     EXPECT_EQ(s.session.tracking.entries[0].spawn_id, 9);
+}
+
+// Every door motion is logged with its numbers; only a door the scene holds moves.
+TEST(EventTable, ADoorMotionIsLoggedWithOrWithoutADoorScene) {
+    struct Case {
+        bool scene;
+        std::uint8_t door_id, action;
+        const char* line;
+        float target;  // the scene's door 7 afterwards
+    };
+    const Case cases[] = {
+        {false, 7, 2, "info: door motion: id=7 action=2", 0.0f},
+        {true, 7, 2, "info: door motion: id=7 action=2", 1.0f},
+        {true, 7, 3, "info: door motion: id=7 action=3", 0.0f},
+        {true, 9, 2, "info: door motion: id=9 action=2", 0.0f},      // a door the scene does not hold
+        {true, 7, 200, "info: door motion: id=7 action=200", 0.0f},  // an action no door knows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        app::State s;
+        if (c.scene) {
+            net::DoorInfo seven;
+            seven.door_id = 7;
+            s.zone.doors.emplace().instances.push_back(doors::set_up_door(seven));
+        }
+        test::LogCapture log("ov_client");
+        s.handle_net_event(connect::Event{connect::Event::DoorMotion{c.door_id, c.action}});
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
+        if (c.scene) {
+            EXPECT_EQ(s.zone.doors->instances[0].target_fraction, c.target);
+        }
+    }
 }
 
 TEST(EventTable, KindsWithoutAModuleChangeNothing) {

@@ -243,7 +243,9 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpToAndAgainOnceItSwungBack) {
     ASSERT_TRUE(demo.wait_for_log("world click at (")) << demo.client_log();
     EXPECT_TRUE(demo.servers_got("zone  <- 0x043b (16 B) 01 00 00 00 00 00 00 00 00 00 00 00 0a 00 00 00"))
         << demo.servers_stdout() << picked(demo.client_log());
-    EXPECT_TRUE(demo.wait_for_log("rx op 0x700d")) << demo.client_log();
+    // The door stood shut: the servers answer with its action 2, open.
+    constexpr std::string_view kOpened = "door motion: id=1 action=2";
+    EXPECT_TRUE(demo.wait_for_log(kOpened)) << demo.client_log();
     int moved = 0;
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
         moved = std::max(moved, door_moved(shut, s));
@@ -259,15 +261,19 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpToAndAgainOnceItSwungBack) {
     ASSERT_TRUE(demo.wait_for(DoorSettles{})) << "the door at rest again";
     demo.keep("door_returned.png");
     const Screenshot returned = *demo.last;
-    auto motions = [&] { return demo.log_count("rx op 0x700d"); };
-    const std::size_t motions_before = motions();
-    const std::size_t clicks_before = demo.servers_count("zone  <- 0x043b (16 B)");
+    auto opened = [&] { return demo.log_count(kOpened); };
+    auto clicks = [&] { return demo.servers_count("zone  <- 0x043b (16 B)"); };
+    const std::size_t opened_before = opened(), clicks_before = clicks();
+    ASSERT_EQ(demo.log_count("door motion: "), opened_before) << "only the opening so far\n" << demo.client_log();
     demo.click(closed->x, closed->y, Button3);
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (std::chrono::steady_clock::now() < deadline && demo.client->running() && motions() == motions_before)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(demo.servers_count("zone  <- 0x043b (16 B)"), clicks_before + 1) << picked(demo.client_log());
-    ASSERT_GT(motions(), motions_before) << demo.client_log();
+    // The servers print a request after answering it, so their count may lag the client's line.
+    ASSERT_TRUE(wait_until([&] { return opened() > opened_before || !demo.client->running(); }, 120s))
+        << "the door at rest again opens\n"
+        << demo.client_log();
+    ASSERT_TRUE(demo.client->running());
+    EXPECT_TRUE(wait_until([&] { return clicks() > clicks_before; }, 60s)) << picked(demo.client_log());
+    EXPECT_EQ(clicks(), clicks_before + 1) << picked(demo.client_log());
+    EXPECT_EQ(demo.log_count("door motion: "), opened_before + 1) << demo.client_log();
     moved = 0;
     EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
         moved = std::max(moved, door_moved(returned, s));

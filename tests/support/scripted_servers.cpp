@@ -72,7 +72,7 @@ struct ScriptedServers::Doors {
     void reset(const std::vector<net::DoorInfo>* list) {
         by_id.clear();
         if (list)
-            for (const net::DoorInfo& d : *list) by_id.try_emplace(d.door_id, doors::motion_of(d));
+            for (const net::DoorInfo& d : *list) by_id.try_emplace(d.door_id, doors::set_up_door(d));
     }
     // A door the zone does not list is followed as a plain swing door from its first click.
     doors::Instance& at(std::uint8_t id) {
@@ -80,7 +80,7 @@ struct ScriptedServers::Doors {
         if (it != by_id.end()) return it->second;
         net::DoorInfo info;
         info.door_id = id;
-        return by_id.emplace(id, doors::motion_of(info)).first->second;
+        return by_id.emplace(id, doors::set_up_door(info)).first->second;
     }
     // Open, or on its way out: a click closes it. Closed, or on its way back: a click opens it.
     static std::uint8_t click_action(const doors::Instance& d) {
@@ -304,7 +304,7 @@ void ScriptedServers::answer(Server& s, const net::AppPacket& p) {
                     const std::uint8_t id = p.payload[0];
                     doors::Instance& door = doors_->at(id);
                     const std::uint8_t action = Doors::click_action(door);
-                    doors::move(door, action);
+                    doors::apply_door_action(door, action);
                     peer.send_app(kDoorMotionOpcode, Bytes{id, action});
                     break;
                 }
@@ -545,7 +545,7 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> ScriptedServers::time_of_da
 std::size_t ScriptedServers::walk(float seconds) {
     std::size_t sent = 0;
     if (seconds > 0.0f && std::isfinite(seconds)) day_seconds_ += seconds;
-    for (auto& [id, door] : doors_->by_id) doors::advance(door, seconds);
+    for (auto& [id, door] : doors_->by_id) doors::run_door_motion(door, seconds);
     if (in_zone_ && seconds > 0.0f && !features_.empty()) {
         const ZoneContext z = zone_context();
         for (auto& f : features_) f->tick(z, seconds);
