@@ -32,11 +32,14 @@ constexpr std::uint32_t kWindowMinWidth = 800, kWindowMinHeight = 480;
 constexpr const char* kNoXServer =
     "surface: this build draws only into X11 windows, and this Wayland session runs no X server: enable the "
     "session's XWayland (mainstream Wayland desktops start it on demand and set DISPLAY), then start the client again";
-// No X server answers, and the driver SDL_VIDEODRIVER names is neither X11 nor Wayland.
-std::string other_driver(const std::string& driver) {
+// No X server answers, and the driver SDL_VIDEODRIVER names is neither X11 nor Wayland: in a
+// Wayland session its XWayland is still the way to run.
+std::string other_driver(const std::string& driver, bool wayland_session) {
     return "surface: this build draws only into X11 windows, no X server answers, and the '" + driver +
-           "' video driver that SDL_VIDEODRIVER names cannot carry the GPU surface: start the client on an X11 "
-           "desktop, or on a Wayland desktop with its XWayland";
+           "' video driver that SDL_VIDEODRIVER names cannot carry the GPU surface: " +
+           (wayland_session ? "enable this Wayland session's XWayland (mainstream Wayland desktops start it on demand "
+                              "and set DISPLAY), then start the client again"
+                            : "start the client on an X11 desktop, or on a Wayland desktop with its XWayland");
 }
 
 // A start-up failure: its word (and the reason) on stderr, and a non-zero status.
@@ -277,9 +280,10 @@ int run(int argc, char** argv) {
     auto loop = platform::EventLoop::create();
     if (!loop) return fatal("event loop: " + loop.error());
     const auto system = (*loop)->window_system();
-    if (!system) return fatal("window: " + system.error());
+    if (!system) return fatal((*loop)->wayland_session() ? kNoXServer : "window: " + system.error());
     if (*system == platform::WindowSystem::Wayland) return fatal(kNoXServer);
-    if (*system == platform::WindowSystem::Other) return fatal(other_driver((*loop)->driver()));
+    if (*system == platform::WindowSystem::Other)
+        return fatal(other_driver((*loop)->driver(), (*loop)->wayland_session()));
     if (const auto& asked = (*loop)->driver_request_passed_over())
         out.info("window: X11, not the '{}' that SDL_VIDEODRIVER asks for: this build draws only into X11 windows",
                  *asked);

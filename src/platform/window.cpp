@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <vector>
 
+#include "common/ascii.hpp"
 #include "common/convert.hpp"
 #include "platform/sdl_events.hpp"
 
@@ -125,6 +127,23 @@ EventLoop::~EventLoop() {
     SDL_Quit();
 }
 
+namespace {
+
+// The driver names of SDL_VIDEODRIVER, in the order the library tries them: a comma-separated
+// list whose names it matches without regard to case.
+std::vector<std::string_view> asked_drivers(std::string_view request) {
+    std::vector<std::string_view> names;
+    for (std::size_t at = 0; at <= request.size();) {
+        const std::size_t end = std::min(request.find(',', at), request.size());
+        if (end > at) names.push_back(request.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+bool is_x11(std::string_view name) { return ascii::iequals(name, "x11"); }
+
+}  // namespace
+
 Result<WindowSystem> EventLoop::window_system() {
     if (system_) return *system_;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -134,15 +153,22 @@ Result<WindowSystem> EventLoop::window_system() {
         const std::string request = asked ? asked : "";
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            if (!request.empty() && request.rfind("x11", 0) != 0) passed_over_ = request;
+            if (const auto names = asked_drivers(request); !names.empty() && !is_x11(names.front()))
+                passed_over_ = request;
         } else {
-            // No X server answers. The driver asked for, else Wayland, only tells why no window of
-            // ours can open; without any display the library would quietly pick a driver that has
-            // no native window at all.
+            // No X server answers. The other drivers asked for, else Wayland, only tell why no
+            // window of ours can open; without any display the library would quietly pick a
+            // driver that has no native window at all.
             const std::string x11_error = SDL_GetError();
-            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, request.empty() ? "wayland" : request.c_str(),
-                                    SDL_HINT_OVERRIDE);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display: " + x11_error);
+            const auto names = asked_drivers(request);
+            const bool other_asked = std::any_of(names.begin(), names.end(), [](auto n) { return !is_x11(n); });
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, other_asked ? request.c_str() : "wayland", SDL_HINT_OVERRIDE);
+            const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
+            const char* reached = started ? SDL_GetCurrentVideoDriver() : nullptr;
+            wayland_session_ =
+                (wayland_display && *wayland_display) || (reached && std::string_view(reached) == "wayland");
+            if (!started) return fail("no display: " + x11_error);
         }
     }
     const char* driver = SDL_GetCurrentVideoDriver();

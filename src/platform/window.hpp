@@ -106,8 +106,12 @@ public:
     Result<WindowSystem> window_system();
     /// The name of the driver the window library reached ("x11", "wayland" ...), empty before.
     const std::string& driver() const { return driver_; }
-    /// What SDL_VIDEODRIVER asked for when an X server answered and X11 was used instead of it.
+    /// What SDL_VIDEODRIVER asked for first when an X server answered and X11 was used instead
+    /// of it (its names match without regard to case, as the library matches them).
     const std::optional<std::string>& driver_request_passed_over() const { return passed_over_; }
+    /// When no X server answered: whether a Wayland session is there (WAYLAND_DISPLAY is set, or
+    /// the Wayland driver started), whose XWayland would let the client run.
+    bool wayland_session() const { return wayland_session_; }
 
     /// Opens the window (resizable, decorated, visible), connecting to the display first when
     /// `window_system` has not. Fails without a usable display.
@@ -125,6 +129,7 @@ private:
     std::optional<WindowSystem> system_;  ///< set once the library reached a display
     std::string driver_;
     std::optional<std::string> passed_over_;
+    bool wayland_session_ = false;
 };
 
 }  // namespace ov::platform

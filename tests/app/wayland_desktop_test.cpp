@@ -350,17 +350,29 @@ TEST(WaylandDesktop, WithoutXWaylandStartUpEndsBeforeAnyWindowOpens) {
     Compositor wayland(host, false);
     ASSERT_TRUE(wayland.wait_listening()) << wayland.log();
 
-    // A Wayland session with no X server (no DISPLAY), with and without the desktop's request for
-    // the Wayland driver; and a request for a driver without native windows, where no X server
-    // answers either. The line says what is true in each case.
+    // A Wayland session with no X server (no DISPLAY), whatever SDL_VIDEODRIVER asks for (its
+    // names match without regard to case): the line names the session's XWayland as the way to
+    // run, and says what is true of the driver asked for.
     struct Case {
         const char* driver;  // SDL_VIDEODRIVER, or none
+        bool reaches_wayland;
         std::vector<const char*> says;
     };
+    const std::vector<const char*> no_x_server{"only into X11 windows", "Wayland session runs no X server",
+                                               "enable the session's XWayland", "on demand", "start the client again"};
     const Case cases[] = {
-        {nullptr, {"only into X11 windows", "Wayland session runs no X server", "XWayland", "on demand"}},
-        {"wayland", {"only into X11 windows", "Wayland session runs no X server", "XWayland", "on demand"}},
-        {"dummy", {"only into X11 windows", "no X server answers", "'dummy' video driver", "XWayland"}},
+        {nullptr, true, no_x_server},
+        {"wayland", true, no_x_server},
+        {"Wayland", true, no_x_server},
+        {"x11", true, no_x_server},
+        {"X11,x11", true, no_x_server},
+        {"nosuchdriver", false, no_x_server},
+        // Whether or not its driver starts here, the way to run is the same.
+        {"kmsdrm", false, {"only into X11 windows", "XWayland", "start the client again"}},
+        {"dummy",
+         false,
+         {"only into X11 windows", "no X server answers", "'dummy' video driver",
+          "enable this Wayland session's XWayland", "start the client again"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.driver ? c.driver : "(no SDL_VIDEODRIVER)");
@@ -381,8 +393,7 @@ TEST(WaylandDesktop, WithoutXWaylandStartUpEndsBeforeAnyWindowOpens) {
         const std::string err = client.stderr_text();
         ASSERT_TRUE(status.has_value()) << "signal " << client.signalled() << "\n" << err;
         EXPECT_NE(*status, 0);
-        const bool wayland_driver = !c.driver || std::string_view(c.driver) == "wayland";
-        if (wayland_driver) {
+        if (c.reaches_wayland) {
             EXPECT_NE(err.find("wl_registry"), std::string::npos) << "the Wayland session was not reached\n" << err;
         }
         EXPECT_EQ(err.find("get_toplevel"), std::string::npos) << "a window was opened\n" << err;
@@ -390,6 +401,7 @@ TEST(WaylandDesktop, WithoutXWaylandStartUpEndsBeforeAnyWindowOpens) {
         // The start-up failure's own line: its word, why, what to do.
         const auto word = err.find("ov_client: surface: ");
         ASSERT_NE(word, std::string::npos) << err;
+        EXPECT_EQ(occurrences(err, "ov_client: surface: "), 1u) << "one line, said once\n" << err;
         const auto end = err.find('\n', word);
         ASSERT_NE(end, std::string::npos) << err;
         const std::string line = err.substr(word, end - word);
