@@ -11,7 +11,7 @@ namespace {
 const RegisterScenarioPart chat_commands_part("chat_commands", [](nlohmann::ordered_json& scenario) {
     scenario["chat_commands"] = {
         {"hail_replies",
-         {{"Warden_Hale", "Well met, traveller. The door on the west wall opens if you ask it nicely."},
+         {{"Warden_Hale", "Well met, traveller. The door on the east wall opens if you ask it nicely."},
           {"Scout_Ilsa", "Can't stop, I'm on my round. Try /random if you feel lucky."},
           {"a_moss_orc", "Grrrm. Go away, small one."},
           {"Keeper_Anwen", "Welcome to the old hall. Rest a while: /sit, then /stand when you are ready."},

@@ -5,7 +5,7 @@
 // The scenario file is JSON; every key is optional:
 //   {"server_name": "Quorvane Test", "other_server": true, "account_id": 424242,
 //    "characters": ["Carla", {"name": "Bob", "level": 12, "class": 4, "race": 1, "gender": 0, "deity": 214,
-//                             "zone": 2, "face": 0, "hair_color": 0, "hair_style": 0, "beard": 0, "beard_color": 0,
+//                             "face": 0, "hair_color": 0, "hair_style": 0, "beard": 0, "beard_color": 0,
 //                             "eye_color": 0, "eye_color_2": 0, "primary_model": 0, "secondary_model": 0,
 //                             "equipment": [0, 0, 0, 0, 0, 0, 0, 0, 0], "tints": [0, 0, 0, 0, 0, 0, 0, 0, 0]}],
 //    "zone_short": "meadow", "zone_long": "The Quiet Meadow", "approve_zone_change": true,
@@ -36,8 +36,10 @@
 // not what the client should send is reported on stderr, and so are datagrams the kernel dropped
 // before the servers read them.
 // A character is a name, or an object with what the character list shows of it (every key but
-// "name" optional, 0 when left out; "eye_color_2" is "eye_color" when left out). The list gives
-// each the id "zones" gives the zone the servers would enter it in now, else its own "zone".
+// "name" optional, 0 when left out; "eye_color_2" is "eye_color" when left out). The list holds
+// at most eight, each named by 1 to 63 ASCII letters, no two alike when case is ignored; a file
+// that breaks this, or gives a character a key of its own, is refused. The list gives each the id
+// "zones" gives the zone the servers would enter it in now (0 when "zones" does not name it).
 // "zones" names the zone an approved zone change leads to, and "zone_long_names" the name it is
 // shown by (the start-up zone's is "zone_long"; a zone without one shows its short name). Doors
 // and ground objects are sent when the client enters their zone. The servers move each door as
@@ -64,6 +66,7 @@
 #include <type_traits>
 
 #include "common/json.hpp"
+#include "support/scenario_characters.hpp"
 #include "support/scripted_servers.hpp"
 
 namespace {
@@ -133,66 +136,6 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
         }
     }
     return true;
-}
-
-// One character of the account as the character list shows it; false (with a message) when it
-// cannot be used.
-bool load_character(const ov::json::Json& j, ov::character_select::Character& out) {
-    if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
-        std::cerr << "scripted_servers: a character is a name, or an object with a \"name\"\n";
-        return false;
-    }
-    out.name = j["name"].get<std::string>();
-    bool ok = true;
-    auto whole = [&](const char* key, auto& v) {
-        if (!j.contains(key)) return;
-        using T = std::remove_reference_t<decltype(v)>;
-        const auto& x = j[key];
-        if (x.is_number_unsigned() && x.get<std::uint64_t>() <= std::numeric_limits<T>::max()) {
-            v = static_cast<T>(x.get<std::uint64_t>());
-        } else {
-            std::cerr << "scripted_servers: character " << out.name << ": \"" << key << "\" is a whole number 0.."
-                      << +std::numeric_limits<T>::max() << "\n";
-            ok = false;
-        }
-    };
-    auto words = [&](const char* key, std::array<std::uint32_t, 9>& v) {
-        if (!j.contains(key)) return;
-        const auto& x = j[key];
-        if (!x.is_array() || x.size() != v.size()) {
-            std::cerr << "scripted_servers: character " << out.name << ": \"" << key << "\" is nine whole numbers\n";
-            ok = false;
-            return;
-        }
-        for (std::size_t k = 0; k < v.size(); ++k) {
-            if (!x[k].is_number_unsigned() || x[k].get<std::uint64_t>() > 0xffffffffu) {
-                std::cerr << "scripted_servers: character " << out.name << ": \"" << key
-                          << "\" holds whole numbers 0..4294967295\n";
-                ok = false;
-                return;
-            }
-            v[k] = static_cast<std::uint32_t>(x[k].get<std::uint64_t>());
-        }
-    };
-    whole("level", out.level);
-    whole("class", out.class_id);
-    whole("race", out.race);
-    whole("gender", out.gender);
-    whole("zone", out.zone);
-    whole("deity", out.deity);
-    whole("face", out.face);
-    whole("hair_color", out.hair_color);
-    whole("hair_style", out.hair_style);
-    whole("beard", out.beard);
-    whole("beard_color", out.beard_color);
-    whole("eye_color", out.eye_color[0]);
-    out.eye_color[1] = out.eye_color[0];
-    whole("eye_color_2", out.eye_color[1]);
-    whole("primary_model", out.primary_model);
-    whole("secondary_model", out.secondary_model);
-    words("equipment", out.equipment);
-    words("tints", out.tints);
-    return ok;
 }
 
 // One zone's look; false (with a message) when it cannot be used.
@@ -310,18 +253,13 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     text_of("server_name", s.server_name);
     text_of("zone_short", s.zone_short);
     text_of("zone_long", s.zone_long);
-    if (j.contains("characters") && j["characters"].is_array()) {
-        s.characters.clear();
-        for (const auto& c : j["characters"]) {
-            if (s.characters.size() >= 8) break;
-            ov::character_select::Character listed;
-            if (c.is_string()) {
-                listed.name = c.get<std::string>();
-            } else if (!load_character(c, listed)) {
-                return false;
-            }
-            s.characters.push_back(std::move(listed));
+    if (j.contains("characters")) {
+        auto characters = ov::test::read_characters(j["characters"]);
+        if (!characters) {
+            std::cerr << "scripted_servers: " << characters.error() << "\n";
+            return false;
         }
+        s.characters = std::move(*characters);
     }
     if (j.contains("account_id") && j["account_id"].is_number_unsigned() &&
         j["account_id"].get<std::uint64_t>() <= 0xffffffffu)
