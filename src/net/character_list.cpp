@@ -84,11 +84,13 @@ Result<std::vector<Character>> parse(std::span<const std::uint8_t> payload) {
     return out;
 }
 
+bool valid_name(std::string_view name) {
+    return !name.empty() && name.size() <= kMaxName &&
+           std::all_of(name.begin(), name.end(), [](char c) { return is_letter(static_cast<std::uint8_t>(c)); });
+}
+
 std::optional<std::vector<std::uint8_t>> delete_packet(std::string_view name) {
-    if (name.empty() || name.size() > kMaxName ||
-        !std::all_of(name.begin(), name.end(), [](char c) { return is_letter(static_cast<std::uint8_t>(c)); })) {
-        return std::nullopt;
-    }
+    if (!valid_name(name)) return std::nullopt;
     std::vector<std::uint8_t> out(name.begin(), name.end());
     out.push_back(0);
     return out;

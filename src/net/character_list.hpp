@@ -47,7 +47,10 @@ inline constexpr std::size_t kListSize = 1704;
 /// repeated (ASCII case-insensitively).
 Result<std::vector<Character>> parse(std::span<const std::uint8_t> payload);
 
-/// The delete request body: the name and a NUL; nothing unless the name is 1..63 ASCII letters.
+/// Whether a name fits a slot of the list: 1..63 ASCII letters.
+bool valid_name(std::string_view name);
+
+/// The delete request body: the name and a NUL; nothing unless the name is `valid_name`.
 std::optional<std::vector<std::uint8_t>> delete_packet(std::string_view name);
 
 /// The confirmation the player gives before a character is deleted: a full copy of the

@@ -78,52 +78,6 @@ std::array<float, 3> slide_direction(float heading) {
     return {0.0f, -1.0f, 0.0f};
 }
 
-/// The motion fields of a door as its list entry starts it (an unimplemented type stands still).
-void set_up_motion(Instance& d) {
-    const net::DoorInfo& info = d.info;
-    const std::uint8_t t = info.open_type;
-    const bool started = info.starts_open != 0;
-    const bool inverted = info.rest_open != 0;
-    d.return_timer = t == 0 ? 10.0f : 5.0f;
-    switch (kind_of(t)) {
-        case Kind::Swing:
-            d.open_fraction = d.target_fraction = started ? 1.0f : 0.0f;
-            d.return_armed = started != inverted;
-            return;
-        case Kind::Slide:
-        case Kind::Lift: {
-            const bool by_parameter = in(t, 25, 27) || in(t, 75, 77);
-            const float distance = by_parameter ? distance_from_parameter(info.param) : fixed_distance(t);
-            const std::uint8_t state = (info.starts_open == 1 || info.starts_open == 2) ? kMovingOut : kAtRest;
-            const std::uint8_t rest = inverted ? kMoved : kAtRest;
-            if (kind_of(t) == Kind::Slide)
-                d.slide = SlideRecord{0.0,   0.0f, slide_direction(info.heading), distance,
-                                      state, rest, auto_returns(info.param)};
-            else
-                d.lift = LiftRecord{0.0, 0.0f, distance, state, rest, auto_returns(info.param)};
-            return;
-        }
-        case Kind::Spin:
-        case Kind::SpinAxis: {
-            static constexpr float kMaxSpeed[3] = {3.0f, 9.0f, 15.0f};
-            static constexpr float kAcceleration[3] = {0.025f, 0.075f, 0.125f};
-            const std::size_t level = static_cast<std::size_t>(t % 5);
-            SpinRecord s;
-            s.auto_return = kind_of(t) == Kind::Spin && auto_returns(info.param);
-            s.max_speed = kMaxSpeed[level];
-            s.acceleration = kAcceleration[level];
-            s.state = started ? kMovingOut : kAtRest;
-            s.rest_state = inverted ? kMoved : kAtRest;
-            d.spin = s;
-            return;
-        }
-        case Kind::Unimplemented:
-        case Kind::Hidden:
-        case Kind::Static:
-            return;
-    }
-}
-
 /// The door's transform for its current motion.
 glm::mat4 current_transform(const Instance& d) {
     const net::DoorInfo& info = d.info;
@@ -424,10 +378,51 @@ std::optional<DoorHit> DoorScene::pick(const std::array<float, 3>& start, const 
     return DoorHit{best_id, {start[0] + d[0] * t, start[1] + d[1] * t, start[2] + d[2] * t}};
 }
 
+// An unimplemented type stands still.
 Instance set_up_door(const net::DoorInfo& info) {
     Instance d;
     d.info = info;
-    set_up_motion(d);
+    const std::uint8_t t = info.open_type;
+    const bool started = info.starts_open != 0;
+    const bool inverted = info.rest_open != 0;
+    d.return_timer = t == 0 ? 10.0f : 5.0f;
+    switch (kind_of(t)) {
+        case Kind::Swing:
+            d.open_fraction = d.target_fraction = started ? 1.0f : 0.0f;
+            d.return_armed = started != inverted;
+            break;
+        case Kind::Slide:
+        case Kind::Lift: {
+            const bool by_parameter = in(t, 25, 27) || in(t, 75, 77);
+            const float distance = by_parameter ? distance_from_parameter(info.param) : fixed_distance(t);
+            const std::uint8_t state = (info.starts_open == 1 || info.starts_open == 2) ? kMovingOut : kAtRest;
+            const std::uint8_t rest = inverted ? kMoved : kAtRest;
+            if (kind_of(t) == Kind::Slide)
+                d.slide = SlideRecord{0.0,   0.0f, slide_direction(info.heading), distance,
+                                      state, rest, auto_returns(info.param)};
+            else
+                d.lift = LiftRecord{0.0, 0.0f, distance, state, rest, auto_returns(info.param)};
+            break;
+        }
+        case Kind::Spin:
+        case Kind::SpinAxis: {
+            static constexpr float kMaxSpeed[3] = {3.0f, 9.0f, 15.0f};
+            static constexpr float kAcceleration[3] = {0.025f, 0.075f, 0.125f};
+            const std::size_t level = static_cast<std::size_t>(t % 5);
+            SpinRecord s;
+            s.auto_return = kind_of(t) == Kind::Spin && auto_returns(info.param);
+            s.max_speed = kMaxSpeed[level];
+            s.acceleration = kAcceleration[level];
+            s.state = started ? kMovingOut : kAtRest;
+            s.rest_state = inverted ? kMoved : kAtRest;
+            d.spin = s;
+            break;
+        }
+        case Kind::Unimplemented:
+        case Kind::Hidden:
+        case Kind::Static:
+            break;
+    }
     return d;
 }
 

@@ -16,22 +16,14 @@ namespace ov::test {
 
 namespace {
 
-// The list record's slots and name fields (a NUL ends each name).
+// The list record's slots.
 constexpr std::size_t kListSlots = 8;
-constexpr std::size_t kLongestListName = 63;
 
 // A value as the message shows it: JSON with everything past ASCII escaped, cut short.
 std::string shown(const json::Json& v) {
     std::string text = v.dump(-1, ' ', true, json::Json::error_handler_t::replace);
     if (text.size() > 80) text = text.substr(0, 77) + "...";
     return text;
-}
-
-bool listable_name(std::string_view name) {
-    if (name.empty() || name.size() > kLongestListName) return false;
-    for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
-    return true;
 }
 
 using Character = character_select::Character;
@@ -105,9 +97,8 @@ Result<std::vector<character_select::Character>> read_characters(const json::Jso
             return fail(fmt::format("character {} is a name, or an object with a \"name\": {}", place, shown(c)));
         character_select::Character listed;
         listed.name = name->get<std::string>();
-        if (!listable_name(listed.name))
-            return fail(fmt::format("character {}: the name {} is not 1 to {} ASCII letters", place, shown(*name),
-                                    kLongestListName));
+        if (!character_select::valid_name(listed.name))
+            return fail(fmt::format("character {}: the name {} is not 1 to 63 ASCII letters", place, shown(*name)));
         for (std::size_t k = 0; k < out.size(); ++k)
             if (ascii::iequals(out[k].name, listed.name))
                 return fail(fmt::format("character {}: the name {} is character {}'s when case is ignored", place,
