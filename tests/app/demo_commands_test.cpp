@@ -72,9 +72,10 @@ TEST(DemoCommands, TypedSpeechTheTargetsAnswersAndTheSitButtonReachTheDemoServer
     const auto bar = screens::HotbarLayout::of(1280, 720);
     demo.click(static_cast<int>(bar.button_x(3) + bar.P / 2), static_cast<int>(bar.y + bar.P / 2));
     EXPECT_TRUE(received_once("zone  <- 0x7c32 (8 B)")) << demo.servers_stdout();
-    const std::string log = demo.client_log();
-    EXPECT_NE(log.find("channel message: channel=8 target=\"\" bytes=5"), std::string::npos) << log;
-    EXPECT_NE(log.find("posture request: pose=110"), std::string::npos) << log;
+    // The client logs a request just after sending it, so on busy cores the servers may have
+    // printed it first: the lines are waited for too.
+    EXPECT_TRUE(demo.wait_for_log("channel message: channel=8 target=\"\" bytes=5", kStepTimeout)) << demo.client_log();
+    EXPECT_TRUE(demo.wait_for_log("posture request: pose=110", kStepTimeout)) << demo.client_log();
 
     // The chat box with the echo, the warden's regard and answer and the roll.
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return chat_rows_with_text(s) == 10; }, kStepTimeout));
