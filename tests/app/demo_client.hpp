@@ -321,7 +321,6 @@ private:
     int width_ = 1280, height_ = 720;
 };
 
-// How many times a text holds another.
 // Polls `done` until it holds or `timeout` passes; whether it holds at the end.
 template <class Done>
 bool wait_until(Done done, std::chrono::steady_clock::duration timeout) {
@@ -331,6 +330,7 @@ bool wait_until(Done done, std::chrono::steady_clock::duration timeout) {
     return done();
 }
 
+// How many times a text holds another.
 inline std::size_t occurrences(std::string_view text, std::string_view what) {
     std::size_t n = 0;
     if (what.empty()) return n;
