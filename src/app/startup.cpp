@@ -32,6 +32,8 @@ constexpr std::uint32_t kWindowMinWidth = 800, kWindowMinHeight = 480;
 constexpr const char* kNoXServer =
     "surface: this build draws only into X11 windows, and this Wayland session runs no X server: enable the "
     "session's XWayland (mainstream Wayland desktops start it on demand and set DISPLAY), then start the client again";
+// Where the client can run, outside a Wayland session.
+constexpr const char* kWhereToRun = "start the client on an X11 desktop, or on a Wayland desktop with its XWayland";
 // No X server answers, and the driver SDL_VIDEODRIVER names is neither X11 nor Wayland: in a
 // Wayland session its XWayland is still the way to run.
 std::string other_driver(const std::string& driver, bool wayland_session) {
@@ -39,8 +41,11 @@ std::string other_driver(const std::string& driver, bool wayland_session) {
            "' video driver that SDL_VIDEODRIVER names cannot carry the GPU surface: " +
            (wayland_session ? "enable this Wayland session's XWayland (mainstream Wayland desktops start it on demand "
                               "and set DISPLAY), then start the client again"
-                            : "start the client on an X11 desktop, or on a Wayland desktop with its XWayland");
+                            : kWhereToRun);
 }
+// Neither an X server nor a Wayland session: `why` says that no X server answers, with the
+// window library's own reason.
+std::string no_display(const std::string& why) { return "window: no display: " + why + ": " + kWhereToRun; }
 
 // A start-up failure: its word (and the reason) on stderr, and a non-zero status.
 int fatal(const std::string& what) {
@@ -280,7 +285,7 @@ int run(int argc, char** argv) {
     auto loop = platform::EventLoop::create();
     if (!loop) return fatal("event loop: " + loop.error());
     const auto system = (*loop)->window_system();
-    if (!system) return fatal((*loop)->wayland_session() ? kNoXServer : "window: " + system.error());
+    if (!system) return fatal((*loop)->wayland_session() ? kNoXServer : no_display(system.error()));
     if (*system == platform::WindowSystem::Wayland) return fatal(kNoXServer);
     if (*system == platform::WindowSystem::Other)
         return fatal(other_driver((*loop)->driver(), (*loop)->wayland_session()));

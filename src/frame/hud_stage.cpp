@@ -207,7 +207,7 @@ std::vector<screens::Dot> map_dots(const entity::World& actors, std::uint16_t pl
     std::vector<screens::Dot> dots;
     dots.reserve(actors.size());
     for (const auto& [id, e] : actors.actors)
-        if (id != player_id) dots.push_back({(e.x - player[0]) / kMapRange, -(e.y - player[1]) / kMapRange, e.npc});
+        if (id != player_id) dots.push_back({(e.x - player[0]) / -kMapRange, (e.y - player[1]) / -kMapRange, e.npc});
     return dots;
 }
 

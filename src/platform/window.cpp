@@ -168,7 +168,7 @@ Result<WindowSystem> EventLoop::window_system() {
             const char* reached = started ? SDL_GetCurrentVideoDriver() : nullptr;
             wayland_session_ =
                 (wayland_display && *wayland_display) || (reached && std::string_view(reached) == "wayland");
-            if (!started) return fail("no display: " + x11_error);
+            if (!started) return fail("no X server answers (" + x11_error + ")");
         }
     }
     const char* driver = SDL_GetCurrentVideoDriver();

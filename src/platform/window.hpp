@@ -101,8 +101,8 @@ public:
 
     /// Connects the window library to the display once and says which kind it reached, before any
     /// window opens. X11 comes first whatever SDL_VIDEODRIVER asks for; only when no X server
-    /// answers does the library try the driver that variable names, else Wayland. Fails without a
-    /// usable display.
+    /// answers does the library try the driver that variable names, else Wayland. Fails when no
+    /// driver starts: "no X server answers (...)", with the library's reason for X11.
     Result<WindowSystem> window_system();
     /// The name of the driver the window library reached ("x11", "wayland" ...), empty before.
     const std::string& driver() const { return driver_; }

@@ -112,6 +112,11 @@ void radar(ui::UiRenderer& ui, std::span<const Dot> dots, std::size_t shown, flo
     ui.text(kMuted, count, x + 133 - ui.measure(count, 10), 101, 10);
 }
 
+std::optional<std::array<float, 2>> map_facing_tick(float facing) {
+    if (!std::isfinite(facing)) return std::nullopt;
+    return std::array{-11.0f * std::sin(facing), -11.0f * std::cos(facing)};
+}
+
 void map_window(ui::UiRenderer& ui, std::string_view zone, std::span<const Dot> dots, std::size_t total, float facing,
                 float w, float h) {
     const float X = w / 2.0f - 220.0f, Y = h / 2.0f - 235.0f;
@@ -125,7 +130,7 @@ void map_window(ui::UiRenderer& ui, std::string_view zone, std::span<const Dot> 
     const float cx = X + 220.0f, cy = Y + 227.0f;
     dots_at(ui, dots, cx, cy, 196, 175);
     ui.rect(kGold, cx - 3, cy - 3, 6, 6);
-    if (std::isfinite(facing)) ui.rect(kGold, cx + 11 * std::sin(facing) - 1, cy - 11 * std::cos(facing) - 1, 2, 2);
+    if (const auto tick = map_facing_tick(facing)) ui.rect(kGold, cx + (*tick)[0] - 1, cy + (*tick)[1] - 1, 2, 2);
     ui.text(kMuted, std::to_string(total) + " entities in zone", X + 16, Y + 420, 12);
     ui.text(kMuted, "red NPC \xE2\x80\xA2 blue PC \xE2\x80\xA2 gold you", X + 16, Y + 442, 12);
 }

@@ -3,6 +3,7 @@
 // map window of the Map button. None takes a click; the frame prepares their inputs each frame.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -14,7 +15,7 @@
 namespace ov::screens {
 
 /// One actor on the radar or the map: its offset from the centre on the display's scale (-1..1
-/// is drawn) and whether it is an NPC.
+/// is drawn; east to the right, north up) and whether it is an NPC.
 struct Dot {
     float dx = 0, dy = 0;
     bool npc = false;
@@ -36,6 +37,12 @@ std::optional<float> compass_offset(float angle, float heading_deg);
 
 /// The "Nearby" radar window; `shown` is the count in its "{} nearby" line.
 void radar(ui::UiRenderer& ui, std::span<const Dot> dots, std::size_t shown, float w);
+
+/// Where the map draws the player's facing tick for a heading in radians, as an offset in pixels
+/// from the map's centre, 11 pixels along the facing; nothing for a heading that is not finite.
+/// The world's +x lies west and +y north, so the facing (sin a, cos a) points at (-sin a, -cos a)
+/// on the screen.
+std::optional<std::array<float, 2>> map_facing_tick(float facing);
 
 /// The zone map window "Map — {zone}" with the actors, the player at the centre facing `facing`
 /// radians, and "{total} entities in zone".

@@ -447,19 +447,31 @@ TEST(ClientWindow, ObserverModeShowsTheSpectatorHud) {
 
 TEST(ClientWindow, StartupFailuresEndWithTheirWord) {
     test::TempDir empty("client_empty");
-    {
-        // No display at all: the build line is logged, then the window fails.
-        test::Process client(binary_dir() / "ov_client", {(empty / "none.gltf").string()}, {"NO_UPDATE=1"},
-                             {"DISPLAY", "WAYLAND_DISPLAY"});
+    // No display at all, whatever SDL_VIDEODRIVER asks for: the build line is logged, then one
+    // line says that no X server answers (with the window library's reason) and where to run.
+    for (const char* driver : {static_cast<const char*>(nullptr), "x11", "wayland"}) {
+        SCOPED_TRACE(driver ? driver : "(no SDL_VIDEODRIVER)");
+        std::vector<std::string> env{"NO_UPDATE=1", "XDG_RUNTIME_DIR=" + empty.path().string()};
+        std::vector<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
+        if (driver)
+            env.push_back(std::string("SDL_VIDEODRIVER=") + driver);
+        else
+            unset.emplace_back("SDL_VIDEODRIVER");
+        test::Process client(binary_dir() / "ov_client", {(empty / "none.gltf").string()}, env, unset);
         auto status = client.wait(kExitTimeout);
         ASSERT_TRUE(status.has_value()) << client.stderr_text();
         EXPECT_NE(*status, 0);
         std::string err = client.stderr_text();
         auto build = err.find("ov-client build 20261001-260000");
-        auto word = err.find("ov_client: window");
+        auto word = err.find("ov_client: window: no display: no X server answers (");
+        ASSERT_NE(word, std::string::npos) << err;
         EXPECT_NE(build, std::string::npos) << err;
-        EXPECT_NE(word, std::string::npos) << err;
         EXPECT_LT(build, word);
+        const std::string line = err.substr(word, err.find('\n', word) - word);
+        EXPECT_NE(line.find("): start the client on an X11 desktop, or on a Wayland desktop with its XWayland"),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(occurrences(err, "ov_client: window"), 1u) << "one line, said once\n" << err;
     }
     test::Xvfb x;
     ASSERT_TRUE(x.ok());

@@ -1,7 +1,8 @@
 // The demo zone as a player finds it beyond the courtyard, in the real client: the radar and the
 // zone map show the zone's people spread out (patrols and creatures a few hundred units out, the
-// moss orcs' camp far off on the map), and the door opens to a right click once the player has
-// walked up to it, and again once it has swung back by itself. The pictures are kept as artefacts.
+// moss orcs' camp far off on the map, north up and east to the right), and the door opens to a
+// right click once the player has walked up to it, and again once it has swung back by itself.
+// The pictures are kept as artefacts.
 // clang-format off
 #include <gtest/gtest.h>
 #include "demo_client.hpp"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -57,42 +59,6 @@ std::vector<std::array<float, 2>> dots(const Screenshot& s, int x0, int y0, int 
     return out;
 }
 
-// The radar at 1280 x 720: its window from (1122, 92), 142 square, centred on (1193, 177). The
-// map window from (420, 125), 440 x 470: its field from (436, 169), 408 x 366, centred on
-// (640, 352).
-constexpr int kRadarX = 1122, kRadarY = 92, kRadarSide = 142;
-constexpr int kFieldX = 436, kFieldY = 169, kFieldW = 408, kFieldH = 366;
-constexpr float kMapCentreX = 640, kMapCentreY = 352;
-
-TEST(MoorWorld, TheRadarAndTheMapShowTheZoneSpreadOut) {
-    DemoSession demo;
-    ASSERT_TRUE(demo.start());
-    // Out on the moor, the sentries, the scout and the moss folk each stand apart on the radar.
-    auto radar_dots = [](const Screenshot& s) { return dots(s, kRadarX, kRadarY + 30, kRadarSide, kRadarSide - 30); };
-    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return radar_dots(s).size() >= 6; }))
-        << radar_dots(*demo.last).size() << " dots\n"
-        << demo.client_log();
-    demo.keep("radar_spread.png");
-
-    // The map shows them too, and the camp far ahead: dots more than 80 pixels (some 800 units)
-    // from the player.
-    demo.focus_window();
-    demo.key(XK_m);
-    auto far_dots = [](const std::vector<std::array<float, 2>>& all) {
-        return std::count_if(all.begin(), all.end(),
-                             [](const auto& d) { return std::hypot(d[0] - kMapCentreX, d[1] - kMapCentreY) > 80.0f; });
-    };
-    auto map_dots = [](const Screenshot& s) { return dots(s, kFieldX, kFieldY, kFieldW, kFieldH); };
-    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
-        return window_at(s, 420, 125, 440) && map_dots(s).size() >= 8 && far_dots(map_dots(s)) >= 1;
-    })) << map_dots(*demo.last).size()
-        << " dots";
-    demo.keep("map_spread.png");
-
-    EXPECT_EQ(demo.close(), 0) << demo.client_log();
-    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
-}
-
 // Where the player last told the servers it stands: the position report (0x14cb), whose 36
 // bytes the servers' request log shows: y at 4 and x at 24 as 32-bit floats, the heading at 32
 // in 2048ths of a turn.
@@ -118,6 +84,97 @@ std::optional<Reported> reported(const std::string& log) {
     std::memcpy(&h, raw + 32, 4);
     r.heading = static_cast<int>(h & 0x7ff);
     return r;
+}
+
+// The last reported position, or a zero one before any report.
+Reported now(DemoSession& demo) { return reported(demo.servers_stdout()).value_or(Reported{}); }
+
+// Holds a key until `done` holds for the reported position (or a generous time passes).
+bool hold(DemoSession& demo, KeySym key, const std::function<bool(const Reported&)>& done) {
+    key_event(demo.display, *demo.window, key, true);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && !done(now(demo))) std::this_thread::sleep_for(10ms);
+    key_event(demo.display, *demo.window, key, false);
+    return done(now(demo));
+}
+
+// The turn from the reported heading to `toward` (both in 2048ths of a turn), -1024..1023:
+// positive while that way lies to the left.
+int turn_to(int toward, const Reported& r) { return ((toward - r.heading) % 2048 + 3072) % 2048 - 1024; }
+
+// Turns until `off` (the turn still to make, as turn_to gives it) is within about 20 degrees: the
+// arrow key held until it is, or the turn went past (a frame turns up to some 40 degrees).
+bool aim(DemoSession& demo, const std::function<int(const Reported&)>& off) {
+    for (int turns = 0; turns < 8 && std::abs(off(now(demo))) > 110; ++turns) {
+        const bool left = off(now(demo)) > 0;
+        hold(demo, left ? XK_Left : XK_Right,
+             [&](const Reported& r) { return std::abs(off(r)) <= 110 || (off(r) > 0) != left; });
+    }
+    return std::abs(off(now(demo))) <= 110;
+}
+
+// The radar at 1280 x 720: its window from (1122, 92), 142 square, centred on (1193, 177). The
+// map window from (420, 125), 440 x 470: its field from (436, 169), 408 x 366, centred on
+// (640, 352).
+constexpr int kRadarX = 1122, kRadarY = 92, kRadarSide = 142;
+constexpr int kFieldX = 436, kFieldY = 169, kFieldW = 408, kFieldH = 366;
+constexpr float kMapCentreX = 640, kMapCentreY = 352;
+
+TEST(MoorWorld, TheRadarAndTheMapShowTheZoneSpreadOut) {
+    DemoSession demo;
+    ASSERT_TRUE(demo.start());
+    // Out on the moor, the sentries, the scout and the moss folk each stand apart on the radar.
+    auto radar_dots = [](const Screenshot& s) { return dots(s, kRadarX, kRadarY + 30, kRadarSide, kRadarSide - 30); };
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return radar_dots(s).size() >= 6; }))
+        << radar_dots(*demo.last).size() << " dots\n"
+        << demo.client_log();
+    demo.keep("radar_spread.png");
+
+    // Bob turns from the courtyard (south) to face east, the moor's camp on his right.
+    demo.focus_window();
+    ASSERT_TRUE(demo.servers_got("zone  <- 0x14cb (36 B)")) << demo.servers_stdout();
+    constexpr int kEast = 1536;  // a heading of -90 degrees
+    ASSERT_TRUE(aim(demo, [](const Reported& r) { return turn_to(kEast, r); })) << now(demo).heading;
+
+    // The map shows them too, north up and east to the right: the camp far off to the south-east
+    // (dots more than 80 pixels, some 800 units, from the player, each lower right), and the tick
+    // of Bob's facing to the right of his square, the compass's E.
+    demo.key(XK_m);
+    auto far_dots = [](const std::vector<std::array<float, 2>>& all) {
+        std::vector<std::array<float, 2>> far;
+        for (const auto& d : all)
+            if (std::hypot(d[0] - kMapCentreX, d[1] - kMapCentreY) > 80.0f) far.push_back(d);
+        return far;
+    };
+    auto map_dots = [](const Screenshot& s) { return dots(s, kFieldX, kFieldY, kFieldW, kFieldH); };
+    // Whether a pixel within 5 of (x, y) has the colour of the middle of the player's square.
+    auto gold_near = [](const Screenshot& s, int x, int y) {
+        const Rgb gold = s.at(static_cast<int>(kMapCentreX), static_cast<int>(kMapCentreY));
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx) {
+                const Rgb p = s.at(x + dx, y + dy);
+                if (std::abs(p.r - gold.r) + std::abs(p.g - gold.g) + std::abs(p.b - gold.b) < 24) return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return window_at(s, 420, 125, 440) && map_dots(s).size() >= 8 && !far_dots(map_dots(s)).empty();
+    })) << map_dots(*demo.last).size()
+        << " dots";
+    demo.keep("map_spread.png");
+    const Screenshot& map = *demo.last;
+    for (const auto& d : far_dots(map_dots(map))) {
+        EXPECT_GT(d[0], kMapCentreX + 20) << "a far dot at " << d[0] << ", " << d[1];
+        EXPECT_GT(d[1], kMapCentreY + 60) << "a far dot at " << d[0] << ", " << d[1];
+    }
+    const int cx = static_cast<int>(kMapCentreX), cy = static_cast<int>(kMapCentreY);
+    EXPECT_TRUE(gold_near(map, cx + 11, cy)) << "the tick to the right";
+    EXPECT_FALSE(gold_near(map, cx - 11, cy)) << "no tick to the left";
+    EXPECT_FALSE(gold_near(map, cx, cy - 11)) << "no tick above";
+    EXPECT_FALSE(gold_near(map, cx, cy + 11)) << "no tick below";
+
+    EXPECT_EQ(demo.close(), 0) << demo.client_log();
+    EXPECT_TRUE(demo.servers_saw_no_wrong_bytes()) << demo.servers_stderr();
 }
 
 // The middle of the door's dark wood on the screen (the world between the HUD's panels), and
@@ -193,33 +250,16 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpToAndAgainOnceItSwungBack) {
         << demo.client_log();
     demo.focus_window();
     ASSERT_TRUE(demo.servers_got("zone  <- 0x14cb (36 B)")) << demo.servers_stdout();
-    auto now = [&] { return reported(demo.servers_stdout()).value_or(Reported{}); };
-    // Holds a key until `done` holds for the reported position (or a generous time passes).
-    auto hold = [&](KeySym key, const std::function<bool(const Reported&)>& done) {
-        key_event(demo.display, *demo.window, key, true);
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline && !done(now())) std::this_thread::sleep_for(10ms);
-        key_event(demo.display, *demo.window, key, false);
-        return done(now());
-    };
+    auto now = [&] { return ov::now(demo); };
+    auto hold = [&](KeySym key, const std::function<bool(const Reported&)>& done) { return ov::hold(demo, key, done); };
 
-    // The heading toward the door's middle, less the player's (in 2048ths of a turn, -1024..1023):
-    // positive while the door lies to the left.
+    // The turn toward the door's middle.
     auto off = [](const Reported& r) {
         const float toward = std::atan2(kDoorX - r.x, kDoorMiddleY - r.y) / 6.2831853f * 2048.0f;
-        return ((static_cast<int>(std::lround(toward)) - r.heading) % 2048 + 3072) % 2048 - 1024;
+        return turn_to(static_cast<int>(std::lround(toward)), r);
     };
     auto distance = [](const Reported& r) { return std::hypot(kDoorX - r.x, kDoorMiddleY - r.y); };
-    // Turns toward the door: the arrow key held until the door is within about 20 degrees of
-    // ahead or the turn went past it (a frame turns up to some 40 degrees).
-    auto aim = [&] {
-        for (int turns = 0; turns < 8 && std::abs(off(now())) > 110; ++turns) {
-            const bool left = off(now()) > 0;
-            hold(left ? XK_Left : XK_Right,
-                 [&](const Reported& r) { return std::abs(off(r)) <= 110 || (off(r) > 0) != left; });
-        }
-        return std::abs(off(now())) <= 110;
-    };
+    auto aim = [&] { return ov::aim(demo, off); };
 
     // Ahead (along falling y) until level with the door, 60 units from it, then toward it in
     // stretches, aiming again after each, until some 15 units away.

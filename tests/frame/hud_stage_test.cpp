@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "game/db.hpp"
 #include "game/entity_names.hpp"
 #include "support/ui_probe.hpp"
+#include "ui/hud_style.hpp"
 #include "ui/screens_widgets.hpp"
 #include "ui/window_codes.hpp"
 
@@ -88,10 +90,10 @@ TEST(HudRules, CastCompassAndDots) {
     w.actors[6] = actor(6, "off the map", 2101, 100);
     const auto map = map_dots(w, 1, {100, 100});
     EXPECT_EQ(map.size(), 5u) << "every other actor, unfiltered";
-    const auto edge = std::find_if(map.begin(), map.end(), [](const auto& d) { return d.dx == 1.0f; });
-    EXPECT_NE(edge, map.end());
-    const auto north = std::find_if(map.begin(), map.end(), [](const auto& d) { return d.dy == 0.175f; });
-    EXPECT_NE(north, map.end()) << "a smaller y lies up the map";
+    const auto edge = std::find_if(map.begin(), map.end(), [](const auto& d) { return d.dx == -1.0f; });
+    EXPECT_NE(edge, map.end()) << "2000 units along +x: the map's west edge";
+    const auto south = std::find_if(map.begin(), map.end(), [](const auto& d) { return d.dy == 0.175f; });
+    EXPECT_NE(south, map.end()) << "a smaller y lies south, down the map";
 }
 
 TEST(HudRules, GemData) {
@@ -253,6 +255,59 @@ TEST_F(HudStage, StatusRunAndTheMapWindow) {
     frame();
     ASSERT_EQ(ui->windows.size(), 2u);
     EXPECT_TRUE(sans(screens::palette::kMuted, "1 entities in zone", 436, 545, 12));
+}
+
+// The map is drawn with north up and east to the right, as the compass names the headings and
+// as the radar shows the same actors: the world's +y is north and +x west, and the player faces
+// (sin h, cos h). The facing tick points where the player faces.
+TEST_F(HudStage, TheMapShowsEachActorOnItsSideAndTheTickAlongTheFacing) {
+    constexpr float kPi = 3.14159265f;
+    struct Way {
+        const char* name;
+        std::array<float, 2> offset;  // 500 units this way on the world's axes
+        std::array<int, 2> screen;    // the direction it is drawn in: x to the right, y down
+        float heading;                // radians, facing this way
+        float compass;                // what the compass reads facing this way
+    };
+    const Way ways[] = {
+        {"north", {0, 500}, {0, -1}, 0, 0},
+        {"east", {-500, 0}, {1, 0}, -kPi / 2, 90},
+        {"south", {0, -500}, {0, 1}, kPi, 180},
+        {"west", {500, 0}, {-1, 0}, kPi / 2, 270},
+    };
+    auto sign = [](float v) { return v > 0.5f ? 1 : v < -0.5f ? -1 : 0; };
+    const float cx = 640, cy = 352;  // the map's centre at 1280 x 720
+    session.player.spawn_id = 7;
+    session.actors.actors[7] = actor(7, "Ayla", 100, 100, false);
+    for (const Way& actor_way : ways) {
+        session.actors.actors[9] = actor(9, "a_bat", 100 + actor_way.offset[0], 100 + actor_way.offset[1]);
+        const auto radar = radar_dots(session.actors, 7, {100, 100});
+        ASSERT_EQ(radar.size(), 1u);
+        for (const Way& facing : ways) {
+            SCOPED_TRACE(std::string("an actor ") + actor_way.name + ", facing " + facing.name);
+            ui->begin(1280, 720);
+            draw_map(*ui, session, "Dunmere", {100, 100}, facing.heading, 1280, 720);
+            std::optional<test::PixelQuad> dot, tick;
+            for (const auto& q : test::pixel_quads(*ui, ui->base_verts)) {
+                const float w = q.x1 - q.x0, h = q.y1 - q.y0;
+                if (test::near(w, 4) && test::near(h, 4) && test::near(q.top, screens::hud_palette::kNpcDot)) dot = q;
+                if (test::near(w, 2) && test::near(h, 2) && test::near(q.top, screens::palette::kGold)) tick = q;
+            }
+            ASSERT_TRUE(dot && tick);
+            const float dot_x = (dot->x0 + dot->x1) / 2 - cx, dot_y = (dot->y0 + dot->y1) / 2 - cy;
+            EXPECT_EQ(sign(dot_x), actor_way.screen[0]) << dot_x;
+            EXPECT_EQ(sign(dot_y), actor_way.screen[1]) << dot_y;
+            EXPECT_NEAR(std::hypot(dot_x, dot_y), 500.0f / 2000.0f * (actor_way.screen[0] ? 196 : 175), 0.01f);
+            // The radar puts it on the same side.
+            EXPECT_EQ(sign(radar[0].dx * 100), actor_way.screen[0]);
+            EXPECT_EQ(sign(radar[0].dy * 100), actor_way.screen[1]);
+
+            const float tick_x = (tick->x0 + tick->x1) / 2 - cx, tick_y = (tick->y0 + tick->y1) / 2 - cy;
+            EXPECT_NEAR(tick_x, 11.0f * static_cast<float>(facing.screen[0]), 1e-3f);
+            EXPECT_NEAR(tick_y, 11.0f * static_cast<float>(facing.screen[1]), 1e-3f);
+            EXPECT_NEAR(compass_degrees(facing.heading), facing.compass, 1e-3f);
+        }
+    }
 }
 
 TEST_F(HudStage, ObservingReplacesThePlayersPanelsAndShowsTheGroupsTarget) {

@@ -37,7 +37,9 @@ constexpr const char* kGoodsDocument = R"({
     {"slot": 0, "id": 1008, "name": "Bronze Ring"},
     {"slot": 1, "id": 1011, "name": "Cracked Lantern"},
     {"slot": 2, "id": 1002, "name": "Cloth Cap"}]}],
-  "merchants": [{"spawn": 91, "stock": [{"slot": 0, "id": 1006, "name": "Ration", "price": 5, "stack": 20}]}],
+  "merchants": [{"spawn": 91, "stock": [{"slot": 0, "id": 1006, "name": "Ration", "price": 5, "stack": 20},
+    {"slot": 1, "id": 1007, "name": "Water Flask", "price": 3, "in_stock": 3, "stack": 20},
+    {"slot": 2, "id": 1009, "name": "Torch", "price": 2}]}],
   "traders": [{"spawn": 92, "coins": [0, 1, 0, 0], "items": [{"slot": 0, "id": 1063, "name": "Iron Bar"}]}],
   "bank": {"coins": [3, 0, 0, 0]},
   "inspect": {"10": {"message": "New here."}}
@@ -206,6 +208,63 @@ TEST_F(ScriptedGoods, LootFillsFreePlacesOnlyAndSalesAndCoinsReachThePurseAcross
     ASSERT_TRUE(run_until([&] { return world.find(91) != nullptr; }));
     EXPECT_EQ(world.find(90), nullptr);
     EXPECT_EQ(items.at(26).name, "Cloth Cap");
+    EXPECT_EQ(servers.faults(), std::vector<std::string>{});
+}
+
+// A merchant's stock as the servers keep it: a purchase lowers a limited offer's count, which
+// goes out again; once sold out the offer is withdrawn and stays gone, also on a visit after a
+// zone change. A purchase of more than is left is refused with a line; an unlimited offer stays
+// unlimited.
+TEST_F(ScriptedGoods, ALimitedOfferRunsDownAndOnceSoldOutIsWithdrawnForGood) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    // The merchant's stock messages (purpose 100) since event `from`: each slot's last count.
+    auto stock_since = [&](std::size_t from) {
+        std::map<std::uint32_t, std::optional<std::int32_t>> stock;
+        for (std::size_t i = from; i < events.size(); ++i)
+            if (const auto* p = events[i].get_if<Event::ItemPacket>(); p && p->header.purpose == 100)
+                stock[p->header.slot] = p->items.empty() ? std::nullopt : p->items.front().header4;
+        return stock;
+    };
+    using Stock = std::map<std::uint32_t, std::optional<std::int32_t>>;
+    // A purchase or sale and its money update; the stock messages it brought.
+    auto trade = [&](std::uint16_t opcode, const Bytes& payload) {
+        const std::size_t from = events.size(), paid = count<Event::MoneyUpdate>();
+        send(opcode, payload);
+        EXPECT_TRUE(run_until([&] { return count<Event::MoneyUpdate>() > paid; }));
+        return stock_since(from);
+    };
+
+    std::size_t from = events.size();
+    send(0x45f9, net::build_shop_request(91, 10));
+    ASSERT_TRUE(run_until([&] { return stock_since(from).contains(2); }));
+    EXPECT_EQ(stock_since(from), (Stock{{0, -1}, {1, 3}, {2, -1}}));
+
+    EXPECT_EQ(trade(kBuy, net::build_shop_player_buy(91, 10, 0, 1, 5)), Stock{}) << "unlimited stays unlimited";
+    EXPECT_EQ(trade(kBuy, net::build_shop_player_buy(91, 10, 1, 2, 6)), (Stock{{1, 1}})) << "3 less 2";
+
+    const std::size_t bought = count<Event::ShopTransaction>(), said = lines.size();
+    send(kBuy, net::build_shop_player_buy(91, 10, 1, 2, 6));
+    ASSERT_TRUE(run_until([&] { return lines.size() > said; }));
+    EXPECT_EQ(lines.back(), "The merchant has only 1 Water Flask left.");
+    EXPECT_EQ(count<Event::ShopTransaction>(), bought);
+
+    // The last flask (after the ration is sold back to make room) sells the offer out.
+    trade(kSell, net::build_shop_player_sell(91, 26, 1));
+    EXPECT_EQ(trade(kBuy, net::build_shop_player_buy(91, 10, 1, 1, 3)), Stock{});
+    ASSERT_EQ(count<Event::MerchantStockRemoved>(), 1u);
+    EXPECT_EQ(last<Event::MerchantStockRemoved>()->merchant_id, 91u);
+    EXPECT_EQ(last<Event::MerchantStockRemoved>()->slot, 1u);
+    EXPECT_EQ(items.at(26).name, "Water Flask");
+    EXPECT_EQ(items.at(262).name, "Water Flask");
+    send(0x7e03, net::build_shop_end(91, 10));
+
+    // A visit after a zone change finds the stock as it is now.
+    cross_and_return();
+    from = events.size();
+    send(0x45f9, net::build_shop_request(91, 10));
+    ASSERT_TRUE(run_until([&] { return stock_since(from).contains(2); }));
+    EXPECT_EQ(stock_since(from), (Stock{{0, -1}, {2, -1}}));
     EXPECT_EQ(servers.faults(), std::vector<std::string>{});
 }
 

@@ -6,6 +6,7 @@
 #include "platform/window.hpp"
 #include "support/process.hpp"
 #include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -47,6 +48,27 @@ TEST(EventLoop, AnXServerIsUsedAndOnlyARequestForAnotherDriverFirstIsPassedOver)
         EXPECT_EQ(*system, platform::WindowSystem::X11);
         EXPECT_EQ((*loop)->driver(), "x11");
         EXPECT_EQ((*loop)->driver_request_passed_over(), c.passed_over);
+        EXPECT_FALSE((*loop)->wayland_session());
+    }
+}
+
+// With neither an X server nor a Wayland session, no driver starts, whatever SDL_VIDEODRIVER
+// asks for: the failure says that no X server answers, with the library's own reason.
+TEST(EventLoop, WithoutAnyDisplayNoDriverStarts) {
+    test::TempDir runtime("no_display_runtime");  // no Wayland socket at the default name either
+    test::ScopedEnv no_x("DISPLAY", nullptr);
+    test::ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
+    test::ScopedEnv no_socket("WAYLAND_SOCKET", nullptr);
+    test::ScopedEnv empty_runtime("XDG_RUNTIME_DIR", runtime.path().c_str());
+    for (const char* request : {static_cast<const char*>(nullptr), "x11", "wayland"}) {
+        SCOPED_TRACE(request ? request : "(no SDL_VIDEODRIVER)");
+        test::ScopedEnv asked("SDL_VIDEODRIVER", request);
+        auto loop = platform::EventLoop::create();
+        ASSERT_TRUE(loop.ok()) << loop.error();
+        const auto system = (*loop)->window_system();
+        ASSERT_FALSE(system.ok());
+        EXPECT_EQ(system.error().rfind("no X server answers (", 0), 0u) << system.error();
+        EXPECT_GT(system.error().size(), std::string("no X server answers ()").size()) << "the library's reason";
         EXPECT_FALSE((*loop)->wayland_session());
     }
 }

@@ -1,6 +1,6 @@
 // Runs the scripted login, world and zone servers on 127.0.0.1 until interrupted.
 //
-//   scripted_servers [--scenario FILE] [--login-port N] [--world-port N] [--zone-port N]
+//   scripted_servers [--scenario FILE] [--login-port N] [--world-port N] [--zone-port N] [--help]
 //
 // The scenario file is JSON; every key is optional:
 //   {"server_name": "Quorvane Test", "other_server": true, "account_id": 424242,
@@ -50,6 +50,8 @@
 // new zone is followed by the time it is then, the game day running on by a minute every 3 s, one
 // clock for every zone and login.
 // Point the client at it with LOGIN_ADDR=127.0.0.1:<login port>.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -71,6 +73,23 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: scripted_servers [--scenario FILE] [--login-port N] [--world-port N] [--zone-port N]\n"
+    "\n"
+    "Runs the scripted login, world and zone servers on 127.0.0.1 until interrupted, printing each\n"
+    "request the client sends. Point the client at them with LOGIN_ADDR=127.0.0.1:<login port>.\n"
+    "\n"
+    "  --scenario FILE   the scenario to serve, a JSON object (default: none: the built-in one)\n"
+    "  --login-port N    the login server's port (default: 5998)\n"
+    "  --world-port N    the world server's port (default: 0, any free port)\n"
+    "  --zone-port N     the zone server's port (default: 0, any free port)\n"
+    "  -h, --help        this text\n"
+    "\n"
+    "Options apply in their order: the ports a scenario file gives replace those given before it.\n"
+    "The scenario keys are described at the top of tools/scripted_servers/main.cpp, and those of\n"
+    "each zone feature (merchants, the bank, the inventory ...) at the top of its own file in\n"
+    "tests/support/scripted/.\n";
+
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
@@ -82,15 +101,15 @@ std::optional<std::uint16_t> port_arg(const char* text) {
 }
 
 // One spawn of the scenario; false (with a message) when it cannot be used.
-bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
+bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out, std::string& why) {
     if (!j.is_object() || !j.contains("id") || !j["id"].is_number_unsigned() || !j.contains("name") ||
         !j["name"].is_string()) {
-        std::cerr << "scripted_servers: a spawn needs a numeric \"id\" and a \"name\"\n";
+        why = "a spawn needs a numeric \"id\" and a \"name\"";
         return false;
     }
     const std::uint64_t id = j["id"].get<std::uint64_t>();
     if (id == 0 || id > 65535) {
-        std::cerr << "scripted_servers: spawn id " << id << " is not 1..65535\n";
+        why = fmt::format("spawn id {} is not 1..65535", id);
         return false;
     }
     ov::entity::Entity& a = out.actor;
@@ -129,7 +148,7 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
     if (j.contains("path") && j["path"].is_array()) {
         for (const auto& p : j["path"]) {
             if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number()) {
-                std::cerr << "scripted_servers: spawn " << id << ": a path point is [x, y, z]\n";
+                why = fmt::format("spawn {}: a path point is [x, y, z]", id);
                 return false;
             }
             out.path.push_back({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
@@ -139,9 +158,9 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out) {
 }
 
 // One zone's look; false (with a message) when it cannot be used.
-bool load_look(const std::string& zone, const ov::json::Json& j, ov::test::Scenario& s) {
+bool load_look(const std::string& zone, const ov::json::Json& j, ov::test::Scenario& s, std::string& why) {
     if (!j.is_object()) {
-        std::cerr << "scripted_servers: look of " << zone << ": an object\n";
+        why = "look of " + zone + ": an object";
         return false;
     }
     ov::test::ZoneLook l;
@@ -165,8 +184,7 @@ bool load_look(const std::string& zone, const ov::json::Json& j, ov::test::Scena
         if (ok) *out = j[key].get<float>();
     }
     if (!ok) {
-        std::cerr << "scripted_servers: look of " << zone
-                  << ": sky and time_type 0..255, fog [r, g, b] of 0..255, fog and clip ranges numbers\n";
+        why = "look of " + zone + ": sky and time_type 0..255, fog [r, g, b] of 0..255, fog and clip ranges numbers";
         return false;
     }
     s.looks[zone] = l;
@@ -175,7 +193,7 @@ bool load_look(const std::string& zone, const ov::json::Json& j, ov::test::Scena
 
 // Doors and ground objects of one zone; false (with a message) when one cannot be used.
 bool load_zone_things(const std::string& zone, const ov::json::Json& doors, const ov::json::Json& objects,
-                      ov::test::Scenario& s) {
+                      ov::test::Scenario& s, std::string& why) {
     auto number = [](const ov::json::Json& j, const char* key, float& v) {
         if (j.contains(key) && j[key].is_number()) v = j[key].get<float>();
     };
@@ -186,7 +204,7 @@ bool load_zone_things(const std::string& zone, const ov::json::Json& doors, cons
     if (doors.is_array()) {
         for (const auto& j : doors) {
             if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
-                std::cerr << "scripted_servers: a door needs a \"name\"\n";
+                why = "a door needs a \"name\"";
                 return false;
             }
             ov::net::DoorInfo d;
@@ -210,7 +228,7 @@ bool load_zone_things(const std::string& zone, const ov::json::Json& doors, cons
         for (const auto& j : objects) {
             if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || !j.contains("id") ||
                 !j["id"].is_number_unsigned()) {
-                std::cerr << "scripted_servers: a ground object needs an \"id\" and a \"name\"\n";
+                why = "a ground object needs an \"id\" and a \"name\"";
                 return false;
             }
             ov::net::ObjectInfo o;
@@ -227,18 +245,19 @@ bool load_zone_things(const std::string& zone, const ov::json::Json& doors, cons
     return true;
 }
 
-bool load_scenario(const std::string& path, ov::test::Scenario& s) {
+// Reads the scenario file at `path` into `s`; false, with the reason in `why`, when the file
+// cannot be served as it is.
+bool load_scenario(const std::string& path, ov::test::Scenario& s, std::string& why) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::cerr << "scripted_servers: cannot read " << path << "\n";
+        why = "cannot be read";
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     auto parsed = ov::json::parse(text.str());
     if (!parsed.ok() || !parsed->value.is_object()) {
-        std::cerr << "scripted_servers: " << path << ": " << (parsed.ok() ? "not a JSON object" : parsed.error())
-                  << "\n";
+        why = parsed.ok() ? "not a JSON object" : parsed.error();
         return false;
     }
     const ov::json::Json& j = parsed->value;
@@ -256,7 +275,7 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     if (j.contains("characters")) {
         auto characters = ov::test::read_characters(j["characters"]);
         if (!characters) {
-            std::cerr << "scripted_servers: " << characters.error() << "\n";
+            why = characters.error();
             return false;
         }
         s.characters = std::move(*characters);
@@ -275,7 +294,7 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     if (j.contains("spawns") && j["spawns"].is_array()) {
         for (const auto& spawn : j["spawns"]) {
             ov::test::ScriptedSpawn one;
-            if (!load_spawn(spawn, one)) return false;
+            if (!load_spawn(spawn, one, why)) return false;
             s.spawns.push_back(std::move(one));
         }
     }
@@ -284,7 +303,7 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
             char* end = nullptr;
             const unsigned long zone = std::strtoul(id.c_str(), &end, 10);
             if (!end || *end != 0 || zone == 0 || zone > 65535 || !name.is_string()) {
-                std::cerr << "scripted_servers: \"zones\" maps ids 1..65535 to names\n";
+                why = "\"zones\" maps ids 1..65535 to names";
                 return false;
             }
             s.zones[static_cast<std::uint16_t>(zone)] = name.get<std::string>();
@@ -293,7 +312,7 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
     if (j.contains("zone_long_names") && j["zone_long_names"].is_object()) {
         for (const auto& [zone, name] : j["zone_long_names"].items()) {
             if (!name.is_string()) {
-                std::cerr << "scripted_servers: \"zone_long_names\" maps short names to names\n";
+                why = "\"zone_long_names\" maps short names to names";
                 return false;
             }
             s.long_names[zone] = name.get<std::string>();
@@ -303,18 +322,18 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
         if (!j.contains(key) || !j[key].is_object()) continue;
         for (const auto& [zone, list] : j[key].items()) {
             const bool doors = std::string_view(key) == "doors";
-            if (!load_zone_things(zone, doors ? list : ov::json::Json(), doors ? ov::json::Json() : list, s))
+            if (!load_zone_things(zone, doors ? list : ov::json::Json(), doors ? ov::json::Json() : list, s, why))
                 return false;
         }
     }
     if (j.contains("looks") && j["looks"].is_object())
         for (const auto& [zone, look] : j["looks"].items())
-            if (!load_look(zone, look, s)) return false;
+            if (!load_look(zone, look, s, why)) return false;
     if (j.contains("time_of_day")) {
         const auto& t = j["time_of_day"];
         if (!t.is_array() || t.size() != 2 || !t[0].is_number_unsigned() || !t[1].is_number_unsigned() ||
             t[0].get<std::uint64_t>() > 23 || t[1].get<std::uint64_t>() > 59) {
-            std::cerr << "scripted_servers: \"time_of_day\" is [hour 0..23, minute 0..59]\n";
+            why = "\"time_of_day\" is [hour 0..23, minute 0..59]";
             return false;
         }
         s.time_of_day = std::pair{static_cast<std::uint8_t>(t[0].get<std::uint64_t>()),
@@ -329,7 +348,7 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
         const auto kind = whole(j["weather"], "kind", 0xffffffffu);
         const auto intensity = whole(j["weather"], "intensity", 0xffffffffu).value_or(0);
         if (!kind || (*kind != 0 && *kind != 2 && *kind != 49)) {
-            std::cerr << "scripted_servers: \"weather\" needs a \"kind\" 0, 2 or 49\n";
+            why = "\"weather\" needs a \"kind\" 0, 2 or 49";
             return false;
         }
         s.weather = ov::net::Weather{*kind, intensity};
@@ -340,7 +359,7 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s) {
             return f[i].is_number_unsigned() && f[i].template get<std::uint64_t>() <= 0xffffffffu;
         };
         if (!f.is_array() || f.size() != 2 || !level(0) || !level(1)) {
-            std::cerr << "scripted_servers: \"food_and_water\" is [food, water]\n";
+            why = "\"food_and_water\" is [food, water]";
             return false;
         }
         s.food_and_water = std::array<std::uint32_t, 2>{f[0].get<std::uint32_t>(), f[1].get<std::uint32_t>()};
@@ -358,22 +377,34 @@ int main(int argc, char** argv) {
     scenario.login_port = 5998;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (i + 1 >= argc) {
-            std::cerr << "scripted_servers: " << arg << " needs a value\n";
-            return 2;
-        }
-        const char* value = argv[++i];
-        if (arg == "--scenario") {
-            if (!load_scenario(value, scenario)) return 2;
-            continue;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
         }
         std::uint16_t* port = arg == "--login-port"   ? &scenario.login_port
                               : arg == "--world-port" ? &scenario.world_port
                               : arg == "--zone-port"  ? &scenario.zone_port
                                                       : nullptr;
+        if (!port && arg != "--scenario") {
+            std::cerr << "scripted_servers: unknown option " << arg << " (--help lists the options)\n";
+            return 2;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << "scripted_servers: " << arg << " needs a value\n";
+            return 2;
+        }
+        const char* value = argv[++i];
+        if (!port) {
+            std::string why;
+            if (!load_scenario(value, scenario, why)) {
+                std::cerr << "scripted_servers: " << value << ": " << why << "\n";
+                return 2;
+            }
+            continue;
+        }
         auto parsed = port_arg(value);
-        if (!port || !parsed) {
-            std::cerr << "scripted_servers: bad argument " << arg << " " << value << "\n";
+        if (!parsed) {
+            std::cerr << "scripted_servers: bad argument " << arg << " " << value << " (a port is 0..65535)\n";
             return 2;
         }
         *port = *parsed;

@@ -4,8 +4,11 @@
 // echo and the item bought in a free place of the pack (purpose 103, support/scripted/goods.hpp);
 // a sale (0x0e13) with its echo at one silver apiece. The price leaves or enters the player's
 // purse, which a money update (0x267c) restates; what is bought or sold joins or leaves the
-// player's goods. A purchase the purse cannot pay or the pack cannot hold is refused with a line.
-// The close (0x7e03) ends the visit. Each request's bytes are checked: the merchant open, the
+// player's goods. A purchase of more than the merchant has left, or one the purse cannot pay or
+// the pack cannot hold, is refused with a line. A purchase lowers a limited offer's count, which
+// goes out again (purpose 100); an offer sold out is withdrawn with the stock-removed message
+// (0x0da9) and stays gone, also for later visits and after a zone change. The close (0x7e03)
+// ends the visit. Each request's bytes are checked: the merchant open, the
 // player's own id, a stocked slot, the total at the unit price, a sale of something carried.
 //
 // Scenario keys:
@@ -36,6 +39,7 @@ constexpr std::uint16_t kOpenOpcode = 0x45f9;
 constexpr std::uint16_t kCloseOpcode = 0x7e03;
 constexpr std::uint16_t kBuyOpcode = 0x221e;
 constexpr std::uint16_t kSellOpcode = 0x0e13;
+constexpr std::uint16_t kStockRemovedOpcode = 0x0da9;
 constexpr std::uint32_t kStockItem = 100;
 constexpr std::uint32_t kOneAsFloat = 0x3f800000;  ///< 1.0f
 constexpr std::uint32_t kSilver = 10;              ///< what a merchant pays for anything, in copper apiece
@@ -137,13 +141,18 @@ public:
         } else if (p.opcode == kCloseOpcode) {
             open_ = 0;
         } else if (p.opcode == kBuyOpcode) {
-            net::InvItem bought = offer_of(read_u32(b, 8))->item;
-            bought.count = static_cast<std::int32_t>(read_u32(b, 16));
+            const std::uint32_t slot = read_u32(b, 8), quantity = read_u32(b, 16);
+            Offer& offer = merchants_.at(open_).at(slot);
+            net::InvItem bought = offer.item;
+            bought.count = static_cast<std::int32_t>(quantity);
             const std::uint64_t purse = copper(zone.goods.purse), total = read_u32(b, 20);
+            if (offer.in_stock >= 0 && quantity > static_cast<std::uint32_t>(offer.in_stock))
+                return tell_player(zone, fmt::format("The merchant has only {} {} left.", offer.in_stock, bought.name));
             if (purse < total) return tell_player(zone, fmt::format("You cannot afford the {}.", bought.name));
             if (!free_slot(zone.goods.items, bought))
                 return tell_player(zone, fmt::format("You have no room for the {}.", bought.name));
             zone.send(kBuyOpcode, b);
+            sell_from_stock(zone, slot, quantity);
             give(zone, std::move(bought));
             zone.goods.purse = fewest_coins(purse - total);
             send_purse(zone);
@@ -168,6 +177,21 @@ public:
     }
 
 private:
+    // The open merchant's stock after `quantity` of the offer in `slot` were bought: a limited
+    // offer goes out again with what is left, or is withdrawn once none is left.
+    void sell_from_stock(const ZoneContext& zone, std::uint32_t slot, std::uint32_t quantity) {
+        auto& stock = merchants_.at(open_);
+        Offer& offer = stock.at(slot);
+        if (offer.in_stock < 0) return;  // unlimited
+        offer.in_stock -= static_cast<std::int32_t>(quantity);
+        if (offer.in_stock > 0) {
+            zone.send(kItemMessageOpcode, item_message(kStockItem, offer.item, {offer.price, offer.in_stock}));
+            return;
+        }
+        zone.send(kStockRemovedOpcode, ByteWriter().u32(open_).u32(0).u32(slot).take());
+        stock.erase(slot);
+    }
+
     const Offer* offer_of(std::uint32_t slot) const {
         const auto m = merchants_.find(open_);
         if (m == merchants_.end()) return nullptr;
