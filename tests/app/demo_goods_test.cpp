@@ -1,6 +1,7 @@
 // The demo world keeps one state for Bob, tried with the real client: loot goes into the pack's
 // free slots, a sale's price and the corpse's coins reach the purse, and across the zone line and
-// back the pack, the purse and the looted corpse are as they were, and the time of day runs on.
+// back the pack, the purse and the looted corpse are as they were, and the time of day runs on;
+// a merchant's stock runs down as it is bought.
 // Bob sits down on /sit, and the Ember Wand's click effect is cast with the cast bar showing.
 // Screenshots are kept in the build tree's artefacts.
 // Xlib defines macros (Bool, None, Status) that break GoogleTest: it must come first.
@@ -190,6 +191,42 @@ TEST_F(DemoGoods, LootAndASaleReachThePurseAndStayAcrossTheZoneLine) {
     })) << demo.client_log();
     demo.keep("goods_corpse_after_zoning.png");
     demo.click(490 + 160 + 60, 210 + 258 + 15);  // Done
+    EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !corpse_open(s); }));
+
+    // Two water flasks bought from Tobin (the Buy tab's second row, 12 in stock): the row then
+    // shows the 10 left, which only its stock text tells apart.
+    say("/target merchant");
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot&) {
+        return occurrences(demo.client_log(), "target confirmed: id=91") == 2;
+    })) << demo.client_log();
+    say("/shop");
+    ASSERT_TRUE(demo.wait_for([&](const Screenshot& s) { return shop(s) && s.text_pixels(426, 209, 200, 14) > 40; }))
+        << demo.client_log();
+    const Screenshot twelve = *demo.last;
+    auto differs = [](const Screenshot& a, const Screenshot& b, int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                if (a.at(x, y).r != b.at(x, y).r || a.at(x, y).g != b.at(x, y).g || a.at(x, y).b != b.at(x, y).b)
+                    return true;
+        return false;
+    };
+    constexpr int kQuantityX = 380, kQuantityY = 539;  // "Quantity: q / limit"
+    EXPECT_TRUE(demo.press_until(526, 219, [&](const Screenshot& s) {
+        return differs(twelve, s, kQuantityX, kQuantityY, 150, 14);
+    })) << "the flasks' row chosen";
+    const Screenshot one = *demo.last;
+    EXPECT_TRUE(demo.press_until(574, 548, [&](const Screenshot& s) {
+        return differs(one, s, kQuantityX, kQuantityY, 150, 14);
+    })) << "a second flask";
+    EXPECT_TRUE(demo.press_until(795, 549, [&](const Screenshot&) {
+        return demo.log_has("merchant transaction: npc=91 slot=1 sold=false quantity=2 price=8");
+    })) << demo.client_log();
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return differs(twelve, s, 426, 231, 200, 13); }))
+        << "the flasks' stock text changed";
+    demo.keep("goods_bought.png");
+    EXPECT_FALSE(differs(twelve, *demo.last, 426, 187, 200, 13)) << "the rations' row, unlimited, as it was";
+    demo.click(360 + 560 - 17, 105 + 14);  // the close box
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) { return !shop(s); }));
 
     // The second zone has the data the breath meter needs, as the first has.
     EXPECT_FALSE(demo.log_has("authored head region unavailable")) << demo.client_log();
