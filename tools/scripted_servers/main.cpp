@@ -100,7 +100,7 @@ std::optional<std::uint16_t> port_arg(const char* text) {
     return static_cast<std::uint16_t>(v);
 }
 
-// One spawn of the scenario; false (with a message) when it cannot be used.
+// One spawn of the scenario; false, with the reason in `why`, when it cannot be used.
 bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out, std::string& why) {
     if (!j.is_object() || !j.contains("id") || !j["id"].is_number_unsigned() || !j.contains("name") ||
         !j["name"].is_string()) {
@@ -157,7 +157,7 @@ bool load_spawn(const ov::json::Json& j, ov::test::ScriptedSpawn& out, std::stri
     return true;
 }
 
-// One zone's look; false (with a message) when it cannot be used.
+// One zone's look; false, with the reason in `why`, when it cannot be used.
 bool load_look(const std::string& zone, const ov::json::Json& j, ov::test::Scenario& s, std::string& why) {
     if (!j.is_object()) {
         why = "look of " + zone + ": an object";
@@ -191,7 +191,7 @@ bool load_look(const std::string& zone, const ov::json::Json& j, ov::test::Scena
     return true;
 }
 
-// Doors and ground objects of one zone; false (with a message) when one cannot be used.
+// Doors and ground objects of one zone; false, with the reason in `why`, when one cannot be used.
 bool load_zone_things(const std::string& zone, const ov::json::Json& doors, const ov::json::Json& objects,
                       ov::test::Scenario& s, std::string& why) {
     auto number = [](const ov::json::Json& j, const char* key, float& v) {
