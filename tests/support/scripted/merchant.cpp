@@ -8,8 +8,8 @@
 // the pack cannot hold, is refused with a line. A purchase lowers a limited offer's count, which
 // goes out again (purpose 100); an offer sold out is withdrawn with the stock-removed message
 // (0x0da9) and stays gone, also for later visits and after a zone change. The close (0x7e03)
-// ends the visit. Each request's bytes are checked: the merchant open, the
-// player's own id, a stocked slot, the total at the unit price, a sale of something carried.
+// ends the visit. Each request's bytes are checked: the merchant open, the player's own id, a
+// stocked slot, the total at the unit price, a sale of something carried.
 //
 // Scenario keys:
 //   "merchants": [ {"spawn": 91,                       (the merchant's spawn id, listed in
