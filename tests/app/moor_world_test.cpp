@@ -250,27 +250,23 @@ TEST(MoorWorld, ARightClickOpensTheDoorTheyWalkedUpToAndAgainOnceItSwungBack) {
         << demo.client_log();
     demo.focus_window();
     ASSERT_TRUE(demo.servers_got("zone  <- 0x14cb (36 B)")) << demo.servers_stdout();
-    auto now = [&] { return ov::now(demo); };
-    auto hold = [&](KeySym key, const std::function<bool(const Reported&)>& done) { return ov::hold(demo, key, done); };
-
     // The turn toward the door's middle.
     auto off = [](const Reported& r) {
         const float toward = std::atan2(kDoorX - r.x, kDoorMiddleY - r.y) / 6.2831853f * 2048.0f;
         return turn_to(static_cast<int>(std::lround(toward)), r);
     };
     auto distance = [](const Reported& r) { return std::hypot(kDoorX - r.x, kDoorMiddleY - r.y); };
-    auto aim = [&] { return ov::aim(demo, off); };
 
     // Ahead (along falling y) until level with the door, 60 units from it, then toward it in
     // stretches, aiming again after each, until some 15 units away.
-    ASSERT_TRUE(hold(XK_Up, [](const Reported& r) { return r.y <= kDoorMiddleY + 5.0f; })) << now().y;
-    for (int stretch = 0; stretch < 8 && distance(now()) > 20.0f; ++stretch) {
-        ASSERT_TRUE(aim()) << now().heading << " at " << now().x << ", " << now().y;
-        const float goal = std::max(15.0f, distance(now()) - 20.0f);
-        hold(XK_Up, [&](const Reported& r) { return distance(r) <= goal; });
+    ASSERT_TRUE(hold(demo, XK_Up, [](const Reported& r) { return r.y <= kDoorMiddleY + 5.0f; })) << now(demo).y;
+    for (int stretch = 0; stretch < 8 && distance(now(demo)) > 20.0f; ++stretch) {
+        ASSERT_TRUE(aim(demo, off)) << now(demo).heading << " at " << now(demo).x << ", " << now(demo).y;
+        const float goal = std::max(15.0f, distance(now(demo)) - 20.0f);
+        hold(demo, XK_Up, [&](const Reported& r) { return distance(r) <= goal; });
     }
-    ASSERT_LE(distance(now()), 20.0f) << now().x << ", " << now().y;
-    ASSERT_TRUE(aim()) << now().heading;
+    ASSERT_LE(distance(now(demo)), 20.0f) << now(demo).x << ", " << now(demo).y;
+    ASSERT_TRUE(aim(demo, off)) << now(demo).heading;
     ASSERT_TRUE(demo.wait_for(DoorSettles{})) << "the door at rest in sight";
     demo.keep("door_closed.png");
 

@@ -142,7 +142,7 @@ public:
             open_ = 0;
         } else if (p.opcode == kBuyOpcode) {
             const std::uint32_t slot = read_u32(b, 8), quantity = read_u32(b, 16);
-            Offer& offer = merchants_.at(open_).at(slot);
+            const Offer& offer = *offer_of(slot);  // checked above
             net::InvItem bought = offer.item;
             bought.count = static_cast<std::int32_t>(quantity);
             const std::uint64_t purse = copper(zone.goods.purse), total = read_u32(b, 20);
