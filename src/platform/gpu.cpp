@@ -149,10 +149,18 @@ Result<Instance> create_instance() {
     return instance;
 }
 
-bool wait(WGPUInstance instance, WGPUFuture future) {
+bool wait(WGPUInstance instance, WGPUFuture future) { return wait_for(instance, future, UINT64_MAX) == Waited::Done; }
+
+Waited wait_for(WGPUInstance instance, WGPUFuture future, std::uint64_t timeout_ns) {
     WGPUFutureWaitInfo info{future, 0};
-    WGPUWaitStatus s = wgpuInstanceWaitAny(instance, 1, &info, UINT64_MAX);
-    return s == WGPUWaitStatus_Success && info.completed;
+    switch (wgpuInstanceWaitAny(instance, 1, &info, timeout_ns)) {
+        case WGPUWaitStatus_Success:
+            return info.completed ? Waited::Done : Waited::TimedOut;
+        case WGPUWaitStatus_TimedOut:
+            return Waited::TimedOut;
+        default:
+            return Waited::Failed;
+    }
 }
 
 Result<AdapterChoice> request_adapter(WGPUInstance instance, WGPUSurface surface) {

@@ -122,6 +122,12 @@ Result<Instance> create_instance();
 /// Blocks until `future` has completed (its callback has then run).
 bool wait(WGPUInstance instance, WGPUFuture future);
 
+/// How a wait of at most some time ended.
+enum class Waited { Done, TimedOut, Failed };
+
+/// Waits at most `timeout_ns` for `future` (0 only looks); on `Done` its callback has run.
+Waited wait_for(WGPUInstance instance, WGPUFuture future, std::uint64_t timeout_ns);
+
 struct AdapterChoice {
     Adapter adapter;
     WGPUBackendType backend = WGPUBackendType_Undefined;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/log.hpp"
 #include "platform/gpu_log.hpp"
@@ -125,11 +126,66 @@ SurfaceFrame Context::acquire() const {
     return frame;
 }
 
+namespace {
+
+void on_frame_done(WGPUQueueWorkDoneStatus, WGPUStringView, void*, void*) {}
+
+// A future that completes once the GPU has done everything submitted so far.
+WGPUFuture work_done(WGPUQueue queue) {
+    WGPUQueueWorkDoneCallbackInfo cb{};
+    cb.mode = WGPUCallbackMode_WaitAnyOnly;
+    cb.callback = on_frame_done;
+    return wgpuQueueOnSubmittedWorkDone(queue, cb);
+}
+
+constexpr std::uint64_t kSlowFrameNs = 5'000'000'000;  // a frame's GPU work this long is logged
+
+// Waits for one frame's work, however long it takes while the device lives; a frame slower than
+// `kSlowFrameNs` is logged once. False when the wait failed or the device was lost meanwhile.
+bool wait_for_frame(const Context& c, WGPUFuture future) {
+    for (bool logged = false;;) {
+        switch (wait_for(c.instance.get(), future, kSlowFrameNs)) {
+            case Waited::Done:
+                return true;
+            case Waited::Failed:
+                gpu_log().warn("gpu: the wait for a frame's work failed");
+                return false;
+            case Waited::TimedOut:
+                if (c.events().lost) return false;
+                if (!std::exchange(logged, true)) gpu_log().warn("gpu: a frame's work is taking over 5 s");
+                break;
+        }
+    }
+}
+
+}  // namespace
+
 void Context::present() const {
     if (surface) wgpuSurfacePresent(surface.get());
     wgpuInstanceProcessEvents(instance.get());
+    auto& flight = frames_in_flight;
+    flight.push_back(work_done(queue()));
+    std::size_t done = 0;
+    while (done < flight.size() && wait_for(instance.get(), flight[done], 0) == Waited::Done) ++done;
+    while (flight.size() - done > kFramesInFlight) {
+        if (!wait_for_frame(*this, flight[done])) {
+            // Nothing more can be waited for: the device is gone, or the library cannot wait.
+            done = flight.size();
+            break;
+        }
+        ++done;
+    }
+    flight.erase(flight.begin(), flight.begin() + static_cast<std::ptrdiff_t>(done));
     const std::uint64_t n = ++presented_frames;
     if ((n & (n - 1)) == 0) gpu_log().debug("gpu: {} frames presented", n);
+}
+
+bool Context::finish() const {
+    frames_in_flight.push_back(work_done(queue()));
+    bool done = true;
+    for (const WGPUFuture f : frames_in_flight) done = done && wait_for_frame(*this, f);
+    frames_in_flight.clear();
+    return done && !events().lost;
 }
 
 // ---- Descriptor helpers ---------------------------------------------------------------------

@@ -54,6 +54,12 @@ struct SurfaceFrame {
     std::optional<SurfaceError> error;
 };
 
+/// Frames whose GPU work may still be running when `present` returns. The surface's own queue of
+/// images cannot be given a latency here, and without a surface (or when the library refuses a
+/// frame's submission) nothing else would stop the frame loop from recording frames far ahead
+/// of a slow GPU, each keeping its uploads and buffers until the GPU is done with it.
+inline constexpr std::size_t kFramesInFlight = 2;
+
 struct Context {
     // Declaration order is release order reversed: the surface goes first, the instance last.
     Instance instance;
@@ -69,6 +75,9 @@ struct Context {
     /// shader lacks, so that the library refuses them (see `create_render_pipeline`).
     std::optional<std::string> refuse_pipeline;
     mutable std::uint64_t presented_frames = 0;  ///< counted by `present`
+    /// The work-done futures of the frames presented whose work the GPU may not have finished,
+    /// oldest first; `present` keeps at most `kFramesInFlight`.
+    mutable std::vector<WGPUFuture> frames_in_flight;
 
     /// The context of a window. Errors start with the start-up failure's word: "surface: ..."
     /// (instance or surface), "no GPU adapter", "device: ...".
@@ -93,8 +102,12 @@ struct Context {
     /// the command buffers, staging memory and released objects of the frames the GPU finished.
     /// Only a submission the library took does that work otherwise, so without it frames that it
     /// refused (a pipeline or a bind group it found invalid) would keep every frame's memory.
+    /// Then, with `kFramesInFlight` frames still running on the GPU, it waits for the oldest.
     /// The frames presented are counted, and logged at debug level at each power of two.
     void present() const;
+    /// Waits until the GPU has done all the work submitted so far; false when the wait failed
+    /// or the device is lost.
+    bool finish() const;
 };
 
 // ---- Descriptor helpers ---------------------------------------------------------------------

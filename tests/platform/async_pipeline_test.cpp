@@ -4,6 +4,7 @@
 // test mode that has a pipeline refused on purpose; a request dropped before anyone waited for it
 // goes away cleanly. Then what the device does with errors made every frame: the log takes each
 // text once and then counts, and presenting recycles the memory of frames the library refused.
+// Last, presenting holds the frame loop to a few frames ahead of the GPU.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -271,14 +272,66 @@ TEST(Context, PresentingRecyclesTheMemoryOfFramesTheLibraryRefused) {
             submit(gpu->queue(), encoder);
             gpu->present();
         };
+        // Memory is read once the GPU has done every frame so far: what a frame still running
+        // holds is not what the frames keep.
+        auto settled_bytes = [&] { return gpu->finish() ? resident_bytes() : 0; };
         for (int i = 0; i < 50; ++i) frame();
-        const std::size_t before = resident_bytes();
+        const std::size_t before = settled_bytes();
         constexpr int kFrames = 300;  // some 600 MB of buffers and uploads, were none recycled
         for (int i = 0; i < kFrames; ++i) frame();
-        const std::size_t grown = resident_bytes() - std::min(resident_bytes(), before);
+        const std::size_t after = settled_bytes();
+        if (before == 0 || after == 0) return "the GPU's work could not be waited for";
+        const std::size_t grown = after - std::min(after, before);
         if (grown > kAllowedGrowth)
             return "grew by " + std::to_string(grown >> 20) + " MB over " + std::to_string(kFrames) + " frames";
         if (gpu->events().uncaptured_errors < 2 * kFrames) return "the frames were not refused";
+        return {};
+    });
+    EXPECT_TRUE(r.passed) << r.report;
+}
+
+TEST(Context, PresentingHoldsTheFrameLoopToTheFramesInFlight) {
+    const auto r = test::run_isolated([]() -> std::string {
+        auto gpu = Context::offscreen();
+        if (!gpu) return gpu.error();
+        const Triangle t(gpu->device(), "fs");
+        const RenderPipeline pipeline(wgpuDeviceCreateRenderPipeline(gpu->device(), &t.descriptor));
+        // Frames quick to record and slow for a software GPU to draw: many draws over a large
+        // target, so that the frame loop, unheld, would run far ahead of the GPU.
+        constexpr std::uint32_t kTargetSide = 1024;
+        const Texture2D target = create_texture_2d(
+            gpu->device(),
+            {"target", kTargetSide, kTargetSide, WGPUTextureFormat_RGBA8Unorm, WGPUTextureUsage_RenderAttachment});
+        // Each frame's own future: done once the GPU has done that frame.
+        std::vector<WGPUFuture> frames;
+        constexpr int kFrames = 24;
+        for (int n = 0; n < kFrames; ++n) {
+            CommandEncoder encoder = create_encoder(gpu->device(), "frame");
+            const WGPURenderPassColorAttachment color = color_attachment(target.view.get(), WGPUColor{0, 0, 1, 1});
+            RenderPassEncoder pass = begin_render_pass(encoder.get(), "frame", {&color, 1});
+            wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline.get());
+            for (int d = 0; d < 16; ++d) wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+            wgpuRenderPassEncoderEnd(pass.get());
+            submit(gpu->queue(), encoder);
+            WGPUQueueWorkDoneCallbackInfo cb{};
+            cb.mode = WGPUCallbackMode_WaitAnyOnly;
+            cb.callback = [](WGPUQueueWorkDoneStatus, WGPUStringView, void*, void*) {};
+            frames.push_back(wgpuQueueOnSubmittedWorkDone(gpu->queue(), cb));
+            gpu->present();
+            if (gpu->frames_in_flight.size() > kFramesInFlight)
+                return "frame " + std::to_string(n) + ": " + std::to_string(gpu->frames_in_flight.size()) +
+                       " frames in flight";
+            // The frame presented `kFramesInFlight` frames ago is done.
+            if (n >= static_cast<int>(kFramesInFlight) &&
+                wait_for(gpu->instance.get(), frames[n - kFramesInFlight], 0) != Waited::Done)
+                return "frame " + std::to_string(n) + ": the GPU has not done frame " +
+                       std::to_string(n - kFramesInFlight);
+        }
+        if (!gpu->finish() || !gpu->frames_in_flight.empty()) return "the last frames were not waited for";
+        for (int n = 0; n < kFrames; ++n)
+            if (wait_for(gpu->instance.get(), frames[n], 0) != Waited::Done)
+                return "after the wait, frame " + std::to_string(n) + " is not done";
+        if (gpu->events().uncaptured_errors) return "device errors: " + gpu->events().last_error;
         return {};
     });
     EXPECT_TRUE(r.passed) << r.report;
