@@ -1,6 +1,7 @@
 #include "loopback_peer.hpp"
 
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -43,9 +44,9 @@ std::uint32_t be32(ByteSpan b, std::size_t at) {
 
 LoopbackPeer::LoopbackPeer() : LoopbackPeer(0) {}
 
-LoopbackPeer::LoopbackPeer(std::uint16_t port) {
+LoopbackPeer::LoopbackPeer(std::uint16_t port, std::string_view who) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) throw std::runtime_error("loopback peer: socket failed");
+    if (fd_ < 0) throw std::runtime_error(fmt::format("{}: cannot open a socket: {}", who, std::strerror(errno)));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -53,8 +54,9 @@ LoopbackPeer::LoopbackPeer(std::uint16_t port) {
     socklen_t len = sizeof a;
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        const int error = errno;
         ::close(fd_);
-        throw std::runtime_error("loopback peer: bind failed");
+        throw std::runtime_error(fmt::format("{}: cannot bind 127.0.0.1:{}: {}", who, port, std::strerror(error)));
     }
     port_ = ntohs(a.sin_port);
     if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer, sizeof kReceiveBuffer) != 0)

@@ -18,6 +18,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/bytes.hpp"
@@ -69,8 +70,10 @@ public:
     static constexpr Wait kDefaultWait{2000};
 
     LoopbackPeer();
-    /// Binds 127.0.0.1 on a given port (e.g. to stand in for a server that went away).
-    explicit LoopbackPeer(std::uint16_t port);
+    /// Binds 127.0.0.1 on a given port (e.g. to stand in for a server that went away). A port
+    /// that cannot be bound throws, the message naming `who`, the port and the system's reason:
+    /// "login server: cannot bind 127.0.0.1:5998: Address already in use".
+    explicit LoopbackPeer(std::uint16_t port, std::string_view who = "loopback peer");
     ~LoopbackPeer();
     LoopbackPeer(const LoopbackPeer&) = delete;
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;

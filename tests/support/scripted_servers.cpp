@@ -95,9 +95,9 @@ struct ScriptedServers::Doors {
 
 ScriptedServers::ScriptedServers(Scenario scenario, std::vector<std::unique_ptr<ZoneFeature>> extra)
     : scenario_(std::move(scenario)),
-      login_(scenario_.login_port),
-      world_(scenario_.world_port),
-      zone_(scenario_.zone_port),
+      login_(scenario_.login_port, "login server"),
+      world_(scenario_.world_port, "world server"),
+      zone_(scenario_.zone_port, "zone server"),
       doors_(std::make_unique<Doors>()) {
     servers_.push_back({login_, Role::Login, {}});
     servers_.push_back({world_, Role::World, {}});

@@ -116,6 +116,7 @@ struct Request {
 class ScriptedServers {
 public:
     /// The features are those the scenario document asks for, then `extra` (tests add their own).
+    /// A port that cannot be bound throws, naming the server, the port and the system's reason.
     explicit ScriptedServers(Scenario scenario = {}, std::vector<std::unique_ptr<ZoneFeature>> extra = {});
     ~ScriptedServers();
 

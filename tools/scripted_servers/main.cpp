@@ -49,15 +49,22 @@
 // clip planes. "time_of_day" (hour 0..23, minute 0..59) is the time when the servers start: every
 // new zone is followed by the time it is then, the game day running on by a minute every 3 s, one
 // clock for every zone and login.
+// The three ports are whole numbers 0..65535 (0: any free port); a file giving anything else
+// is refused, like every file the servers cannot serve as it is (exit 2, the file and the reason
+// on stderr). A port that cannot be bound (another program has it) ends them with the server,
+// the port and the system's reason (exit 1).
 // Point the client at it with LOGIN_ADDR=127.0.0.1:<login port>.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -248,9 +255,15 @@ bool load_zone_things(const std::string& zone, const ov::json::Json& doors, cons
 // Reads the scenario file at `path` into `s`; false, with the reason in `why`, when the file
 // cannot be served as it is.
 bool load_scenario(const std::string& path, ov::test::Scenario& s, std::string& why) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        why = "is a folder, not a scenario file";
+        return false;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        why = "cannot be read";
+        why = errno ? fmt::format("cannot be read: {}", std::strerror(errno)) : "cannot be read";
         return false;
     }
     std::stringstream text;
@@ -264,10 +277,6 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s, std::string& 
     s.document = text.str();  // the zone features read their own keys
     auto text_of = [&](const char* key, std::string& out) {
         if (j.contains(key) && j[key].is_string()) out = j[key].get<std::string>();
-    };
-    auto port_of = [&](const char* key, std::uint16_t& out) {
-        if (j.contains(key) && j[key].is_number_unsigned() && j[key].get<std::uint64_t>() <= 65535)
-            out = static_cast<std::uint16_t>(j[key].get<std::uint64_t>());
     };
     text_of("server_name", s.server_name);
     text_of("zone_short", s.zone_short);
@@ -364,9 +373,19 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s, std::string& 
         }
         s.food_and_water = std::array<std::uint32_t, 2>{f[0].get<std::uint32_t>(), f[1].get<std::uint32_t>()};
     }
-    port_of("login_port", s.login_port);
-    port_of("world_port", s.world_port);
-    port_of("zone_port", s.zone_port);
+    for (auto [key, port] : {std::pair{"login_port", &s.login_port}, std::pair{"world_port", &s.world_port},
+                             std::pair{"zone_port", &s.zone_port}}) {
+        if (!j.contains(key)) continue;
+        const auto& v = j[key];
+        if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 65535) {
+            // The value as the file has it, cut short when long: the refusal stays one line.
+            std::string given = v.dump();
+            if (given.size() > 40) given = given.substr(0, 37) + "...";
+            why = fmt::format("\"{}\" is {}, not a port (a whole number 0..65535)", key, given);
+            return false;
+        }
+        *port = static_cast<std::uint16_t>(v.get<std::uint64_t>());
+    }
     return true;
 }
 
