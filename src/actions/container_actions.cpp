@@ -37,6 +37,12 @@ std::string refusal_text(const Context& c, std::uint32_t id, const char* without
     return fmt::format("Cannot combine (Vantrel message {}).", id);
 }
 
+/// A combine the client does not send: its reason in the chat and the log.
+void refuse_combine(game::Session& s, std::string text) {
+    app_log().info("combine refused: {}", text);
+    s.chat.push(std::move(text));
+}
+
 /// In world, the own actor known and alive, no world container open or awaited, no combine
 /// waiting: a ground object may be clicked.
 bool may_click_object(const actions::Parts& p) {
@@ -66,7 +72,7 @@ void combine_bag(actions::Parts& p, const Context& c, std::uint32_t slot) {
     const auto asked =
         crafting::Request::bag(*bag, s.inventory.items, s.inventory.cursor.has_value(), profile->class_, profile->race);
     if (const auto* refused = std::get_if<crafting::Refusal>(&asked)) {
-        s.chat.push(refusal_text(c, refused->string_id, kBagRefused));
+        refuse_combine(s, refusal_text(c, refused->string_id, kBagRefused));
         return;
     }
     const auto& request = std::get<crafting::Request>(asked);
@@ -87,7 +93,7 @@ void combine_world(actions::Parts& p, const Context& c) {
     const auto asked = crafting::Request::world(*w.open, s.inventory.items, s.inventory.cursor.has_value(),
                                                 profile->class_, profile->race);
     if (const auto* refused = std::get_if<crafting::Refusal>(&asked)) {
-        s.chat.push(refusal_text(c, refused->string_id, kWorldRefused));
+        refuse_combine(s, refusal_text(c, refused->string_id, kWorldRefused));
         return;
     }
     if (!send_combine(p, crafting::kWorldContainer)) return;

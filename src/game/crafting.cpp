@@ -1,5 +1,6 @@
 #include "game/crafting.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace ov::crafting {
@@ -65,6 +66,13 @@ std::variant<Request, Refusal> settle(const std::vector<const net::InvItem*>& fo
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> refusal_strings() {
+    std::vector<std::uint32_t> ids{kStacked, kCursorBusy, kNothingInside};
+    for (const Requirement& r : kRequirements)
+        if (std::find(ids.begin(), ids.end(), r.refusal) == ids.end()) ids.push_back(r.refusal);
+    return ids;
+}
 
 bool WorldState::reply(Station station, std::uint16_t own_id) {
     if (station.player != own_id || !pending_open || open || pending_open->drop_id != station.drop_id) return false;

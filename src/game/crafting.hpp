@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "game/inventory.hpp"
 #include "net/crafting_records.hpp"
@@ -70,6 +71,9 @@ struct Refusal {
     std::uint32_t string_id = 0;
     bool operator==(const Refusal&) const = default;
 };
+
+/// Every client string a refusal can name (0 aside), for the string tables that must carry them.
+std::vector<std::uint32_t> refusal_strings();
 
 /// A combine that may be sent: the container number (a bag's slot, or kWorldContainer) and the
 /// bag's item id (0 for the world container).

@@ -57,6 +57,38 @@ void consider_sort(std::vector<Entry>& entries, const entity::World& actors, boo
     }
 }
 
+// The tracking commands' words and the strings of their answers.
+struct PlayerWord {
+    std::string_view text;
+    Players players;
+    std::uint32_t id;
+};
+constexpr PlayerWord kPlayerWords[] = {
+    {"on", Players::On, 13140}, {"off", Players::Off, 13141}, {"group", Players::Group, 13142}};
+struct SortWord {
+    std::string_view short_form, long_form;
+    Sort sort;
+    std::uint32_t id;
+};
+constexpr SortWord kSortWords[] = {{"n", "normal", Sort::Normal, 13149},
+                                   {"d", "distance", Sort::Distance, 13150},
+                                   {"c", "consider", Sort::Consider, 13151},
+                                   {"rd", "rdistance", Sort::ReverseDistance, 13152},
+                                   {"rc", "rconsider", Sort::ReverseConsider, 13153}};
+struct ColorWord {
+    std::string_view short_form, long_form;
+    std::uint8_t bit;
+};
+constexpr ColorWord kColorWords[] = {{"g", "green", kHideGreen}, {"b", "blue", kHideBlue},
+                                     {"w", "white", kHideWhite}, {"y", "yellow", kHideYellow},
+                                     {"r", "red", kHideRed},     {"l", "lblue", kHideLightBlue}};
+constexpr std::uint32_t kPlayersUsage = 13143;
+constexpr std::uint32_t kNotAnOption = 13154;
+constexpr std::uint32_t kNotRanger = 13155;
+constexpr std::uint32_t kFilterUsage = 13162;
+constexpr std::uint32_t kColorShown = 13163;   ///< (colour word)
+constexpr std::uint32_t kColorHidden = 13164;  ///< (colour word)
+
 Notice report(std::uint32_t id, std::string name, std::uint32_t side) {
     return Notice{id, {std::move(name), std::to_string(side)}};
 }
@@ -261,8 +293,16 @@ Color category_color(std::uint8_t category) {
     }
 }
 
+std::vector<std::uint32_t> notice_strings() {
+    std::vector<std::uint32_t> ids{kNoticeBegin,  kNoticeLost,  kNoticeExpired, kSideRight,  kSideLeft,   kNotRanger,
+                                   kPlayersUsage, kNotAnOption, kFilterUsage,   kColorShown, kColorHidden};
+    for (std::uint32_t id = kReportAhead; id <= kReportBehind; ++id) ids.push_back(id);
+    for (const auto& w : kPlayerWords) ids.push_back(w.id);
+    for (const auto& w : kSortWords) ids.push_back(w.id);
+    return ids;
+}
+
 CommandReply command(const Options& current, std::string_view word, std::string_view argument, std::uint32_t class_id) {
-    constexpr std::uint32_t kNotRanger = 13155;
     const bool ranger = is_ranger(class_id);
     if (!ranger && word != "trackplayers") return {std::nullopt, Notice{kNotRanger, {}}};
     const std::string arg = ascii::to_lower(argument);
@@ -275,55 +315,31 @@ CommandReply command(const Options& current, std::string_view word, std::string_
     auto refuse = [](std::uint32_t id) { return CommandReply{std::nullopt, Notice{id, {}}}; };
 
     if (word == "trackplayers") {
-        struct Word {
-            std::string_view text;
-            Players players;
-            std::uint32_t id;
-        };
-        constexpr Word kPlayers[] = {
-            {"on", Players::On, 13140}, {"off", Players::Off, 13141}, {"group", Players::Group, 13142}};
-        for (const auto& w : kPlayers) {
+        for (const auto& w : kPlayerWords) {
             if (arg != w.text) continue;
             next.players = w.players;
             return reply(w.id);
         }
-        return refuse(13143);
+        return refuse(kPlayersUsage);
     }
     if (word == "tracksort") {
-        struct Word {
-            std::string_view short_form, long_form;
-            Sort sort;
-            std::uint32_t id;
-        };
-        constexpr Word kSorts[] = {{"n", "normal", Sort::Normal, 13149},
-                                   {"d", "distance", Sort::Distance, 13150},
-                                   {"c", "consider", Sort::Consider, 13151},
-                                   {"rd", "rdistance", Sort::ReverseDistance, 13152},
-                                   {"rc", "rconsider", Sort::ReverseConsider, 13153}};
-        for (const auto& w : kSorts) {
+        for (const auto& w : kSortWords) {
             if (arg != w.short_form && arg != w.long_form) continue;
             next.sort = w.sort;
             return reply(w.id);
         }
-        return refuse(13154);
+        return refuse(kNotAnOption);
     }
     if (word == "trackfilter") {
-        struct Word {
-            std::string_view short_form, long_form;
-            std::uint8_t bit;
-        };
-        constexpr Word kColors[] = {{"g", "green", kHideGreen}, {"b", "blue", kHideBlue},
-                                    {"w", "white", kHideWhite}, {"y", "yellow", kHideYellow},
-                                    {"r", "red", kHideRed},     {"l", "lblue", kHideLightBlue}};
-        for (const auto& w : kColors) {
+        for (const auto& w : kColorWords) {
             if (arg != w.short_form && arg != w.long_form) continue;
             const bool was_hidden = (next.hidden_colors & w.bit) != 0;
             next.hidden_colors ^= w.bit;
-            return reply(was_hidden ? 13163 : 13164, {std::string(w.long_form)});
+            return reply(was_hidden ? kColorShown : kColorHidden, {std::string(w.long_form)});
         }
-        return refuse(13162);
+        return refuse(kFilterUsage);
     }
-    return refuse(13154);
+    return refuse(kNotAnOption);
 }
 
 }  // namespace ov::tracking

@@ -134,6 +134,9 @@ struct CommandReply {
     bool operator==(const CommandReply&) const = default;
 };
 
+/// Every client string a notice can name, the side words of the direction reports included.
+std::vector<std::uint32_t> notice_strings();
+
 /// The chat commands "trackplayers", "tracksort" and "trackfilter" (the word without its slash,
 /// lower-cased) with their argument, for a character of `class_id`.
 CommandReply command(const Options& current, std::string_view word, std::string_view argument, std::uint32_t class_id);

@@ -4,7 +4,8 @@
 // comes back in its place, the bar moves into the pack, and Done sends the close the servers
 // check byte by byte. Then a right
 // click on the book in the pack asks for its text, which opens in the book reader; /pickup opens
-// the forge again and Escape closes it. Each picture is kept as an artefact.
+// the forge again, Combine on it (empty now) is refused in words, and Escape closes it. Each
+// picture is kept as an artefact.
 // clang-format off
 #include <gtest/gtest.h>
 #include "demo_client.hpp"
@@ -137,6 +138,17 @@ TEST(ContainersWorld, TheForgeOpensCombinesAndClosesAndTheBookIsRead) {
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return station_window(s) && !cell_filled(s, 0); }))
         << demo.client_log();
     EXPECT_TRUE(got_twice("0x3bc2 (8 B) 32 00 00 00 0a 00 00 00")) << why();
+    // Combine on the empty forge: the client sends nothing and says why in words, from the demo's
+    // string table; the chat box's part left of the inventory window gains the line.
+    auto chat_text = [](const Screenshot& s) { return s.text_pixels(20, 472, 315, 155); };
+    const int chat_before = chat_text(*demo.last);
+    demo.click(kCombineX, kButtonRowY);
+    EXPECT_TRUE(demo.wait_for_log("combine refused: There is nothing in the container to combine."))
+        << demo.client_log();
+    EXPECT_TRUE(demo.wait_for([&](const Screenshot& s) {
+        return station_window(s) && chat_text(s) > chat_before + 50;
+    })) << "no new chat line";
+    demo.keep("world_container_empty_combine.png");
     demo.key(XK_Escape);
     EXPECT_TRUE(demo.wait_for([](const Screenshot& s) { return !station_window(s); })) << demo.client_log();
     EXPECT_TRUE(got_twice("0x6937 (92 B)")) << why();

@@ -1,5 +1,5 @@
 // The demo content's data tables load completely and without a warning, and name every item and
-// spell the demo world hands the player.
+// spell the demo world hands the player and every string it shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +9,9 @@
 #include <set>
 #include <sstream>
 
+#include "game/crafting.hpp"
 #include "game/db.hpp"
+#include "game/tracking.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -81,6 +83,36 @@ TEST(DemoData, TheScenarioNamesOnlyWhatTheTablesKnow) {
     for (const auto& b : scenario["pet"]["buffs"]) spells.insert(b.get<std::uint32_t>());
     EXPECT_GT(spells.size(), 10u);
     for (const std::uint32_t id : spells) EXPECT_TRUE(db->spells_by_id.contains(id)) << "spell " << id;
+}
+
+// The demo world shows numbered client strings only through the client's own notices (a refused
+// combine at the forge, tracking); the demo servers send none. Each of them has its words in the
+// demo's string table, every placeholder filled: no "[OV string ...]" reaches the chat.
+TEST(DemoData, TheStringTableHasEveryStringTheClientShowsInTheDemo) {
+    const std::filesystem::path tool = OV_DEMO_CONTENT_TOOL;
+    test::TempDir dir("ov-demo-strings");
+    std::string cmd = "'" + tool.string() + "' '" + dir.path().string() + "' > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto db = Db::load_dir(dir.path().string());
+    ASSERT_TRUE(db);
+    struct Source {
+        const char* name;
+        std::vector<std::uint32_t> ids;
+    };
+    const Source sources[] = {{"combine refusals", crafting::refusal_strings()},
+                              {"tracking notices", tracking::notice_strings()}};
+    const std::vector<std::string> args{"Anwen", "12674"};  // a name and a side, as the reports have them
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        EXPECT_GT(source.ids.size(), 2u);
+        for (const std::uint32_t id : source.ids) {
+            ASSERT_TRUE(db->strings.contains(id)) << "string " << id;
+            const std::string text = db->format_ov_string(id, args);
+            EXPECT_EQ(text.find("[OV string"), std::string::npos) << id << ": " << text;
+            EXPECT_EQ(text.find('%'), std::string::npos) << id << ": " << text;
+        }
+    }
+    EXPECT_EQ(db->format_ov_string(12025, {}), "There is nothing in the container to combine.");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Demo game data: a few items and spells, numbered client strings and the spell data file, all
-// written in the formats the client's data loader reads.
+// written in the formats the client's data loader reads. The strings are every one the client
+// shows in the demo world: those it says itself (a refused combine, tracking) and those the demo
+// servers send (none yet); the demo data test holds the table to the client's lists.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -117,6 +119,25 @@ const char* const kStrings =
     "102 You have been given %1 experience.\n"
     "103 %1 is now %T2.\n"
     "104 ready\n"
+    // Combine refused (a bag or a station such as the forge): a stack, a container made for another
+    // class or race, an item on the cursor, nothing inside.
+    "8504 You cannot combine a stack of more than one. Take the extra items off it first.\n"
+    "12010 Your class cannot use this container.\n"
+    "12011 Your race cannot use this container.\n"
+    "12012 Your race cannot use this container.\n"
+    "12013 Your race cannot use this container.\n"
+    "12014 Your race cannot use this container.\n"
+    "12015 Your race cannot use this container.\n"
+    "12016 Your race cannot use this container.\n"
+    "12017 Your race cannot use this container.\n"
+    "12018 Your race cannot use this container.\n"
+    "12019 Your race cannot use this container.\n"
+    "12020 Your race cannot use this container.\n"
+    "12021 Your race cannot use this container.\n"
+    "12022 Your race cannot use this container.\n"
+    "12023 Your race cannot use this container.\n"
+    "12024 Put down the item on your cursor before you combine.\n"
+    "12025 There is nothing in the container to combine.\n"
     // Tracking: the notices and the two side words of the direction reports.
     "12040 You begin tracking %1.\n"
     "12499 You have lost your tracking target.\n"
