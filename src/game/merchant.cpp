@@ -140,6 +140,11 @@ bool MerchantSession::complete_late(std::uint32_t merchant_id, std::uint32_t slo
 bool MerchantSession::expire_transaction(std::uint64_t now_ms) {
     if (pending.kind == TransactionKind::None) return false;
     if (now_ms < pending.sent_ms + kReplyTimeoutMs) return false;
+    return give_up_transaction();
+}
+
+bool MerchantSession::give_up_transaction() {
+    if (pending.kind == TransactionKind::None) return false;
     if (given_up.size() >= kMaxGivenUp) given_up.erase(given_up.begin());
     given_up.push_back(pending);
     pending.kind = TransactionKind::None;

@@ -114,6 +114,9 @@ struct MerchantSession {
     /// Gives up a transaction that has waited kReplyTimeoutMs or more (it is kept in `given_up`);
     /// whether it did.
     bool expire_transaction(std::uint64_t now_ms);
+    /// Gives up the pending transaction at once (kept in `given_up`, so that a reply that comes
+    /// after all is still applied); whether one was pending.
+    bool give_up_transaction();
 
     // The merchant window's operations.
     void select(std::uint32_t slot);

@@ -41,6 +41,10 @@ void apply(MerchantSession& session, std::uint8_t& open_window, const connect::E
 }
 
 void apply(MerchantSession& session, std::uint8_t& open_window, const connect::Event::MerchantEnd&) {
+    // The merchant ended the visit (a server refuses a purchase or sale this way, with a line
+    // saying why): the answer a transaction waits for will not come, so it is given up now rather
+    // than with the delayed line; a reply that comes after all is still applied.
+    if (session.give_up_transaction()) logger().info("merchant transaction ended by the merchant");
     session.clear();
     if (open_window == kMerchantWindow) open_window = 0;
 }

@@ -292,6 +292,21 @@ TEST_F(MerchantEvents, AReplyAfterTheTimeOutIsStillApplied) {
     EXPECT_EQ(purse, (coins::PlatinumFirst{0, 9, 9, 5})) << "a second reply for it is dropped";
 }
 
+// A merchant that ends the visit (as a server refusing a purchase does) answers the purchase:
+// it waits no more, no delayed line follows, a new purchase may go out, and a reply that comes
+// after all still counts.
+TEST_F(MerchantEvents, TheMerchantsEndGivesUpThePendingPurchaseWithoutTheDelayedLine) {
+    purse = {1, 0, 0, 0};
+    ASSERT_TRUE(m.begin_transaction(6, TransactionKind::Buy, 0));
+    apply(m, window, Event::MerchantEnd{});
+    EXPECT_EQ(m.pending.kind, TransactionKind::None);
+    expire_transaction(m, chat, 2 * kReplyTimeoutMs);
+    EXPECT_TRUE(chat.lines.empty());
+    transact(false, 6, 1, 5, &purse);
+    EXPECT_EQ(purse, (coins::PlatinumFirst{0, 9, 9, 5}));
+    EXPECT_TRUE(m.begin_transaction(6, TransactionKind::Buy, 1));
+}
+
 TEST_F(MerchantEvents, SalesTakeTheQuantityOffTheStack) {
     auto stack = [](std::int32_t count, bool stackable) {
         net::InvItem i;

@@ -4,15 +4,23 @@
 // the pack, the purse, the bank and a looted corpse stay as they are across a zone change.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 
 #include "common/clock.hpp"
+#include "game/chat_log.hpp"
 #include "game/entity_events.hpp"
+#include "game/merchant_events.hpp"
 #include "game/profile.hpp"
 #include "net/builders.hpp"
 #include "net/connect.hpp"
 #include "support/scripted_servers.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ov {
 namespace {
@@ -56,16 +64,18 @@ test::ScriptedSpawn spawn(std::uint16_t id, const char* name, bool npc) {
 }
 
 struct ScriptedGoods : ::testing::Test {
-    ScriptedGoods() : servers(scenario()), conn(servers.auto_login(), clock) {}
+    ScriptedGoods() : ScriptedGoods(kGoodsDocument) {}
+    explicit ScriptedGoods(std::string document)
+        : servers(scenario(std::move(document))), conn(servers.auto_login(), clock) {}
 
-    static test::Scenario scenario() {
+    static test::Scenario scenario(std::string document) {
         test::Scenario s;
         s.characters = {{.name = "Bob"}};
         s.zones = {{1, "meadow"}, {2, "hollow"}};
         test::ScriptedSpawn corpse = spawn(90, "a_rat's_corpse", true);
         corpse.actor.corpse = true;
         s.spawns = {spawn(10, "Bob", false), corpse, spawn(91, "Merchant_Tobin", true), spawn(92, "Pell", false)};
-        s.document = kGoodsDocument;
+        s.document = std::move(document);
         return s;
     }
     // Steps the client and the servers until `done` holds (bounded), keeping what the client
@@ -90,6 +100,11 @@ struct ScriptedGoods : ::testing::Test {
                 }
                 if (auto* gone = e.get_if<Event::DeleteSpawn>()) world.remove_spawn(gone->bytes);
                 if (auto* line = e.get_if<Event::ChatLine>()) lines.push_back(line->text);
+                // The client's merchant session, as the application keeps it.
+                if (auto* open = e.get_if<Event::MerchantOpen>()) merchant::apply(shop, shop_window, *open);
+                if (auto* end = e.get_if<Event::MerchantEnd>()) merchant::apply(shop, shop_window, *end);
+                if (auto* done = e.get_if<Event::ShopTransaction>())
+                    merchant::apply(shop, shop_items, nullptr, chat, *done);
                 events.push_back(std::move(e));
             }
             if (conn.phase == connect::Phase::Failed) break;
@@ -132,6 +147,10 @@ struct ScriptedGoods : ::testing::Test {
     entity::World world;
     std::vector<std::string> lines;
     std::vector<Event> events;
+    merchant::MerchantSession shop;
+    std::uint8_t shop_window = 0;
+    inventory::Items shop_items;
+    chat_log::Log chat;
 };
 
 constexpr std::uint16_t kLootItem = 0x7081, kMove = 0x420f, kSell = 0x0e13, kBuy = 0x221e, kCoins = 0x7657;
@@ -243,20 +262,22 @@ TEST_F(ScriptedGoods, ALimitedOfferRunsDownAndOnceSoldOutIsWithdrawnForGood) {
     EXPECT_EQ(trade(kBuy, net::build_shop_player_buy(91, 10, 0, 1, 5)), Stock{}) << "unlimited stays unlimited";
     EXPECT_EQ(trade(kBuy, net::build_shop_player_buy(91, 10, 1, 2, 6)), (Stock{{1, 1}})) << "3 less 2";
 
+    // A refusal is said, and the merchant's end message closes the visit.
     const std::size_t bought = count<Event::ShopTransaction>(), said = lines.size();
     send(kBuy, net::build_shop_player_buy(91, 10, 1, 2, 6));
-    ASSERT_TRUE(run_until([&] { return lines.size() > said; }));
+    ASSERT_TRUE(run_until([&] { return lines.size() > said && count<Event::MerchantEnd>() == 1; }));
     EXPECT_EQ(lines.back(), "The merchant has only 1 Water Flask left.");
     EXPECT_EQ(count<Event::ShopTransaction>(), bought);
 
-    // The last flask (after the ration is sold back to make room) sells the offer out.
-    trade(kSell, net::build_shop_player_sell(91, 26, 1));
+    // On the next visit the last flask sells the offer out; the flasks joined the stack.
+    send(0x45f9, net::build_shop_request(91, 10));
+    ASSERT_TRUE(run_until([&] { return count<Event::MerchantOpen>() == 2; }));
     EXPECT_EQ(trade(kBuy, net::build_shop_player_buy(91, 10, 1, 1, 3)), Stock{});
     ASSERT_EQ(count<Event::MerchantStockRemoved>(), 1u);
     EXPECT_EQ(last<Event::MerchantStockRemoved>()->merchant_id, 91u);
     EXPECT_EQ(last<Event::MerchantStockRemoved>()->slot, 1u);
-    EXPECT_EQ(items.at(26).name, "Water Flask");
-    EXPECT_EQ(items.at(262).name, "Water Flask");
+    EXPECT_EQ(items.at(24).count, 15);
+    EXPECT_EQ(items.at(26).name, "Ration");
     send(0x7e03, net::build_shop_end(91, 10));
 
     // A visit after a zone change finds the stock as it is now.
@@ -356,6 +377,272 @@ TEST_F(ScriptedGoods, InspectingYourselfShowsWhatYouWear) {
     for (const net::InspectItem& item : a.items)
         if (!item.name.empty()) worn.push_back(item.name);
     EXPECT_EQ(worn, std::vector<std::string>{"Rusty Short Sword"});
+}
+
+// The demo's share of the scenario that the goods come from: Bob's pack and purse, the book, the
+// corpse, Merchant Tobin, Pell and the bank, as the demo content generator writes them.
+std::string demo_goods_document() {
+    static const std::string document = [] {
+        test::TempDir dir("ov-demo-goods");
+        const std::string cmd = "'" + std::string(OV_DEMO_CONTENT_TOOL) + "' '" + dir.path().string() + "' > /dev/null";
+        if (std::system(cmd.c_str()) != 0) return std::string("{}");
+        std::ifstream in(dir.path() / "demo_scenario.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto demo = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+        nlohmann::ordered_json goods = nlohmann::ordered_json::object();
+        for (const char* key : {"inventory", "books", "corpses", "merchants", "traders", "bank"})
+            if (demo.is_object() && demo.contains(key)) goods[key] = demo[key];
+        return goods.dump();
+    }();
+    return document;
+}
+
+/// Every item by name and quantity (a stack's count, one for anything else), bank and worn
+/// things included.
+std::map<std::string, std::int64_t> totals(const net::ItemMap& items) {
+    std::map<std::string, std::int64_t> out;
+    for (const auto& [slot, item] : items)
+        if (slot < 4000) out[item.name] += item.stackable ? item.count : 1;
+    return out;
+}
+
+/// Each slot's item name and count, as the client or the servers hold it.
+std::map<std::uint32_t, std::pair<std::string, std::int32_t>> by_slot(const net::ItemMap& items) {
+    std::map<std::uint32_t, std::pair<std::string, std::int32_t>> out;
+    for (const auto& [slot, item] : items)
+        if (slot < 4000) out[slot] = {item.name, item.count};
+    return out;
+}
+
+std::set<std::uint32_t> slots_of(const net::ItemMap& items) {
+    std::set<std::uint32_t> out;
+    for (const auto& [slot, item] : items) out.insert(slot);
+    return out;
+}
+
+struct ScriptedDemoGoods : ScriptedGoods {
+    ScriptedDemoGoods() : ScriptedGoods(demo_goods_document()) {}
+
+    void open_shop() {
+        const std::size_t opened = count<Event::MerchantOpen>();
+        shop.begin(91);
+        send(0x45f9, net::build_shop_request(91, 10));
+        ASSERT_TRUE(run_until([&] { return count<Event::MerchantOpen>() > opened && shop.ready; }));
+    }
+    // A purchase as the client's buy action makes it: the pending transaction, then the request;
+    // until the servers answer it.
+    void buy(std::uint32_t slot, std::uint32_t quantity, std::uint32_t price) {
+        ASSERT_TRUE(shop.begin_transaction(slot, merchant::TransactionKind::Buy, 0));
+        send(kBuy, net::build_shop_player_buy(91, 10, slot, quantity, quantity * price));
+        ASSERT_TRUE(run_until([&] { return shop.pending.kind == merchant::TransactionKind::None; }));
+    }
+    // Pell's offer (items by name and quantity, coins in copper) since event `from`.
+    std::pair<std::map<std::string, std::int64_t>, std::uint64_t> offer_since(std::size_t from,
+                                                                              std::size_t to = SIZE_MAX) const {
+        std::map<std::string, std::int64_t> goods;
+        std::uint64_t coins = 0;
+        for (std::size_t i = from; i < events.size() && i < to; ++i) {
+            if (const auto* p = events[i].get_if<Event::ItemPacket>(); p && p->header.purpose == 101)
+                for (const auto& item : p->items) goods[item.name] += item.stackable ? item.count : 1;
+            if (const auto* c = events[i].get_if<Event::TradeCoins>())
+                coins += static_cast<std::uint64_t>(c->amount) * (c->coin_kind == 3   ? 1000
+                                                                  : c->coin_kind == 2 ? 100
+                                                                  : c->coin_kind == 1 ? 10
+                                                                                      : 1);
+        }
+        return {goods, coins};
+    }
+    std::uint64_t purse_copper() const {
+        const Coins& c = servers.goods().purse;
+        return std::uint64_t{c[0]} * 1000 + std::uint64_t{c[1]} * 100 + std::uint64_t{c[2]} * 10 + c[3];
+    }
+    std::size_t start_trade() {
+        const std::size_t started = count<Event::TradeStarted>(), from = events.size();
+        send(0x372f, net::build_trade_request(92, 10));
+        EXPECT_TRUE(run_until([&] { return count<Event::TradeStarted>() > started; }));
+        return from;
+    }
+};
+
+// Bob's twelve flasks, bought in 2, 3, 5 and 2, join his two stacks (12 and 5 of 20); no new slot
+// is taken. Torches then fill the free places around the book, which keeps its own; the purchase
+// that finds no room is refused with a line and the merchant's end, which ends the client's wait
+// (no delayed line), and once a sale makes room a purchase goes through. Across two zone changes
+// every item stays, by name and quantity, as the servers' record has it.
+TEST_F(ScriptedDemoGoods, BoughtFlasksJoinTheStacksAndNothingIsOverwrittenOrLostAcrossZoneChanges) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    ASSERT_TRUE(items.contains(29));
+    EXPECT_EQ(items.at(29).name, "The Lay of Dunmere");
+    auto expected = totals(items);
+    EXPECT_EQ(expected["Water Flask"], 17);
+    EXPECT_EQ(totals(items), totals(servers.goods().items));
+    const auto slots = slots_of(items);
+
+    open_shop();
+    for (const std::uint32_t quantity : {2u, 3u, 5u, 2u}) buy(1, quantity, 4);
+    EXPECT_EQ(count<Event::ShopTransaction>(), 4u);
+    EXPECT_EQ(slots_of(items), slots);
+    EXPECT_EQ(totals(items)["Water Flask"], 29);
+    EXPECT_EQ(items.at(24).count, 20);
+    EXPECT_EQ(items.at(262).count, 9);
+
+    // Three torches take the three free places; the fourth finds none.
+    for (int k = 0; k < 3; ++k) buy(2, 1, 2);
+    EXPECT_EQ(items.at(26).name, "Torch");
+    EXPECT_EQ(items.at(28).name, "Torch");
+    EXPECT_EQ(items.at(264).name, "Torch");
+    EXPECT_EQ(items.at(29).name, "The Lay of Dunmere");
+    buy(2, 1, 2);
+    EXPECT_EQ(lines.back(), "You have no room for the Torch.");
+    EXPECT_EQ(count<Event::MerchantEnd>(), 1u);
+    EXPECT_EQ(count<Event::ShopTransaction>(), 7u);
+    merchant::expire_transaction(shop, chat, 10 * merchant::kReplyTimeoutMs);
+    for (const std::string& line : chat.lines) EXPECT_NE(line, merchant::kReplyDelayedText);
+
+    // A torch sold makes room, and the next purchase goes through into that place.
+    open_shop();
+    const std::size_t paid = count<Event::MoneyUpdate>();
+    send(kSell, net::build_shop_player_sell(91, 28, 1));
+    ASSERT_TRUE(run_until([&] { return count<Event::MoneyUpdate>() > paid; }));
+    buy(2, 1, 2);
+    EXPECT_EQ(count<Event::ShopTransaction>(), 9u);
+    ASSERT_TRUE(run_until([&] { return items.contains(28) && items.at(28).name == "Torch"; }));
+    send(0x7e03, net::build_shop_end(91, 10));
+
+    expected["Water Flask"] += 12;
+    expected["Torch"] += 3;
+    EXPECT_EQ(totals(servers.goods().items), expected);
+    const auto record = by_slot(servers.goods().items);
+    cross_and_return();
+    EXPECT_EQ(by_slot(items), record);
+    EXPECT_EQ(by_slot(servers.goods().items), record);
+    EXPECT_EQ(totals(items), expected);
+    EXPECT_EQ(servers.faults(), std::vector<std::string>{});
+}
+
+// Every feature that hands Bob an item does it through the servers' record: what the client was
+// told (the inventory at zone entry and every received item) is what the record holds, slot by
+// slot, after each; stackable things join his stacks.
+TEST_F(ScriptedDemoGoods, EveryFeatureThatHandsOutAnItemKeepsTheRecordAndTheClientAlike) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    struct Feature {
+        const char* name;
+        std::function<void()> hand_out;
+        const char* received;  ///< the item it hands out
+        std::int64_t more;     ///< how many of it
+    };
+    // In this order each finds room: the staff takes place 26, the rations 28, the torch the
+    // backpack's last place.
+    const Feature features[] = {
+        {"the book, at zone entry", [] {}, "The Lay of Dunmere", 0},
+        {"a trade",
+         [&] {
+             start_trade();
+             send(0x0065, net::build_trade_accept(10));
+         },
+         "Wooden Staff", 1},
+        {"loot",
+         [&] {
+             send(0x6f90, net::build_loot_request(90));
+             send(kLootItem, net::build_loot_item(90, 10, 2, 0));
+         },
+         "Ration", 3},
+        {"a purchase",
+         [&] {
+             send(0x2316, net::build_end_loot_request(90));
+             open_shop();
+             buy(2, 1, 2);
+             send(0x7e03, net::build_shop_end(91, 10));
+         },
+         "Torch", 1},
+    };
+    auto before = totals(items);
+    for (const Feature& f : features) {
+        const std::int64_t had = totals(items)[f.received];
+        f.hand_out();
+        ASSERT_TRUE(run_until([&] {
+            return totals(items)[f.received] == std::max<std::int64_t>(had + f.more, 1) &&
+                   by_slot(items) == by_slot(servers.goods().items);
+        })) << f.name;
+    }
+    EXPECT_EQ(totals(items)["Ration"], before["Ration"] + 3);            // the corpse's three, in a place of their own
+    EXPECT_EQ(totals(items)["Water Flask"], before["Water Flask"] + 4);  // Pell's four joined the stacks
+    EXPECT_EQ(items.at(24).count, 16);
+    EXPECT_EQ(servers.faults(), std::vector<std::string>{});
+}
+
+// Pell offers what he holds: after a trade that handed everything over, the next offers only
+// what Bob gave him; Bob and Pell together hold the same goods and coins before and after.
+TEST_F(ScriptedDemoGoods, PellOffersWhatHeHoldsAndTradesMakeNothing) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    using Goods = std::map<std::string, std::int64_t>;
+    auto together = [&](const std::pair<Goods, std::uint64_t>& pell) {
+        Goods goods = totals(servers.goods().items);
+        for (const auto& [name, n] : pell.first) goods[name] += n;
+        return std::pair{goods, purse_copper() + pell.second};
+    };
+
+    std::size_t from = start_trade();
+    ASSERT_TRUE(run_until([&] { return offer_since(from).second == 1300 && offer_since(from).first.size() == 2; }));
+    const auto first = offer_since(from);
+    EXPECT_EQ(first.first, (Goods{{"Water Flask", 4}, {"Wooden Staff", 1}}));
+    const auto before = together(first);
+    send(0x0065, net::build_trade_accept(10));
+    ASSERT_TRUE(run_until([&] { return count<Event::TradeFinished>() == 1; }));
+
+    // The second trade: Pell holds nothing; Bob gives him a staff and a gold piece.
+    const std::size_t second_from = start_trade();
+    send(kMove, net::build_move_item(25, 30, 0));
+    send(kMove, net::build_move_item(30, 3000, 0));
+    send(kCoins, ByteWriter().u32(1).u32(3).u32(2).u32(2).u32(1).take());
+    ASSERT_TRUE(run_until([&] { return servers.goods().items.contains(3000); }));
+    send(0x0065, net::build_trade_accept(10));
+    ASSERT_TRUE(run_until([&] { return count<Event::TradeFinished>() == 2; }));
+
+    // The third trade offers what the second gave him, and nothing of the first; the second
+    // offered nothing at all.
+    from = start_trade();
+    ASSERT_TRUE(run_until([&] { return offer_since(from).second == 100 && !offer_since(from).first.empty(); }));
+    EXPECT_EQ(offer_since(second_from, from), (std::pair<Goods, std::uint64_t>{}));
+    EXPECT_EQ(offer_since(from).first, (Goods{{"Wooden Staff", 1}}));
+    EXPECT_EQ(together(offer_since(from)), before);
+    const std::size_t paid = count<Event::MoneyUpdate>();
+    send(0x2dc1, net::build_cancel_trade(10));
+    ASSERT_TRUE(run_until([&] { return count<Event::MoneyUpdate>() > paid; }));
+    EXPECT_EQ(servers.faults(), std::vector<std::string>{});
+}
+
+// A trade left open across a zone change ends as a cancel does: the staff and the gold piece Bob
+// offered come back, a line says the trade was cancelled, and Pell trades again.
+TEST_F(ScriptedDemoGoods, ATradeCutShortByAZoneChangeGivesEverythingBack) {
+    ASSERT_TRUE(conn.start().ok());
+    ASSERT_TRUE(in_world());
+    const auto goods = totals(servers.goods().items);
+    const Coins purse_before = servers.goods().purse;
+    start_trade();
+    send(kMove, net::build_move_item(25, 30, 0));
+    send(kMove, net::build_move_item(30, 3000, 0));
+    send(kCoins, ByteWriter().u32(1).u32(3).u32(2).u32(2).u32(1).take());
+    ASSERT_TRUE(run_until(
+        [&] { return servers.goods().items.contains(3000) && servers.goods().purse[1] + 1 == purse_before[1]; }));
+
+    cross_and_return();
+    ASSERT_TRUE(
+        run_until([&] { return std::find(lines.begin(), lines.end(), "The trade was cancelled.") != lines.end(); }));
+    EXPECT_EQ(servers.goods().purse, purse_before);
+    EXPECT_EQ(purse, purse_before);
+    EXPECT_FALSE(servers.goods().items.contains(3000));
+    EXPECT_EQ(totals(servers.goods().items), goods);
+    EXPECT_EQ(totals(items), goods);
+    EXPECT_EQ(items.at(25).name, "Wooden Staff");
+
+    const std::size_t from = start_trade();
+    ASSERT_TRUE(run_until([&] { return offer_since(from).second == 1300; }));
+    EXPECT_EQ(servers.faults(), std::vector<std::string>{});
 }
 
 }  // namespace

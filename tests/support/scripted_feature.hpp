@@ -74,6 +74,10 @@ public:
     /// Once, before the first session: puts what the scenario gives the player (items, coins)
     /// into the goods the zone server keeps.
     virtual void stock(PlayerGoods& /*goods*/) {}
+    /// A new session with the zone server begins (a zone change, a login after a camp, another
+    /// client): the one before it has ended, and what it left open (a trade ...) ends with it.
+    /// Nothing can be sent yet; the goods may change.
+    virtual void on_session_start(PlayerGoods& /*goods*/) {}
     /// Adds to the player's profile record before it goes out (class, spells ...).
     virtual void shape_profile(Bytes& /*profile*/, const ZoneContext& /*zone*/) const {}
     /// At zone entry, after the zone's people, doors and objects and before the client is told

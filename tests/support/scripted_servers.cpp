@@ -184,7 +184,10 @@ void ScriptedServers::handle(Server& s, const ClientDatagram& d) {
         s.peer.send(LoopbackPeer::session_response(s.peer.framing()));
         s.peer.set_next_seq(0);
         s.handled.clear();
-        if (s.role == Role::Zone) in_zone_ = false;
+        if (s.role == Role::Zone) {
+            in_zone_ = false;
+            for (auto& f : features_) f->on_session_start(goods_);
+        }
         return;
     }
     if (d.op == 0x09 && d.seq) {

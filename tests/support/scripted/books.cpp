@@ -8,8 +8,9 @@
 //   - "file" and "type": the reference a read request (0x1496: 0xFF, type, file, NUL) names;
 //     the answer is the book text (0x1496: 0, type, text, NUL). A request for a file not listed,
 //     or with another type, is a fault.
-//   - "item" (optional): sent at zone entry as an item received into that pack slot, carrying
-//     the book's reference.
+//   - "item" (optional): the book as an item of the player's pack, carrying its reference. It
+//     joins the player's goods once, before the first session, in that slot when it is a free
+//     general slot, else in the first free place, and goes out with the rest of the inventory.
 //   - "hail" (optional): the spawn id of a person; a say line "Hail, {their name}" (ASCII case
 //     ignored) makes the server send the text, unasked, as if it had been read.
 #include <fmt/format.h>
@@ -22,6 +23,7 @@
 #include "common/bytes.hpp"
 #include "game/entity_names.hpp"
 #include "net/records.hpp"
+#include "support/scripted/goods.hpp"
 #include "support/scripted/item_text.hpp"
 #include "support/scripted/zone_wire.hpp"
 #include "support/scripted_feature.hpp"
@@ -40,25 +42,17 @@ struct Book {
     std::optional<std::uint32_t> hail;
 };
 
-/// An item text as the server serializes it: eleven header fields, the body between quotes,
-/// ten empty sub-slots.
-std::string book_item_text(const Book& b) {
-    std::vector<std::string> header(11, "0"), body(160, "0");
-    header[2] = std::to_string(*b.slot);
-    header[8] = "1";
-    body[0] = "2";  // a book
-    body[1] = b.name;
-    body[4] = std::to_string(*b.id);
-    body[11] = std::to_string(b.icon.value_or(0));
-    body[101] = std::to_string(b.type);
-    body[102] = b.file;
-    std::string out;
-    for (const auto& f : header) out += f + "|";
-    out += '"';
-    for (std::size_t i = 0; i < body.size(); ++i) out += (i ? "|" : "") + body[i];
-    out += '"';
-    out += std::string(10, '|');
-    return out;
+/// The book as an item of the player's pack, carrying its reference.
+net::InvItem book_item(const Book& b) {
+    net::InvItem item;
+    item.slot = *b.slot;
+    item.item_id = *b.id;
+    item.name = b.name;
+    item.icon = b.icon.value_or(0);
+    item.item_class = 2;
+    item.count = 1;
+    item.book = book::Reference{b.file, b.type};
+    return item;
 }
 
 Bytes book_text(const Book& b) { return ByteWriter().u8(0).u8(b.type).c_string(b.text).take(); }
@@ -67,10 +61,17 @@ class Books final : public ZoneFeature {
 public:
     explicit Books(std::vector<Book> books) : books_(std::move(books)) {}
 
-    void on_zone_entry(const ZoneContext& zone) override {
-        for (const Book& b : books_)
-            if (b.slot && b.id)
-                zone.send(kItemMessageOpcode, ByteWriter().u32(kReceivedItem).c_string(book_item_text(b)).take());
+    /// Each book's item joins the player's goods once, in its own slot when that is a free
+    /// general slot, else in the first free place; the inventory sends it with the rest.
+    void stock(PlayerGoods& goods) override {
+        for (const Book& b : books_) {
+            if (!b.slot || !b.id) continue;
+            net::InvItem item = book_item(b);
+            if (*b.slot >= 22 && *b.slot <= 29 && !goods.items.contains(*b.slot))
+                goods.items.emplace(*b.slot, std::move(item));
+            else
+                place(goods.items, std::move(item));
+        }
     }
 
     void answer(const ZoneContext& zone, const net::AppPacket& request) override {

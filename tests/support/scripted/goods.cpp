@@ -23,12 +23,52 @@ std::optional<std::uint32_t> free_slot(const net::ItemMap& items, const net::Inv
     return std::nullopt;
 }
 
+std::optional<std::vector<std::uint32_t>> place(net::ItemMap& items, net::InvItem item) {
+    net::ItemMap after = items;
+    std::vector<std::uint32_t> changed;
+    const bool stacks = item.stackable && item.stack_size > 1;
+    std::int64_t left = stacks ? std::max(item.count, 1) : 1;
+    if (stacks)
+        for (auto& [slot, held] : after) {
+            const bool carried = (slot >= 22 && slot <= 29) || (slot >= 251 && slot <= 330);
+            if (left == 0 || !carried || !held.stackable || held.item_id != item.item_id) continue;
+            const std::int64_t room = std::int64_t{held.stack_size} - std::max(held.count, 0);
+            if (room <= 0) continue;
+            const std::int64_t joined = std::min(room, left);
+            held.count = static_cast<std::int32_t>(std::max(held.count, 0) + joined);
+            left -= joined;
+            changed.push_back(slot);
+        }
+    while (left > 0) {
+        const auto slot = free_slot(after, item);
+        if (!slot) return std::nullopt;
+        net::InvItem part = item;
+        part.slot = *slot;
+        if (stacks) {
+            part.count = static_cast<std::int32_t>(std::min<std::int64_t>(left, item.stack_size));
+            left -= part.count;
+        } else {
+            left = 0;
+        }
+        after.insert_or_assign(*slot, std::move(part));
+        changed.push_back(*slot);
+    }
+    items = std::move(after);
+    return changed;
+}
+
+bool fits(const net::ItemMap& pack, const std::vector<net::InvItem>& items) {
+    net::ItemMap after = pack;
+    for (const net::InvItem& item : items)
+        if (!place(after, item)) return false;
+    return true;
+}
+
 bool give(const ZoneContext& zone, net::InvItem item) {
-    const auto slot = free_slot(zone.goods.items, item);
-    if (!slot) return false;
-    item.slot = *slot;
-    zone.goods.items.insert_or_assign(*slot, std::move(item));
-    zone.send(kItemMessageOpcode, held_item_message(kReceivedItem, zone.goods.items, *slot));
+    const auto changed = place(zone.goods.items, std::move(item));
+    if (!changed) return false;
+    for (const std::uint32_t slot : *changed)
+        zone.send(kItemMessageOpcode, held_item_message(kReceivedItem, zone.goods.items, slot));
     return true;
 }
 

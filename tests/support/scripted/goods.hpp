@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/inventory_item.hpp"
 #include "support/scripted_feature.hpp"
@@ -19,8 +20,17 @@ inline constexpr std::uint16_t kMoneyUpdateOpcode = 0x267c;
 /// container itself never goes into one); none when the pack is full.
 std::optional<std::uint32_t> free_slot(const net::ItemMap& items, const net::InvItem& item);
 
-/// Gives the player an item: into a free slot of the goods, announced with the item message of
-/// the received-item purpose. False (and nothing changes) when the pack has no room.
+/// Puts an item the player receives into `items`: a stackable item first tops up the carried stacks
+/// of the same item that have room (the general slots and their containers' places, in slot
+/// order) up to the stack size, and what is left takes free places (`free_slot`), a stack size at
+/// a time. The slots it changed, in order; nothing, and `items` unchanged, when it does not all fit.
+std::optional<std::vector<std::uint32_t>> place(net::ItemMap& items, net::InvItem item);
+
+/// Whether all of `items` would fit into the pack (`place`), one after the other.
+bool fits(const net::ItemMap& pack, const std::vector<net::InvItem>& items);
+
+/// Gives the player an item (`place`), every stack or place it changed announced with the item
+/// message of the received-item purpose. False (and nothing changes) when the pack has no room.
 bool give(const ZoneContext& zone, net::InvItem item);
 
 /// Takes the item in `slot` away from the player, a container with its contents.

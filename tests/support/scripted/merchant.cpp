@@ -2,10 +2,12 @@
 // answered with the merchant's welcome (0x45f9, command 1) and its stock (item messages of the
 // stock purpose, 100, with the unit price and the quantity in stock); a buy (0x221e) with its
 // echo and the item bought in a free place of the pack (purpose 103, support/scripted/goods.hpp);
-// a sale (0x0e13) with its echo at one silver apiece. The price leaves or enters the player's
+// a sale (0x0e13) with its echo at one silver apiece. What is bought joins the player's stacks of
+// it before it takes a free place. The price leaves or enters the player's
 // purse, which a money update (0x267c) restates; what is bought or sold joins or leaves the
 // player's goods. A purchase of more than the merchant has left, or one the purse cannot pay or
-// the pack cannot hold, is refused with a line. A purchase lowers a limited offer's count, which
+// the pack cannot hold, is refused with a line and the merchant's end message (0x20b2), which
+// closes the visit and ends the client's wait for an answer. A purchase lowers a limited offer's count, which
 // goes out again (purpose 100); an offer sold out is withdrawn with the stock-removed message
 // (0x0da9) and stays gone, also for later visits and after a zone change. The close (0x7e03)
 // ends the visit. Each request's bytes are checked: the merchant open, the player's own id, a
@@ -37,6 +39,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::uint16_t kOpenOpcode = 0x45f9;
 constexpr std::uint16_t kCloseOpcode = 0x7e03;
+constexpr std::uint16_t kEndOpcode = 0x20b2;  ///< the merchant ends the visit
 constexpr std::uint16_t kBuyOpcode = 0x221e;
 constexpr std::uint16_t kSellOpcode = 0x0e13;
 constexpr std::uint16_t kStockRemovedOpcode = 0x0da9;
@@ -147,10 +150,10 @@ public:
             bought.count = static_cast<std::int32_t>(quantity);
             const std::uint64_t purse = copper(zone.goods.purse), total = read_u32(b, 20);
             if (offer.in_stock >= 0 && quantity > static_cast<std::uint32_t>(offer.in_stock))
-                return tell_player(zone, fmt::format("The merchant has only {} {} left.", offer.in_stock, bought.name));
-            if (purse < total) return tell_player(zone, fmt::format("You cannot afford the {}.", bought.name));
-            if (!free_slot(zone.goods.items, bought))
-                return tell_player(zone, fmt::format("You have no room for the {}.", bought.name));
+                return refuse(zone, fmt::format("The merchant has only {} {} left.", offer.in_stock, bought.name));
+            if (purse < total) return refuse(zone, fmt::format("You cannot afford the {}.", bought.name));
+            if (!fits(zone.goods.items, {bought}))
+                return refuse(zone, fmt::format("You have no room for the {}.", bought.name));
             zone.send(kBuyOpcode, b);
             sell_from_stock(zone, slot, quantity);
             give(zone, std::move(bought));
@@ -177,6 +180,14 @@ public:
     }
 
 private:
+    // A purchase refused: the line says why, and the merchant's end message closes the visit, which
+    // also tells the client that no answer to its purchase will come.
+    void refuse(const ZoneContext& zone, const std::string& why) {
+        tell_player(zone, why);
+        zone.send(kEndOpcode, {});
+        open_ = 0;
+    }
+
     // The open merchant's stock after `quantity` of the offer in `slot` were bought: a limited
     // offer goes out again with what is left, or is withdrawn once none is left.
     void sell_from_stock(const ZoneContext& zone, std::uint32_t slot, std::uint32_t quantity) {

@@ -4,12 +4,16 @@
 // coins (0x34c1) into the trade. When the player accepts the trade (0x0065) he accepts too
 // (0x0065) and the trade completes (0x6014); a cancel (0x2dc1) ends it. Coin moves into the
 // trade (0x7657 from the pack, 1, to the trade, 3) are checked and leave the player's purse. A
-// completed trade gives the player the partner's items (in free places of the pack, purpose 103)
-// and coins and takes what the player put in (the items in the trade slots 3000..3007, the coins);
-// a cancelled one gives the player's items and coins back; either way a money update (0x267c)
-// restates the purse. A trade whose items the pack cannot hold is cancelled by the partner
-// (0x2dc1) with a line saying so. Every request's bytes are checked: the player's own id, the
-// partner asked, the trade open, coins the pack holds.
+// partner offers all he holds, and a trade moves goods without making any: a completed trade
+// gives the player the partner's items (joining the player's stacks, then free places of the
+// pack, purpose 103) and coins, and what the player put in (the items in the trade slots
+// 3000..3007, the coins) becomes the partner's, his offer in the next trade; a cancelled one gives
+// the player's items and coins back; either way a money update (0x267c) restates the purse. A
+// trade whose items the pack cannot hold is cancelled by the partner (0x2dc1) with a line saying
+// so. A trade cut short (the player leaves the zone, the session ends, the partner leaves) ends as
+// a cancel does, with the line "The trade was cancelled." (at the next zone entry when the player
+// left). Every request's bytes are checked: the player's own id, the partner asked, the trade
+// open, coins the pack holds.
 //
 // Scenario keys:
 //   "traders": [ {"spawn": 92,                         (the partner's spawn id, a player listed in
@@ -20,6 +24,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "game/entity_names.hpp"
 #include "support/loopback_peer.hpp"
@@ -39,9 +44,13 @@ constexpr std::uint16_t kAcceptOpcode = 0x0065;
 constexpr std::uint16_t kCancelOpcode = 0x2dc1;
 constexpr std::uint16_t kCoinsOpcode = 0x34c1;
 constexpr std::uint16_t kCompletedOpcode = 0x6014;
+constexpr std::uint16_t kZoneChangeOpcode = 0x5dd8;
 constexpr std::uint32_t kPartnerItem = 101;
 constexpr std::uint32_t kFirstTradeSlot = 3000, kLastTradeSlot = 3007;
 
+constexpr const char* kCancelledLine = "The trade was cancelled.";
+
+/// What a partner holds: all of it is his offer; what the player hands him in a trade becomes his.
 struct Trader {
     Coins coins{};
     std::vector<net::InvItem> items;
@@ -79,7 +88,8 @@ public:
             case kCancelOpcode:
                 if (b.size() != 8) return fmt::format("{} bytes, not 8", b.size());
                 if (read_u32(b, 0) != own || read_u32(b, 4) != 0) return std::string("not the player's id and 0");
-                if (partner_ == 0) return std::string("no trade is open");
+                if (partner_ == 0 && !(p.opcode == kCancelOpcode && answer_cancel_))
+                    return std::string("no trade is open");
                 return std::nullopt;
             case kCoinMoveOpcode: {
                 if (b.size() != 20) return fmt::format("{} bytes, not 20", b.size());
@@ -107,7 +117,12 @@ public:
             }
             return;
         }
+        if (p.opcode == kZoneChangeOpcode) {  // answered: the zone is the one the player goes to
+            if (partner_ != 0 && zone.zone != trade_zone_) cut_short(zone.goods);
+            return;
+        }
         if (check(zone, p)) return;
+        if (p.opcode == kCancelOpcode) answer_cancel_ = false;  // the client's answer to the partner's cancel
         if (p.opcode == kRequestOpcode && traders_.contains(read_u32(b, 0)) && partner_ == 0) {
             start(zone, read_u32(b, 0), true);
         } else if (p.opcode == kAcknowledgeOpcode && traders_.contains(read_u32(b, 0))) {
@@ -119,56 +134,97 @@ public:
         } else if (p.opcode == kAcceptOpcode) {
             zone.send(kAcceptOpcode, ByteWriter().u32(partner_).u32(0).take());
             complete(zone);
-        } else if (p.opcode == kCancelOpcode) {
-            give_back(zone);
+        } else if (p.opcode == kCancelOpcode && partner_ != 0) {
+            give_back(&zone, zone.goods);
         }
+    }
+
+    /// A trade the last session left open (a camp, a client gone) ends as a cancel does.
+    void on_session_start(PlayerGoods& goods) override {
+        offered_ = 0;
+        if (partner_ != 0) cut_short(goods);
+    }
+
+    void on_zone_entry(const ZoneContext& zone) override {
+        if (std::exchange(cut_short_, false)) tell_player(zone, kCancelledLine);
+    }
+
+    /// The partner gone from the zone while the trade is open: he cancels it, and the player's
+    /// offer comes back.
+    void tick(const ZoneContext& zone, float) override {
+        if (partner_ == 0 || zone.zone != trade_zone_ || zone.actor(partner_)) return;
+        zone.send(kCancelOpcode, ByteWriter().u32(partner_).u32(0).take());
+        give_back(&zone, zone.goods);
+        tell_player(zone, kCancelledLine);
+        answer_cancel_ = true;
     }
 
 private:
     /// The trade completes when the pack can hold the partner's items: they and his coins go to
-    /// the player, what the player offered goes to him. Otherwise he cancels it.
+    /// the player, what the player offered (items and coins) becomes his. Otherwise he cancels it.
     void complete(const ZoneContext& zone) {
-        const Trader& t = traders_.at(partner_);
+        Trader& t = traders_.at(partner_);
         net::ItemMap after = zone.goods.items;  // the pack as it will be, to find room in
         for (std::uint32_t slot = kFirstTradeSlot; slot <= kLastTradeSlot; ++slot) take_away(after, slot);
-        for (const net::InvItem& item : t.items) {
-            const auto slot = free_slot(after, item);
-            if (!slot) {  // the client answers the cancel with its own, which gives the offer back
-                const entity::Entity* partner = zone.actor(partner_);
-                tell_player(zone, fmt::format("You have no room for what {} offers.",
-                                              partner ? entity::clean_name(partner->name) : "your partner"));
-                zone.send(kCancelOpcode, ByteWriter().u32(partner_).u32(0).take());
-                return;
-            }
-            after.emplace(*slot, item);
+        if (!fits(after, t.items)) {  // the client answers the cancel with its own, which gives the offer back
+            const entity::Entity* partner = zone.actor(partner_);
+            tell_player(zone, fmt::format("You have no room for what {} offers.",
+                                          partner ? entity::clean_name(partner->name) : "your partner"));
+            zone.send(kCancelOpcode, ByteWriter().u32(partner_).u32(0).take());
+            return;
         }
         zone.send(kCompletedOpcode, {});
-        for (std::uint32_t slot = kFirstTradeSlot; slot <= kLastTradeSlot; ++slot) take_away(zone.goods.items, slot);
-        for (const net::InvItem& item : t.items) give(zone, item);
+        std::vector<net::InvItem> received;
+        for (std::uint32_t slot = kFirstTradeSlot; slot <= kLastTradeSlot; ++slot)
+            if (const auto offered = zone.goods.items.find(slot); offered != zone.goods.items.end()) {
+                net::InvItem item = std::move(offered->second);
+                item.slot = static_cast<std::uint32_t>(received.size());  // his offer's next slot
+                received.push_back(std::move(item));
+                take_away(zone.goods.items, slot);
+            }
+        for (net::InvItem& item : t.items) give(zone, std::move(item));
+        t.items = std::move(received);
         for (std::size_t d = 0; d < 4; ++d) zone.goods.purse[d] += t.coins[d];
+        t.coins = offered_coins_;
         offered_coins_ = {};
         send_purse(zone);
         partner_ = 0;
     }
 
-    /// The trade ends without a deal: what the player put in comes back.
-    void give_back(const ZoneContext& zone) {
+    /// The trade ends without a deal: what the player put in comes back to the goods, announced
+    /// when `announce` (a session that ended cannot be told; the next zone entry shows the pack).
+    void give_back(const ZoneContext* zone, PlayerGoods& goods) {
         for (std::uint32_t slot = kFirstTradeSlot; slot <= kLastTradeSlot; ++slot) {
-            const auto offered = zone.goods.items.find(slot);
-            if (offered == zone.goods.items.end()) continue;
+            const auto offered = goods.items.find(slot);
+            if (offered == goods.items.end()) continue;
             net::InvItem item = std::move(offered->second);
-            take_away(zone.goods.items, slot);
-            if (!give(zone, std::move(item))) tell_player(zone, "Your pack is full; what you offered is lost.");
+            take_away(goods.items, slot);
+            if (zone ? give(*zone, item) : place(goods.items, item).has_value()) continue;
+            // No room left (the pack filled while the trade was open): it stays on the cursor or,
+            // with the cursor taken, in its trade slot, never lost.
+            const std::uint32_t kept = goods.items.contains(net::kCursorSlot) ? slot : net::kCursorSlot;
+            item.slot = kept;
+            goods.items.insert_or_assign(kept, std::move(item));
+            if (zone) zone->send(kItemMessageOpcode, held_item_message(kReceivedItem, goods.items, kept));
         }
-        for (std::size_t d = 0; d < 4; ++d) zone.goods.purse[d] += offered_coins_[d];
+        for (std::size_t d = 0; d < 4; ++d) goods.purse[d] += offered_coins_[d];
         offered_coins_ = {};
-        send_purse(zone);
+        if (zone) send_purse(*zone);
         partner_ = 0;
+    }
+
+    /// The player left the trade's zone, or the session ended, with the trade open: it ends as a
+    /// cancel does, the player's offer back in the goods, which the next zone entry shows (the
+    /// client clears its trade window itself on leaving), and is said there.
+    void cut_short(PlayerGoods& goods) {
+        give_back(nullptr, goods);
+        cut_short_ = true;
     }
 
     /// The trade opens with a partner: the start (when the player asked) and his offer.
     void start(const ZoneContext& zone, std::uint32_t partner, bool announce) {
         partner_ = partner;
+        trade_zone_ = zone.zone;
         offered_ = 0;
         const std::uint32_t own = zone.own_spawn.value_or(0);
         if (announce) zone.send(kAcknowledgeOpcode, ByteWriter().u32(own).u32(partner).take());
@@ -181,9 +237,12 @@ private:
     }
 
     std::map<std::uint32_t, Trader> traders_;
-    std::uint32_t offered_ = 0;  ///< the partner whose request waits for the player
-    std::uint32_t partner_ = 0;  ///< the partner of the open trade (0 none)
-    Coins offered_coins_{};      ///< what the player put into the open trade
+    std::uint32_t offered_ = 0;   ///< the partner whose request waits for the player
+    std::uint32_t partner_ = 0;   ///< the partner of the open trade (0 none)
+    Coins offered_coins_{};       ///< what the player put into the open trade
+    std::string trade_zone_;      ///< the zone the open trade began in
+    bool cut_short_ = false;      ///< a trade the last session left open was ended: said at zone entry
+    bool answer_cancel_ = false;  ///< the partner cancelled: the client's own cancel answers it
 };
 
 }  // namespace
