@@ -558,13 +558,15 @@ TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     keep("merchant_sell.png");
     press(d, *w, 360 + 560 - 17, 105 + 14, Button1);  // the close box
     EXPECT_TRUE(wait_for([&](const Screenshot& s) { return !shop(s); })) << "closed";
-    // The rations bought lie in the pack's free slot 28 (the inventory's cells are 40 pixels from
-    // (364 + 46 k, 583) in its 600 x 600 window at (340, 60)); the inventory key shows them.
+    // The rations bought joined the three looted ones in slot 26, and the pack's free slot 28 stays
+    // free (the inventory's cells are 40 pixels from (364 + 46 k, 583) in its 600 x 600 window at
+    // (340, 60)); the inventory key shows them.
     auto inventory = [](const Screenshot& s) { return window_at(s, 340, 60, 600); };
     tap(d, *w, XK_i);
     EXPECT_TRUE(wait_for([&](const Screenshot& s) {
-        return inventory(s) && icon_pixels(s, 364 + 46 * 6 + 5, 583 + 5, 30, 30) > 300;
-    })) << "the rations bought\n"
+        return inventory(s) && icon_pixels(s, 364 + 46 * 4 + 5, 583 + 5, 30, 30) > 300 &&
+               icon_pixels(s, 364 + 46 * 6 + 5, 583 + 5, 30, 30) <= 300;
+    })) << "the rations bought, on the looted stack\n"
         << client.stderr_text();
     keep("merchant_bought.png");
     tap(d, *w, XK_i);

@@ -457,6 +457,7 @@ struct ScriptedDemoGoods : ScriptedGoods {
         const Coins& c = servers.goods().purse;
         return std::uint64_t{c[0]} * 1000 + std::uint64_t{c[1]} * 100 + std::uint64_t{c[2]} * 10 + c[3];
     }
+    void leave_during_a_trade(const std::function<void()>& leave);
     std::size_t start_trade() {
         const std::size_t started = count<Event::TradeStarted>(), from = events.size();
         send(0x372f, net::build_trade_request(92, 10));
@@ -616,9 +617,10 @@ TEST_F(ScriptedDemoGoods, PellOffersWhatHeHoldsAndTradesMakeNothing) {
     EXPECT_EQ(servers.faults(), std::vector<std::string>{});
 }
 
-// A trade left open across a zone change ends as a cancel does: the staff and the gold piece Bob
-// offered come back, a line says the trade was cancelled, and Pell trades again.
-TEST_F(ScriptedDemoGoods, ATradeCutShortByAZoneChangeGivesEverythingBack) {
+// A trade left open when Bob leaves (a zone change, or another client taking over the character)
+// ends as a cancel does: the staff and the gold piece he offered come back, a line says the trade
+// was cancelled, and Pell trades again.
+void ScriptedDemoGoods::leave_during_a_trade(const std::function<void()>& leave) {
     ASSERT_TRUE(conn.start().ok());
     ASSERT_TRUE(in_world());
     const auto goods = totals(servers.goods().items);
@@ -630,7 +632,7 @@ TEST_F(ScriptedDemoGoods, ATradeCutShortByAZoneChangeGivesEverythingBack) {
     ASSERT_TRUE(run_until(
         [&] { return servers.goods().items.contains(3000) && servers.goods().purse[1] + 1 == purse_before[1]; }));
 
-    cross_and_return();
+    leave();
     ASSERT_TRUE(
         run_until([&] { return std::find(lines.begin(), lines.end(), "The trade was cancelled.") != lines.end(); }));
     EXPECT_EQ(servers.goods().purse, purse_before);
@@ -643,6 +645,19 @@ TEST_F(ScriptedDemoGoods, ATradeCutShortByAZoneChangeGivesEverythingBack) {
     const std::size_t from = start_trade();
     ASSERT_TRUE(run_until([&] { return offer_since(from).second == 1300; }));
     EXPECT_EQ(servers.faults(), std::vector<std::string>{});
+}
+
+TEST_F(ScriptedDemoGoods, ATradeCutShortByAZoneChangeGivesEverythingBack) {
+    leave_during_a_trade([&] { cross_and_return(); });
+}
+
+TEST_F(ScriptedDemoGoods, ATradeCutShortByANewClientGivesEverythingBack) {
+    leave_during_a_trade([&] {
+        conn = connect::Connection(servers.auto_login(), clock);
+        items.clear();
+        ASSERT_TRUE(conn.start().ok());
+        ASSERT_TRUE(in_world());
+    });
 }
 
 }  // namespace
