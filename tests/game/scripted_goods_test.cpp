@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -65,8 +66,8 @@ test::ScriptedSpawn spawn(std::uint16_t id, const char* name, bool npc) {
 
 struct ScriptedGoods : ::testing::Test {
     ScriptedGoods() : ScriptedGoods(kGoodsDocument) {}
-    explicit ScriptedGoods(std::string document)
-        : servers(scenario(std::move(document))), conn(servers.auto_login(), clock) {}
+    explicit ScriptedGoods(std::string document, std::vector<std::unique_ptr<test::ZoneFeature>> extra = {})
+        : servers(scenario(std::move(document)), std::move(extra)), conn(servers.auto_login(), clock) {}
 
     static test::Scenario scenario(std::string document) {
         test::Scenario s;
@@ -421,8 +422,25 @@ std::set<std::uint32_t> slots_of(const net::ItemMap& items) {
     return out;
 }
 
+// Takes Pell out of the world while `gone` holds, as if he walked away.
+struct PellsDeparture final : test::ZoneFeature {
+    explicit PellsDeparture(std::shared_ptr<bool> gone) : gone(std::move(gone)) {}
+    bool removed_spawn(std::uint32_t spawn_id) const override { return spawn_id == 92 && *gone; }
+    std::shared_ptr<bool> gone;
+};
+
+std::vector<std::unique_ptr<test::ZoneFeature>> pells_departure(const std::shared_ptr<bool>& gone) {
+    std::vector<std::unique_ptr<test::ZoneFeature>> extra;
+    extra.push_back(std::make_unique<PellsDeparture>(gone));
+    return extra;
+}
+
 struct ScriptedDemoGoods : ScriptedGoods {
-    ScriptedDemoGoods() : ScriptedGoods(demo_goods_document()) {}
+    ScriptedDemoGoods() : ScriptedDemoGoods(std::make_shared<bool>(false)) {}
+    explicit ScriptedDemoGoods(std::shared_ptr<bool> gone)
+        : ScriptedGoods(demo_goods_document(), pells_departure(gone)), pell_gone(std::move(gone)) {}
+
+    std::shared_ptr<bool> pell_gone;
 
     void open_shop() {
         const std::size_t opened = count<Event::MerchantOpen>();
@@ -618,7 +636,7 @@ TEST_F(ScriptedDemoGoods, PellOffersWhatHeHoldsAndTradesMakeNothing) {
 }
 
 // A trade left open when Bob leaves (a zone change, or another client taking over the character)
-// ends as a cancel does: the staff and the gold piece he offered come back, a line says the trade
+// or Pell does ends as a cancel does: the staff and the gold piece he offered come back, a line says the trade
 // was cancelled, and Pell trades again.
 void ScriptedDemoGoods::leave_during_a_trade(const std::function<void()>& leave) {
     ASSERT_TRUE(conn.start().ok());
@@ -649,6 +667,15 @@ void ScriptedDemoGoods::leave_during_a_trade(const std::function<void()>& leave)
 
 TEST_F(ScriptedDemoGoods, ATradeCutShortByAZoneChangeGivesEverythingBack) {
     leave_during_a_trade([&] { cross_and_return(); });
+}
+
+TEST_F(ScriptedDemoGoods, ATradeCutShortByPellWalkingAwayGivesEverythingBack) {
+    leave_during_a_trade([&] {
+        *pell_gone = true;
+        ASSERT_TRUE(run_until([&] { return count<Event::TradeFinished>() == 1; }));
+        EXPECT_FALSE(last<Event::TradeFinished>()->completed);
+        *pell_gone = false;
+    });
 }
 
 TEST_F(ScriptedDemoGoods, ATradeCutShortByANewClientGivesEverythingBack) {
