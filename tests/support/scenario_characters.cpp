@@ -19,13 +19,6 @@ namespace {
 // The list record's slots.
 constexpr std::size_t kListSlots = 8;
 
-// A value as the message shows it: JSON with everything past ASCII escaped, cut short.
-std::string shown(const json::Json& v) {
-    std::string text = v.dump(-1, ' ', true, json::Json::error_handler_t::replace);
-    if (text.size() > 80) text = text.substr(0, 77) + "...";
-    return text;
-}
-
 using Character = character_select::Character;
 
 // The keys of a character object past its name, by the field each fills.
@@ -52,7 +45,7 @@ template <class T>
 Result<void> read_whole(const json::Json& x, std::string_view key, T& v) {
     if (!x.is_number_unsigned() || x.get<std::uint64_t>() > std::numeric_limits<T>::max())
         return fail(
-            fmt::format("\"{}\" is a whole number 0..{}, not {}", key, +std::numeric_limits<T>::max(), shown(x)));
+            fmt::format("\"{}\" is a whole number 0..{}, not {}", key, +std::numeric_limits<T>::max(), shown_value(x)));
     v = static_cast<T>(x.get<std::uint64_t>());
     return {};
 }
@@ -69,7 +62,7 @@ Result<void> read_field(std::string_view key, const json::Json& x, Character& ou
             return w.is_number_unsigned() && w.get<std::uint64_t>() <= 0xffffffffu;
         };
         if (!x.is_array() || x.size() != v.size() || !std::all_of(x.begin(), x.end(), word))
-            return fail(fmt::format("\"{}\" is nine whole numbers 0..4294967295, not {}", key, shown(x)));
+            return fail(fmt::format("\"{}\" is nine whole numbers 0..4294967295, not {}", key, shown_value(x)));
         for (std::size_t k = 0; k < v.size(); ++k) v[k] = static_cast<std::uint32_t>(x[k].get<std::uint64_t>());
         return {};
     }
@@ -77,13 +70,13 @@ Result<void> read_field(std::string_view key, const json::Json& x, Character& ou
         return fail(
             "\"zone\" is not a character's own: the list shows the zone the servers would enter it in now, by its id "
             "in \"zones\"");
-    return fail("unknown key " + shown(json::Json(key)));
+    return fail("unknown key " + shown_value(json::Json(key)));
 }
 
 }  // namespace
 
 Result<std::vector<character_select::Character>> read_characters(const json::Json& list) {
-    if (!list.is_array()) return fail("\"characters\" is a list of names or objects, not " + shown(list));
+    if (!list.is_array()) return fail("\"characters\" is a list of names or objects, not " + shown_value(list));
     if (list.size() > kListSlots)
         return fail(
             fmt::format("\"characters\" lists {} characters: the character list holds {}", list.size(), kListSlots));
@@ -94,15 +87,16 @@ Result<std::vector<character_select::Character>> read_characters(const json::Jso
         const json::Json* name = c.is_string() ? &c : nullptr;
         if (c.is_object() && c.contains("name") && c["name"].is_string()) name = &c["name"];
         if (!name)
-            return fail(fmt::format("character {} is a name, or an object with a \"name\": {}", place, shown(c)));
+            return fail(fmt::format("character {} is a name, or an object with a \"name\": {}", place, shown_value(c)));
         character_select::Character listed;
         listed.name = name->get<std::string>();
         if (!character_select::valid_name(listed.name))
-            return fail(fmt::format("character {}: the name {} is not 1 to 63 ASCII letters", place, shown(*name)));
+            return fail(
+                fmt::format("character {}: the name {} is not 1 to 63 ASCII letters", place, shown_value(*name)));
         for (std::size_t k = 0; k < out.size(); ++k)
             if (ascii::iequals(out[k].name, listed.name))
                 return fail(fmt::format("character {}: the name {} is character {}'s when case is ignored", place,
-                                        shown(*name), k + 1));
+                                        shown_value(*name), k + 1));
         if (c.is_object()) {
             for (const auto& [key, x] : c.items()) {
                 if (key == "name") continue;
@@ -114,6 +108,12 @@ Result<std::vector<character_select::Character>> read_characters(const json::Jso
         out.push_back(std::move(listed));
     }
     return out;
+}
+
+std::string shown_value(const json::Json& v) {
+    std::string text = v.dump(-1, ' ', true, json::Json::error_handler_t::replace);
+    if (text.size() > 80) text = text.substr(0, 77) + "...";
+    return text;
 }
 
 }  // namespace ov::test

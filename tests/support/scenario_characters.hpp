@@ -1,6 +1,7 @@
 // The account's characters as the scripted servers' scenario file gives them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "common/json.hpp"
@@ -19,5 +20,8 @@ namespace ov::test {
 /// field's range, or a key it does not know (a character's zone is where the servers would enter
 /// it now, not a key of its own).
 Result<std::vector<character_select::Character>> read_characters(const json::Json& list);
+
+/// A scenario value as a refusal shows it: JSON with everything past ASCII escaped, cut short.
+std::string shown_value(const json::Json& v);
 
 }  // namespace ov::test

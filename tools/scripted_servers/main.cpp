@@ -378,10 +378,7 @@ bool load_scenario(const std::string& path, ov::test::Scenario& s, std::string& 
         if (!j.contains(key)) continue;
         const auto& v = j[key];
         if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 65535) {
-            // The value as the file has it, cut short when long: the refusal stays one line.
-            std::string given = v.dump();
-            if (given.size() > 40) given = given.substr(0, 37) + "...";
-            why = fmt::format("\"{}\" is {}, not a port (a whole number 0..65535)", key, given);
+            why = fmt::format("\"{}\" is {}, not a port (a whole number 0..65535)", key, ov::test::shown_value(v));
             return false;
         }
         *port = static_cast<std::uint16_t>(v.get<std::uint64_t>());
