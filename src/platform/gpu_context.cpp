@@ -180,12 +180,13 @@ void Context::present() const {
     if ((n & (n - 1)) == 0) gpu_log().debug("gpu: {} frames presented", n);
 }
 
-bool Context::finish() const {
+bool Context::finish(std::uint64_t within_ns) const {
+    // The future of all the work so far: once it is done, so is every frame before it.
     frames_in_flight.push_back(work_done(queue()));
-    bool done = true;
-    for (const WGPUFuture f : frames_in_flight) done = done && wait_for_frame(*this, f);
+    if (wait_for(instance.get(), frames_in_flight.back(), within_ns) != Waited::Done || events().lost) return false;
+    for (const WGPUFuture f : frames_in_flight) (void)wait_for(instance.get(), f, 0);  // lets each go
     frames_in_flight.clear();
-    return done && !events().lost;
+    return true;
 }
 
 // ---- Descriptor helpers ---------------------------------------------------------------------

@@ -105,9 +105,9 @@ struct Context {
     /// Then, with `kFramesInFlight` frames still running on the GPU, it waits for the oldest.
     /// The frames presented are counted, and logged at debug level at each power of two.
     void present() const;
-    /// Waits until the GPU has done all the work submitted so far; false when the wait failed
-    /// or the device is lost.
-    bool finish() const;
+    /// Waits at most `within_ns` until the GPU has done all the work submitted so far; false when
+    /// it has not by then, the wait failed or the device is lost.
+    bool finish(std::uint64_t within_ns) const;
 };
 
 // ---- Descriptor helpers ---------------------------------------------------------------------

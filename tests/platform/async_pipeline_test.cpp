@@ -229,6 +229,10 @@ TEST(UncapturedErrors, TheDeviceLogsAnErrorOfEveryFrameOnceAndThenCounts) {
     EXPECT_TRUE(r.passed) << r.report;
 }
 
+// How long a test waits for the GPU to finish the work it was given: generous, for a software GPU
+// on a busy machine.
+constexpr std::uint64_t kSettleNs = 120'000'000'000;
+
 // This process's resident memory in bytes.
 std::size_t resident_bytes() {
     std::ifstream statm("/proc/self/statm");
@@ -274,7 +278,7 @@ TEST(Context, PresentingRecyclesTheMemoryOfFramesTheLibraryRefused) {
         };
         // Memory is read once the GPU has done every frame so far: what a frame still running
         // holds is not what the frames keep.
-        auto settled_bytes = [&] { return gpu->finish() ? resident_bytes() : 0; };
+        auto settled_bytes = [&] { return gpu->finish(kSettleNs) ? resident_bytes() : 0; };
         for (int i = 0; i < 50; ++i) frame();
         const std::size_t before = settled_bytes();
         constexpr int kFrames = 300;  // some 600 MB of buffers and uploads, were none recycled
@@ -327,7 +331,7 @@ TEST(Context, PresentingHoldsTheFrameLoopToTheFramesInFlight) {
                 return "frame " + std::to_string(n) + ": the GPU has not done frame " +
                        std::to_string(n - kFramesInFlight);
         }
-        if (!gpu->finish() || !gpu->frames_in_flight.empty()) return "the last frames were not waited for";
+        if (!gpu->finish(kSettleNs) || !gpu->frames_in_flight.empty()) return "the last frames were not waited for";
         for (int n = 0; n < kFrames; ++n)
             if (wait_for(gpu->instance.get(), frames[n], 0) != Waited::Done)
                 return "after the wait, frame " + std::to_string(n) + " is not done";
