@@ -229,6 +229,18 @@ TEST(UncapturedErrors, TheDeviceLogsAnErrorOfEveryFrameOnceAndThenCounts) {
     EXPECT_TRUE(r.passed) << r.report;
 }
 
+// Submits a frame's pass over `target`, cleared to blue: `draws` draws of the triangle with
+// `pipeline`.
+void submit_frame(const Context& gpu, WGPUTextureView target, WGPURenderPipeline pipeline, int draws) {
+    CommandEncoder encoder = create_encoder(gpu.device(), "frame");
+    const WGPURenderPassColorAttachment color = color_attachment(target, WGPUColor{0, 0, 1, 1});
+    RenderPassEncoder pass = begin_render_pass(encoder.get(), "frame", {&color, 1});
+    wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline);
+    for (int d = 0; d < draws; ++d) wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+    wgpuRenderPassEncoderEnd(pass.get());
+    submit(gpu.queue(), encoder);
+}
+
 // How long a test waits for the GPU to finish the work it was given: generous, for a software GPU
 // on a busy machine.
 constexpr std::uint64_t kSettleNs = 120'000'000'000;
@@ -267,13 +279,7 @@ TEST(Context, PresentingRecyclesTheMemoryOfFramesTheLibraryRefused) {
             const Buffer uniforms = create_buffer(gpu->device(), "frame uniforms",
                                                   WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst, data.size());
             wgpuQueueWriteBuffer(gpu->queue(), uniforms.get(), 0, data.data(), data.size());
-            CommandEncoder encoder = create_encoder(gpu->device(), "frame");
-            const WGPURenderPassColorAttachment color = color_attachment(target.view.get(), WGPUColor{0, 0, 1, 1});
-            RenderPassEncoder pass = begin_render_pass(encoder.get(), "frame", {&color, 1});
-            wgpuRenderPassEncoderSetPipeline(pass.get(), refused.get());
-            wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
-            wgpuRenderPassEncoderEnd(pass.get());
-            submit(gpu->queue(), encoder);
+            submit_frame(*gpu, target.view.get(), refused.get(), 1);
             gpu->present();
         };
         // Memory is read once the GPU has done every frame so far: what a frame still running
@@ -310,13 +316,7 @@ TEST(Context, PresentingHoldsTheFrameLoopToTheFramesInFlight) {
         std::vector<WGPUFuture> frames;
         constexpr int kFrames = 24;
         for (int n = 0; n < kFrames; ++n) {
-            CommandEncoder encoder = create_encoder(gpu->device(), "frame");
-            const WGPURenderPassColorAttachment color = color_attachment(target.view.get(), WGPUColor{0, 0, 1, 1});
-            RenderPassEncoder pass = begin_render_pass(encoder.get(), "frame", {&color, 1});
-            wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline.get());
-            for (int d = 0; d < 16; ++d) wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
-            wgpuRenderPassEncoderEnd(pass.get());
-            submit(gpu->queue(), encoder);
+            submit_frame(*gpu, target.view.get(), pipeline.get(), 16);
             WGPUQueueWorkDoneCallbackInfo cb{};
             cb.mode = WGPUCallbackMode_WaitAnyOnly;
             cb.callback = [](WGPUQueueWorkDoneStatus, WGPUStringView, void*, void*) {};
