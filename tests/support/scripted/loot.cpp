@@ -1,12 +1,12 @@
 // Corpses to loot on the scripted zone server. A loot request (0x6f90) for a listed corpse is
 // answered with the loot response (0x7fe4, outcome 1 and the corpse's coins, which it gives only
-// once: they go into the player's purse, restated by a money update, 0x267c) and the corpse's
-// items (item messages of the corpse purpose, 102); a request for one item (0x7081) with its echo
-// and the item itself in the pack, joining the player's stacks of it before it takes a free
-// place (purpose 103, support/scripted/goods.hpp), or, when the pack cannot hold it, the echo with status -1 and a line
-// saying so; the end (0x2316) closes the corpse, and a corpse left with nothing leaves the world (0x55bc) for the rest
-// of the session. A request for a spawn that is no corpse of the list is refused (outcome 2). What is taken stays taken
-// across zone changes.
+// once: they go into the player's purse, restated by a money update, 0x267c) and the corpse's items
+// (item messages of the corpse purpose, 102); a request for one item (0x7081) with its echo and the
+// item itself in the pack, joining the player's stacks of it before it takes a free place (purpose
+// 103, support/scripted/goods.hpp), or, when the pack cannot hold it, the echo with status -1 and a
+// line saying so; the end (0x2316) closes the corpse, and a corpse left with nothing leaves the
+// world (0x55bc) for the rest of the session. A request for a spawn that is no corpse of the list
+// is refused (outcome 2). What is taken stays taken across zone changes.
 //
 // Scenario keys:
 //   "corpses": [ {"spawn": 90,                         (the corpse's spawn id, listed in "spawns"

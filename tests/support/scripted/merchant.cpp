@@ -1,17 +1,17 @@
 // Merchants on the scripted zone server. The open request (0x45f9) for a listed merchant is
 // answered with the merchant's welcome (0x45f9, command 1) and its stock (item messages of the
-// stock purpose, 100, with the unit price and the quantity in stock); a buy (0x221e) with its
-// echo and the item bought in a free place of the pack (purpose 103, support/scripted/goods.hpp);
-// a sale (0x0e13) with its echo at one silver apiece. What is bought joins the player's stacks of
-// it before it takes a free place. The price leaves or enters the player's
-// purse, which a money update (0x267c) restates; what is bought or sold joins or leaves the
-// player's goods. A purchase of more than the merchant has left, or one the purse cannot pay or
-// the pack cannot hold, is refused with a line and the merchant's end message (0x20b2), which
-// closes the visit and ends the client's wait for an answer. A purchase lowers a limited offer's count, which
-// goes out again (purpose 100); an offer sold out is withdrawn with the stock-removed message
-// (0x0da9) and stays gone, also for later visits and after a zone change. The close (0x7e03)
-// ends the visit. Each request's bytes are checked: the merchant open, the player's own id, a
-// stocked slot, the total at the unit price, a sale of something carried.
+// stock purpose, 100, with the unit price and the quantity in stock); a buy (0x221e) with its echo
+// and the item bought into the pack (purpose 103, support/scripted/goods.hpp); a sale (0x0e13) with
+// its echo at one silver apiece. What is bought joins the player's stacks of it before it takes a
+// free place. The price leaves or enters the player's purse, which a money update (0x267c)
+// restates; what is bought or sold joins or leaves the player's goods. A purchase of more than the
+// merchant has left, or one the purse cannot pay or the pack cannot hold, is refused with a line
+// and the merchant's end message (0x20b2), which closes the visit and ends the client's wait for an
+// answer. A purchase lowers a limited offer's count, which goes out again (purpose 100); an offer
+// sold out is withdrawn with the stock-removed message (0x0da9) and stays gone, also for later
+// visits and after a zone change. The close (0x7e03) ends the visit. Each request's bytes are
+// checked: the merchant open, the player's own id, a stocked slot, the total at the unit price, a
+// sale of something carried.
 //
 // Scenario keys:
 //   "merchants": [ {"spawn": 91,                       (the merchant's spawn id, listed in

@@ -192,7 +192,7 @@ private:
     }
 
     /// The trade ends without a deal: what the player put in comes back to the goods, announced
-    /// when `announce` (a session that ended cannot be told; the next zone entry shows the pack).
+    /// when `zone` is given (a session that ended cannot be told; the next zone entry shows the pack).
     void give_back(const ZoneContext* zone, PlayerGoods& goods) {
         for (std::uint32_t slot = kFirstTradeSlot; slot <= kLastTradeSlot; ++slot) {
             const auto offered = goods.items.find(slot);
