@@ -18,11 +18,16 @@
 namespace ov::db {
 namespace {
 
-TEST(DemoData, LoadsWithoutWarnings) {
+// Writes the demo content into `dir` with the demo content tool; whether it succeeded.
+bool write_demo_content(const std::filesystem::path& dir) {
     const std::filesystem::path tool = OV_DEMO_CONTENT_TOOL;
+    const std::string cmd = "'" + tool.string() + "' '" + dir.string() + "' > /dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+TEST(DemoData, LoadsWithoutWarnings) {
     test::TempDir dir("ov-demo-db");
-    std::string cmd = "'" + tool.string() + "' '" + dir.path().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(write_demo_content(dir.path()));
 
     test::LogCapture log("ov_client::db");
     auto db = Db::load_dir(dir.path().string());
@@ -41,10 +46,8 @@ TEST(DemoData, LoadsWithoutWarnings) {
 // spell id it uses (click effects, learned disciplines, the spell book, the pet's buffs) is in the
 // spell table.
 TEST(DemoData, TheScenarioNamesOnlyWhatTheTablesKnow) {
-    const std::filesystem::path tool = OV_DEMO_CONTENT_TOOL;
     test::TempDir dir("ov-demo-ids");
-    std::string cmd = "'" + tool.string() + "' '" + dir.path().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(write_demo_content(dir.path()));
     auto db = Db::load_dir(dir.path().string());
     ASSERT_TRUE(db);
     std::ifstream in(dir.path() / "demo_scenario.json");
@@ -89,10 +92,8 @@ TEST(DemoData, TheScenarioNamesOnlyWhatTheTablesKnow) {
 // combine at the forge, tracking); the demo servers send none. Each of them has its words in the
 // demo's string table, every placeholder filled: no "[OV string ...]" reaches the chat.
 TEST(DemoData, TheStringTableHasEveryStringTheClientShowsInTheDemo) {
-    const std::filesystem::path tool = OV_DEMO_CONTENT_TOOL;
     test::TempDir dir("ov-demo-strings");
-    std::string cmd = "'" + tool.string() + "' '" + dir.path().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(write_demo_content(dir.path()));
     auto db = Db::load_dir(dir.path().string());
     ASSERT_TRUE(db);
     struct Source {
