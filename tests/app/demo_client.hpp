@@ -8,12 +8,10 @@
 #include "x_client.hpp"
 // (x_client.hpp brings GoogleTest and Xlib in the order they need)
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -88,22 +86,6 @@ struct InstalledClient {
     }
     fs::path program() const { return dir / "ov_client"; }
 };
-
-// A loopback UDP port nothing listens on now, for the demo servers' login server.
-inline std::optional<std::uint16_t> free_udp_port() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return std::nullopt;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    std::optional<std::uint16_t> port;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
 
 // The client finds its assets beside its executable: a folder with a link to (or else a copy of)
 // the built client and the demo content in its "assets".
@@ -330,6 +312,31 @@ bool wait_until(Done done, std::chrono::steady_clock::duration timeout) {
     return done();
 }
 
+// The login port of demo servers started with "--login-port 0", from the first line they print
+// ("login 127.0.0.1:PORT  world ..."); none if they end or time out first. The system picks the
+// port as they bind it: a port found free and handed to them could be bound by another test's
+// servers in between, and each client would then log in to the other's world.
+inline std::optional<std::uint16_t> demo_login_port(test::Process& servers,
+                                                    std::chrono::steady_clock::duration timeout = kStartTimeout) {
+    constexpr std::string_view kLead = "login 127.0.0.1:";
+    std::optional<std::uint16_t> port;
+    wait_until(
+        [&] {
+            const std::string out = servers.stdout_text();
+            if (out.starts_with(kLead) && out.find('\n') != std::string::npos) {
+                unsigned value = 0;
+                const char* first = out.data() + kLead.size();
+                const auto [end, error] = std::from_chars(first, out.data() + out.size(), value);
+                if (error == std::errc{} && end != first && value > 0 && value <= 65535)
+                    port = static_cast<std::uint16_t>(value);
+                return true;
+            }
+            return !servers.running();
+        },
+        timeout);
+    return port;
+}
+
 // How many times a text holds another.
 inline std::size_t occurrences(std::string_view text, std::string_view what) {
     std::size_t n = 0;
@@ -395,12 +402,11 @@ public:
     // window's own size whatever the calling shell sets, or "AUTO_LOGIN" for a login typed in).
     bool start(const std::vector<std::string>& env = {}, const std::vector<std::string>& unset = {}) {
         if (!install.ok) return fail("the demo content was not generated");
-        port = free_udp_port();
-        if (!port) return fail("no free UDP port");
-        servers.emplace(
-            binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
-            std::vector<std::string>{"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
+        servers.emplace(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
+                        std::vector<std::string>{"--scenario", install.scenario(), "--login-port", "0"});
         if (!servers->started()) return fail("the demo servers did not start");
+        port = demo_login_port(*servers);
+        if (!port) return fail("the demo servers did not say their login port:\n" + servers->stderr_text());
         if (!x.ok()) return fail("no X server");
         env_ = {"DISPLAY=" + x.display(), "NO_UPDATE=1",
                 "AUTO_LOGIN=1",           "OV_USER=demo",
@@ -518,7 +524,7 @@ public:
 private:
     std::vector<std::string> env_, unset_;  // the client's environment: added, taken out
 
-    static bool fail(const char* why) {
+    static bool fail(const std::string& why) {
         ADD_FAILURE() << why;
         return false;
     }

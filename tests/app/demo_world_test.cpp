@@ -449,11 +449,11 @@ constexpr std::array kBankerAt{162, 340};
 TEST(DemoWorld, CommerceWindowsWithTheDemoServers) {
     DemoInstall install;
     ASSERT_TRUE(install.ok);
-    const auto port = free_udp_port();
-    ASSERT_TRUE(port.has_value());
     test::Process servers(binary_dir() / "tools" / "scripted_servers" / "scripted_servers",
-                          {"--scenario", install.scenario(), "--login-port", std::to_string(*port)});
+                          {"--scenario", install.scenario(), "--login-port", "0"});
     ASSERT_TRUE(servers.started());
+    const auto port = demo_login_port(servers);
+    ASSERT_TRUE(port.has_value()) << servers.stderr_text();
     test::Xvfb x;
     ASSERT_TRUE(x.ok());
     test::Process client(install.client(), {},
